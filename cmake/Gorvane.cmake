@@ -1,0 +1,33 @@
+# Shared build settings and the helpers every folder's CMakeLists uses.
+
+add_library(gorvane_options INTERFACE)
+target_include_directories(gorvane_options INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(gorvane_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(GORVANE_WERROR)
+  target_compile_options(gorvane_options INTERFACE -Werror)
+endif()
+if(GORVANE_SANITIZE)
+  target_compile_options(gorvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(gorvane_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(gorvane_options INTERFACE GORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# gorvane_sources(<out-var> <dir>): every .cpp below <dir>.
+function(gorvane_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# gorvane_library(<target> DIR <dir> DEPS <targets...>): a static library
+# from every source below <dir>, or an interface library when it has none yet.
+function(gorvane_library target)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  gorvane_sources(srcs ${ARG_DIR})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC gorvane_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE gorvane_options ${ARG_DEPS})
+  endif()
+endfunction()

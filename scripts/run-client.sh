@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the client and runs its main job: the headless client boots on the
+# embedded game server and the sample content. Extra arguments go to the client
+# (for example: --script app/scripts/main-job.txt, or --interactive).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release --target gorvane
+if [ $# -eq 0 ]; then
+  set -- --script app/scripts/main-job.txt
+fi
+exec build/release/app/gorvane "$@"

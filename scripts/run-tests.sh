@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite. With GORVANE_SANITIZE=ON (as CI sets)
+# the build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+sanitize=${GORVANE_SANITIZE:-OFF}
+werror=${GORVANE_WERROR:-OFF}
+dir=build/tests-$( [ "$sanitize" = ON ] && echo asan || echo plain )
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DGORVANE_SANITIZE="$sanitize" -DGORVANE_WERROR="$werror" -DGORVANE_BUILD_TESTS=ON >/dev/null
+cmake --build "$dir"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$dir"
+ctest --output-on-failure -j"$(nproc)" --timeout 300
