@@ -1,0 +1,40 @@
+#pragma once
+// A running world: the scheduler, service locator, event bus and engine that
+// the client (or one test) runs on. Constructing it installs them as the
+// current ones; destroying it tears everything down in a safe order.
+#include <memory>
+
+#include "Platform/Engine/Engine.h"
+#include "Platform/Services/EventBus.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Scheduler.h"
+
+namespace gorvane::engine {
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    tasks::Scheduler& scheduler() { return _scheduler; }
+    services::ServiceLocator& locator() { return _locator; }
+    services::EventBus& bus() { return _bus; }
+    Engine& engine() { return _engine; }
+
+    void Frame(float deltaSeconds) { _engine.Frame(deltaSeconds); }
+
+    // Destroys every scene object, then every suspended task, then the
+    // locator's and bus's entries. Run by the destructor; safe to call twice.
+    void Teardown();
+
+private:
+    tasks::Scheduler _scheduler;
+    services::ServiceLocator _locator;
+    services::EventBus _bus;
+    Engine _engine{_scheduler};
+    bool _tornDown = false;
+};
+
+}  // namespace gorvane::engine

@@ -1,0 +1,154 @@
+#pragma once
+// The typed event bus.
+//
+// Delivery is synchronous, on the calling thread, to the listeners of the
+// event's type in the order they were added, before Invoke returns. Adding and
+// removing listeners while an event is delivered is safe: a listener added
+// during a delivery first hears the next raise; one removed is not called
+// again. A raise of a type from inside its own delivery is skipped and logged.
+// An owner may lock a type with its EventKey; raises with another key are
+// refused and logged. Diagnostics name the type, never the payload.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Services/TypeName.h"
+
+namespace gorvane::services {
+
+// An owner's key. Keys are identities: two keys are the same only when they
+// are the same object, whatever they were created from.
+class EventKey {
+public:
+    EventKey() = default;
+    EventKey(const EventKey&) = delete;
+    EventKey& operator=(const EventKey&) = delete;
+};
+
+struct ListenerHandle {
+    std::type_index type = typeid(void);
+    std::uint64_t id = 0;
+    bool IsValid() const { return id != 0; }
+    friend bool operator==(const ListenerHandle&, const ListenerHandle&) = default;
+};
+
+enum class RaiseResult { Delivered, SkippedReentrant, RefusedLocked };
+
+class EventBus {
+public:
+    EventBus() = default;
+    EventBus(const EventBus&) = delete;
+    EventBus& operator=(const EventBus&) = delete;
+    ~EventBus();
+
+    // The bus of the running world (null outside one).
+    static EventBus* Current();
+    void Install();
+    void Uninstall();
+
+    template <class E>
+    ListenerHandle Subscribe(std::function<void(const E&)> listener) {
+        Channel& channel = _channels[typeid(E)];
+        const std::uint64_t id = NextListenerId();
+        channel.listeners.push_back(
+            {id, [listener = std::move(listener)](const void* e) {
+                 listener(*static_cast<const E*>(e));
+             }});
+        return {typeid(E), id};
+    }
+
+    bool Remove(const ListenerHandle& handle);
+
+    template <class E>
+    void RemoveAll() {
+        RemoveAllOf(typeid(E));
+    }
+
+    template <class E>
+    RaiseResult Invoke(const E& event, const EventKey* key = nullptr) {
+        return Raise(typeid(E), TypeNameOf<E>(), &event, key);
+    }
+
+    // Locks E so that only raises with `key` are delivered. Fails (false,
+    // logged) when another key already holds the lock.
+    template <class E>
+    bool Lock(const EventKey& key) {
+        return LockType(typeid(E), TypeNameOf<E>(), &key);
+    }
+    template <class E>
+    bool Unlock(const EventKey& key) {
+        return UnlockType(typeid(E), TypeNameOf<E>(), &key);
+    }
+    template <class E>
+    bool IsLocked() const {
+        auto it = _channels.find(typeid(E));
+        return it != _channels.end() && it->second.lockKey != nullptr;
+    }
+
+    template <class E>
+    std::size_t ListenerCount() const {
+        auto it = _channels.find(typeid(E));
+        return it == _channels.end() ? 0 : it->second.listeners.size();
+    }
+
+    void Reset();
+
+private:
+    using Untyped = std::function<void(const void*)>;
+    struct Listener {
+        std::uint64_t id;
+        Untyped call;
+    };
+    struct Channel {
+        std::vector<Listener> listeners;
+        const EventKey* lockKey = nullptr;
+        bool delivering = false;
+        bool removedDuringDelivery = false;
+    };
+
+    RaiseResult Raise(std::type_index type, const std::string& name, const void* event,
+                      const EventKey* key);
+    bool LockType(std::type_index type, const std::string& name, const EventKey* key);
+    bool UnlockType(std::type_index type, const std::string& name, const EventKey* key);
+    void RemoveAllOf(std::type_index type);
+
+    static std::uint64_t NextListenerId();
+    std::unordered_map<std::type_index, Channel> _channels;
+};
+
+// Keeps the handles of the listeners a component adds; removes them all on
+// RemoveAll or destruction.
+class ListenerSet {
+public:
+    ListenerSet() = default;
+    ListenerSet(const ListenerSet&) = delete;
+    ListenerSet& operator=(const ListenerSet&) = delete;
+    ~ListenerSet() { RemoveAll(); }
+
+    template <class E>
+    ListenerHandle Add(std::function<void(const E&)> listener) {
+        EventBus* bus = EventBus::Current();
+        if (!bus) return {};
+        ListenerHandle handle = bus->Subscribe<E>(std::move(listener));
+        _handles.push_back(handle);
+        return handle;
+    }
+    void Remove(const ListenerHandle& handle);
+    void RemoveAll();
+    bool Empty() const { return _handles.empty(); }
+
+private:
+    std::vector<ListenerHandle> _handles;
+};
+
+// Raises on the installed bus; a missing bus delivers nothing.
+template <class E>
+RaiseResult Raise(const E& event, const EventKey* key = nullptr) {
+    EventBus* bus = EventBus::Current();
+    return bus ? bus->Invoke(event, key) : RaiseResult::Delivered;
+}
+
+}  // namespace gorvane::services

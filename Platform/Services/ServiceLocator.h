@@ -1,0 +1,105 @@
+#pragma once
+// The process-wide service locator: one implementation per interface.
+// Registering replaces an entry without disposing the old one. Main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace gorvane::services {
+
+class ServiceLocator {
+public:
+    ServiceLocator() = default;
+    ServiceLocator(const ServiceLocator&) = delete;
+    ServiceLocator& operator=(const ServiceLocator&) = delete;
+    ~ServiceLocator();
+
+    // The locator of the running world (null outside one).
+    static ServiceLocator* Current();
+    void Install();
+    void Uninstall();
+
+    template <class I>
+    void Register(std::shared_ptr<I> service) {
+        Set(typeid(I), std::static_pointer_cast<void>(std::move(service)));
+    }
+
+    template <class I>
+    std::shared_ptr<I> Get() const {
+        auto it = _slots.find(typeid(I));
+        if (it == _slots.end()) return nullptr;
+        return std::static_pointer_cast<I>(it->second.service);
+    }
+
+    template <class I>
+    bool Has() const {
+        return Get<I>() != nullptr;
+    }
+
+    // Empties the slot of I only when it still holds `me`.
+    template <class I>
+    bool ClearIfMine(const I* me) {
+        auto it = _slots.find(typeid(I));
+        if (it == _slots.end() || it->second.service.get() != static_cast<const void*>(me))
+            return false;
+        Set(typeid(I), nullptr);
+        return true;
+    }
+
+    template <class I>
+    void Clear() {
+        Set(typeid(I), nullptr);
+    }
+
+    using ListenerId = std::uint64_t;
+    // `listener(old, new)` runs whenever the slot of I changes.
+    template <class I>
+    ListenerId Listen(std::function<void(std::shared_ptr<I>, std::shared_ptr<I>)> listener) {
+        const ListenerId id = ++_nextListener;
+        _slots[typeid(I)].listeners.push_back(
+            {id, [listener = std::move(listener)](const std::shared_ptr<void>& oldValue,
+                                                  const std::shared_ptr<void>& newValue) {
+                 listener(std::static_pointer_cast<I>(oldValue),
+                          std::static_pointer_cast<I>(newValue));
+             }});
+        return id;
+    }
+    void Unlisten(ListenerId id);
+
+    // Drops every entry (a world's teardown).
+    void Reset();
+
+private:
+    using Untyped = std::function<void(const std::shared_ptr<void>&, const std::shared_ptr<void>&)>;
+    struct Slot {
+        std::shared_ptr<void> service;
+        std::vector<std::pair<ListenerId, Untyped>> listeners;
+    };
+    void Set(std::type_index type, std::shared_ptr<void> service);
+
+    std::unordered_map<std::type_index, Slot> _slots;
+    ListenerId _nextListener = 0;
+};
+
+// Shorthands for the installed locator; safe when none is installed.
+template <class I>
+std::shared_ptr<I> GetService() {
+    ServiceLocator* locator = ServiceLocator::Current();
+    return locator ? locator->Get<I>() : nullptr;
+}
+
+template <class I>
+void RegisterService(std::shared_ptr<I> service) {
+    if (ServiceLocator* locator = ServiceLocator::Current()) locator->Register<I>(std::move(service));
+}
+
+template <class I>
+bool ClearServiceIfMine(const I* me) {
+    ServiceLocator* locator = ServiceLocator::Current();
+    return locator && locator->ClearIfMine<I>(me);
+}
+
+}  // namespace gorvane::services

@@ -1,0 +1,98 @@
+#pragma once
+// The main-thread scheduler behind every wait of the task layer: the queue
+// that other threads post to, frame-timed and wall-clock timers, next-frame,
+// end-of-frame and wait-until lists. The engine drives it once per frame.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace gorvane::tasks {
+
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // The scheduler of the running world (null outside one).
+    static Scheduler* Current();
+    // Makes this the current scheduler and the calling thread the main thread.
+    void Install();
+    void Uninstall();
+
+    bool IsMainThread() const { return std::this_thread::get_id() == _mainThread; }
+
+    // Clocks as of the start of the current frame, in seconds.
+    double Time() const { return _time; }
+    double RealTime() const { return _realTime; }
+    std::int64_t FrameCount() const { return _frame; }
+
+    // Frame start: drains the main-thread queue, then resumes due timers,
+    // next-frame waiters and satisfied wait-untils. Work that a resumption
+    // schedules for "now" runs on the next frame.
+    void BeginFrame(double time, double realTime, std::int64_t frame);
+    // Frame end: resumes end-of-frame waiters.
+    void EndFrame();
+
+    // Thread-safe: run on the main thread at the next frame start.
+    void Post(std::function<void()> work);
+    void PostResume(std::coroutine_handle<> handle);
+
+    // Waits. `canceled` (may be null) is shared with the awaiter; a canceled
+    // entry is skipped.
+    struct Wait {
+        std::coroutine_handle<> handle;
+        std::shared_ptr<bool> canceled;
+    };
+    void AddTimer(double due, bool realTime, Wait wait);
+    void AddNextFrame(std::coroutine_handle<> handle);
+    void AddEndOfFrame(std::coroutine_handle<> handle);
+    void AddWaitUntil(std::function<bool()> predicate, Wait wait,
+                      std::shared_ptr<std::exception_ptr> error);
+
+    std::size_t PendingTimerCount() const { return _timers.size() + _realTimers.size(); }
+
+private:
+    struct TimerEntry {
+        double due;
+        std::uint64_t seq;
+        Wait wait;
+        bool operator>(const TimerEntry& other) const {
+            return due != other.due ? due > other.due : seq > other.seq;
+        }
+    };
+    using TimerQueue =
+        std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<TimerEntry>>;
+    struct WaitUntilEntry {
+        std::function<bool()> predicate;
+        Wait wait;
+        std::shared_ptr<std::exception_ptr> error;
+    };
+
+    void RunTimers(TimerQueue& queue, double now, std::uint64_t seqLimit);
+    void DrainPosted();
+
+    std::thread::id _mainThread;
+    double _time = 0;
+    double _realTime = 0;
+    std::int64_t _frame = 0;
+    std::uint64_t _seq = 0;
+    TimerQueue _timers;
+    TimerQueue _realTimers;
+    std::vector<std::coroutine_handle<>> _nextFrame;
+    std::vector<std::coroutine_handle<>> _endOfFrame;
+    std::vector<WaitUntilEntry> _waitUntil;
+    std::vector<std::coroutine_handle<>> _swapHandles;
+
+    std::mutex _postMutex;
+    std::vector<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _draining;
+};
+
+}  // namespace gorvane::tasks

@@ -1,0 +1,264 @@
+#pragma once
+// Eager coroutine tasks.
+//
+// A `Task<T>` starts running as soon as its coroutine is called and hands
+// control back at its first wait. The task's outcome lives in a shared state
+// that outlives the coroutine frame, so a task runs to its end whether or not
+// anyone holds or awaits it. A failure nobody observes (not awaited, not
+// forgotten on purpose) is reported to the unobserved-failure log.
+//
+// A member coroutine of a class that derives from std::enable_shared_from_this
+// keeps its object alive until the coroutine ends: code after a wait may find
+// the object destroyed (engine objects report it), but never freed.
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace gorvane::tasks {
+
+// Thrown into a waiting coroutine whose wait was cancelled.
+class OperationCanceledException : public std::runtime_error {
+public:
+    OperationCanceledException() : std::runtime_error("The operation was canceled.") {}
+};
+
+namespace detail {
+
+// Resumes a suspended coroutine unless the runtime is tearing down.
+void Resume(std::coroutine_handle<> handle);
+bool TearingDown();
+
+// Every live coroutine frame of a Task is listed here, so that a world's
+// teardown can destroy the frames that will never be resumed.
+struct FrameLink {
+    FrameLink* prev = nullptr;
+    FrameLink* next = nullptr;
+    void* address = nullptr;
+};
+void RegisterFrame(FrameLink* link, void* address);
+void UnregisterFrame(FrameLink* link);
+
+class TaskStateBase {
+public:
+    TaskStateBase() = default;
+    TaskStateBase(const TaskStateBase&) = delete;
+    TaskStateBase& operator=(const TaskStateBase&) = delete;
+    ~TaskStateBase();
+
+    bool done = false;
+    bool observed = false;
+    bool forgotten = false;
+    std::exception_ptr error;
+
+    void AddWaiter(std::coroutine_handle<> handle) { _waiters.push_back(handle); }
+    void AddCallback(std::function<void()> callback);
+    // Marks the state done and resumes every waiter in the order they came.
+    void Complete();
+    bool IsCanceled() const;
+
+private:
+    std::vector<std::coroutine_handle<>> _waiters;
+    std::vector<std::function<void()>> _callbacks;
+};
+
+template <class T>
+class TaskState : public TaskStateBase {
+public:
+    std::optional<T> value;
+};
+
+template <>
+class TaskState<void> : public TaskStateBase {};
+
+template <class T>
+concept SharedFromThis = requires(T& t) { t.weak_from_this().lock(); };
+
+struct PromiseBase {
+    FrameLink link;
+    std::shared_ptr<const void> keepAlive;
+
+    PromiseBase() = default;
+    // Member coroutines: keep the object alive while the coroutine runs.
+    template <class Self, class... Args>
+        requires SharedFromThis<std::remove_cvref_t<Self>>
+    explicit PromiseBase(Self& self, Args&...) : keepAlive(self.weak_from_this().lock()) {}
+
+    std::suspend_never initial_suspend() noexcept { return {}; }
+};
+
+template <class T>
+class Promise;
+
+}  // namespace detail
+
+template <class T = void>
+class Task;
+
+template <class T>
+class TaskAwaiter {
+public:
+    explicit TaskAwaiter(std::shared_ptr<detail::TaskState<T>> state) : _state(std::move(state)) {}
+    bool await_ready() const noexcept { return _state->done; }
+    void await_suspend(std::coroutine_handle<> handle) { _state->AddWaiter(handle); }
+    T await_resume() {
+        _state->observed = true;
+        if (_state->error) std::rethrow_exception(_state->error);
+        if constexpr (!std::is_void_v<T>) return *_state->value;
+    }
+
+private:
+    std::shared_ptr<detail::TaskState<T>> _state;
+};
+
+template <class T>
+class [[nodiscard]] Task {
+public:
+    using promise_type = detail::Promise<T>;
+    using value_type = T;
+
+    Task() = default;
+    explicit Task(std::shared_ptr<detail::TaskState<T>> state) : _state(std::move(state)) {}
+
+    bool IsValid() const { return _state != nullptr; }
+    bool IsCompleted() const { return _state && _state->done; }
+    bool IsFaulted() const { return IsCompleted() && _state->error && !_state->IsCanceled(); }
+    bool IsCanceled() const { return IsCompleted() && _state->IsCanceled(); }
+    std::exception_ptr Error() const { return _state ? _state->error : nullptr; }
+
+    // The result of a completed task; rethrows its failure. Throws
+    // std::logic_error when the task has not completed.
+    decltype(auto) Result() const {
+        if (!IsCompleted()) throw std::logic_error("Task result read before completion");
+        _state->observed = true;
+        if (_state->error) std::rethrow_exception(_state->error);
+        if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*_state->value);
+    }
+
+    // Fire and forget: a failure goes to the unobserved-failure log.
+    void Forget() const;
+
+    TaskAwaiter<T> operator co_await() const { return TaskAwaiter<T>(_state); }
+
+    // Runs `callback` once the task has completed (at once when it has).
+    void OnCompleted(std::function<void()> callback) const;
+
+    static Task FromException(std::exception_ptr error) {
+        auto state = std::make_shared<detail::TaskState<T>>();
+        state->error = std::move(error);
+        state->done = true;
+        return Task(std::move(state));
+    }
+
+    const std::shared_ptr<detail::TaskState<T>>& State() const { return _state; }
+
+private:
+    std::shared_ptr<detail::TaskState<T>> _state;
+};
+
+inline Task<void> CompletedTask() {
+    auto state = std::make_shared<detail::TaskState<void>>();
+    state->done = true;
+    return Task<void>(std::move(state));
+}
+
+template <class T>
+Task<std::decay_t<T>> FromResult(T&& value) {
+    auto state = std::make_shared<detail::TaskState<std::decay_t<T>>>();
+    state->value.emplace(std::forward<T>(value));
+    state->done = true;
+    return Task<std::decay_t<T>>(std::move(state));
+}
+
+void ReportUnobservedFailure(const std::exception_ptr& error);
+
+template <class T>
+void Task<T>::Forget() const {
+    if (!_state) return;
+    _state->forgotten = true;
+    _state->observed = true;
+    if (_state->done) {
+        if (_state->error && !_state->IsCanceled()) ReportUnobservedFailure(_state->error);
+        return;
+    }
+    std::weak_ptr<detail::TaskState<T>> weak = _state;
+    _state->AddCallback([weak] {
+        if (auto s = weak.lock(); s && s->error && !s->IsCanceled()) ReportUnobservedFailure(s->error);
+    });
+}
+
+template <class T>
+void Task<T>::OnCompleted(std::function<void()> callback) const {
+    if (!_state) return;
+    if (_state->done) {
+        callback();
+        return;
+    }
+    _state->AddCallback(std::move(callback));
+}
+
+namespace detail {
+
+template <class T>
+struct FinalAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Promise<T>> handle) noexcept {
+        auto& promise = handle.promise();
+        std::shared_ptr<TaskState<T>> state = std::move(promise.state);
+        std::shared_ptr<const void> keepAlive = std::move(promise.keepAlive);
+        UnregisterFrame(&promise.link);
+        handle.destroy();
+        state->Complete();
+    }
+    void await_resume() const noexcept {}
+};
+
+template <class T>
+class PromiseWithState : public PromiseBase {
+public:
+    using PromiseBase::PromiseBase;
+    std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+
+    void unhandled_exception() noexcept { state->error = std::current_exception(); }
+    FinalAwaiter<T> final_suspend() noexcept { return {}; }
+};
+
+template <class T>
+class Promise : public PromiseWithState<T> {
+public:
+    using PromiseWithState<T>::PromiseWithState;
+    Task<T> get_return_object() {
+        RegisterFrame(&this->link, std::coroutine_handle<Promise>::from_promise(*this).address());
+        return Task<T>(this->state);
+    }
+    template <class U>
+    void return_value(U&& value) {
+        this->state->value.emplace(std::forward<U>(value));
+    }
+};
+
+template <>
+class Promise<void> : public PromiseWithState<void> {
+public:
+    using PromiseWithState<void>::PromiseWithState;
+    Task<void> get_return_object() {
+        RegisterFrame(&this->link, std::coroutine_handle<Promise>::from_promise(*this).address());
+        return Task<void>(this->state);
+    }
+    void return_void() {}
+};
+
+}  // namespace detail
+
+// Destroys every coroutine frame that is still suspended. Run by a world's
+// teardown; nothing is resumed while it runs.
+void DestroySuspendedFrames();
+// How many task coroutine frames are alive (suspended) now.
+std::size_t SuspendedFrameCount();
+
+}  // namespace gorvane::tasks

@@ -1,0 +1,429 @@
+#include <atomic>
+#include <mutex>
+
+#include "Platform/Log/Log.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Cancellation.h"
+#include "Platform/Tasks/Scheduler.h"
+#include "Platform/Tasks/Task.h"
+#include "Platform/Tasks/Unobserved.h"
+
+namespace gorvane::tasks {
+
+// ---- frames -----------------------------------------------------------------
+
+namespace {
+
+struct FrameRegistry {
+    std::mutex mutex;
+    detail::FrameLink head;  // circular list sentinel
+    std::size_t count = 0;
+    FrameRegistry() { head.prev = head.next = &head; }
+};
+
+FrameRegistry& Frames() {
+    static FrameRegistry registry;
+    return registry;
+}
+
+std::atomic<bool> g_tearingDown{false};
+std::atomic<std::size_t> g_unobservedCount{0};
+std::mutex g_unobservedMutex;
+std::function<void(const std::string&)> g_unobservedHook;
+
+Scheduler* g_current = nullptr;
+
+std::string Describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+void Resume(std::coroutine_handle<> handle) {
+    if (!g_tearingDown.load(std::memory_order_relaxed) && handle) handle.resume();
+}
+
+bool TearingDown() { return g_tearingDown.load(std::memory_order_relaxed); }
+
+void RegisterFrame(FrameLink* link, void* address) {
+    FrameRegistry& r = Frames();
+    std::lock_guard lock(r.mutex);
+    link->address = address;
+    link->next = &r.head;
+    link->prev = r.head.prev;
+    r.head.prev->next = link;
+    r.head.prev = link;
+    ++r.count;
+}
+
+void UnregisterFrame(FrameLink* link) {
+    if (!link->next) return;
+    FrameRegistry& r = Frames();
+    std::lock_guard lock(r.mutex);
+    link->prev->next = link->next;
+    link->next->prev = link->prev;
+    link->prev = link->next = nullptr;
+    --r.count;
+}
+
+TaskStateBase::~TaskStateBase() {
+    if (error && !observed && !IsCanceled() && !g_tearingDown) ReportUnobservedFailure(error);
+}
+
+bool TaskStateBase::IsCanceled() const {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OperationCanceledException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TaskStateBase::AddCallback(std::function<void()> callback) {
+    _callbacks.push_back(std::move(callback));
+}
+
+void TaskStateBase::Complete() {
+    done = true;
+    auto waiters = std::move(_waiters);
+    auto callbacks = std::move(_callbacks);
+    _waiters.clear();
+    _callbacks.clear();
+    for (auto handle : waiters) Resume(handle);
+    for (auto& callback : callbacks) {
+        try {
+            callback();
+        } catch (...) {
+            ReportUnobservedFailure(std::current_exception());
+        }
+    }
+}
+
+}  // namespace detail
+
+void DestroySuspendedFrames() {
+    FrameRegistry& r = Frames();
+    g_tearingDown = true;
+    for (;;) {
+        void* address = nullptr;
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.head.next == &r.head) break;
+            detail::FrameLink* link = r.head.next;
+            address = link->address;
+            link->prev->next = link->next;
+            link->next->prev = link->prev;
+            link->prev = link->next = nullptr;
+            --r.count;
+        }
+        std::coroutine_handle<>::from_address(address).destroy();
+    }
+    g_tearingDown = false;
+}
+
+std::size_t SuspendedFrameCount() {
+    FrameRegistry& r = Frames();
+    std::lock_guard lock(r.mutex);
+    return r.count;
+}
+
+// ---- unobserved failures ----------------------------------------------------
+
+void ReportUnobservedFailure(const std::exception_ptr& error) {
+    const std::string what = Describe(error);
+    g_unobservedCount.fetch_add(1);
+    log::Error("Unobserved task failure: {}", what);
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(g_unobservedMutex);
+        hook = g_unobservedHook;
+    }
+    if (hook) hook(what);
+}
+
+std::size_t UnobservedFailureCount() { return g_unobservedCount.load(); }
+
+void SetUnobservedFailureHook(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(g_unobservedMutex);
+    g_unobservedHook = std::move(hook);
+}
+
+// ---- cancellation -----------------------------------------------------------
+
+CancellationRegistration& CancellationRegistration::operator=(
+    CancellationRegistration&& other) noexcept {
+    if (this != &other) {
+        Dispose();
+        _state = std::move(other._state);
+        _id = other._id;
+        other._id = 0;
+    }
+    return *this;
+}
+
+void CancellationRegistration::Dispose() {
+    if (auto state = _state.lock()) {
+        std::erase_if(state->callbacks, [this](const auto& entry) { return entry.first == _id; });
+    }
+    _state.reset();
+    _id = 0;
+}
+
+void CancellationToken::ThrowIfCancellationRequested() const {
+    if (IsCancellationRequested()) throw OperationCanceledException();
+}
+
+CancellationRegistration CancellationToken::Register(std::function<void()> callback) const {
+    if (!_state) return {};
+    if (_state->canceled) {
+        callback();
+        return {};
+    }
+    const std::uint64_t id = _state->nextId++;
+    _state->callbacks.emplace_back(id, std::move(callback));
+    return CancellationRegistration(_state, id);
+}
+
+void CancellationTokenSource::Cancel() {
+    if (_state->canceled) return;
+    _state->canceled = true;
+    auto callbacks = std::move(_state->callbacks);
+    _state->callbacks.clear();
+    for (auto& [id, callback] : callbacks) {
+        try {
+            callback();
+        } catch (...) {
+            ReportUnobservedFailure(std::current_exception());
+        }
+    }
+}
+
+std::shared_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(
+    const std::vector<CancellationToken>& tokens) {
+    auto source = std::make_shared<CancellationTokenSource>();
+    std::weak_ptr<CancellationTokenSource> weak = source;
+    for (const auto& token : tokens) {
+        source->_links.push_back(token.Register([weak] {
+            if (auto s = weak.lock()) s->Cancel();
+        }));
+    }
+    return source;
+}
+
+// ---- scheduler --------------------------------------------------------------
+
+Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()) {}
+
+Scheduler::~Scheduler() { Uninstall(); }
+
+Scheduler* Scheduler::Current() { return g_current; }
+
+void Scheduler::Install() {
+    _mainThread = std::this_thread::get_id();
+    g_current = this;
+}
+
+void Scheduler::Uninstall() {
+    if (g_current == this) g_current = nullptr;
+}
+
+void Scheduler::Post(std::function<void()> work) {
+    std::lock_guard lock(_postMutex);
+    _posted.push_back(std::move(work));
+}
+
+void Scheduler::PostResume(std::coroutine_handle<> handle) {
+    Post([handle] { detail::Resume(handle); });
+}
+
+void Scheduler::DrainPosted() {
+    {
+        std::lock_guard lock(_postMutex);
+        _draining.swap(_posted);
+    }
+    for (auto& work : _draining) {
+        try {
+            work();
+        } catch (...) {
+            ReportUnobservedFailure(std::current_exception());
+        }
+    }
+    _draining.clear();
+}
+
+void Scheduler::AddTimer(double due, bool realTime, Wait wait) {
+    (realTime ? _realTimers : _timers).push(TimerEntry{due, ++_seq, std::move(wait)});
+}
+
+void Scheduler::AddNextFrame(std::coroutine_handle<> handle) { _nextFrame.push_back(handle); }
+void Scheduler::AddEndOfFrame(std::coroutine_handle<> handle) { _endOfFrame.push_back(handle); }
+
+void Scheduler::AddWaitUntil(std::function<bool()> predicate, Wait wait,
+                             std::shared_ptr<std::exception_ptr> error) {
+    _waitUntil.push_back({std::move(predicate), std::move(wait), std::move(error)});
+}
+
+void Scheduler::RunTimers(TimerQueue& queue, double now, std::uint64_t seqLimit) {
+    constexpr double kEpsilon = 1e-9;
+    while (!queue.empty()) {
+        const TimerEntry& top = queue.top();
+        if (top.due > now + kEpsilon || top.seq > seqLimit) break;
+        Wait wait = top.wait;
+        queue.pop();
+        if (wait.canceled && *wait.canceled) continue;
+        detail::Resume(wait.handle);
+    }
+}
+
+void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
+    _time = time;
+    _realTime = realTime;
+    _frame = frame;
+    DrainPosted();
+
+    const std::uint64_t seqLimit = _seq;
+    RunTimers(_timers, _time, seqLimit);
+    RunTimers(_realTimers, _realTime, seqLimit);
+
+    _swapHandles.swap(_nextFrame);
+    for (auto handle : _swapHandles) detail::Resume(handle);
+    _swapHandles.clear();
+
+    if (!_waitUntil.empty()) {
+        auto waiting = std::move(_waitUntil);
+        _waitUntil.clear();
+        std::vector<WaitUntilEntry> still;
+        std::vector<Wait> ready;
+        for (auto& entry : waiting) {
+            if (entry.wait.canceled && *entry.wait.canceled) continue;
+            bool done = false;
+            try {
+                done = entry.predicate();
+            } catch (...) {
+                *entry.error = std::current_exception();
+                done = true;
+            }
+            if (done) {
+                ready.push_back(entry.wait);
+            } else {
+                still.push_back(std::move(entry));
+            }
+        }
+        // Entries added while predicates ran stay after the older ones.
+        for (auto& added : _waitUntil) still.push_back(std::move(added));
+        _waitUntil = std::move(still);
+        for (auto& wait : ready) detail::Resume(wait.handle);
+    }
+}
+
+void Scheduler::EndFrame() {
+    _swapHandles.swap(_endOfFrame);
+    for (auto handle : _swapHandles) detail::Resume(handle);
+    _swapHandles.clear();
+}
+
+// ---- awaitables -------------------------------------------------------------
+
+namespace {
+Scheduler& RequireScheduler() {
+    Scheduler* s = Scheduler::Current();
+    if (!s) throw std::logic_error("No scheduler is installed: waits need a running world");
+    return *s;
+}
+}  // namespace
+
+bool DelayAwaiter::await_ready() {
+    if (_token.IsCancellationRequested()) {
+        _canceledBeforeStart = true;
+        return true;
+    }
+    return false;
+}
+
+void DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
+    Scheduler& s = RequireScheduler();
+    if (_token.CanBeCanceled()) {
+        _canceled = std::make_shared<bool>(false);
+        _registration = _token.Register([canceled = _canceled, handle] {
+            if (*canceled) return;
+            *canceled = true;
+            detail::Resume(handle);
+        });
+    }
+    const double now = _realTime ? s.RealTime() : s.Time();
+    s.AddTimer(now + _seconds, _realTime, {handle, _canceled});
+}
+
+void DelayAwaiter::await_resume() {
+    _registration.Dispose();
+    if (_canceledBeforeStart || (_canceled && *_canceled)) throw OperationCanceledException();
+}
+
+void NextFrameAwaiter::await_suspend(std::coroutine_handle<> handle) const {
+    RequireScheduler().AddNextFrame(handle);
+}
+
+void EndOfFrameAwaiter::await_suspend(std::coroutine_handle<> handle) const {
+    RequireScheduler().AddEndOfFrame(handle);
+}
+
+bool WaitUntilAwaiter::await_ready() {
+    if (_token.IsCancellationRequested()) {
+        _canceledBeforeStart = true;
+        return true;
+    }
+    return _predicate();
+}
+
+void WaitUntilAwaiter::await_suspend(std::coroutine_handle<> handle) {
+    Scheduler& s = RequireScheduler();
+    _error = std::make_shared<std::exception_ptr>();
+    _canceled = std::make_shared<bool>(false);
+    if (_token.CanBeCanceled()) {
+        _registration = _token.Register([canceled = _canceled, handle] {
+            if (*canceled) return;
+            *canceled = true;
+            detail::Resume(handle);
+        });
+    }
+    s.AddWaitUntil(_predicate, {handle, _canceled}, _error);
+}
+
+void WaitUntilAwaiter::await_resume() {
+    _registration.Dispose();
+    if (_canceledBeforeStart || (_canceled && *_canceled)) throw OperationCanceledException();
+    if (_error && *_error) std::rethrow_exception(*_error);
+}
+
+bool MainThreadAwaiter::await_ready() const {
+    Scheduler* s = Scheduler::Current();
+    return !s || s->IsMainThread();
+}
+
+void MainThreadAwaiter::await_suspend(std::coroutine_handle<> handle) const {
+    Scheduler::Current()->PostResume(handle);
+}
+
+Task<void> WhenAll(std::vector<Task<void>> tasks) {
+    std::exception_ptr first;
+    for (auto& task : tasks) {
+        try {
+            co_await task;
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
+}
+
+}  // namespace gorvane::tasks
