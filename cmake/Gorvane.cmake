@@ -2,7 +2,7 @@
 
 add_library(gorvane_options INTERFACE)
 target_include_directories(gorvane_options INTERFACE ${CMAKE_SOURCE_DIR})
-target_compile_options(gorvane_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(gorvane_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(GORVANE_WERROR)
   target_compile_options(gorvane_options INTERFACE -Werror)
 endif()

@@ -54,9 +54,9 @@ public:
         Channel& channel = _channels[typeid(E)];
         const std::uint64_t id = NextListenerId();
         channel.listeners.push_back(
-            {id, [listener = std::move(listener)](const void* e) {
+            {id, std::make_shared<const Untyped>([listener = std::move(listener)](const void* e) {
                  listener(*static_cast<const E*>(e));
-             }});
+             })});
         return {typeid(E), id};
     }
 
@@ -100,7 +100,7 @@ private:
     using Untyped = std::function<void(const void*)>;
     struct Listener {
         std::uint64_t id;
-        Untyped call;
+        std::shared_ptr<const Untyped> call;  // shared: a call outlives its removal
     };
     struct Channel {
         std::vector<Listener> listeners;

@@ -92,13 +92,9 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
 
     channel.delivering = true;
     struct Reset {
-        EventBus* bus;
-        std::type_index type;
-        ~Reset() {
-            if (auto found = bus->_channels.find(type); found != bus->_channels.end())
-                found->second.delivering = false;
-        }
-    } reset{this, type};
+        Channel& channel;
+        ~Reset() { channel.delivering = false; }
+    } reset{channel};
 
     // Listeners are called from a snapshot of the ids; one removed meanwhile
     // is skipped, one added meanwhile waits for the next raise.
@@ -112,11 +108,10 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
     }
     for (std::size_t i = 0; i < count; ++i) ids[i] = channel.listeners[i].id;
 
+    // Channels are never erased while the bus lives, so `channel` stays valid.
     std::size_t cursor = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        auto found = _channels.find(type);
-        if (found == _channels.end()) break;
-        auto& listeners = found->second.listeners;
+        auto& listeners = channel.listeners;
         // Usually the listener sits where the cursor is: no search needed.
         if (cursor >= listeners.size() || listeners[cursor].id != ids[i]) {
             cursor = 0;
@@ -126,9 +121,9 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
                 continue;
             }
         }
-        Untyped call = listeners[cursor].call;
+        std::shared_ptr<const Untyped> call = listeners[cursor].call;
         ++cursor;
-        call(event);
+        (*call)(event);
     }
     return RaiseResult::Delivered;
 }
@@ -171,9 +166,10 @@ bool EventBus::UnlockType(std::type_index type, const std::string& name, const E
 }
 
 void EventBus::Reset() {
-    auto channels = std::move(_channels);
-    _channels.clear();
-    channels.clear();
+    for (auto& [type, channel] : _channels) {
+        channel.listeners.clear();
+        channel.lockKey = nullptr;
+    }
 }
 
 void ListenerSet::Remove(const ListenerHandle& handle) {
