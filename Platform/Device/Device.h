@@ -17,7 +17,8 @@ enum class NetworkReachability {
 // in the user data folder ("device_id"), so it stays the same across runs. When the file cannot
 // be written the id still holds for this run (and a warning is logged).
 std::string DeviceUniqueIdentifier();
-// The operating system's description, e.g. "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12)".
+// The operating system's description: kernel name and release, then the distribution
+// where known, e.g. "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".
 std::string OperatingSystem();
 // The device model name (the machine's product name where known, else its architecture).
 std::string DeviceModel();
