@@ -21,11 +21,11 @@ enum class WriteMode {
 // Writes `contents` to a temporary file beside `file` (created with `permissions`), flushes it to
 // the disk, moves it into place and flushes the folder. On any failure the temporary file is
 // removed, `file` is left as it was and the error is returned; an empty error means success.
-std::error_code WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
-                                    std::filesystem::perms permissions =
-                                        std::filesystem::perms::owner_read |
-                                        std::filesystem::perms::owner_write,
-                                    WriteMode mode = WriteMode::Replace);
+std::error_code WriteFileAtomically(
+    const std::filesystem::path& file, std::string_view contents,
+    std::filesystem::perms permissions = std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write,
+    WriteMode mode = WriteMode::Replace);
 
 // The whole file; none when it is missing or cannot be read (`error` then says why; a missing
 // file gives std::errc::no_such_file_or_directory).

@@ -41,15 +41,18 @@ Facts& GetFacts() {
 
 std::string Trim(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
 // Accepts what this client writes and what a reasonable earlier id looks like, so that an id
 // (and the guest account behind it) is not replaced on a whim.
 bool IsUsableId(std::string_view id) {
-    if (id.size() < 8 || id.size() > 128) return false;
+    if (id.size() < 8 || id.size() > 128)
+        return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                c == '-' || c == '_';
@@ -71,9 +74,11 @@ std::string NewId() {
 
 std::optional<std::string> ReadId(const std::filesystem::path& file) {
     std::optional<std::string> text = ReadWholeFile(file);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     std::string id = Trim(*text);
-    if (!IsUsableId(id)) return std::nullopt;
+    if (!IsUsableId(id))
+        return std::nullopt;
     return id;
 }
 
@@ -81,33 +86,39 @@ std::optional<std::string> ReadId(const std::filesystem::path& file) {
 // of them can create the file, the other reads it.
 std::string LoadOrCreateId(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / kDeviceIdFile;
-    if (std::optional<std::string> id = ReadId(file)) return *id;
+    if (std::optional<std::string> id = ReadId(file))
+        return *id;
 
     std::error_code error;
     const bool present = std::filesystem::exists(file, error);
     std::string id = NewId();
-    error = WriteFileAtomically(file, id + "\n", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_write,
-                                present ? WriteMode::Replace : WriteMode::CreateOnly);
+    error = WriteFileAtomically(
+        file, id + "\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        present ? WriteMode::Replace : WriteMode::CreateOnly);
     if (error == std::errc::file_exists) {
-        if (std::optional<std::string> stored = ReadId(file)) return *stored;
+        if (std::optional<std::string> stored = ReadId(file))
+            return *stored;
         error = WriteFileAtomically(file, id + "\n");
     }
-    if (present) log::Warning("the stored device id was unreadable; a new one was made");
-    if (error) log::Warning("the device id could not be stored: {}", error.message());
+    if (present)
+        log::Warning("the stored device id was unreadable; a new one was made");
+    if (error)
+        log::Warning("the device id could not be stored: {}", error.message());
     return id;
 }
 
 std::string OsRelease() {
     std::optional<std::string> text = ReadWholeFile("/etc/os-release");
-    if (!text) return {};
+    if (!text)
+        return {};
     std::string_view rest = *text;
     while (!rest.empty()) {
         size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         constexpr std::string_view key = "PRETTY_NAME=";
-        if (line.substr(0, key.size()) != key) continue;
+        if (line.substr(0, key.size()) != key)
+            continue;
         std::string value = Trim(line.substr(key.size()));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
@@ -121,19 +132,23 @@ std::string OsRelease() {
 std::string RealOperatingSystem() {
     utsname names{};
     std::string text;
-    if (::uname(&names) == 0) text = std::string(names.sysname) + " " + names.release;
+    if (::uname(&names) == 0)
+        text = std::string(names.sysname) + " " + names.release;
     std::string release = OsRelease();
-    if (!release.empty()) text += text.empty() ? release : " (" + release + ")";
+    if (!release.empty())
+        text += text.empty() ? release : " (" + release + ")";
     return text.empty() ? "Unknown" : text;
 }
 
 std::string RealDeviceModel() {
     if (std::optional<std::string> product = ReadWholeFile("/sys/class/dmi/id/product_name")) {
         std::string name = Trim(*product);
-        if (!name.empty()) return name;
+        if (!name.empty())
+            return name;
     }
     utsname names{};
-    if (::uname(&names) == 0 && names.machine[0] != '\0') return names.machine;
+    if (::uname(&names) == 0 && names.machine[0] != '\0')
+        return names.machine;
     return "Unknown";
 }
 
@@ -142,7 +157,8 @@ std::string RealDeviceModel() {
 std::string DeviceUniqueIdentifier() {
     Facts& facts = GetFacts();
     std::lock_guard lock(facts.mutex);
-    if (!facts.idOverride.empty()) return facts.idOverride;
+    if (!facts.idOverride.empty())
+        return facts.idOverride;
     std::filesystem::path folder = UserDataFolder();
     if (!facts.id || facts.idFolder != folder) {
         facts.id = LoadOrCreateId(folder);
@@ -155,7 +171,8 @@ std::string OperatingSystem() {
     Facts& facts = GetFacts();
     {
         std::lock_guard lock(facts.mutex);
-        if (!facts.osOverride.empty()) return facts.osOverride;
+        if (!facts.osOverride.empty())
+            return facts.osOverride;
     }
     static const std::string real = RealOperatingSystem();
     return real;
@@ -165,18 +182,22 @@ std::string DeviceModel() {
     Facts& facts = GetFacts();
     {
         std::lock_guard lock(facts.mutex);
-        if (!facts.modelOverride.empty()) return facts.modelOverride;
+        if (!facts.modelOverride.empty())
+            return facts.modelOverride;
     }
     static const std::string real = RealDeviceModel();
     return real;
 }
 
-std::string_view BuildVersion() { return GORVANE_APPLICATION_VERSION; }
+std::string_view BuildVersion() {
+    return GORVANE_APPLICATION_VERSION;
+}
 
 std::string ApplicationVersion() {
     Facts& facts = GetFacts();
     std::lock_guard lock(facts.mutex);
-    if (!facts.versionOverride.empty()) return facts.versionOverride;
+    if (!facts.versionOverride.empty())
+        return facts.versionOverride;
     return std::string(BuildVersion());
 }
 

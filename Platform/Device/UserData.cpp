@@ -42,7 +42,8 @@ std::filesystem::path AccountHome() {
 // Creates the parents as usual and the folder itself readable only by the user.
 void CreateFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return;
+    if (std::filesystem::is_directory(folder, error))
+        return;
     std::filesystem::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         log::Warning("user data folder {} could not be created: {}", folder.string(),
@@ -65,18 +66,22 @@ std::filesystem::path ResolveUserDataFolder(const EnvironmentLookup& lookup,
         return (error ? std::filesystem::path(own) : absolute).lexically_normal();
     }
     std::filesystem::path xdg = value("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.is_absolute()) return (xdg / "gorvane").lexically_normal();
+    if (!xdg.empty() && xdg.is_absolute())
+        return (xdg / "gorvane").lexically_normal();
 
     std::filesystem::path homeFolder = value("HOME");
-    if (homeFolder.empty()) homeFolder = home;
-    if (homeFolder.empty()) return {};
+    if (homeFolder.empty())
+        homeFolder = home;
+    if (homeFolder.empty())
+        return {};
     return (homeFolder / ".local" / "share" / "gorvane").lexically_normal();
 }
 
 std::filesystem::path UserDataFolder() {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    if (state.resolved) return *state.resolved;
+    if (state.resolved)
+        return *state.resolved;
 
     std::filesystem::path folder;
     if (state.override) {

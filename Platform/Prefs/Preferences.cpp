@@ -28,7 +28,9 @@ Shared& GetShared() {
 
 }  // namespace
 
-Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) { Load(); }
+Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
+    Load();
+}
 
 std::shared_ptr<Preferences> Preferences::Instance() {
     Shared& shared = GetShared();
@@ -96,7 +98,8 @@ void Preferences::Load() {
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
-    if (found == _values.end()) return defaultValue;
+    if (found == _values.end())
+        return defaultValue;
     const int* value = std::get_if<int>(&found->second);
     return value ? *value : defaultValue;
 }
@@ -104,7 +107,8 @@ int Preferences::GetInt(std::string_view key, int defaultValue) const {
 float Preferences::GetFloat(std::string_view key, float defaultValue) const {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
-    if (found == _values.end()) return defaultValue;
+    if (found == _values.end())
+        return defaultValue;
     const float* value = std::get_if<float>(&found->second);
     return value ? *value : defaultValue;
 }
@@ -112,13 +116,18 @@ float Preferences::GetFloat(std::string_view key, float defaultValue) const {
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
-    if (found == _values.end()) return std::string(defaultValue);
+    if (found == _values.end())
+        return std::string(defaultValue);
     const std::string* value = std::get_if<std::string>(&found->second);
     return value ? *value : std::string(defaultValue);
 }
 
-void Preferences::SetInt(std::string_view key, int value) { Store(key, value); }
-void Preferences::SetFloat(std::string_view key, float value) { Store(key, value); }
+void Preferences::SetInt(std::string_view key, int value) {
+    Store(key, value);
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    Store(key, value);
+}
 void Preferences::SetString(std::string_view key, std::string_view value) {
     Store(key, std::string(value));
 }
@@ -132,7 +141,8 @@ void Preferences::Store(std::string_view key, Value value) {
         const float* newFloat = std::get_if<float>(&value);
         if (oldFloat && newFloat ? text::ToText(*oldFloat) == text::ToText(*newFloat)
                                  : found->second == value) {
-            if (!_unsaved) return;
+            if (!_unsaved)
+                return;
         }
         found->second = std::move(value);
     } else {
@@ -149,7 +159,8 @@ bool Preferences::HasKey(std::string_view key) const {
 void Preferences::DeleteKey(std::string_view key) {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
-    if (found == _values.end()) return;
+    if (found == _values.end())
+        return;
     _values.erase(found);
     WriteLocked();
 }

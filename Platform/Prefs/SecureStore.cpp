@@ -35,12 +35,14 @@ Shared& GetShared() {
 
 // Wipes a buffer that held secrets before it is released.
 void Wipe(std::string& text) {
-    if (!text.empty()) sodium_memzero(text.data(), text.size());
+    if (!text.empty())
+        sodium_memzero(text.data(), text.size());
     text.clear();
 }
 
 void Wipe(std::vector<unsigned char>& bytes) {
-    if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+    if (!bytes.empty())
+        sodium_memzero(bytes.data(), bytes.size());
     bytes.clear();
 }
 
@@ -57,14 +59,17 @@ SecureStore::SecureStore(std::filesystem::path folder)
 }
 
 SecureStore::~SecureStore() {
-    for (auto& entry : _values) Wipe(entry.second);
-    if (_key) sodium_memzero(_key->data(), _key->size());
+    for (auto& entry : _values)
+        Wipe(entry.second);
+    if (_key)
+        sodium_memzero(_key->data(), _key->size());
 }
 
 std::shared_ptr<SecureStore> SecureStore::Instance() {
     Shared& shared = GetShared();
     std::lock_guard lock(shared.mutex);
-    if (!shared.instance) shared.instance = std::make_shared<SecureStore>(device::UserDataFolder());
+    if (!shared.instance)
+        shared.instance = std::make_shared<SecureStore>(device::UserDataFolder());
     return shared.instance;
 }
 
@@ -116,10 +121,13 @@ void SecureStore::Load() {
     const auto fail = [&](const char* why) {
         log::Warning("secure store {} {}; starting empty", _storeFile.string(), why);
     };
-    if (!_key) return fail("has no usable key");
+    if (!_key)
+        return fail("has no usable key");
 
-    const std::size_t minimum = kHeaderSize + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (contents->size() < minimum) return fail("is truncated");
+    const std::size_t minimum =
+        kHeaderSize + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (contents->size() < minimum)
+        return fail("is truncated");
     if (std::string_view(*contents).substr(0, kHeaderSize) != kMagic) {
         return fail("is not a secure store");
     }
@@ -137,16 +145,20 @@ void SecureStore::Load() {
         return fail("holds no valid entries");
     }
     for (auto& [key, value] : document.items()) {
-        if (value.is_string()) _values[key] = value.get<std::string>();
+        if (value.is_string())
+            _values[key] = value.get<std::string>();
     }
     for (auto& [key, value] : document.items()) {
-        if (value.is_string()) Wipe(value.get_ref<std::string&>());
+        if (value.is_string())
+            Wipe(value.get_ref<std::string&>());
     }
 }
 
 bool SecureStore::EnsureKey() {
-    if (_key) return true;
-    if ((_key = ReadKey(true))) return true;
+    if (_key)
+        return true;
+    if ((_key = ReadKey(true)))
+        return true;
 
     Key key;
     crypto_secretbox_keygen(key.data());
@@ -156,8 +168,8 @@ bool SecureStore::EnsureKey() {
         // A damaged key file: nothing it enciphered can be read, so it is replaced.
         error = device::WriteFileAtomically(_keyFile, bytes, kPrivate);
     } else {
-        error = device::WriteFileAtomically(_keyFile, bytes, kPrivate,
-                                            device::WriteMode::CreateOnly);
+        error =
+            device::WriteFileAtomically(_keyFile, bytes, kPrivate, device::WriteMode::CreateOnly);
         if (error == std::errc::file_exists) {
             // Another client made the key just now: use that one.
             sodium_memzero(key.data(), key.size());
@@ -177,16 +189,19 @@ bool SecureStore::EnsureKey() {
 }
 
 bool SecureStore::WriteLocked() {
-    if (!_usable) return false;
+    if (!_usable)
+        return false;
     if (!EnsureKey()) {
         _unsaved = true;
         log::Warning("secure store {} not written: no key", _storeFile.string());
         return false;
     }
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : _values) document[key] = value;
+    for (const auto& [key, value] : _values)
+        document[key] = value;
     std::string plain = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    for (auto& [key, value] : document.items()) Wipe(value.get_ref<std::string&>());
+    for (auto& [key, value] : document.items())
+        Wipe(value.get_ref<std::string&>());
 
     std::string contents(kMagic);
     contents.resize(kHeaderSize + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
@@ -223,7 +238,8 @@ bool SecureStore::SetString(std::string_view key, std::string_view value) {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
     if (found != _values.end()) {
-        if (found->second == value && !_unsaved) return true;
+        if (found->second == value && !_unsaved)
+            return true;
         Wipe(found->second);
         found->second = std::string(value);
     } else {
@@ -235,7 +251,8 @@ bool SecureStore::SetString(std::string_view key, std::string_view value) {
 bool SecureStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(_mutex);
     auto found = _values.find(key);
-    if (found == _values.end()) return true;
+    if (found == _values.end())
+        return true;
     Wipe(found->second);
     _values.erase(found);
     return WriteLocked();

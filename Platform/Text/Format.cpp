@@ -33,7 +33,8 @@ struct Decimal {
     // Rounds half away from zero to `decimals` digits after the point.
     void Round(int decimals) {
         const long keep = static_cast<long>(exponent) + decimals;
-        if (keep >= static_cast<long>(digits.size())) return;
+        if (keep >= static_cast<long>(digits.size()))
+            return;
         if (keep < 0) {
             digits.clear();
             exponent = 0;
@@ -61,7 +62,8 @@ struct Decimal {
 
     // The digits before the point, "" for a value below 1.
     std::string IntegerDigits() const {
-        if (exponent <= 0) return {};
+        if (exponent <= 0)
+            return {};
         std::string result = digits.substr(0, static_cast<size_t>(exponent));
         result.append(static_cast<size_t>(exponent) - result.size(), '0');
         return result;
@@ -70,7 +72,8 @@ struct Decimal {
     // Digit i (0-based) after the point.
     char FractionDigit(int i) const {
         const long index = static_cast<long>(exponent) + i;
-        if (index < 0 || index >= static_cast<long>(digits.size())) return '0';
+        if (index < 0 || index >= static_cast<long>(digits.size()))
+            return '0';
         return digits[static_cast<size_t>(index)];
     }
 };
@@ -85,8 +88,8 @@ Decimal FromUnsigned(std::uint64_t value, bool negative) {
 }
 
 Decimal FromSigned(std::int64_t value) {
-    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                              : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     return FromUnsigned(magnitude, value < 0);
 }
 
@@ -94,8 +97,8 @@ Decimal FromSigned(std::int64_t value) {
 template <class T>
 Decimal FromFloating(T value) {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view text(buffer, error == std::errc() ? static_cast<size_t>(end - buffer) : 0);
     Decimal number;
     if (!text.empty() && text.front() == '-') {
@@ -103,13 +106,16 @@ Decimal FromFloating(T value) {
         text.remove_prefix(1);
     }
     const size_t e = text.find('e');
-    if (e == std::string_view::npos) return number;
+    if (e == std::string_view::npos)
+        return number;
     for (char c : text.substr(0, e)) {
-        if (c != '.') number.digits.push_back(c);
+        if (c != '.')
+            number.digits.push_back(c);
     }
     int power = 0;
     std::string_view exponentText = text.substr(e + 1);
-    if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+    if (!exponentText.empty() && exponentText.front() == '+')
+        exponentText.remove_prefix(1);
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), power);
     number.exponent = power + 1;
     number.Normalize();
@@ -122,19 +128,26 @@ bool IsFloating(const FormatArg& value) {
 
 Decimal ToDecimal(const FormatArg& value) {
     switch (value.GetKind()) {
-        case FormatArg::Kind::Signed: return FromSigned(value.Signed());
-        case FormatArg::Kind::Unsigned: return FromUnsigned(value.Unsigned(), false);
-        case FormatArg::Kind::Float: return FromFloating(static_cast<float>(value.Floating()));
-        default: return FromFloating(value.Floating());
+        case FormatArg::Kind::Signed:
+            return FromSigned(value.Signed());
+        case FormatArg::Kind::Unsigned:
+            return FromUnsigned(value.Unsigned(), false);
+        case FormatArg::Kind::Float:
+            return FromFloating(static_cast<float>(value.Floating()));
+        default:
+            return FromFloating(value.Floating());
     }
 }
 
 // "NaN", "Infinity" or "-Infinity" for a value that has no digits; none otherwise.
 const char* NonFinite(const FormatArg& value) {
-    if (!IsFloating(value)) return nullptr;
+    if (!IsFloating(value))
+        return nullptr;
     const double number = value.Floating();
-    if (std::isnan(number)) return "NaN";
-    if (std::isinf(number)) return number < 0 ? "-Infinity" : "Infinity";
+    if (std::isnan(number))
+        return "NaN";
+    if (std::isinf(number))
+        return number < 0 ? "-Infinity" : "Infinity";
     return nullptr;
 }
 
@@ -144,19 +157,22 @@ std::string Grouped(const std::string& integer) {
     for (size_t i = 0; i < size; ++i) {
         result.push_back(integer[i]);
         const size_t left = size - i - 1;
-        if (left > 0 && left % 3 == 0) result.push_back(',');
+        if (left > 0 && left % 3 == 0)
+            result.push_back(',');
     }
     return result;
 }
 
 std::string Fixed(const Decimal& number, int decimals, bool groups) {
     std::string integer = number.IntegerDigits();
-    if (integer.empty()) integer = "0";
+    if (integer.empty())
+        integer = "0";
     std::string result = number.negative && !number.IsZero() ? "-" : "";
     result += groups ? Grouped(integer) : integer;
     if (decimals > 0) {
         result.push_back('.');
-        for (int i = 0; i < decimals; ++i) result.push_back(number.FractionDigit(i));
+        for (int i = 0; i < decimals; ++i)
+            result.push_back(number.FractionDigit(i));
     }
     return result;
 }
@@ -164,7 +180,8 @@ std::string Fixed(const Decimal& number, int decimals, bool groups) {
 // The default text of a float: every shortest digit, in plain notation from 1e-4 up to below
 // 1e15 and as "1.5E+20" / "1E-05" outside.
 std::string Shortest(const Decimal& number) {
-    if (number.IsZero()) return "0";
+    if (number.IsZero())
+        return "0";
     const int power = number.exponent - 1;
     std::string result = number.negative ? "-" : "";
     if (power >= -4 && power < 15) {
@@ -180,17 +197,21 @@ std::string Shortest(const Decimal& number) {
     }
     result += power < 0 ? "E-" : "E+";
     std::string exponent = std::to_string(power < 0 ? -power : power);
-    if (exponent.size() < 2) exponent.insert(exponent.begin(), '0');
+    if (exponent.size() < 2)
+        exponent.insert(exponent.begin(), '0');
     return result + exponent;
 }
 
 // A standard format: one letter and an optional precision of up to two digits.
 bool IsStandard(std::string_view format) {
-    if (format.empty() || format.size() > 3) return false;
+    if (format.empty() || format.size() > 3)
+        return false;
     const char letter = format.front();
-    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return false;
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+        return false;
     for (char c : format.substr(1)) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }
@@ -203,7 +224,8 @@ std::string Standard(const FormatArg& value, std::string_view format) {
         std::from_chars(format.data() + 1, format.data() + format.size(), precision);
     }
     if (letter == 'D') {
-        if (IsFloating(value)) throw FormatError("format D needs an integer");
+        if (IsFloating(value))
+            throw FormatError("format D needs an integer");
         Decimal number = ToDecimal(value);
         std::string digits = number.IsZero() ? "0" : number.IntegerDigits();
         if (precision > static_cast<int>(digits.size())) {
@@ -214,25 +236,29 @@ std::string Standard(const FormatArg& value, std::string_view format) {
     if (letter != 'F' && letter != 'N' && letter != 'P') {
         throw FormatError("unknown number format \"" + std::string(format) + "\"");
     }
-    if (const char* special = NonFinite(value)) return special;
+    if (const char* special = NonFinite(value))
+        return special;
     const int decimals = precision < 0 ? 2 : precision;
     Decimal number = ToDecimal(value);
-    if (letter == 'P' && !number.IsZero()) number.exponent += 2;
+    if (letter == 'P' && !number.IsZero())
+        number.exponent += 2;
     number.Round(decimals);
     std::string result = Fixed(number, decimals, letter != 'F');
-    if (letter == 'P') result.push_back('%');
+    if (letter == 'P')
+        result.push_back('%');
     return result;
 }
 
 // A custom format such as "0.00", "#,##0" or "0.####".
 std::string Custom(const FormatArg& value, std::string_view format) {
-    if (const char* special = NonFinite(value)) return special;
+    if (const char* special = NonFinite(value))
+        return special;
 
     // First pass: where the digit places are.
-    int integerPlaces = 0;     // '0' and '#' before the point
-    int firstIntegerZero = -1; // index among them of the first '0'
-    int fractionPlaces = 0;    // '0' and '#' after the point
-    int lastFractionZero = -1; // index among them of the last '0'
+    int integerPlaces = 0;      // '0' and '#' before the point
+    int firstIntegerZero = -1;  // index among them of the first '0'
+    int fractionPlaces = 0;     // '0' and '#' after the point
+    int lastFractionZero = -1;  // index among them of the last '0'
     int percents = 0;
     bool groups = false;
     bool point = false;
@@ -246,28 +272,34 @@ std::string Custom(const FormatArg& value, std::string_view format) {
         }
         if (c == '\'' || c == '"') {
             const size_t close = format.find(c, i + 1);
-            if (close == std::string_view::npos) throw FormatError("unclosed quote in format");
+            if (close == std::string_view::npos)
+                throw FormatError("unclosed quote in format");
             i = close;
             continue;
         }
-        if (c == ';') throw FormatError("format sections are not supported");
+        if (c == ';')
+            throw FormatError("format sections are not supported");
         if ((c == 'E' || c == 'e') && i + 1 < format.size() &&
             (format[i + 1] == '0' || format[i + 1] == '+' || format[i + 1] == '-')) {
             throw FormatError("exponent formats are not supported");
         }
         if (c == '0' || c == '#') {
             if (point) {
-                if (c == '0') lastFractionZero = fractionPlaces;
+                if (c == '0')
+                    lastFractionZero = fractionPlaces;
                 ++fractionPlaces;
             } else {
-                if (c == '0' && firstIntegerZero < 0) firstIntegerZero = integerPlaces;
+                if (c == '0' && firstIntegerZero < 0)
+                    firstIntegerZero = integerPlaces;
                 ++integerPlaces;
-                if (pendingComma) groups = true;
+                if (pendingComma)
+                    groups = true;
                 pendingComma = false;
                 placeBeforeComma = true;
             }
         } else if (c == '.' && !point) {
-            if (pendingComma) throw FormatError("number scaling is not supported");
+            if (pendingComma)
+                throw FormatError("number scaling is not supported");
             point = true;
         } else if (c == ',' && !point && placeBeforeComma) {
             pendingComma = true;
@@ -275,10 +307,12 @@ std::string Custom(const FormatArg& value, std::string_view format) {
             ++percents;
         }
     }
-    if (pendingComma) throw FormatError("number scaling is not supported");
+    if (pendingComma)
+        throw FormatError("number scaling is not supported");
 
     Decimal number = ToDecimal(value);
-    if (!number.IsZero()) number.exponent += 2 * percents;
+    if (!number.IsZero())
+        number.exponent += 2 * percents;
     number.Round(fractionPlaces);
 
     std::string integer = number.IntegerDigits();
@@ -287,9 +321,11 @@ std::string Custom(const FormatArg& value, std::string_view format) {
         integer.insert(integer.begin(), static_cast<size_t>(minimumInteger) - integer.size(), '0');
     }
     std::string fraction;
-    for (int i = 0; i < fractionPlaces; ++i) fraction.push_back(number.FractionDigit(i));
+    for (int i = 0; i < fractionPlaces; ++i)
+        fraction.push_back(number.FractionDigit(i));
     const size_t minimumFraction = static_cast<size_t>(lastFractionZero + 1);
-    while (fraction.size() > minimumFraction && fraction.back() == '0') fraction.pop_back();
+    while (fraction.size() > minimumFraction && fraction.back() == '0')
+        fraction.pop_back();
 
     // Second pass: write the literals and fill the digit places.
     std::string result = number.negative && !number.IsZero() ? "-" : "";
@@ -302,13 +338,15 @@ std::string Custom(const FormatArg& value, std::string_view format) {
         for (; emitted < upTo; ++emitted) {
             result.push_back(integer[static_cast<size_t>(emitted)]);
             const int left = integerSize - emitted - 1;
-            if (groups && left > 0 && left % 3 == 0) result.push_back(',');
+            if (groups && left > 0 && left % 3 == 0)
+                result.push_back(',');
         }
     };
     for (size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
         if (c == '\\') {
-            if (i + 1 < format.size()) result.push_back(format[++i]);
+            if (i + 1 < format.size())
+                result.push_back(format[++i]);
             continue;
         }
         if (c == '\'' || c == '"') {
@@ -331,7 +369,8 @@ std::string Custom(const FormatArg& value, std::string_view format) {
         } else if (c == '.' && !afterPoint) {
             emitInteger(integerSize);
             afterPoint = true;
-            if (!fraction.empty()) result.push_back('.');
+            if (!fraction.empty())
+                result.push_back('.');
         } else if (c == ',' && !afterPoint) {
             // A group separator: placed by the digits.
         } else {
@@ -345,13 +384,18 @@ std::string Custom(const FormatArg& value, std::string_view format) {
 std::string FormatValue(const FormatArg& value, std::string_view format) {
     switch (value.GetKind()) {
         case FormatArg::Kind::Text:
-        case FormatArg::Kind::Char: return std::string(value.Text());
-        case FormatArg::Kind::Bool: return value.Unsigned() ? "True" : "False";
-        default: break;
+        case FormatArg::Kind::Char:
+            return std::string(value.Text());
+        case FormatArg::Kind::Bool:
+            return value.Unsigned() ? "True" : "False";
+        default:
+            break;
     }
     if (format.empty()) {
-        if (const char* special = NonFinite(value)) return special;
-        if (IsFloating(value)) return Shortest(ToDecimal(value));
+        if (const char* special = NonFinite(value))
+            return special;
+        if (IsFloating(value))
+            return Shortest(ToDecimal(value));
         return value.GetKind() == FormatArg::Kind::Signed ? std::to_string(value.Signed())
                                                           : std::to_string(value.Unsigned());
     }
@@ -363,15 +407,18 @@ int ReadNumber(std::string_view format, size_t& i, const char* what) {
     long number = 0;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
         number = number * 10 + (format[i] - '0');
-        if (number > 1000000) throw FormatError(std::string(what) + " is too large");
+        if (number > 1000000)
+            throw FormatError(std::string(what) + " is too large");
         ++i;
     }
-    if (i == start) throw FormatError(std::string("format item without ") + what);
+    if (i == start)
+        throw FormatError(std::string("format item without ") + what);
     return static_cast<int>(number);
 }
 
 void SkipSpaces(std::string_view format, size_t& i) {
-    while (i < format.size() && format[i] == ' ') ++i;
+    while (i < format.size() && format[i] == ' ')
+        ++i;
 }
 
 }  // namespace
@@ -407,19 +454,23 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
             ++i;
             SkipSpaces(format, i);
             const bool left = i < format.size() && format[i] == '-';
-            if (left) ++i;
+            if (left)
+                ++i;
             width = ReadNumber(format, i, "alignment");
-            if (left) width = -width;
+            if (left)
+                width = -width;
             SkipSpaces(format, i);
         }
         std::string_view numberFormat;
         if (i < format.size() && format[i] == ':') {
             const size_t close = format.find('}', i + 1);
-            if (close == std::string_view::npos) throw FormatError("unclosed format item");
+            if (close == std::string_view::npos)
+                throw FormatError("unclosed format item");
             numberFormat = format.substr(i + 1, close - i - 1);
             i = close;
         }
-        if (i >= format.size() || format[i] != '}') throw FormatError("unclosed format item");
+        if (i >= format.size() || format[i] != '}')
+            throw FormatError("unclosed format item");
         if (index < 0 || static_cast<size_t>(index) >= args.size()) {
             throw FormatError("format item {" + std::to_string(index) + "} has no argument");
         }
@@ -427,9 +478,11 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         const size_t size = Utf16Length(item);
         const size_t wanted = static_cast<size_t>(width < 0 ? -width : width);
         if (size < wanted) {
-            if (width > 0) result.append(wanted - size, ' ');
+            if (width > 0)
+                result.append(wanted - size, ' ');
             result += item;
-            if (width < 0) result.append(wanted - size, ' ');
+            if (width < 0)
+                result.append(wanted - size, ' ');
         } else {
             result += item;
         }
@@ -441,9 +494,17 @@ std::string ToText(const FormatArg& value, std::string_view numberFormat) {
     return FormatValue(value, numberFormat);
 }
 
-std::string ToText(float value) { return FormatValue(FormatArg(value), {}); }
-std::string ToText(double value) { return FormatValue(FormatArg(value), {}); }
-std::string ToText(std::int64_t value) { return std::to_string(value); }
-std::string ToText(std::uint64_t value) { return std::to_string(value); }
+std::string ToText(float value) {
+    return FormatValue(FormatArg(value), {});
+}
+std::string ToText(double value) {
+    return FormatValue(FormatArg(value), {});
+}
+std::string ToText(std::int64_t value) {
+    return std::to_string(value);
+}
+std::string ToText(std::uint64_t value) {
+    return std::to_string(value);
+}
 
 }  // namespace gorvane::text

@@ -39,11 +39,9 @@ public:
     enum class Kind { Signed, Unsigned, Float, Double, Text, Bool, Char };
 
     template <std::signed_integral T>
-        requires(!std::same_as<T, char>)
-    FormatArg(T value) : _kind(Kind::Signed), _signed(value) {}
+    requires(!std::same_as<T, char>) FormatArg(T value) : _kind(Kind::Signed), _signed(value) {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T value) : _kind(Kind::Unsigned), _unsigned(value) {}
+    requires(!std::same_as<T, bool>) FormatArg(T value) : _kind(Kind::Unsigned), _unsigned(value) {}
     FormatArg(float value) : _kind(Kind::Float), _double(value) {}
     FormatArg(double value) : _kind(Kind::Double), _double(value) {}
     FormatArg(bool value) : _kind(Kind::Bool), _unsigned(value ? 1 : 0) {}
@@ -92,8 +90,7 @@ std::string ToText(double value);
 std::string ToText(std::int64_t value);
 std::string ToText(std::uint64_t value);
 template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-std::string ToText(T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string ToText(T value) {
     if constexpr (std::is_signed_v<T>) {
         return ToText(static_cast<std::int64_t>(value));
     } else {

@@ -5,13 +5,25 @@
 namespace gorvane::text {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsLowerOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+bool IsLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 // The byte length of the UTF-8 sequence at the start of `text` and its UTF-16 length; a byte
 // that does not start a valid sequence is one unit on its own.
@@ -24,7 +36,8 @@ Sequence NextSequence(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 0;
     char32_t point = 0;
-    if (lead < 0x80) return {1, 1};
+    if (lead < 0x80)
+        return {1, 1};
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         point = lead & 0x1F;
@@ -37,10 +50,12 @@ Sequence NextSequence(std::string_view text) {
     } else {
         return {1, 1};
     }
-    if (text.size() < length) return {1, 1};
+    if (text.size() < length)
+        return {1, 1};
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return {1, 1};
+        if ((next & 0xC0) != 0x80)
+            return {1, 1};
         point = (point << 6) | (next & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
@@ -53,14 +68,17 @@ Sequence NextSequence(std::string_view text) {
 
 }  // namespace
 
-int CompareOrdinal(std::string_view a, std::string_view b) { return Sign(a.compare(b)); }
+int CompareOrdinal(std::string_view a, std::string_view b) {
+    return Sign(a.compare(b));
+}
 
 int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
         const auto x = static_cast<unsigned char>(Upper(a[i]));
         const auto y = static_cast<unsigned char>(Upper(b[i]));
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return Sign(static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size()));
 }
@@ -98,7 +116,8 @@ std::string SplitCamelCase(std::string_view text) {
             // The last capital of an acronym starts the next word: "NPCBattle".
             const bool endsAcronym =
                 IsUpper(before) && i + 1 < text.size() && IsLowerLetter(text[i + 1]);
-            if (afterWord || endsAcronym) result.push_back(' ');
+            if (afterWord || endsAcronym)
+                result.push_back(' ');
         }
         result.push_back(c);
     }
@@ -120,7 +139,8 @@ std::string_view TruncateUtf16(std::string_view text, std::size_t maxUnits) {
     std::size_t bytes = 0;
     while (bytes < text.size()) {
         const Sequence sequence = NextSequence(text.substr(bytes));
-        if (units + sequence.units > maxUnits) break;
+        if (units + sequence.units > maxUnits)
+            break;
         units += sequence.units;
         bytes += sequence.bytes;
     }

@@ -12,17 +12,27 @@ std::string TimeAgo(std::chrono::milliseconds span) {
     constexpr long long hour = 60 * minute;
     constexpr long long day = 24 * hour;
 
-    if (ms <= 60 * second) return "just now";
-    if (ms < 120 * second) return "about a minute ago";
-    if (ms < 60 * minute) return Format("about {0} minutes ago", ms / minute);
-    if (ms < 2 * hour) return "about an hour ago";
-    if (ms < 24 * hour) return Format("about {0} hours ago", ms / hour);
-    if (ms <= day) return "yesterday";
+    if (ms <= 60 * second)
+        return "just now";
+    if (ms < 120 * second)
+        return "about a minute ago";
+    if (ms < 60 * minute)
+        return Format("about {0} minutes ago", ms / minute);
+    if (ms < 2 * hour)
+        return "about an hour ago";
+    if (ms < 24 * hour)
+        return Format("about {0} hours ago", ms / hour);
+    if (ms <= day)
+        return "yesterday";
     const long long days = ms / day;
-    if (ms <= 30 * day) return Format("about {0} days ago", days);
-    if (ms <= 60 * day) return "about a month ago";
-    if (ms < 365 * day) return Format("about {0} months ago", days / 30);
-    if (ms <= 730 * day) return "about a year ago";
+    if (ms <= 30 * day)
+        return Format("about {0} days ago", days);
+    if (ms <= 60 * day)
+        return "about a month ago";
+    if (ms < 365 * day)
+        return Format("about {0} months ago", days / 30);
+    if (ms <= 730 * day)
+        return "about a year ago";
     return Format("about {0} years ago", days / 365);
 }
 
@@ -34,14 +44,17 @@ std::string TimeAgo(std::chrono::system_clock::time_point then,
 std::optional<std::chrono::sys_seconds> TryParseUtcTimestamp(std::string_view text) {
     // yyyy-MM-ddTHH:mm:ssZ
     constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
-    if (text.size() != shape.size()) return std::nullopt;
+    if (text.size() != shape.size())
+        return std::nullopt;
     for (std::size_t i = 0; i < shape.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return std::nullopt;
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i])
+            return std::nullopt;
     }
     auto number = [&](std::size_t at, std::size_t length) {
         int value = 0;
-        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        for (std::size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
         return value;
     };
     using namespace std::chrono;

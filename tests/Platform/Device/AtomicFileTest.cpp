@@ -22,7 +22,8 @@ TEST(AtomicFileTest, WritesAndReplacesWholeFilesWithTheirPermissions) {
     EXPECT_EQ(ReadWholeFile(file), "first");
     EXPECT_EQ(PermissionsOf(file), fs::perms::owner_read | fs::perms::owner_write);
 
-    ASSERT_FALSE(WriteFileAtomically(file, std::string("second\0binary", 13), fs::perms::owner_all));
+    ASSERT_FALSE(
+        WriteFileAtomically(file, std::string("second\0binary", 13), fs::perms::owner_all));
     EXPECT_EQ(ReadWholeFile(file), std::string("second\0binary", 13));
     EXPECT_EQ(PermissionsOf(file), fs::perms::owner_all);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"data.json"});

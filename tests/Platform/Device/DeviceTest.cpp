@@ -43,7 +43,8 @@ TEST(UserDataFolderTest, ResolvesFromTheEnvironment) {
     const Case cases[] = {
         {{{"GORVANE_USER_DATA", "/own"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/h"}}, {}, "/own"},
         {{{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/h"}}, {}, "/xdg/gorvane"},
-        {{{"GORVANE_USER_DATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, {},
+        {{{"GORVANE_USER_DATA", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/h"}},
+         {},
          "/h/.local/share/gorvane"},
         {{{"XDG_DATA_HOME", "relative/xdg"}, {"HOME", "/h/"}}, {}, "/h/.local/share/gorvane"},
         {{}, "/account", "/account/.local/share/gorvane"},
@@ -59,7 +60,8 @@ TEST(UserDataFolderTest, ResolvesFromTheEnvironment) {
     EnvironmentLookup relative = [](const char* name) -> const char* {
         return std::string_view(name) == "GORVANE_USER_DATA" ? "some/data" : nullptr;
     };
-    EXPECT_EQ(ResolveUserDataFolder(relative), (fs::current_path() / "some/data").lexically_normal());
+    EXPECT_EQ(ResolveUserDataFolder(relative),
+              (fs::current_path() / "some/data").lexically_normal());
 }
 
 TEST_F(DeviceTest, UserDataFolderIsCreatedPrivateOnFirstUse) {

@@ -15,7 +15,8 @@ public:
             (std::filesystem::temp_directory_path() / "gorvane-device-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        if (::mkdtemp(name.data())) _path = name.data();
+        if (::mkdtemp(name.data()))
+            _path = name.data();
     }
     ~TempFolder() {
         std::error_code error;

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Log/Log.h"
@@ -163,10 +163,12 @@ TEST_F(PreferencesTest, UnchangedValuesDoNotRewriteTheFile) {
 TEST_F(PreferencesTest, KeysAreDataNotPaths) {
     Preferences prefs(File());
     const char* keys[] = {"../../escape", "/etc/passwd", "sub/folder/key", "..", "a\nb", ""};
-    for (const char* key : keys) prefs.SetString(key, key);
+    for (const char* key : keys)
+        prefs.SetString(key, key);
     EXPECT_EQ(Entries(_data.Folder()), std::set<std::string>{"prefs.json"});
     Preferences reopened(File());
-    for (const char* key : keys) EXPECT_EQ(reopened.GetString(key), key);
+    for (const char* key : keys)
+        EXPECT_EQ(reopened.GetString(key), key);
 }
 
 TEST_F(PreferencesTest, TheProcessWideInstanceLivesInTheUserDataFolder) {

@@ -20,7 +20,8 @@ inline std::string Read(const std::filesystem::path& file) {
 }
 
 inline void Write(const std::filesystem::path& file, const std::string& contents) {
-    if (device::WriteFileAtomically(file, contents)) throw std::runtime_error("write failed");
+    if (device::WriteFileAtomically(file, contents))
+        throw std::runtime_error("write failed");
 }
 
 // True when any file in the folder holds `needle` anywhere in its bytes.

@@ -98,19 +98,19 @@ TEST_F(SecureStoreTest, ADamagedStoreReadsEmptyWithoutLeakingAndIsReplaced) {
         {"empty file", cut(0)},
         {"header only", cut(5)},
         {"no cipher text", cut(5 + 24 + 16)},
-        {"one byte short", [](const fs::path& store, const fs::path&) {
+        {"one byte short",
+         [](const fs::path& store, const fs::path&) {
              std::string bytes = Read(store);
              Write(store, bytes.substr(0, bytes.size() - 1));
          }},
-        {"byte appended", [](const fs::path& store, const fs::path&) {
-             Write(store, Read(store) + "x");
-         }},
-        {"another key", [](const fs::path&, const fs::path& key) {
-             Write(key, std::string(32, 'k'));
-         }},
+        {"byte appended",
+         [](const fs::path& store, const fs::path&) { Write(store, Read(store) + "x"); }},
+        {"another key",
+         [](const fs::path&, const fs::path& key) { Write(key, std::string(32, 'k')); }},
         {"key missing", [](const fs::path&, const fs::path& key) { fs::remove(key); }},
         {"key damaged", [](const fs::path&, const fs::path& key) { Write(key, "short"); }},
-        {"store is a folder", [](const fs::path& store, const fs::path&) {
+        {"store is a folder",
+         [](const fs::path& store, const fs::path&) {
              fs::remove(store);
              fs::create_directory(store);
          }},

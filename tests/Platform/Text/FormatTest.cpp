@@ -149,9 +149,11 @@ TEST(FormatTest, IgnoresTheProcessLocale) {
     // A C locale with a decimal comma, where the system has one.
     std::string cPrevious = std::setlocale(LC_ALL, nullptr);
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name)) break;
+        if (std::setlocale(LC_ALL, name))
+            break;
     }
-    EXPECT_EQ(Format("{0} {1:F2} {2:N0} {3:0.##}", 0.5f, 1.5, 1234567, 2.25), "0.5 1.50 1,234,567 2.25");
+    EXPECT_EQ(Format("{0} {1:F2} {2:N0} {3:0.##}", 0.5f, 1.5, 1234567, 2.25),
+              "0.5 1.50 1,234,567 2.25");
     std::setlocale(LC_ALL, cPrevious.c_str());
     std::locale::global(previous);
 }

@@ -36,7 +36,8 @@ TEST(ParseTest, Integers) {
         {"+-1", std::nullopt},
         {"- 1", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(TryParseInt(c.text), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(TryParseInt(c.text), c.expected) << '"' << c.text << '"';
     EXPECT_EQ(TryParseInt64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(TryParseInt64("9223372036854775808"), std::nullopt);
 }
@@ -85,7 +86,8 @@ TEST(ParseTest, ShortestFloatTextReadsBackToTheSameBits) {
     for (int i = 0; i < 20000; ++i) {
         bits = bits * 1664525u + 1013904223u;
         const float value = std::bit_cast<float>(bits);
-        if (!std::isfinite(value)) continue;
+        if (!std::isfinite(value))
+            continue;
         const std::string written = ToText(value);
         std::optional<float> read = TryParseFloat(written);
         ASSERT_TRUE(read.has_value()) << written;
@@ -95,7 +97,8 @@ TEST(ParseTest, ShortestFloatTextReadsBackToTheSameBits) {
             << written;
     }
     const double values[] = {0.1, 1.0 / 3.0, 1e-300, 123456789.123456789, -2.5e20};
-    for (double value : values) EXPECT_EQ(TryParseDouble(ToText(value)), value) << ToText(value);
+    for (double value : values)
+        EXPECT_EQ(TryParseDouble(ToText(value)), value) << ToText(value);
 }
 
 }  // namespace

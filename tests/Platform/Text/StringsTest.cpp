@@ -41,22 +41,24 @@ TEST(StringsTest, SplitCamelCase) {
         {"ABC", "ABC"},
         {"", ""},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(SplitCamelCase(input), expected);
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(SplitCamelCase(input), expected);
 }
 
 TEST(StringsTest, Utf16LengthAndTruncation) {
     const std::pair<const char*, std::size_t> lengths[] = {
         {"", 0},
         {"abc", 3},
-        {"h\xc3\xa9llo", 5},             // é
-        {"\xe2\x82\xac", 1},             // €
-        {"\xf0\x9f\x98\x80", 2},         // 😀
+        {"h\xc3\xa9llo", 5},      // é
+        {"\xe2\x82\xac", 1},      // €
+        {"\xf0\x9f\x98\x80", 2},  // 😀
         {"a\xf0\x9f\x98\x80z", 4},
-        {"\xff", 1},                     // not UTF-8
-        {"\xf0\x9f\x98", 3},             // a cut sequence: three stray bytes
-        {"\xed\xa0\x80", 3},             // an encoded surrogate is not a character
+        {"\xff", 1},          // not UTF-8
+        {"\xf0\x9f\x98", 3},  // a cut sequence: three stray bytes
+        {"\xed\xa0\x80", 3},  // an encoded surrogate is not a character
     };
-    for (const auto& [input, units] : lengths) EXPECT_EQ(Utf16Length(input), units) << input;
+    for (const auto& [input, units] : lengths)
+        EXPECT_EQ(Utf16Length(input), units) << input;
 
     const char* face = "a\xf0\x9f\x98\x80z";
     EXPECT_EQ(TruncateUtf16(face, 0), "");

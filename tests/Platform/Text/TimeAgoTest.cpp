@@ -45,11 +45,12 @@ TEST(TimeAgoTest, ReadsTheExactUtcForm) {
     EXPECT_EQ(*leap, std::chrono::sys_days(std::chrono::year(2024) / 2 / 29) + 23h + 59min + 58s);
     EXPECT_EQ(TimeAgo(*leap, *leap + 5h + 30min), "about 5 hours ago");
 
-    const char* bad[] = {"2023-02-29T00:00:00Z", "2024-01-01 00:00:00Z", "2024-01-01T24:00:00Z",
-                         "2024-01-01T00:60:00Z", "2024-13-01T00:00:00Z", "2024-01-01T00:00:00",
+    const char* bad[] = {"2023-02-29T00:00:00Z", "2024-01-01 00:00:00Z",   "2024-01-01T24:00:00Z",
+                         "2024-01-01T00:60:00Z", "2024-13-01T00:00:00Z",   "2024-01-01T00:00:00",
                          "2024-1-01T00:00:00Z",  "2024-01-01T00:00:00.5Z", "",
                          "0000-01-01T00:00:00Z"};
-    for (const char* text : bad) EXPECT_FALSE(TryParseUtcTimestamp(text).has_value()) << text;
+    for (const char* text : bad)
+        EXPECT_FALSE(TryParseUtcTimestamp(text).has_value()) << text;
 }
 
 }  // namespace
