@@ -33,7 +33,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One argument of a composite format: a number, a text, a bool or a character.
+// One argument of a composite format: a number, a text, a bool or a character. It refers to a
+// text argument without copying it, so it lives only for the call it is made for.
 class FormatArg {
 public:
     enum class Kind { Signed, Unsigned, Float, Double, Text, Bool, Char };
