@@ -114,4 +114,10 @@ void ClearUserDataFolderOverride() {
     state.resolved.reset();
 }
 
+std::optional<std::filesystem::path> UserDataFolderOverride() {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    return state.override;
+}
+
 }  // namespace gorvane::device

@@ -2,6 +2,7 @@
 // The folder where the client keeps its own files on this device (preferences, credentials,
 // the device id).
 #include <filesystem>
+#include <optional>
 #include <functional>
 
 namespace gorvane::device {
@@ -18,6 +19,8 @@ std::filesystem::path UserDataFolder();
 void SetUserDataFolderOverride(std::filesystem::path folder);
 // Back to the environment's folder; the environment is read again.
 void ClearUserDataFolderOverride();
+// The folder set by SetUserDataFolderOverride, if any.
+std::optional<std::filesystem::path> UserDataFolderOverride();
 
 // Reads an environment variable; none (nullptr) when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;

@@ -29,13 +29,17 @@ TemporaryUserData::TemporaryUserData() {
         throw std::runtime_error("could not create a temporary user data folder");
     }
     _folder = name.data();
+    _previous = device::UserDataFolderOverride();
     ResetAll();
     device::SetUserDataFolderOverride(_folder);
 }
 
 TemporaryUserData::~TemporaryUserData() {
     ResetAll();
-    device::ClearUserDataFolderOverride();
+    if (_previous)
+        device::SetUserDataFolderOverride(*_previous);
+    else
+        device::ClearUserDataFolderOverride();
     std::error_code error;
     std::filesystem::remove_all(_folder, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh world per test: engine, locator, bus and scheduler on a virtual
-// clock, stepped frame by frame; the log is captured.
+// clock, stepped frame by frame; the log is captured; the user data folder
+// is a temporary one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "Platform/Engine/World.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Prefs/TemporaryUserData.h"
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane::testing {
@@ -46,6 +48,9 @@ protected:
     log::Capture logs;
 
 private:
+    // Declared first: preferences, secure store and device id live in a
+    // fresh temporary folder for the whole test.
+    prefs::TemporaryUserData _userData;
     std::unique_ptr<engine::World> _world;
 };
 
