@@ -1,0 +1,125 @@
+#include "Platform/Device/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace gorvane::device {
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Writes all of `data`, retrying after interruptions and short writes.
+std::error_code WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return {};
+}
+
+// Flushes the folder entry of a rename or link so that it survives a power loss.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::error_code WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                                    std::filesystem::perms permissions, WriteMode mode) {
+    const std::filesystem::path folder = file.parent_path();
+    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return LastError();
+    const std::filesystem::path temporary(name.data());
+
+    auto fail = [&](std::error_code error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.c_str());
+        return error;
+    };
+
+    if (::fchmod(fd, static_cast<mode_t>(permissions)) != 0)
+        return fail(LastError());
+    if (std::error_code error = WriteAll(fd, contents))
+        return fail(error);
+    if (::fsync(fd) != 0)
+        return fail(LastError());
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(LastError());
+
+    if (mode == WriteMode::CreateOnly) {
+        // link() refuses an existing target, so of two writers only one creates the file.
+        if (::link(temporary.c_str(), file.c_str()) != 0)
+            return fail(LastError());
+        ::unlink(temporary.c_str());
+    } else if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        return fail(LastError());
+    }
+    SyncFolder(folder);
+    return {};
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
+                                         std::error_code* error) {
+    auto failed = [&](std::error_code code) -> std::optional<std::string> {
+        if (error)
+            *error = code;
+        return std::nullopt;
+    };
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(LastError());
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::error_code code = S_ISDIR(info.st_mode)
+                                   ? std::make_error_code(std::errc::is_a_directory)
+                                   : std::make_error_code(std::errc::invalid_argument);
+        ::close(fd);
+        return failed(code);
+    }
+
+    std::string contents;
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            std::error_code code = LastError();
+            ::close(fd);
+            return failed(code);
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (error)
+        error->clear();
+    return contents;
+}
+
+}  // namespace gorvane::device
