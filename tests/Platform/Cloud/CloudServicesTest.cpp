@@ -131,7 +131,7 @@ TEST(CloudServicesWithoutFrames, CompletesAtOnce) {
     FakeCloudServices failing;
     failing.FailInitialization("down");
     tasks::Task<void> failed = failing.InitializeAsync("production");
-    EXPECT_TRUE(failed.IsFaulted());
+    EXPECT_EQ(FailureOf(failed), "down");
     EXPECT_EQ(failing.State(), State::Uninitialized);
 }
 
