@@ -2,12 +2,12 @@
 // How a screen is asked to open, and one entry of the screen manager's history.
 #include <memory>
 
+#include "core/UI/IUIScreen.h"
 #include "core/UI/ScreenData.h"
 #include "core/Utility/ObjectExtensions.h"
 
 namespace gorvane {
 
-class IUIScreen;
 
 struct ScreenSpec {
     std::shared_ptr<ScreenData> Data;
