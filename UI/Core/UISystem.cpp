@@ -50,7 +50,10 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec spe
         if (!loading)
             throw std::runtime_error("The loading overlay is not registered as ILoadingService after it opened");
         loading->SetLoading(loadingType);
-        co_await tasks::WaitUntil([loading] { return loading->IsLoading(); });
+        // A named awaiter: GCC 12 destroys a capturing lambda that is a
+        // temporary of a co_await expression twice.
+        auto showing = tasks::WaitUntil([loading] { return loading->IsLoading(); });
+        co_await showing;
     }
 
     std::shared_ptr<IUIScreen> screen = co_await OpenOneAsync(spec);
