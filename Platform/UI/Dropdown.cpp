@@ -15,7 +15,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& texts) {
     RefreshShownValue();
 }
 
-void Dropdown::AddOptions(std::vector<OptionData> options) {
+void Dropdown::AddOptionData(std::vector<OptionData> options) {
     for (auto& o : options) _options.push_back(std::move(o));
     RefreshShownValue();
 }

@@ -94,7 +94,7 @@ void PointerInput::Move(engine::GameObject* hit, engine::Vector2 position) {
     _data.delta = position - _data.position;
     _data.position = position;
     _data.pointerCurrentRaycast = current;
-    if (!_pressed || !_data.dragging) UpdateHover(current);
+    UpdateHover(current);
     if (!_pressed || !_data.pointerDrag) return;
 
     if (!_data.dragging) {
@@ -154,8 +154,11 @@ void PointerInput::Release(engine::GameObject* hit, engine::Vector2 position) {
         Move(hit, position);
         return;
     }
-    Move(hit, position);
-    auto current = _data.pointerCurrentRaycast;
+    // The release is handled before any move of its frame: no drag step.
+    auto current = Raycast(hit);
+    _data.delta = position - _data.position;
+    _data.position = position;
+    _data.pointerCurrentRaycast = current;
     if (auto press = _data.pointerPress)
         Send<IPointerUpHandler>(press.get(), "pointer up", [&](auto& h) { h.OnPointerUp(_data); });
     auto upClick = GetEventHandler<IPointerClickHandler>(current.get());
