@@ -41,6 +41,7 @@ void BuildLoadingScene(engine::Scene&) {
 
     auto bar = engine::GameObject::Create("ProgressBar", root.get());
     screen->_progressBar = bar->AddComponent<ui::Slider>();
+    screen->_progressBar->SetInteractable(false);
 }
 
 }  // namespace gorvane
