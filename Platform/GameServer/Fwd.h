@@ -1,7 +1,6 @@
 #pragma once
-// Forward declarations of the game-server client's types, for interfaces that
-// only pass them on.
-
+// Forward declarations of the game-server client's types, for code that only
+// holds them (events, records) without including the client.
 namespace gorvane::gameserver {
 class IClient;
 class ISession;
@@ -10,4 +9,6 @@ struct Account;
 struct Match;
 struct MatchmakerMatched;
 struct Notification;
+struct User;
+struct UserPresence;
 }  // namespace gorvane::gameserver
