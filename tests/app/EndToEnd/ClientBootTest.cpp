@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "UI/Loading/LoadingScreen.h"
@@ -66,6 +70,18 @@ TEST_F(ClientBootTest, EveryScreenDataFileNamesARegisteredScene) {
     }
     EXPECT_EQ(app::LoadScreenData("../ScreenData/Welcome"), nullptr) << "names are looked up, never paths";
     EXPECT_EQ(app::LoadScreenData("Nowhere"), nullptr);
+}
+
+TEST_F(ClientBootTest, AMalformedScreenDataFileReadsAsNoneWithAnErrorLine) {
+    const auto root = std::filesystem::temp_directory_path() / "gorvane-screendata-test";
+    std::filesystem::create_directories(root / "ScreenData");
+    std::ofstream(root / "ScreenData" / "Broken.json") << "{\"_sceneName\": 5";
+    ::setenv("GORVANE_DATA_DIR", root.c_str(), 1);
+    auto data = app::LoadScreenData("Broken");
+    ::unsetenv("GORVANE_DATA_DIR");
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "ScreenData 'Broken' could not be read"));
 }
 
 }  // namespace
