@@ -23,7 +23,8 @@ void BuildMainScene(engine::Scene&) {
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
 
-    auto bootstrapper = engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
+    auto bootstrapper =
+        engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
 }
 
@@ -48,11 +49,13 @@ const std::vector<StartupStep>& StartupSteps() {
 }
 
 void RegisterScenes(engine::SceneManager& scenes) {
-    for (const auto& scene : Scenes()) scenes.Register(scene.name, scene.build);
+    for (const auto& scene : Scenes())
+        scenes.Register(scene.name, scene.build);
 }
 
 void AddStartupSteps(engine::Engine& engine) {
-    for (const auto& step : StartupSteps()) engine.AddStartup(step.phase, step.setup);
+    for (const auto& step : StartupSteps())
+        engine.AddStartup(step.phase, step.setup);
 }
 
 void Boot(engine::Engine& engine) {

@@ -20,11 +20,16 @@ namespace gorvane::app {
 
 namespace {
 
-ui::HeadlessResult Ok(std::string text) { return {true, "ok: " + std::move(text)}; }
-ui::HeadlessResult Error(std::string text) { return {false, "error: " + std::move(text)}; }
+ui::HeadlessResult Ok(std::string text) {
+    return {true, "ok: " + std::move(text)};
+}
+ui::HeadlessResult Error(std::string text) {
+    return {false, "error: " + std::move(text)};
+}
 
 std::string SceneOf(const std::shared_ptr<IUIScreen>& screen) {
-    if (ObjectExtensions::IsNullOrDestroyed(screen)) return "none";
+    if (ObjectExtensions::IsNullOrDestroyed(screen))
+        return "none";
     auto scene = screen->Scene();
     return scene ? scene->name() : "none";
 }
@@ -45,7 +50,8 @@ std::string FrontEndUsage() {
            "  --help          show this text\n";
 }
 
-std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments, std::string& error) {
+std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments,
+                                                    std::string& error) {
     FrontEndOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -76,18 +82,24 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
 }
 
 FrontEnd::FrontEnd(engine::World& world, bool realtime)
-    : _world(world), _realtime(realtime), _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
+    : _world(world),
+      _realtime(realtime),
+      _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
     _driver.AddStateSection("screens", [this] { return ScreenState(); });
 }
 
-void FrontEnd::Boot() { app::Boot(_world.engine()); }
+void FrontEnd::Boot() {
+    app::Boot(_world.engine());
+}
 
 void FrontEnd::RunFrame(float delta) {
     _world.Frame(delta);
-    if (!_realtime) return;
+    if (!_realtime)
+        return;
     using Clock = std::chrono::steady_clock;
     const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-    if (_nextFrameWall < 0 || _nextFrameWall < now - 1.0) _nextFrameWall = now;
+    if (_nextFrameWall < 0 || _nextFrameWall < now - 1.0)
+        _nextFrameWall = now;
     _nextFrameWall += delta;
     std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(_nextFrameWall))));
@@ -103,7 +115,8 @@ std::vector<std::string> FrontEnd::ScreenState() const {
     lines.push_back("active: " + SceneOf(ui->ActiveScreen()));
     std::string history;
     for (const auto& entry : ui->History()) {
-        if (!history.empty()) history += ", ";
+        if (!history.empty())
+            history += ", ";
         history += SceneOf(entry.Screen);
         if (entry.Spec.IsAdditive && entry.Spec.IsPersistent)
             history += " (additive, persistent)";
@@ -118,7 +131,8 @@ std::vector<std::string> FrontEnd::ScreenState() const {
         if (auto screen = std::dynamic_pointer_cast<LoadingScreen>(overlay)) {
             line += ToString(screen->CurrentLoadingType());
             line += fmt::format(" loading={}", overlay->IsLoading());
-            if (screen->CanvasGroup()) line += fmt::format(" alpha={:g}", screen->CanvasGroup()->alpha());
+            if (screen->CanvasGroup())
+                line += fmt::format(" alpha={:g}", screen->CanvasGroup()->alpha());
         } else {
             line += fmt::format("loading={}", overlay->IsLoading());
         }
@@ -134,15 +148,18 @@ ui::HeadlessResult FrontEnd::WaitUntil(const std::string& what, const std::strin
     int maxFrames = static_cast<int>(std::ceil(kDefaultWaitLimit / kFrameStep));
     if (!limit.empty()) {
         auto parsed = ui::HeadlessCommandParser::Parse("wait " + limit);
-        if (!parsed.ok() || !parsed.command) return Error(what + ": bad limit '" + limit + "'");
+        if (!parsed.ok() || !parsed.command)
+            return Error(what + ": bad limit '" + limit + "'");
         maxFrames = parsed.command->kind == ui::HeadlessCommand::Kind::WaitFrames
                         ? parsed.command->frames
                         : static_cast<int>(std::ceil(parsed.command->seconds / kFrameStep - 1e-6));
     }
     try {
         for (int frames = 0;; ++frames) {
-            if (condition()) return Ok(fmt::format("{} after {} frames", what, frames));
-            if (frames >= maxFrames) break;
+            if (condition())
+                return Ok(fmt::format("{} after {} frames", what, frames));
+            if (frames >= maxFrames)
+                break;
             RunFrame(kFrameStep);
         }
     } catch (const std::exception& e) {
@@ -152,7 +169,8 @@ ui::HeadlessResult FrontEnd::WaitUntil(const std::string& what, const std::strin
 }
 
 ui::HeadlessResult FrontEnd::WaitScreen(const std::vector<std::string>& words) {
-    if (words.size() < 2 || words.size() > 3) return Error("wait-screen: expected <scene> [<frames>|<seconds>s]");
+    if (words.size() < 2 || words.size() > 3)
+        return Error("wait-screen: expected <scene> [<frames>|<seconds>s]");
     const std::string scene = words[1];
     return WaitUntil("wait-screen '" + scene + "'", words.size() == 3 ? words[2] : "", [scene] {
         auto ui = services::GetService<IUIService>();
@@ -177,13 +195,15 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     const std::string verb = split && !words.empty() ? words[0] : std::string();
     if (verb != "wait-screen" && verb != "wait-overlay") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
-        if (!result.ok) ++_failures;
+        if (!result.ok)
+            ++_failures;
         return result;
     }
     ui::HeadlessResult result = verb == "wait-screen" ? WaitScreen(words) : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;
-        if (lineNumber > 0) result.output = fmt::format("error: line {}: {}", lineNumber, result.output.substr(7));
+        if (lineNumber > 0)
+            result.output = fmt::format("error: line {}: {}", lineNumber, result.output.substr(7));
     }
     return result;
 }
@@ -191,20 +211,24 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
 void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const auto first = line.find_first_not_of(" \t");
         const bool command = first != std::string::npos && line[first] != '#';
-        if (echo && command) out << "> " << line.substr(first) << '\n';
+        if (echo && command)
+            out << "> " << line.substr(first) << '\n';
         const ui::HeadlessResult result = ExecuteLine(line, number);
         if (!result.output.empty()) {
             out << result.output;
-            if (result.output.back() != '\n') out << '\n';
+            if (result.output.back() != '\n')
+                out << '\n';
         }
         out.flush();
     }
 }
 
-int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+              std::ostream& err) {
     std::string error;
     auto options = ParseFrontEndOptions(arguments, error);
     if (!options) {
@@ -232,8 +256,10 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         err << "gorvane: the client did not boot: " << e.what() << '\n';
         return 1;
     }
-    if (script.is_open()) frontEnd.Run(script, out, true);
-    if (options->interactive) frontEnd.Run(in, out, false);
+    if (script.is_open())
+        frontEnd.Run(script, out, true);
+    if (options->interactive)
+        frontEnd.Run(in, out, false);
     return options->strict && frontEnd.failures() > 0 ? 1 : 0;
 }
 

@@ -34,7 +34,8 @@ struct FrontEndOptions {
 };
 
 // Reads the command line; none (and `error`) when it is not understood.
-std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments, std::string& error);
+std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments,
+                                                    std::string& error);
 std::string FrontEndUsage();
 
 class FrontEnd {
@@ -74,6 +75,7 @@ private:
 };
 
 // The client's main: options, boot, commands; the exit code.
-int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err);
+int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace gorvane::app

@@ -40,7 +40,8 @@ std::shared_ptr<ScreenData> LoadScreenData(std::string_view name) {
     auto screenData = std::make_shared<ScreenData>();
     screenData->SetName(std::string(name));
     screenData->_sceneName = file->_sceneName.Str();
-    for (const auto& label : file->_sceneAssets) screenData->_sceneAssets.push_back(label.Str());
+    for (const auto& label : file->_sceneAssets)
+        screenData->_sceneAssets.push_back(label.Str());
     return screenData;
 }
 

@@ -9,7 +9,8 @@ namespace gorvane {
 
 namespace {
 
-std::shared_ptr<engine::GameObject> Container(engine::GameObject& root, const char* name, const char* text) {
+std::shared_ptr<engine::GameObject> Container(engine::GameObject& root, const char* name,
+                                              const char* text) {
     auto container = engine::GameObject::Create(name, &root);
     auto label = engine::GameObject::Create("Message", container.get())->AddComponent<ui::Label>();
     label->SetText(text);
@@ -37,7 +38,8 @@ void BuildLoadingScene(engine::Scene&) {
     auto black = screen->_blackFadeInContainer->AddComponent<ui::Image>();
     black->SetColor(engine::Color::Black());
     screen->_blackFadeInContainer->SetActive(false);
-    screen->_reconnectBattleContainer = Container(*root, "ReconnectBattle", "Reconnecting to the match...");
+    screen->_reconnectBattleContainer =
+        Container(*root, "ReconnectBattle", "Reconnecting to the match...");
 
     auto bar = engine::GameObject::Create("ProgressBar", root.get());
     screen->_progressBar = bar->AddComponent<ui::Slider>();

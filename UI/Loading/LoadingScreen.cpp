@@ -9,13 +9,17 @@
 namespace gorvane {
 
 void LoadingScreen::Setup() {
-    services::RegisterService<ILoadingService>(std::dynamic_pointer_cast<LoadingScreen>(shared_from_this()));
+    services::RegisterService<ILoadingService>(
+        std::dynamic_pointer_cast<LoadingScreen>(shared_from_this()));
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     std::weak_ptr<engine::Object> weak = weak_from_this();
-    _eventHandles.push_back(_eventService->Subscribe<FinishedLoadingEvent>([weak](const FinishedLoadingEvent& e) {
-        if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock())) self->HandleFinishedLoading(e);
-    }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<FinishedLoadingEvent>([weak](const FinishedLoadingEvent& e) {
+            if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock()))
+                self->HandleFinishedLoading(e);
+        }));
 }
 
 void LoadingScreen::SetLoadingOperation(std::shared_ptr<engine::AsyncOperation> operation) {
@@ -23,13 +27,15 @@ void LoadingScreen::SetLoadingOperation(std::shared_ptr<engine::AsyncOperation> 
 }
 
 void LoadingScreen::ShowOnly(const std::shared_ptr<engine::GameObject>& container) {
-    for (const auto* each : {&_splashContainer, &_matchMakingContainer, &_battleContainer, &_blackFadeInContainer,
-                             &_reconnectBattleContainer})
-        if (*each) (*each)->SetActive(*each == container);
+    for (const auto* each : {&_splashContainer, &_matchMakingContainer, &_battleContainer,
+                             &_blackFadeInContainer, &_reconnectBattleContainer})
+        if (*each)
+            (*each)->SetActive(*each == container);
 }
 
 void LoadingScreen::SetSortingOrder(int order) {
-    if (_rootCanvas) _rootCanvas->SetSortingOrder(order);
+    if (_rootCanvas)
+        _rootCanvas->SetSortingOrder(order);
 }
 
 void LoadingScreen::BindToMainCamera() {
@@ -47,7 +53,8 @@ void LoadingScreen::SetLoading(LoadingType type) {
             break;
         case LoadingType::Splash:
             ShowOnly(_splashContainer);
-            if (_rootCanvas) _rootCanvas->SetRenderMode(ui::RenderMode::ScreenSpaceOverlay);
+            if (_rootCanvas)
+                _rootCanvas->SetRenderMode(ui::RenderMode::ScreenSpaceOverlay);
             break;
         case LoadingType::MatchMaking:
             ShowOnly(_matchMakingContainer);
@@ -71,7 +78,8 @@ void LoadingScreen::SetLoading(LoadingType type) {
             CanvasGroup()->SetAlpha(0);
             std::weak_ptr<engine::Object> weak = weak_from_this();
             tween::Fade(*CanvasGroup(), 1, BlackFadeIn)->OnComplete([weak] {
-                if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock())) self->OnBlackFadeInComplete();
+                if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock()))
+                    self->OnBlackFadeInComplete();
             });
             return;
         }
@@ -91,7 +99,8 @@ void LoadingScreen::HandleFinishedLoading(const FinishedLoadingEvent& event) {
     // One finish sequence at a time: a finish heard while one runs (a screen
     // and the battle loader both finishing) joins it, so the overlay leaves,
     // disposes and unregisters once.
-    if (_finishing) return;
+    if (_finishing)
+        return;
     _finishing = true;
     FinishAsync(event.NeedSession()).Forget();
 }
@@ -107,20 +116,22 @@ tasks::Task<void> LoadingScreen::FinishAsync(bool needSession) {
             throw;
         }
     }
-    if (IsDestroyed()) co_return;
+    if (IsDestroyed())
+        co_return;
     Close();
 }
 
 void LoadingScreen::Close() {
-    const float delay =
-        _currentLoadingType == LoadingType::ReconnectMatch ? ReconnectFadeInvokeTime : FadeInvokeTime;
+    const float delay = _currentLoadingType == LoadingType::ReconnectMatch ? ReconnectFadeInvokeTime
+                                                                           : FadeInvokeTime;
     if (!CanvasGroup()) {
         log::Error("The loading overlay has no canvas group to fade out");
         return;
     }
     std::weak_ptr<engine::Object> weak = weak_from_this();
     tween::Fade(*CanvasGroup(), 0, FadeDuration)->SetDelay(delay)->OnComplete([weak] {
-        if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock())) self->OnFadeOutComplete();
+        if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock()))
+            self->OnFadeOutComplete();
     });
 }
 
@@ -134,7 +145,8 @@ void LoadingScreen::Dispose() {
     services::ClearServiceIfMine<ILoadingService>(this);
     _loadingOperation.reset();
     if (_eventService)
-        for (const auto& handle : _eventHandles) _eventService->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
     _eventHandles.clear();
 }
 

@@ -54,7 +54,9 @@ public:
     void Dispose() override;
 
     LoadingType CurrentLoadingType() const { return _currentLoadingType; }
-    const std::shared_ptr<engine::AsyncOperation>& LoadingOperation() const { return _loadingOperation; }
+    const std::shared_ptr<engine::AsyncOperation>& LoadingOperation() const {
+        return _loadingOperation;
+    }
 
 private:
     void HandleFinishedLoading(const FinishedLoadingEvent& event);

@@ -24,21 +24,29 @@ public:
     int checks = 0;
     std::unique_ptr<tasks::CompletionSource<void>> pendingCheck;
 
-    tasks::Task<void> LoginWithDeviceIdAsync(std::string, std::string) override { return tasks::CompletedTask(); }
-    tasks::Task<void> LoginWithKavrinAsync(std::string, std::string) override { return tasks::CompletedTask(); }
-    tasks::Task<void> LoginWithCarvLoginAsync(std::string, std::string) override { return tasks::CompletedTask(); }
+    tasks::Task<void> LoginWithDeviceIdAsync(std::string, std::string) override {
+        return tasks::CompletedTask();
+    }
+    tasks::Task<void> LoginWithKavrinAsync(std::string, std::string) override {
+        return tasks::CompletedTask();
+    }
+    tasks::Task<void> LoginWithCarvLoginAsync(std::string, std::string) override {
+        return tasks::CompletedTask();
+    }
     tasks::Task<void> LoginWithEmailAndPasswordAsync(std::string, std::string) override {
         return tasks::CompletedTask();
     }
-    tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string, std::string, std::string,
-                                                               Variables) override {
+    tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string, std::string,
+                                                               std::string, Variables) override {
         return tasks::FromResult(std::string("success"));
     }
     tasks::Task<void> Logout() override { return tasks::CompletedTask(); }
     std::shared_ptr<gameserver::ISession> FetchUserSession() const override {
-        if (!hasSession) return nullptr;
+        if (!hasSession)
+            return nullptr;
         // Never dereferenced: only its presence matters here.
-        return std::shared_ptr<gameserver::ISession>(_token, reinterpret_cast<gameserver::ISession*>(_token.get()));
+        return std::shared_ptr<gameserver::ISession>(
+            _token, reinterpret_cast<gameserver::ISession*>(_token.get()));
     }
     std::shared_ptr<gameserver::IClient> FetchUserClient() const override { return nullptr; }
     std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return nullptr; }
@@ -46,18 +54,25 @@ public:
     bool IsLoggedIn() const override { return hasSession; }
     void Reauthenticate() override {}
     void EnsureClientAssigned() override {}
-    tasks::Task<void> AfterAuthenticateAsync(std::shared_ptr<gameserver::ISession>, std::string) override {
+    tasks::Task<void> AfterAuthenticateAsync(std::shared_ptr<gameserver::ISession>,
+                                             std::string) override {
         return tasks::CompletedTask();
     }
-    tasks::Task<std::string> LinkWallet(std::string) override { return tasks::FromResult(std::string()); }
+    tasks::Task<std::string> LinkWallet(std::string) override {
+        return tasks::FromResult(std::string());
+    }
     tasks::Task<void> CheckSocketStatus() override {
         ++checks;
         pendingCheck = std::make_unique<tasks::CompletionSource<void>>();
         return pendingCheck->GetTask();
     }
-    tasks::Task<std::string> SaveErrorLogsAsync(std::string) override { return tasks::FromResult(std::string()); }
+    tasks::Task<std::string> SaveErrorLogsAsync(std::string) override {
+        return tasks::FromResult(std::string());
+    }
     tasks::Task<bool> CheckClientVersionAsync() override { return tasks::FromResult(true); }
-    tasks::Task<std::string> UsersOnlineStatusCountRpc() override { return tasks::FromResult(std::string("1")); }
+    tasks::Task<std::string> UsersOnlineStatusCountRpc() override {
+        return tasks::FromResult(std::string("1"));
+    }
 
 private:
     std::shared_ptr<int> _token = std::make_shared<int>(0);
@@ -84,21 +99,25 @@ protected:
     }
 
     std::shared_ptr<TestScreen> Open(const std::shared_ptr<ScreenData>& data, LoadingType type) {
-        return std::dynamic_pointer_cast<TestScreen>(Await(ui->OpenScreenAsync(data, true, type, false)));
+        return std::dynamic_pointer_cast<TestScreen>(
+            Await(ui->OpenScreenAsync(data, true, type, false)));
     }
     std::shared_ptr<LoadingScreen> Overlay() const {
         return std::dynamic_pointer_cast<LoadingScreen>(services::GetService<ILoadingService>());
     }
     bool OverlayInHistory() const {
         for (const auto& entry : ui->History())
-            if (std::dynamic_pointer_cast<LoadingScreen>(entry.Screen)) return true;
+            if (std::dynamic_pointer_cast<LoadingScreen>(entry.Screen))
+                return true;
         return false;
     }
     static std::vector<std::string> ActiveContainers(const LoadingScreen& overlay) {
         std::vector<std::string> names;
-        for (const auto* c : {&overlay._splashContainer, &overlay._matchMakingContainer, &overlay._battleContainer,
-                              &overlay._blackFadeInContainer, &overlay._reconnectBattleContainer})
-            if ((*c)->activeSelf()) names.push_back((*c)->name());
+        for (const auto* c :
+             {&overlay._splashContainer, &overlay._matchMakingContainer, &overlay._battleContainer,
+              &overlay._blackFadeInContainer, &overlay._reconnectBattleContainer})
+            if ((*c)->activeSelf())
+                names.push_back((*c)->name());
         return names;
     }
     void Finish(bool needSession = true) { services::Raise(FinishedLoadingEvent(needSession)); }
@@ -119,7 +138,8 @@ TEST_F(LoadingScreenTest, SplashShowsOverTheScreenAndLeavesOneSecondAfterTheFini
     EXPECT_EQ(ActiveContainers(*overlay), std::vector<std::string>{"Splash"});
     EXPECT_EQ(overlay->_rootCanvas->renderMode(), ui::RenderMode::ScreenSpaceOverlay);
     EXPECT_EQ(ShownVisibility(*overlay), VisibilityState::Interactable);
-    EXPECT_EQ(overlay->LoadingOperation()->scene()->name(), "Home") << "the screen's load is handed over";
+    EXPECT_EQ(overlay->LoadingOperation()->scene()->name(), "Home")
+        << "the screen's load is handed over";
     EXPECT_EQ(ui->ActiveScreen(), screen);
 
     Finish();
@@ -142,11 +162,13 @@ TEST_F(LoadingScreenTest, SplashShowsOverTheScreenAndLeavesOneSecondAfterTheFini
     EXPECT_EQ(overlay->LoadingOperation(), nullptr);
 }
 
-TEST_F(LoadingScreenTest, CameraStylesBindTheMainCameraAndReconnectionFadesAfterThreeAndAHalfSeconds) {
+TEST_F(LoadingScreenTest,
+       CameraStylesBindTheMainCameraAndReconnectionFadesAfterThreeAndAHalfSeconds) {
     Open(home, LoadingType::ReconnectMatch);
     auto overlay = Overlay();
     EXPECT_EQ(ActiveContainers(*overlay), std::vector<std::string>{"ReconnectBattle"});
-    EXPECT_EQ(overlay->_rootCanvas->worldCamera(), std::static_pointer_cast<engine::Object>(mainCamera->_camera));
+    EXPECT_EQ(overlay->_rootCanvas->worldCamera(),
+              std::static_pointer_cast<engine::Object>(mainCamera->_camera));
     EXPECT_EQ(overlay->_rootCanvas->sortingOrder(), LoadingScreen::SortingOrderOverlay);
 
     Finish();
@@ -184,7 +206,8 @@ TEST_F(LoadingScreenTest, BlackFadeInHoldsTheScreensLoadUntilItHasFadedIn) {
     const double shown = Now() - start;
     EXPECT_GE(shown, 0.25);
     EXPECT_LT(shown, 0.25 + 4 * testing::kFrame);
-    EXPECT_EQ(engine().scenes().GetSceneByName("Home"), nullptr) << "the screen's scene has not started loading";
+    EXPECT_EQ(engine().scenes().GetSceneByName("Home"), nullptr)
+        << "the screen's scene has not started loading";
     EXPECT_FLOAT_EQ(overlay->CanvasGroup()->alpha(), 1.0f);
     Await(task);
     EXPECT_NE(engine().scenes().GetSceneByName("Home"), nullptr);
@@ -204,7 +227,8 @@ TEST_F(LoadingScreenTest, TwoFinishesInOneFadeCloseTheOverlayOnce) {
     EXPECT_FALSE(logs.Contains(log::Level::Error, ""));
 }
 
-TEST_F(LoadingScreenTest, AnOpenDuringTheFadeReusesTheOverlayWhichStillLeavesAndTheNextOpenMakesAFreshOne) {
+TEST_F(LoadingScreenTest,
+       AnOpenDuringTheFadeReusesTheOverlayWhichStillLeavesAndTheNextOpenMakesAFreshOne) {
     Open(home, LoadingType::Splash);
     auto overlay = Overlay();
     Finish();
@@ -249,7 +273,8 @@ TEST_F(LoadingScreenTest, AFailedSocketCheckLeavesTheOverlayUp) {
     locator().Register<IAuthenticationService>(auth);
     Open(home, LoadingType::Splash);
     Finish();
-    auth->pendingCheck->TrySetException(std::make_exception_ptr(std::runtime_error("socket closed")));
+    auth->pendingCheck->TrySetException(
+        std::make_exception_ptr(std::runtime_error("socket closed")));
     StepSeconds(3.0);
     EXPECT_TRUE(OverlayInHistory());
     EXPECT_TRUE(Overlay()->IsLoading());

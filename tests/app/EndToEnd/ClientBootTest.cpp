@@ -32,7 +32,9 @@ TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheS
     ASSERT_TRUE(ui) << "the first scene's screen manager registers while the scene is built";
     EXPECT_EQ(ui->HistorySize(), 0);
 
-    ASSERT_TRUE(RunUntil([&] { return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) != nullptr;
+    }));
     auto welcome = std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen());
     ASSERT_EQ(ui->History().size(), 2u);
     auto overlay = std::dynamic_pointer_cast<LoadingScreen>(ui->History()[0].Screen);
@@ -42,8 +44,10 @@ TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheS
     EXPECT_EQ(overlay->CurrentLoadingType(), LoadingType::Splash);
     EXPECT_TRUE(overlay->IsLoading());
     EXPECT_TRUE(overlay->_splashContainer->activeInHierarchy());
-    EXPECT_EQ(testing::ShownVisibility(*overlay), VisibilityState::Interactable) << "the overlay covers the screen";
-    EXPECT_EQ(services::GetService<ILoadingService>(), std::static_pointer_cast<ILoadingService>(overlay));
+    EXPECT_EQ(testing::ShownVisibility(*overlay), VisibilityState::Interactable)
+        << "the overlay covers the screen";
+    EXPECT_EQ(services::GetService<ILoadingService>(),
+              std::static_pointer_cast<ILoadingService>(overlay));
     ASSERT_EQ(finishedAt.size(), 1u) << "the first screen reported that it is ready";
 
     ASSERT_TRUE(RunUntil([&] { return ui->HistorySize() == 1; }));
@@ -68,7 +72,8 @@ TEST_F(ClientBootTest, EveryScreenDataFileNamesARegisteredScene) {
         ASSERT_TRUE(data) << name;
         EXPECT_TRUE(engine().scenes().IsRegistered(data->SceneName())) << name;
     }
-    EXPECT_EQ(app::LoadScreenData("../ScreenData/Welcome"), nullptr) << "names are looked up, never paths";
+    EXPECT_EQ(app::LoadScreenData("../ScreenData/Welcome"), nullptr)
+        << "names are looked up, never paths";
     EXPECT_EQ(app::LoadScreenData("Nowhere"), nullptr);
 }
 

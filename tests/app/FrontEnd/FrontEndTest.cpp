@@ -27,8 +27,10 @@ TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
              Case{"click \"WelcomeScreen", "error: line 3: "},
              Case{"wait-screen", "error: line 3: wait-screen: expected <scene>"},
              Case{"wait-overlay soon", "error: line 3: wait-overlay: expected showing|gone"},
-             Case{"wait-screen Nowhere 5", "error: line 3: wait-screen 'Nowhere': not reached within 5 frames"},
-             Case{"wait-screen Welcome forever", "error: line 3: wait-screen 'Welcome': bad limit 'forever'"},
+             Case{"wait-screen Nowhere 5",
+                  "error: line 3: wait-screen 'Nowhere': not reached within 5 frames"},
+             Case{"wait-screen Welcome forever",
+                  "error: line 3: wait-screen 'Welcome': bad limit 'forever'"},
          }) {
         const auto result = frontEnd.ExecuteLine(c.line, 3);
         EXPECT_FALSE(result.ok) << c.line;
@@ -45,7 +47,9 @@ TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
 TEST_F(FrontEndTest, TheStateEndsWithTheScreenManagersSection) {
     frontEnd.ExecuteLine("wait-screen Welcome");
     std::string state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("WelcomeScreen/Title: label text=\"Welcome to Gorvane\""), std::string::npos) << state;
+    EXPECT_NE(state.find("WelcomeScreen/Title: label text=\"Welcome to Gorvane\""),
+              std::string::npos)
+        << state;
     EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Loading (additive), Welcome\n"
                          "overlay: Splash loading=true alpha=1\n"),
               std::string::npos)
@@ -53,7 +57,8 @@ TEST_F(FrontEndTest, TheStateEndsWithTheScreenManagersSection) {
 
     frontEnd.ExecuteLine("wait-overlay gone");
     state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Welcome\noverlay: none\n"), std::string::npos)
+    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Welcome\noverlay: none\n"),
+              std::string::npos)
         << state;
 }
 
@@ -70,8 +75,9 @@ TEST_F(FrontEndTest, RunEchoesScriptCommandsAndPrintsEveryResult) {
 // The executable's main, with its own world.
 class RunClientTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("gorvane-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("gorvane-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     RunClientTest() { std::filesystem::create_directories(dir); }
     ~RunClientTest() override { std::filesystem::remove_all(dir); }
     std::string Script(const std::string& text) {
