@@ -27,9 +27,15 @@ struct RectOffset {
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // Per-child layout settings (optional).
@@ -59,7 +65,8 @@ protected:
     const std::vector<engine::GameObject*>& LayoutChildren() const;
     // A child's own size (its layout element's preferred size when set).
     static engine::Vector2 ChildSize(const engine::GameObject& child);
-    static void Place(engine::GameObject& child, engine::Vector2 slot, engine::Vector2 size, bool setSize);
+    static void Place(engine::GameObject& child, engine::Vector2 slot, engine::Vector2 size,
+                      bool setSize);
     // 0, 0.5 or 1 along each axis for the alignment.
     engine::Vector2 AlignmentFactor() const;
 
@@ -135,7 +142,13 @@ protected:
 // Keeps its rect at an aspect ratio (width over height).
 class AspectRatioFitter : public engine::Component {
 public:
-    enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
+    enum class AspectMode {
+        None,
+        WidthControlsHeight,
+        HeightControlsWidth,
+        FitInParent,
+        EnvelopeParent
+    };
     AspectRatioFitter() { EnableUpdate(); }
 
     AspectMode aspectMode() const { return _mode; }

@@ -34,11 +34,14 @@ TEST(Ease, EveryEaseRunsFromZeroToOneWithTheKnownShapes) {
         float value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},     {Ease::InQuad, 0.5f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InOutSine, 0.5f, 0.5f},  {Ease::OutBounce, 1 / 2.75f, 1}, {Ease::OutQuint, 0.5f, 0.96875f},
+        {Ease::Linear, 0.3f, 0.3f},       {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},     {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InCubic, 0.5f, 0.125f},    {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutSine, 0.5f, 0.5f},    {Ease::OutBounce, 1 / 2.75f, 1},
+        {Ease::OutQuint, 0.5f, 0.96875f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-4) << static_cast<int>(c.ease);
+    for (const auto& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-4) << static_cast<int>(c.ease);
     EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1);     // overshoots
     EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0);      // pulls back first
     EXPECT_GT(Evaluate(Ease::OutElastic, 0.1f), 1);  // springs past the end
@@ -133,7 +136,8 @@ TEST_F(TweenTest, CompleteKillPauseAndPlay) {
     float value = 0;
     auto make = [&] {
         value = 0;
-        return To([&] { return value; }, [&](float v) { value = v; }, 4.0f, 1)->SetEase(Ease::Linear);
+        return To([&] { return value; }, [&](float v) { value = v; }, 4.0f, 1)
+            ->SetEase(Ease::Linear);
     };
     auto paused = make();
     Step(1, 0.25f);

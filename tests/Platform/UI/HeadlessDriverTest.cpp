@@ -75,11 +75,13 @@ TEST_F(HeadlessDriverTest, DescribesVisibleWidgetsInAStableFormat) {
     const std::string state = driver.Describe();
     EXPECT_EQ(state.find("Volume"), std::string::npos);
     EXPECT_EQ(state.find("Remember"), std::string::npos);
-    EXPECT_NE(state.find("Canvas/Form/Login: button text=\"Log in\" interactable=false"), std::string::npos);
+    EXPECT_NE(state.find("Canvas/Form/Login: button text=\"Log in\" interactable=false"),
+              std::string::npos);
 }
 
 TEST_F(HeadlessDriverTest, AppSectionsFollowTheWidgets) {
-    const int id = driver.AddStateSection("screens", [] { return std::vector<std::string>{"active: Login"}; });
+    const int id =
+        driver.AddStateSection("screens", [] { return std::vector<std::string>{"active: Login"}; });
     EXPECT_NE(driver.Describe().find("== screens ==\nactive: Login\n"), std::string::npos);
     driver.RemoveStateSection(id);
     EXPECT_EQ(driver.Describe().find("screens"), std::string::npos);
@@ -95,7 +97,8 @@ TEST_F(HeadlessDriverTest, CommandsDriveTheWidgets) {
     const Step steps[] = {
         {"# log in", ""},
         {"type Canvas/Form/Email someone@example.org",
-         "ok: type 'Canvas/Form/Email': 8 of 19 characters accepted (limit 8 UTF-16 units, content standard)"},
+         "ok: type 'Canvas/Form/Email': 8 of 19 characters accepted (limit 8 UTF-16 units, content "
+         "standard)"},
         {"type Canvas/Form/Password hunter2", "ok: type 'Canvas/Form/Password': 7 characters"},
         {"toggle Canvas/Form/Remember on", "ok: toggle 'Canvas/Form/Remember' on"},
         {"toggle Canvas/Form/Remember on", "ok: toggle 'Canvas/Form/Remember' is already on"},
@@ -135,22 +138,33 @@ TEST_F(HeadlessDriverTest, BadPathsAndBlockedWidgetsGiveClearErrorLines) {
          "error: click 'Other:Canvas/Form/Login': no object at 'Other:Canvas/Form/Login'"},
         {"click Canvas/Form/Login", [&] { login->SetInteractable(false); },
          "error: click 'Canvas/Form/Login': not interactable: it is not interactable"},
-        {"click Canvas/Form/Login", [&] { form->GetComponent<CanvasGroup>()->SetInteractable(false); },
-         "error: click 'Canvas/Form/Login': not interactable: canvas group on 'Canvas/Form' is not interactable"},
+        {"click Canvas/Form/Login",
+         [&] { form->GetComponent<CanvasGroup>()->SetInteractable(false); },
+         "error: click 'Canvas/Form/Login': not interactable: canvas group on 'Canvas/Form' is not "
+         "interactable"},
         {"click Canvas/Form/Login", [&] { receiver->SetEnabled(false); },
-         "error: click 'Canvas/Form/Login': not interactable: the input receiver of canvas 'Canvas' is off"},
-        {"click Canvas/Form/Title", nothing, "error: click 'Canvas/Form/Title': nothing there takes a click"},
-        {"type Canvas/Form/Login hi", nothing, "error: type 'Canvas/Form/Login': it is no input field"},
-        {"toggle Canvas/Form/Email on", nothing, "error: toggle 'Canvas/Form/Email': it is no toggle"},
-        {"set Canvas/Form/Volume loud", nothing, "error: set 'Canvas/Form/Volume': 'loud' is not a number"},
+         "error: click 'Canvas/Form/Login': not interactable: the input receiver of canvas "
+         "'Canvas' is off"},
+        {"click Canvas/Form/Title", nothing,
+         "error: click 'Canvas/Form/Title': nothing there takes a click"},
+        {"type Canvas/Form/Login hi", nothing,
+         "error: type 'Canvas/Form/Login': it is no input field"},
+        {"toggle Canvas/Form/Email on", nothing,
+         "error: toggle 'Canvas/Form/Email': it is no toggle"},
+        {"set Canvas/Form/Volume loud", nothing,
+         "error: set 'Canvas/Form/Volume': 'loud' is not a number"},
         {"set Canvas/Form/Quality Ultra", nothing,
          "error: set 'Canvas/Form/Quality': no option 'Ultra' (options: Low|Medium|High)"},
-        {"set Canvas/Form/Quality 5", nothing, "error: set 'Canvas/Form/Quality': index 5 is out of range 0..2"},
-        {"set Canvas/Form/Title 1", nothing, "error: set 'Canvas/Form/Title': it has no slider, dropdown or toggle"},
+        {"set Canvas/Form/Quality 5", nothing,
+         "error: set 'Canvas/Form/Quality': index 5 is out of range 0..2"},
+        {"set Canvas/Form/Title 1", nothing,
+         "error: set 'Canvas/Form/Title': it has no slider, dropdown or toggle"},
         {"drag Canvas/Form/Login Canvas/Form/Title", nothing,
          "error: drag 'Canvas/Form/Login': nothing there can be dragged"},
-        {"click Canvas/Form/Login", [&] { login->onClick.AddListener([] { throw std::runtime_error("boom"); }); },
-         "error: click 'Canvas/Form/Login': a handler failed: pointer click on Canvas/Form/Login: boom"},
+        {"click Canvas/Form/Login",
+         [&] { login->onClick.AddListener([] { throw std::runtime_error("boom"); }); },
+         "error: click 'Canvas/Form/Login': a handler failed: pointer click on Canvas/Form/Login: "
+         "boom"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -222,7 +236,8 @@ TEST(HeadlessCommandParser, ParsesTheGrammarAndRejectsMalformedLines) {
 
 TEST_F(HeadlessDriverTest, LineNumbersPrefixErrors) {
     EXPECT_EQ(driver.ExecuteLine("bogus", 7).output, "error: line 7: unknown command 'bogus'");
-    EXPECT_EQ(driver.ExecuteLine("click Nope", 8).output, "error: line 8: click 'Nope': no object at 'Nope'");
+    EXPECT_EQ(driver.ExecuteLine("click Nope", 8).output,
+              "error: line 8: click 'Nope': no object at 'Nope'");
 }
 
 }  // namespace

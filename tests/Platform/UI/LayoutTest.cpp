@@ -59,7 +59,8 @@ TEST_F(LayoutTest, VerticalAndHorizontalGroupsPlaceChildrenWithPaddingAndSpacing
 TEST_F(LayoutTest, GridFillsRowsFromTheStartCornerAndFitsItsContent) {
     auto grid = Box("Grid", canvasObject.get(), {0, 0});
     std::vector<std::shared_ptr<GameObject>> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(Box(("C" + std::to_string(i)).c_str(), grid.get(), {1, 1}));
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Box(("C" + std::to_string(i)).c_str(), grid.get(), {1, 1}));
     auto layout = grid->AddComponent<GridLayoutGroup>();
     layout->cellSize = {100, 50};
     layout->spacing = {10, 5};
@@ -107,7 +108,8 @@ TEST(Markdown, RendersToRichTextThatNeverInjectsTags) {
     const Case cases[] = {
         {"# Version 1.2\nFixed **crash** on *login*.", "Version 1.2\nFixed crash on login."},
         {"line one\nstill one\n\nnew paragraph", "line one still one\n\nnew paragraph"},
-        {"- first\n- second\n  - nested", "\xE2\x80\xA2 first\n\xE2\x80\xA2 second\n  \xE2\x80\xA2 nested"},
+        {"- first\n- second\n  - nested",
+         "\xE2\x80\xA2 first\n\xE2\x80\xA2 second\n  \xE2\x80\xA2 nested"},
         {"1. one\n2. two", "1. one\n2. two"},
         {"See [notes](https://example.org/n) now", "See notes now"},
         {"a <color=red>b</color> \\*c\\*", "a <color=red>b</color> *c*"},
@@ -169,14 +171,19 @@ TEST_F(LayoutTest, ScrollListShowsItemsInPooledCellsAlongItsPosition) {
     // Position 0 centres item 0 at 0.5; the window ends before 1.
     std::map<int, float> shown;
     for (auto& cell : list->cells())
-        if (cell->IsVisible()) shown[std::static_pointer_cast<RecordingCell>(cell)->content] = std::static_pointer_cast<RecordingCell>(cell)->place;
+        if (cell->IsVisible())
+            shown[std::static_pointer_cast<RecordingCell>(cell)->content] =
+                std::static_pointer_cast<RecordingCell>(cell)->place;
     EXPECT_EQ(shown, (std::map<int, float>{{10, 0.5f}, {11, 0.75f}}));
 
     list->UpdatePosition(2.5f);
     shown.clear();
     for (auto& cell : list->cells())
-        if (cell->IsVisible()) shown[std::static_pointer_cast<RecordingCell>(cell)->content] = std::static_pointer_cast<RecordingCell>(cell)->place;
-    EXPECT_EQ(shown, (std::map<int, float>{{11, 0.125f}, {12, 0.375f}, {13, 0.625f}, {14, 0.875f}}));
+        if (cell->IsVisible())
+            shown[std::static_pointer_cast<RecordingCell>(cell)->content] =
+                std::static_pointer_cast<RecordingCell>(cell)->place;
+    EXPECT_EQ(shown,
+              (std::map<int, float>{{11, 0.125f}, {12, 0.375f}, {13, 0.625f}, {14, 0.875f}}));
     EXPECT_LE(list->cells().size(), 5u);
 }
 

@@ -76,8 +76,8 @@ TEST_F(PointerTest, DragEndsWithUpThenDropThenEndDrag) {
     pointer.Move(b.get(), {60, 0});
     pointer.Release(b.get(), {60, 0});
     // No click: the drag took the press.
-    EXPECT_EQ(trace, (Trace{"A:enter", "A:down", "A:exit", "B:enter", "A:begin", "A:drag", "A:drag", "A:up",
-                            "B:drop", "A:end"}));
+    EXPECT_EQ(trace, (Trace{"A:enter", "A:down", "A:exit", "B:enter", "A:begin", "A:drag", "A:drag",
+                            "A:up", "B:drop", "A:end"}));
 }
 
 TEST_F(PointerTest, MovingLessThanTheThresholdStillClicks) {

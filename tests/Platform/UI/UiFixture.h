@@ -17,7 +17,8 @@ protected:
         receiver = canvasObject->AddComponent<GraphicRaycaster>();
     }
 
-    std::shared_ptr<engine::GameObject> Make(const std::string& name, engine::GameObject* parent = nullptr) {
+    std::shared_ptr<engine::GameObject> Make(const std::string& name,
+                                             engine::GameObject* parent = nullptr) {
         return engine::GameObject::Create(name, parent ? parent : canvasObject.get());
     }
     template <class T>

@@ -14,8 +14,8 @@
 namespace gorvane::ui {
 namespace {
 
-using testing::UiTest;
 using engine::GameObject;
+using testing::UiTest;
 
 class WidgetsTest : public UiTest {};
 
@@ -46,10 +46,10 @@ TEST_F(WidgetsTest, WithoutNotifySettersNeverRunListeners) {
          [&] { toggle->SetIsOn(false); }},
         {"slider", [&] { slider->SetValueWithoutNotify(7); }, [&] { return slider->value() == 7; },
          [&] { slider->SetValue(3); }},
-        {"dropdown", [&] { dropdown->SetValueWithoutNotify(2); }, [&] { return dropdown->value() == 2; },
-         [&] { dropdown->SetValue(1); }},
-        {"input", [&] { field->SetTextWithoutNotify("abc"); }, [&] { return field->text() == "abc"; },
-         [&] { field->SetText("xyz"); }},
+        {"dropdown", [&] { dropdown->SetValueWithoutNotify(2); },
+         [&] { return dropdown->value() == 2; }, [&] { dropdown->SetValue(1); }},
+        {"input", [&] { field->SetTextWithoutNotify("abc"); },
+         [&] { return field->text() == "abc"; }, [&] { field->SetText("xyz"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,8 @@ TEST_F(WidgetsTest, ToggleGroupKeepsExactlyOneOnUnlessSwitchOffIsAllowed) {
     for (int i = 0; i < 3; ++i) {
         t[i] = Widget<Toggle>("T" + std::to_string(i));
         t[i]->SetGroup(group);
-        t[i]->onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t[i]->onValueChanged.AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
     }
     Step();  // the group's start turns the first toggle on
     EXPECT_TRUE(t[0]->isOn());
@@ -121,11 +122,15 @@ TEST(Utf16, CountsCodeUnitsAndCutsAtWholeCharacters) {
     };
     const Case cases[] = {
         {"abcdefg", 7, 5, "abcde"},
-        {"h\xC3\xA9llo", 5, 2, "h\xC3\xA9"},                      // é is one unit
-        {"ab\xF0\x9F\x98\x80" "cd", 6, 4, "ab\xF0\x9F\x98\x80"},  // the emoji counts 2
-        {"ab\xF0\x9F\x98\x80", 4, 3, "ab"},                       // it does not fit in 1
-        {"\xE2\x82\xAC\xE2\x82\xAC", 2, 1, "\xE2\x82\xAC"},      // euro sign (3 bytes, 1 unit)
-        {"a\xFF" "b", 3, 2, "a\xFF"},                             // a malformed byte counts 1
+        {"h\xC3\xA9llo", 5, 2, "h\xC3\xA9"},  // é is one unit
+        {"ab\xF0\x9F\x98\x80"
+         "cd",
+         6, 4, "ab\xF0\x9F\x98\x80"},                        // the emoji counts 2
+        {"ab\xF0\x9F\x98\x80", 4, 3, "ab"},                  // it does not fit in 1
+        {"\xE2\x82\xAC\xE2\x82\xAC", 2, 1, "\xE2\x82\xAC"},  // euro sign (3 bytes, 1 unit)
+        {"a\xFF"
+         "b",
+         3, 2, "a\xFF"},  // a malformed byte counts 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,7 +149,9 @@ TEST_F(WidgetsTest, InputFieldLimitCountsUtf16UnitsWhenSetAndWhenTyped) {
     field->onValueChanged.AddListener([&](const std::string& v) { values.push_back(v); });
     field->SetCharacterLimit(3);
     // Typing per keystroke: the emoji does not fit in the last unit, the 'c' does.
-    EXPECT_EQ(field->Type("ab\xF0\x9F\x98\x80" "c"), 3u);
+    EXPECT_EQ(field->Type("ab\xF0\x9F\x98\x80"
+                          "c"),
+              3u);
     EXPECT_EQ(field->text(), "abc");
     EXPECT_EQ(values, (std::vector<std::string>{"", "a", "ab", "abc"}));
 }
@@ -165,7 +172,12 @@ TEST_F(WidgetsTest, InputFieldContentTypesFilterAndPasswordsAreMasked) {
         {ContentType::DecimalNumber, "1.2.3", "1.23", "1.23"},
         {ContentType::Alphanumeric, "ab_1!", "ab1", "ab1"},
         {ContentType::EmailAddress, "a@b@c.d", "a@bc.d", "a@bc.d"},
-        {ContentType::Password, "s\xC3\xA9" "cret", "s\xC3\xA9" "cret", "******"},
+        {ContentType::Password,
+         "s\xC3\xA9"
+         "cret",
+         "s\xC3\xA9"
+         "cret",
+         "******"},
         {ContentType::Pin, "12ab34", "1234", "****"},
     };
     for (const auto& c : cases) {
@@ -284,15 +296,19 @@ TEST_F(WidgetsTest, InputResolutionThroughCanvasGroupsAndTheInputReceiver) {
              g->SetEnabled(false);
          },
          ""},
-        {"input receiver off", [this](GameObject&, Button&) { receiver->SetEnabled(false); }, "input receiver"},
-        {"nested canvas uses the outer receiver", [](GameObject& p, Button&) { p.AddComponent<Canvas>(); }, ""},
+        {"input receiver off", [this](GameObject&, Button&) { receiver->SetEnabled(false); },
+         "input receiver"},
+        {"nested canvas uses the outer receiver",
+         [](GameObject& p, Button&) { p.AddComponent<Canvas>(); }, ""},
         {"no receiver",
-         [this](GameObject&, Button&) { GameObject::DestroyComponent(receiver.get()); }, "has no input receiver"},
+         [this](GameObject&, Button&) { GameObject::DestroyComponent(receiver.get()); },
+         "has no input receiver"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         receiver = canvasObject->GetComponent<GraphicRaycaster>();
-        if (!receiver) receiver = canvasObject->AddComponent<GraphicRaycaster>();
+        if (!receiver)
+            receiver = canvasObject->AddComponent<GraphicRaycaster>();
         receiver->SetEnabled(true);
         auto panel = Make("Panel");
         auto button = Widget<Button>("Button", panel.get());
@@ -323,7 +339,8 @@ TEST(RichText, ParsesColoursAndSpritesAndStripsTags) {
         {"<noparse><b></noparse>", "<b>"},
         {"<size=40>big</size><#00FF00>green", "biggreen"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rich_text::Strip(c.text), c.plain) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(rich_text::Strip(c.text), c.plain) << c.text;
 
     const auto runs = rich_text::Parse("Win <color=#00ff0080>50</color><sprite=2>!");
     ASSERT_EQ(runs.size(), 4u);
