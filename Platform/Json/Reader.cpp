@@ -45,7 +45,9 @@ std::string Shorten(std::string_view text, std::size_t limit) {
     return out;
 }
 
-std::string Quote(std::string_view text) { return "'" + Shorten(text, 64) + "'"; }
+std::string Quote(std::string_view text) {
+    return "'" + Shorten(text, 64) + "'";
+}
 
 std::string NumberText(double value, std::string_view lexeme) {
     if (!lexeme.empty()) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -21,7 +21,8 @@ struct Sample {
     bool Loaded = false;
     void AfterLoad() { Loaded = true; }
     static constexpr auto JsonMembers() {
-        return std::tuple{json::Field{&Sample::Title, "title"}, json::Field{&Sample::Level, "level"}};
+        return std::tuple{json::Field{&Sample::Title, "title"},
+                          json::Field{&Sample::Level, "level"}};
     }
 };
 

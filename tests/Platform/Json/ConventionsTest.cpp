@@ -46,14 +46,14 @@ struct Sample {
 
     static constexpr auto JsonMembers() {
         return std::tuple{
-            Field{&Sample::Name, "name"},         Field{&Sample::Count, "count"},
-            Field{&Sample::Level, "level"},       Field{&Sample::Big, "big"},
-            Field{&Sample::Ratio, "ratio"},       Field{&Sample::Exact, "exact"},
-            Field{&Sample::Flag, "flag"},         Field{&Sample::Tint, "tint"},
-            Field{&Sample::Nested, "nested"},     Field{&Sample::Maybe, "maybe"},
-            Field{&Sample::Shared, "shared"},     Field{&Sample::Tints, "tints"},
-            Field{&Sample::Tags, "tags"},         Field{&Sample::ByNumber, "byNumber"},
-            Field{&Sample::ByColor, "byColor"},   Field{&Sample::ByName, "byName"},
+            Field{&Sample::Name, "name"},       Field{&Sample::Count, "count"},
+            Field{&Sample::Level, "level"},     Field{&Sample::Big, "big"},
+            Field{&Sample::Ratio, "ratio"},     Field{&Sample::Exact, "exact"},
+            Field{&Sample::Flag, "flag"},       Field{&Sample::Tint, "tint"},
+            Field{&Sample::Nested, "nested"},   Field{&Sample::Maybe, "maybe"},
+            Field{&Sample::Shared, "shared"},   Field{&Sample::Tints, "tints"},
+            Field{&Sample::Tags, "tags"},       Field{&Sample::ByNumber, "byNumber"},
+            Field{&Sample::ByColor, "byColor"}, Field{&Sample::ByName, "byName"},
         };
     }
 };
@@ -116,9 +116,9 @@ TEST(JsonConventions, IgnoresUnknownMembersAndLeavesMissingOnesZero) {
 }
 
 TEST(JsonConventions, NullEmptiesEveryMemberThatCanBeNull) {
-    Sample sample = FromJson<Sample>(
-        R"({"name":null,"maybe":null,"shared":null,"tints":null,"tags":null,)"
-        R"("byNumber":null,"byColor":null,"byName":null})");
+    Sample sample =
+        FromJson<Sample>(R"({"name":null,"maybe":null,"shared":null,"tints":null,"tags":null,)"
+                         R"("byNumber":null,"byColor":null,"byName":null})");
     EXPECT_TRUE(sample.Name.IsNull());
     EXPECT_FALSE(sample.Maybe);
     EXPECT_FALSE(sample.Shared);
@@ -187,9 +187,9 @@ TEST(JsonConventions, EnumerationsTakeNumbersAndNames) {
 }
 
 TEST(JsonConventions, MapsAreKeyedByNumbersEnumerationsOrTextsInDocumentOrder) {
-    Sample sample = FromJson<Sample>(
-        R"({"byNumber":{"29":"body","-1":"neg","007":"seven"},)"
-        R"("byColor":{"4":1,"Green":2,"red":3},"byName":{"z":{},"a":{}}})");
+    Sample sample =
+        FromJson<Sample>(R"({"byNumber":{"29":"body","-1":"neg","007":"seven"},)"
+                         R"("byColor":{"4":1,"Green":2,"red":3},"byName":{"z":{},"a":{}}})");
     EXPECT_EQ(sample.ByNumber.at(29), "body");
     EXPECT_EQ(sample.ByNumber.at(-1), "neg");
     EXPECT_EQ(sample.ByNumber.at(7), "seven");

@@ -142,9 +142,15 @@ TEST(JsonHostileInput, RandomBytesAndMutationsNeverEscapeAsAnotherError) {
         for (int e = 0; e < edits; ++e) {
             std::size_t at = random() % text.size();
             switch (random() % 3) {
-                case 0: text[at] = static_cast<char>(random() % 256); break;
-                case 1: text.erase(at, 1 + random() % 3); break;
-                default: text.insert(at, 1, "{}[],:\"0-e."[random() % 11]); break;
+                case 0:
+                    text[at] = static_cast<char>(random() % 256);
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 3);
+                    break;
+                default:
+                    text.insert(at, 1, "{}[],:\"0-e."[random() % 11]);
+                    break;
             }
             if (text.empty()) {
                 text = "{";
