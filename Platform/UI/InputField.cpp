@@ -10,6 +10,22 @@ bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }
 }  // namespace
 
+const char* ContentTypeName(ContentType type) {
+    switch (type) {
+        case ContentType::Standard: return "standard";
+        case ContentType::Autocorrected: return "autocorrected";
+        case ContentType::IntegerNumber: return "integer";
+        case ContentType::DecimalNumber: return "decimal";
+        case ContentType::Alphanumeric: return "alphanumeric";
+        case ContentType::Name: return "name";
+        case ContentType::EmailAddress: return "e-mail";
+        case ContentType::Password: return "password";
+        case ContentType::Pin: return "pin";
+        case ContentType::Custom: return "custom";
+    }
+    return "?";
+}
+
 void InputField::SetContentType(ContentType type) {
     _contentType = type;
     UpdateLabel();

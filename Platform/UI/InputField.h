@@ -24,6 +24,8 @@ enum class ContentType {
     Custom = 9,
 };
 
+const char* ContentTypeName(ContentType type);
+
 enum class LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
 
 class InputField : public Selectable, public IPointerClickHandler {
