@@ -21,23 +21,20 @@ namespace detail {
 
 namespace {
 
-constexpr std::size_t MaxQuoted = 64;
-
-// A piece of document text made safe for a message: at most 64 bytes (cut
-// at a character boundary), control characters replaced.
-std::string Quote(std::string_view text) {
+// A piece of document text made safe for a message: at most `limit` bytes
+// (cut at a character boundary), control characters replaced.
+std::string Shorten(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t end = text.size();
     bool cut = false;
-    if (end > MaxQuoted) {
-        end = MaxQuoted;
+    if (end > limit) {
+        end = limit;
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
             --end;
         }
         cut = true;
     }
-    out.reserve(end + 5);
-    out += '\'';
+    out.reserve(end + 3);
     for (std::size_t i = 0; i < end; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
@@ -45,8 +42,11 @@ std::string Quote(std::string_view text) {
     if (cut) {
         out += "...";
     }
-    out += '\'';
     return out;
+}
+
+std::string Quote(std::string_view text) {
+    return "'" + Shorten(text, 64) + "'";
 }
 
 std::string NumberText(double value, std::string_view lexeme) {
@@ -105,7 +105,21 @@ std::string ReadContext::Path() const {
 }
 
 void ReadContext::Fail(std::string_view reason) const {
-    throw JsonError(_typeName, Path(), std::string(reason));
+    std::string path = Path();
+    constexpr std::size_t Keep = 100;
+    if (path.size() > 2 * Keep + 3) {
+        // Keep the head and the tail of a very deep path, cut at characters.
+        std::size_t head = Keep;
+        while (head > 0 && (static_cast<unsigned char>(path[head]) & 0xC0) == 0x80) {
+            --head;
+        }
+        std::size_t tail = path.size() - Keep;
+        while (tail < path.size() && (static_cast<unsigned char>(path[tail]) & 0xC0) == 0x80) {
+            ++tail;
+        }
+        path = path.substr(0, head) + "..." + path.substr(tail);
+    }
+    throw JsonError(_typeName, std::move(path), std::string(reason));
 }
 
 void ReadContext::Mismatch(std::string_view expected, std::string_view found) const {
@@ -483,7 +497,7 @@ public:
             !message.empty() && message[0] == '[' && close != std::string_view::npos) {
             message.remove_prefix(close + 2);
         }
-        _context.Fail(message);
+        _context.Fail(Shorten(message, 240));
     }
 
 private:
