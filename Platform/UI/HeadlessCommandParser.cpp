@@ -9,19 +9,25 @@ namespace gorvane::ui {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 // Reads one word at the start of `s` (quoted or bare), advancing `s`.
 bool ReadWord(std::string_view& s, std::string& word, std::string& error) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
     word.clear();
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     if (s.front() == '"') {
         std::size_t i = 1;
         for (; i < s.size(); ++i) {
@@ -46,7 +52,8 @@ bool ReadWord(std::string_view& s, std::string& word, std::string& error) {
         return true;
     }
     std::size_t i = 0;
-    while (i < s.size() && !IsSpace(s[i])) ++i;
+    while (i < s.size() && !IsSpace(s[i]))
+        ++i;
     word = std::string(s.substr(0, i));
     s.remove_prefix(i);
     return true;
@@ -54,7 +61,8 @@ bool ReadWord(std::string_view& s, std::string& word, std::string& error) {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -62,24 +70,33 @@ std::string Lower(std::string_view s) {
 
 const char* KindName(HeadlessCommand::Kind kind) {
     switch (kind) {
-        case HeadlessCommand::Kind::Click: return "click";
-        case HeadlessCommand::Kind::Type: return "type";
-        case HeadlessCommand::Kind::Toggle: return "toggle";
-        case HeadlessCommand::Kind::Set: return "set";
-        case HeadlessCommand::Kind::Drag: return "drag";
+        case HeadlessCommand::Kind::Click:
+            return "click";
+        case HeadlessCommand::Kind::Type:
+            return "type";
+        case HeadlessCommand::Kind::Toggle:
+            return "toggle";
+        case HeadlessCommand::Kind::Set:
+            return "set";
+        case HeadlessCommand::Kind::Drag:
+            return "drag";
         case HeadlessCommand::Kind::WaitFrames:
-        case HeadlessCommand::Kind::WaitSeconds: return "wait";
-        case HeadlessCommand::Kind::State: return "state";
+        case HeadlessCommand::Kind::WaitSeconds:
+            return "wait";
+        case HeadlessCommand::Kind::State:
+            return "state";
     }
     return "?";
 }
 
-bool HeadlessCommandParser::Split(std::string_view text, std::vector<std::string>& words, std::string& error) {
+bool HeadlessCommandParser::Split(std::string_view text, std::vector<std::string>& words,
+                                  std::string& error) {
     words.clear();
     std::string word;
     while (true) {
         error.clear();
-        if (!ReadWord(text, word, error)) return error.empty();
+        if (!ReadWord(text, word, error))
+            return error.empty();
         words.push_back(word);
     }
 }
@@ -87,7 +104,8 @@ bool HeadlessCommandParser::Split(std::string_view text, std::vector<std::string
 HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line) {
     Result result;
     std::string_view rest = Trim(line);
-    if (rest.empty() || rest.front() == '#') return result;
+    if (rest.empty() || rest.front() == '#')
+        return result;
 
     std::string verb;
     ReadWord(rest, verb, result.error);
@@ -119,18 +137,23 @@ HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line
 
     if (verb == "click") {
         command.kind = HeadlessCommand::Kind::Click;
-        if (!readPath(command.path, "path") || !noMore()) return result;
+        if (!readPath(command.path, "path") || !noMore())
+            return result;
     } else if (verb == "type") {
         command.kind = HeadlessCommand::Kind::Type;
-        if (!readPath(command.path, "path")) return result;
-        if (!rest.empty()) rest.remove_prefix(1);  // the one separating space
+        if (!readPath(command.path, "path"))
+            return result;
+        if (!rest.empty())
+            rest.remove_prefix(1);  // the one separating space
         std::string_view text = rest;
-        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+            text.remove_suffix(1);
         const std::string_view trimmed = Trim(text);
         if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"') {
             std::string_view inner = trimmed;
             std::string word, error;
-            if (!ReadWord(inner, word, error) || !Trim(inner).empty()) return fail("malformed quoted text");
+            if (!ReadWord(inner, word, error) || !Trim(inner).empty())
+                return fail("malformed quoted text");
             command.text = word;
         } else {
             command.text = std::string(text);
@@ -138,8 +161,10 @@ HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line
     } else if (verb == "toggle") {
         command.kind = HeadlessCommand::Kind::Toggle;
         std::string state;
-        if (!readPath(command.path, "path")) return result;
-        if (!readPath(state, "state (on or off)") || !noMore()) return result;
+        if (!readPath(command.path, "path"))
+            return result;
+        if (!readPath(state, "state (on or off)") || !noMore())
+            return result;
         state = Lower(state);
         if (state == "on" || state == "true" || state == "1")
             command.on = true;
@@ -149,36 +174,45 @@ HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line
             return fail("state must be on or off, not '" + state + "'");
     } else if (verb == "set") {
         command.kind = HeadlessCommand::Kind::Set;
-        if (!readPath(command.path, "path")) return result;
-        if (!readPath(command.text, "value") || !noMore()) return result;
+        if (!readPath(command.path, "path"))
+            return result;
+        if (!readPath(command.text, "value") || !noMore())
+            return result;
     } else if (verb == "drag") {
         command.kind = HeadlessCommand::Kind::Drag;
-        if (!readPath(command.path, "start path") || !readPath(command.target, "drop path") || !noMore())
+        if (!readPath(command.path, "start path") || !readPath(command.target, "drop path") ||
+            !noMore())
             return result;
     } else if (verb == "wait") {
         std::string amount;
-        if (!readPath(amount, "amount (frames, or seconds with 's')") || !noMore()) return result;
+        if (!readPath(amount, "amount (frames, or seconds with 's')") || !noMore())
+            return result;
         if (amount.back() == 's' || amount.back() == 'S') {
             const std::string number = amount.substr(0, amount.size() - 1);
             char* end = nullptr;
             const double seconds = std::strtod(number.c_str(), &end);
-            if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0)
+            if (number.empty() || end != number.c_str() + number.size() ||
+                !std::isfinite(seconds) || seconds < 0)
                 return fail("'" + amount + "' is not a number of seconds");
-            if (seconds > kMaxWaitSeconds) return fail("at most " + std::to_string(kMaxWaitSeconds) + " seconds");
+            if (seconds > kMaxWaitSeconds)
+                return fail("at most " + std::to_string(kMaxWaitSeconds) + " seconds");
             command.kind = HeadlessCommand::Kind::WaitSeconds;
             command.seconds = seconds;
         } else {
             int frames = 0;
-            const auto [ptr, ec] = std::from_chars(amount.data(), amount.data() + amount.size(), frames);
+            const auto [ptr, ec] =
+                std::from_chars(amount.data(), amount.data() + amount.size(), frames);
             if (ec != std::errc() || ptr != amount.data() + amount.size() || frames < 0)
                 return fail("'" + amount + "' is not a number of frames");
-            if (frames > kMaxWaitFrames) return fail("at most " + std::to_string(kMaxWaitFrames) + " frames");
+            if (frames > kMaxWaitFrames)
+                return fail("at most " + std::to_string(kMaxWaitFrames) + " frames");
             command.kind = HeadlessCommand::Kind::WaitFrames;
             command.frames = frames;
         }
     } else if (verb == "state") {
         command.kind = HeadlessCommand::Kind::State;
-        if (!noMore()) return result;
+        if (!noMore())
+            return result;
     } else {
         result.error = "unknown command '" + verb + "'";
         return result;

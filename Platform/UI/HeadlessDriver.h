@@ -67,7 +67,8 @@ public:
     float frameDelta() const { return _frameDelta; }
 
 private:
-    HeadlessResult Guard(const char* verb, std::string_view path, const std::function<HeadlessResult()>& body);
+    HeadlessResult Guard(const char* verb, std::string_view path,
+                         const std::function<HeadlessResult()>& body);
     void RunFrame();
     std::string HandlerErrors(const char* verb, std::string_view path);
 

@@ -54,7 +54,9 @@ public:
     void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
     char asteriskChar() const { return _asteriskChar; }
     void SetAsteriskChar(char c) { _asteriskChar = c; }
-    bool isPassword() const { return _contentType == ContentType::Password || _contentType == ContentType::Pin; }
+    bool isPassword() const {
+        return _contentType == ContentType::Password || _contentType == ContentType::Pin;
+    }
 
     // The label that shows the text (masked for a password) and the graphic
     // shown while the text is empty.
