@@ -20,15 +20,18 @@ public:
     virtual ~IAuthenticationService() = default;
 
     // Guest login: device authentication, creating the account if needed.
-    virtual tasks::Task<void> LoginWithDeviceIdAsync(std::string deviceId, std::string userName) = 0;
+    virtual tasks::Task<void> LoginWithDeviceIdAsync(std::string deviceId,
+                                                     std::string userName) = 0;
     // Custom-token login with `token` as the custom id.
     virtual tasks::Task<void> LoginWithKavrinAsync(std::string token, std::string userName) = 0;
     // Custom-token login with the Carv prefix put before `token`.
     virtual tasks::Task<void> LoginWithCarvLoginAsync(std::string token, std::string userName) = 0;
     // E-mail login of an existing account.
-    virtual tasks::Task<void> LoginWithEmailAndPasswordAsync(std::string email, std::string password) = 0;
+    virtual tasks::Task<void> LoginWithEmailAndPasswordAsync(std::string email,
+                                                             std::string password) = 0;
     // E-mail sign-up: "success" or the failure message; does not log in.
-    virtual tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string email, std::string password,
+    virtual tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string email,
+                                                                       std::string password,
                                                                        std::string username,
                                                                        Variables extraVars) = 0;
     virtual tasks::Task<void> Logout() = 0;
