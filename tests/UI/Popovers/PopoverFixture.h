@@ -20,13 +20,16 @@
 
 namespace gorvane::testing {
 
+// The item popovers' stand-ins.
+class ItemScreen : public TestScreen {};
+
 class PopoverTest : public WorldTest {
 protected:
     PopoverTest() : driver([this](float dt) { world().Frame(dt); }) {
         RegisterPopoverScenes(engine().scenes());
         RegisterScreenScene("Home");
-        RegisterScreenScene("ItemPopover");
-        RegisterScreenScene("SelectItemPopover");
+        RegisterScreenScene<ItemScreen>("ItemPopover");
+        RegisterScreenScene<ItemScreen>("SelectItemPopover");
         auto first = engine::GameObject::Create("Systems");
         engine().BeginBuild(engine().scenes().activeScene());
         ui = first->AddComponent<UISystem>();
