@@ -60,8 +60,8 @@ std::shared_ptr<AudioData> AudioData::Load(const data::DataAssets& assets, std::
     auto data = std::make_shared<AudioData>();
     data->SetName(std::string(name));
     if (file->_audioClip)
-        data->_audioClip =
-            std::make_shared<audio::AudioClip>(file->_audioClip->Name.Str(), file->_audioClip->Length);
+        data->_audioClip = std::make_shared<audio::AudioClip>(file->_audioClip->Name.Str(),
+                                                              file->_audioClip->Length);
     data->_loop = file->_loop;
     data->_delay = file->_delay;
     return data;

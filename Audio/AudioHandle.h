@@ -29,5 +29,7 @@ private:
 
 template <>
 struct std::hash<gorvane::AudioHandle> {
-    std::size_t operator()(const gorvane::AudioHandle& handle) const noexcept { return handle.Hash(); }
+    std::size_t operator()(const gorvane::AudioHandle& handle) const noexcept {
+        return handle.Hash();
+    }
 };

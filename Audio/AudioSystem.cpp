@@ -17,41 +17,47 @@ void AudioSystem::Setup() {
     services::ObjectPool<AudioSource>::Hooks hooks;
     hooks.create = [owner]() -> std::shared_ptr<AudioSource> {
         std::shared_ptr<engine::GameObject> object = owner.lock();
-        if (!object || object->IsDestroyed()) return nullptr;
+        if (!object || object->IsDestroyed())
+            return nullptr;
         return object->AddComponent<AudioSource>();
     };
     hooks.onGet = [](const std::shared_ptr<AudioSource>& source) {
-        if (source) source->SetEnabled(true);
+        if (source)
+            source->SetEnabled(true);
     };
     hooks.onRelease = [](const std::shared_ptr<AudioSource>& source) {
-        if (source) source->SetEnabled(false);
+        if (source)
+            source->SetEnabled(false);
     };
     _pool = std::make_unique<services::ObjectPool<AudioSource>>(std::move(hooks));
 
     _gameObject->DontDestroyOnLoad();
     _eventService = services::EventBus::Current();
     if (_eventService) {
-        std::weak_ptr<AudioSystem> weak =
-            std::static_pointer_cast<AudioSystem>(shared_from_this());
+        std::weak_ptr<AudioSystem> weak = std::static_pointer_cast<AudioSystem>(shared_from_this());
         _eventHandles.push_back(_eventService->Subscribe<SettingsChangedEvent>(
             [weak](const SettingsChangedEvent& event) {
-                if (auto self = weak.lock()) self->OnSettingsChanged(event);
+                if (auto self = weak.lock())
+                    self->OnSettingsChanged(event);
             }));
     } else {
         log::Error("AudioSystem: no event bus; settings changes will not reach the sounds");
     }
-    services::RegisterService<IAudioService>(std::static_pointer_cast<AudioSystem>(shared_from_this()));
+    services::RegisterService<IAudioService>(
+        std::static_pointer_cast<AudioSystem>(shared_from_this()));
 }
 
 void AudioSystem::OnDestroy() {
     if (_eventService)
-        for (const auto& handle : _eventHandles) _eventService->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
     _eventHandles.clear();
 }
 
 void AudioSystem::Dispose() {
     for (auto& [name, handler] : _instances) {
-        if (!handler.AudioSource) continue;
+        if (!handler.AudioSource)
+            continue;
         handler.AudioSource->Stop();
         engine::GameObject::DestroyComponent(handler.AudioSource.get());
     }
@@ -71,11 +77,13 @@ void AudioSystem::PlayAudio(std::shared_ptr<AudioData> data, VolumeTypes volumeT
     if (!data || !data->AudioClip())
         throw std::invalid_argument("AudioSystem.PlayAudio: no audio data or clip to play");
     // A service whose object is gone has nowhere to play.
-    if (IsDestroyed() || !_gameObject || _gameObject->IsDestroyed()) return;
+    if (IsDestroyed() || !_gameObject || _gameObject->IsDestroyed())
+        return;
 
     if (volumeTypes == VolumeTypes::Music)
         for (auto& [name, handler] : _instances)
-            if (handler.AudioSource) handler.AudioSource->SetEnabled(false);
+            if (handler.AudioSource)
+                handler.AudioSource->SetEnabled(false);
 
     const std::string& name = data->AudioClip()->name();
     if (auto found = _instances.find(name); found != _instances.end()) {
@@ -84,7 +92,8 @@ void AudioSystem::PlayAudio(std::shared_ptr<AudioData> data, VolumeTypes volumeT
             handler.AudioSource->SetEnabled(true);
             Play(*handler.AudioSource, data->Delay());
         }
-        if (appendList) appendList->push_back(handler.Handle);
+        if (appendList)
+            appendList->push_back(handler.Handle);
         return;
     }
 
@@ -103,7 +112,8 @@ void AudioSystem::PlayAudio(std::shared_ptr<AudioData> data, VolumeTypes volumeT
     source->SetEnabled(true);
     source->SetVolume(GetVolume(volumeTypes));
     Play(*source, data->Delay());
-    if (appendList) appendList->push_back(handler.Handle);
+    if (appendList)
+        appendList->push_back(handler.Handle);
 }
 
 void AudioSystem::PlayUiAudioData(UIAudioNames name) {
@@ -129,23 +139,28 @@ void AudioSystem::PlayUiAudioData(UIAudioNames name) {
 }
 
 void AudioSystem::StopAudio(const std::string& handle) {
-    if (auto found = _instances.find(handle); found != _instances.end() && found->second.AudioSource)
+    if (auto found = _instances.find(handle);
+        found != _instances.end() && found->second.AudioSource)
         found->second.AudioSource->Stop();
 }
 
 void AudioSystem::StopAllAudios() {
     for (auto& [name, handler] : _instances)
-        if (handler.AudioSource) handler.AudioSource->Stop();
+        if (handler.AudioSource)
+            handler.AudioSource->Stop();
 }
 
 void AudioSystem::ClearSFX() {
     std::vector<std::string> cleared;
     for (auto& [name, handler] : _instances) {
-        if (handler.VolumeTypes != VolumeTypes::Vfx) continue;
-        if (handler.AudioSource) engine::GameObject::DestroyComponent(handler.AudioSource.get());
+        if (handler.VolumeTypes != VolumeTypes::Vfx)
+            continue;
+        if (handler.AudioSource)
+            engine::GameObject::DestroyComponent(handler.AudioSource.get());
         cleared.push_back(name);
     }
-    for (const std::string& name : cleared) _instances.erase(name);
+    for (const std::string& name : cleared)
+        _instances.erase(name);
 }
 
 std::shared_ptr<AudioSource> AudioSystem::SourceOf(const std::string& clipName) const {
@@ -170,10 +185,12 @@ float AudioSystem::GetVolume(VolumeTypes volumeTypes) {
 
 void AudioSystem::OnSettingsChanged(const SettingsChangedEvent& event) {
     const std::string& key = event.SettingKey;
-    if (key != SettingsInfo::AudioVolume && key != SettingsInfo::MusicVolume) return;
+    if (key != SettingsInfo::AudioVolume && key != SettingsInfo::MusicVolume)
+        return;
     const float volume = GetVolume(VolumeTypes::Music);
     for (auto& [name, handler] : _instances)
-        if (handler.AudioSource) handler.AudioSource->SetVolume(volume);
+        if (handler.AudioSource)
+            handler.AudioSource->SetVolume(volume);
 }
 
 }  // namespace gorvane

@@ -27,13 +27,15 @@ std::weak_ptr<T> WeakOf(T* self) {
 
 std::shared_ptr<ButtonAudioPlayer> PlayerOf(const std::shared_ptr<ui::Button>& button) {
     std::shared_ptr<ButtonAudioPlayer> player = button->GetComponent<ButtonAudioPlayer>();
-    if (!player) player = button->gameObject()->AddComponent<ButtonAudioPlayer>();
+    if (!player)
+        player = button->gameObject()->AddComponent<ButtonAudioPlayer>();
     return player;
 }
 
 void AddAction(const std::shared_ptr<ui::Button>& button, std::function<void()> action) {
     button->onClick.AddListener([action = std::move(action)] {
-        if (action) action();
+        if (action)
+            action();
     });
 }
 
@@ -43,11 +45,14 @@ void ButtonAudioPlayer::Setup(UIAudioNames name) {
     _audioService = services::GetService<IAudioService>();
     _button = GetComponent<ui::Button>();
     _audioDatas = name;
-    if (!_button) return;
-    if (_nameListener) _button->onClick.RemoveListener(*_nameListener);
+    if (!_button)
+        return;
+    if (_nameListener)
+        _button->onClick.RemoveListener(*_nameListener);
     std::weak_ptr<ButtonAudioPlayer> weak = WeakOf(this);
     _nameListener = _button->onClick.AddListener([weak] {
-        if (auto self = weak.lock()) self->PlayNameSound();
+        if (auto self = weak.lock())
+            self->PlayNameSound();
     });
 }
 
@@ -55,20 +60,24 @@ void ButtonAudioPlayer::Setup(std::shared_ptr<AudioData> data) {
     _audioService = services::GetService<IAudioService>();
     _button = GetComponent<ui::Button>();
     _audioData = std::move(data);
-    if (!_button) return;
+    if (!_button)
+        return;
     std::weak_ptr<ButtonAudioPlayer> weak = WeakOf(this);
     _button->onClick.AddListener([weak] {
-        if (auto self = weak.lock()) self->PlayDataSound();
+        if (auto self = weak.lock())
+            self->PlayDataSound();
     });
 }
 
 void ButtonAudioPlayer::PlayNameSound() {
-    if (!_audioService) return;
+    if (!_audioService)
+        return;
     Guarded("ButtonAudioPlayer", [&] { _audioService->PlayUiAudioData(_audioDatas); });
 }
 
 void ButtonAudioPlayer::PlayDataSound() {
-    if (!_audioService) return;
+    if (!_audioService)
+        return;
     Guarded("ButtonAudioPlayer", [&] { _audioService->PlayAudio(_audioData, VolumeTypes::Ui); });
 }
 
@@ -76,34 +85,42 @@ void ToggleAudioPlayer::Setup(std::vector<UIAudioNames> sounds) {
     _audioDatas = std::move(sounds);
     _audioService = services::GetService<IAudioService>();
     _toggle = GetComponent<ui::Toggle>();
-    if (!_toggle) return;
+    if (!_toggle)
+        return;
     std::weak_ptr<ToggleAudioPlayer> weak = WeakOf(this);
     _toggle->onValueChanged.AddListener([weak](bool isOn) {
-        if (auto self = weak.lock()) self->OnValueChanged(isOn);
+        if (auto self = weak.lock())
+            self->OnValueChanged(isOn);
     });
 }
 
 void ToggleAudioPlayer::OnValueChanged(bool isOn) {
-    if (!_audioService || _audioDatas.empty()) return;
+    if (!_audioService || _audioDatas.empty())
+        return;
     std::optional<UIAudioNames> sound;
     if (_audioDatas.size() == 1) {
-        if (isOn) sound = _audioDatas[0];
+        if (isOn)
+            sound = _audioDatas[0];
     } else {
         sound = isOn ? _audioDatas[0] : _audioDatas[1];
     }
-    if (sound) Guarded("ToggleAudioPlayer", [&] { _audioService->PlayUiAudioData(*sound); });
+    if (sound)
+        Guarded("ToggleAudioPlayer", [&] { _audioService->PlayUiAudioData(*sound); });
 }
 
-void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button, UIAudioNames sound,
-                                       std::function<void()> action) {
-    if (!button) return;
+void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button,
+                                       UIAudioNames sound, std::function<void()> action) {
+    if (!button)
+        return;
     AddAction(button, std::move(action));
     PlayerOf(button)->Setup(sound);
 }
 
 void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button,
-                                       std::shared_ptr<AudioData> sound, std::function<void()> action) {
-    if (!button) return;
+                                       std::shared_ptr<AudioData> sound,
+                                       std::function<void()> action) {
+    if (!button)
+        return;
     AddAction(button, std::move(action));
     PlayerOf(button)->Setup(std::move(sound));
 }

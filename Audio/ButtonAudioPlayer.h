@@ -64,7 +64,8 @@ struct AddButtonSounds {
                                  std::function<void()> action = {});
     // The same with a designer-made sound.
     static void SetupButtonAudio(const std::shared_ptr<ui::Button>& button,
-                                 std::shared_ptr<AudioData> sound, std::function<void()> action = {});
+                                 std::shared_ptr<AudioData> sound,
+                                 std::function<void()> action = {});
 };
 
 }  // namespace gorvane

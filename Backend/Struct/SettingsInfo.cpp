@@ -11,7 +11,8 @@ namespace {
 
 std::optional<float> ParseFinite(std::string_view text) {
     std::optional<float> value = text::TryParseFloat(text);
-    if (value && !std::isfinite(*value)) return std::nullopt;
+    if (value && !std::isfinite(*value))
+        return std::nullopt;
     return value;
 }
 
@@ -23,25 +24,31 @@ std::string Stored(std::string_view key) {
 
 std::optional<std::string_view> SettingsInfo::DefaultOf(std::string_view key) {
     for (const auto& [name, text] : SettingsDefault)
-        if (name == key) return text;
+        if (name == key)
+            return text;
     return std::nullopt;
 }
 
 std::string SettingsInfo::GetText(std::string_view key) {
     std::string stored = Stored(key);
-    if (!stored.empty()) return stored;
+    if (!stored.empty())
+        return stored;
     return std::string(DefaultOf(key).value_or(""));
 }
 
 std::optional<float> SettingsInfo::GetFloat(std::string_view key) {
-    if (std::optional<float> value = ParseFinite(Stored(key))) return value;
-    if (std::optional<std::string_view> fallback = DefaultOf(key)) return ParseFinite(*fallback);
+    if (std::optional<float> value = ParseFinite(Stored(key)))
+        return value;
+    if (std::optional<std::string_view> fallback = DefaultOf(key))
+        return ParseFinite(*fallback);
     return std::nullopt;
 }
 
 std::optional<int> SettingsInfo::GetInt(std::string_view key) {
-    if (std::optional<int> value = text::TryParseInt(Stored(key))) return value;
-    if (std::optional<std::string_view> fallback = DefaultOf(key)) return text::TryParseInt(*fallback);
+    if (std::optional<int> value = text::TryParseInt(Stored(key)))
+        return value;
+    if (std::optional<std::string_view> fallback = DefaultOf(key))
+        return text::TryParseInt(*fallback);
     return std::nullopt;
 }
 

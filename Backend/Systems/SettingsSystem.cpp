@@ -38,11 +38,13 @@ SettingsSystem::~SettingsSystem() = default;
 
 void SettingsSystem::Listen() {
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     std::weak_ptr<SettingsSystem> weak = weak_from_this();
-    _eventHandles.push_back(_eventService->Subscribe<SettingsChangedEvent>(
-        [weak](const SettingsChangedEvent& event) {
-            if (std::shared_ptr<SettingsSystem> self = weak.lock()) self->OnSettingsChanged(event);
+    _eventHandles.push_back(
+        _eventService->Subscribe<SettingsChangedEvent>([weak](const SettingsChangedEvent& event) {
+            if (std::shared_ptr<SettingsSystem> self = weak.lock())
+                self->OnSettingsChanged(event);
         }));
 }
 
@@ -68,8 +70,10 @@ int SettingsSystem::GetQualitySettings() const {
 
 void SettingsSystem::ChangeGraphicsSettings(std::string_view value) {
     std::optional<int> level = text::TryParseInt(value);
-    if (!level) return;
-    if (engine::Engine* engine = engine::Engine::Current()) engine->quality().level = *level;
+    if (!level)
+        return;
+    if (engine::Engine* engine = engine::Engine::Current())
+        engine->quality().level = *level;
 }
 
 void SettingsSystem::GetDevicePrefs() {
@@ -79,7 +83,8 @@ void SettingsSystem::GetDevicePrefs() {
 }
 
 void SettingsSystem::SaveAllSettings() {
-    for (const auto& [key, value] : _settings) SetDevicePrefs(key, value);
+    for (const auto& [key, value] : _settings)
+        SetDevicePrefs(key, value);
 }
 
 void SettingsSystem::SetDevicePrefs(std::string_view key, std::string_view value) {
@@ -87,13 +92,15 @@ void SettingsSystem::SetDevicePrefs(std::string_view key, std::string_view value
 }
 
 void SettingsSystem::HandleOpenSurveyClick(const std::string& url) {
-    if (engine::Engine* engine = engine::Engine::Current()) engine->application().OpenURL(url);
+    if (engine::Engine* engine = engine::Engine::Current())
+        engine->application().OpenURL(url);
 }
 
 void SettingsSystem::Dispose() {
     log::Info("file: SettingsSystem:144  Dispose: ");
     if (_eventService)
-        for (const auto& handle : _eventHandles) _eventService->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
     _eventHandles.clear();
     if (OwningLocator)
         OwningLocator->ClearIfMine<ISettingsService>(this);

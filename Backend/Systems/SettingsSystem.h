@@ -18,7 +18,8 @@ namespace gorvane {
 
 struct SettingsChangedEvent;
 
-class SettingsSystem : public ISettingsService, public std::enable_shared_from_this<SettingsSystem> {
+class SettingsSystem : public ISettingsService,
+                       public std::enable_shared_from_this<SettingsSystem> {
 public:
     // Registers Provide() under ISettingsService (start-up phase 1).
     static void Setup();

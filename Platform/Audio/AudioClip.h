@@ -9,7 +9,8 @@ namespace gorvane::audio {
 
 class AudioClip : public engine::Object {
 public:
-    AudioClip(std::string name, float lengthSeconds) : _length(lengthSeconds < 0 ? 0 : lengthSeconds) {
+    AudioClip(std::string name, float lengthSeconds)
+        : _length(lengthSeconds < 0 ? 0 : lengthSeconds) {
         SetName(std::move(name));
     }
     // Seconds.

@@ -9,11 +9,13 @@
 namespace gorvane {
 
 void ConfirmationPopoverButton::Awake() {
-    if (!_button) _button = GetComponent<ui::Button>();
+    if (!_button)
+        _button = GetComponent<ui::Button>();
     std::weak_ptr<ConfirmationPopoverButton> weak =
         std::static_pointer_cast<ConfirmationPopoverButton>(shared_from_this());
     AddButtonSounds::SetupButtonAudio(_button, UIAudioNames::ConfirmButtonClick, [weak] {
-        if (auto self = weak.lock(); self && !self->IsDestroyed()) self->OnClick();
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->OnClick();
     });
     switch (_type) {
         case ConfirmationType::UseItem:
@@ -44,13 +46,15 @@ void ConfirmationPopoverButton::Awake() {
 }
 
 void ConfirmationPopoverButton::SetInteractable(bool value) {
-    if (_button) _button->SetInteractable(value);
+    if (_button)
+        _button->SetInteractable(value);
 }
 
 void ConfirmationPopoverButton::OnClick() {
     std::shared_ptr<IPopoverService> popovers = services::GetService<IPopoverService>();
     if (_type == ConfirmationType::LeaveMatch) {
-        if (buttonDelay) return;
+        if (buttonDelay)
+            return;
         buttonDelay = true;
         ClearDelayAsync().Forget();
     }
@@ -63,7 +67,8 @@ void ConfirmationPopoverButton::OnClick() {
     popovers->OpenConfirmationPopover(
         _message,
         [weak](bool answer) {
-            if (auto self = weak.lock(); self && !self->OnConfirm.Empty()) self->OnConfirm.Invoke(answer);
+            if (auto self = weak.lock(); self && !self->OnConfirm.Empty())
+                self->OnConfirm.Invoke(answer);
         },
         std::string(ConfirmText), _tittle);
 }

@@ -30,7 +30,8 @@ public:
     static constexpr std::string_view ChangeAttributesMessage =
         "Are you sure you want to set these attributes this way?";
     static constexpr std::string_view LeaveMatchMessage =
-        "Are you sure you want to quit?\n You will lose all XP and mission progress from this battle.";
+        "Are you sure you want to quit?\n You will lose all XP and mission progress from this "
+        "battle.";
     static constexpr std::string_view ReconnectMatchMessage = "Do you want reconnect the match?";
     static constexpr std::string_view UseItemText = "USE ITEM";
     static constexpr std::string_view ButItemText = "BUY ITEM";

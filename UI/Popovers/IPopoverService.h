@@ -18,7 +18,8 @@ public:
     virtual void OpenErrorPopover(std::string message, std::function<void()> onClosePopover) = 0;
     // A yes/no popover; the answer goes to `onConfirmation`. Empty texts are
     // shown as the popover's defaults.
-    virtual void OpenConfirmationPopover(std::string message, std::function<void(bool)> onConfirmation,
+    virtual void OpenConfirmationPopover(std::string message,
+                                         std::function<void(bool)> onConfirmation,
                                          std::string confirmButton = "CONFIRM",
                                          std::string title = {}) = 0;
 };

@@ -10,7 +10,8 @@ namespace {
 
 void RemoveAll(services::EventBus* bus, std::vector<services::ListenerHandle>& handles) {
     if (bus)
-        for (const auto& handle : handles) bus->Remove(handle);
+        for (const auto& handle : handles)
+            bus->Remove(handle);
     handles.clear();
 }
 
@@ -21,7 +22,8 @@ void ListenRelay(S& screen, services::EventBus& bus, std::vector<services::Liste
     RemoveAll(&bus, handles);
     std::weak_ptr<S> weak = std::static_pointer_cast<S>(screen.shared_from_this());
     handles.push_back(bus.Subscribe<E>([weak, handler](const E& relay) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed()) ((*self).*handler)(relay);
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            ((*self).*handler)(relay);
     }));
 }
 
@@ -29,7 +31,8 @@ template <class S>
 std::function<void()> Call(S& screen, void (S::*method)()) {
     std::weak_ptr<S> weak = std::static_pointer_cast<S>(screen.shared_from_this());
     return [weak, method] {
-        if (auto self = weak.lock(); self && !self->IsDestroyed()) ((*self).*method)();
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            ((*self).*method)();
     };
 }
 
@@ -40,15 +43,18 @@ std::function<void()> Call(S& screen, void (S::*method)()) {
 void ConfirmationPopoverScreen::Setup() {
     UIScreen::Setup();
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     ListenRelay(*this, *_eventService, _eventHandles, &ConfirmationPopoverScreen::OnRelay);
-    if (_wired) return;
+    if (_wired)
+        return;
     _wired = true;
     std::weak_ptr<ConfirmationPopoverScreen> weak =
         std::static_pointer_cast<ConfirmationPopoverScreen>(shared_from_this());
     auto answer = [weak](bool value) {
         return [weak, value] {
-            if (auto self = weak.lock()) self->Answer(value);
+            if (auto self = weak.lock())
+                self->Answer(value);
         };
     };
     AddButtonSounds::SetupButtonAudio(_yesButton, UIAudioNames::ConfirmButtonClick, answer(true));
@@ -58,43 +64,55 @@ void ConfirmationPopoverScreen::Setup() {
 
 void ConfirmationPopoverScreen::OnRelay(const OpenConfirmationPopoverEvent& relay) {
     _onConfirm = relay.OnConfirmation;
-    if (_messageText) _messageText->SetText(relay.Message);
+    if (_messageText)
+        _messageText->SetText(relay.Message);
     if (_titleText)
         _titleText->SetText(relay.Title.empty() ? std::string(ConfirmationText) : relay.Title);
     if (_yesText)
-        _yesText->SetText(relay.ConfirmButton.empty() ? std::string(ConfirmText) : relay.ConfirmButton);
+        _yesText->SetText(relay.ConfirmButton.empty() ? std::string(ConfirmText)
+                                                      : relay.ConfirmButton);
 }
 
 void ConfirmationPopoverScreen::Answer(bool answer) {
-    if (_answered || IsDestroyed()) return;
+    if (_answered || IsDestroyed())
+        return;
     _answered = true;
-    if (_onConfirm) _onConfirm(answer);
+    if (_onConfirm)
+        _onConfirm(answer);
     CloseSelf();
 }
 
-void ConfirmationPopoverScreen::Dispose() { RemoveAll(_eventService, _eventHandles); }
+void ConfirmationPopoverScreen::Dispose() {
+    RemoveAll(_eventService, _eventHandles);
+}
 
 // ---- error ------------------------------------------------------------------
 
 void ErrorPopoverScreen::Setup() {
     UIScreen::Setup();
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     ListenRelay(*this, *_eventService, _eventHandles, &ErrorPopoverScreen::OnRelay);
-    if (!_clicks.empty()) return;
+    if (!_clicks.empty())
+        return;
     const std::function<void()> close = Call(*this, &ErrorPopoverScreen::CloseSelf);
     for (const auto& button : {_closeButton, _background, _tryAgainButton})
-        if (button) _clicks.push_back({button, button->onClick.AddListener(close)});
+        if (button)
+            _clicks.push_back({button, button->onClick.AddListener(close)});
 }
 
 void ErrorPopoverScreen::OnRelay(const OpenErrorPopoverEvent& relay) {
-    if (_messageText) _messageText->SetText(relay.Message);
+    if (_messageText)
+        _messageText->SetText(relay.Message);
     _onClose = relay.OnConfirm;
-    if (_tryAgainButton) _tryAgainButton->gameObject()->SetActive(static_cast<bool>(_onClose));
+    if (_tryAgainButton)
+        _tryAgainButton->gameObject()->SetActive(static_cast<bool>(_onClose));
 }
 
 void ErrorPopoverScreen::CloseSelf() {
-    if (_closed) return;
+    if (_closed)
+        return;
     _closed = true;
     std::function<void()> onClose = std::move(_onClose);
     _onClose = nullptr;
@@ -103,12 +121,14 @@ void ErrorPopoverScreen::CloseSelf() {
     // The callback (a retry) runs once the popover has closed and the popover
     // service is ready for the next error, so an error that the retry reports
     // at once opens a popover of its own.
-    if (onClose) onClose();
+    if (onClose)
+        onClose();
 }
 
 void ErrorPopoverScreen::Dispose() {
     RemoveAll(_eventService, _eventHandles);
-    for (const Click& click : _clicks) click.button->onClick.RemoveListener(click.id);
+    for (const Click& click : _clicks)
+        click.button->onClick.RemoveListener(click.id);
     _clicks.clear();
 }
 
@@ -124,7 +144,8 @@ void SimplePopoverScreen::Setup() {
             AddButtonSounds::SetupButtonAudio(button, UIAudioNames::CommonButtonClick, close);
     }
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     ListenRelay(*this, *_eventService, _eventHandles, &SimplePopoverScreen::OnRelay);
 }
 
@@ -134,35 +155,43 @@ tasks::Task<void> SimplePopoverScreen::AutoCloseAsync() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (!IsDestroyed()) CloseSelf();
+    if (!IsDestroyed())
+        CloseSelf();
 }
 
 void SimplePopoverScreen::OnRelay(const OpenSimplePopoverEvent& relay) {
-    if (_messageText) _messageText->SetText(relay.Message);
+    if (_messageText)
+        _messageText->SetText(relay.Message);
 }
 
 void SimplePopoverScreen::CloseSelf() {
-    if (_closed) return;
+    if (_closed)
+        return;
     _closed = true;
     UIScreen::CloseSelf();
 }
 
-void SimplePopoverScreen::Dispose() { RemoveAll(_eventService, _eventHandles); }
+void SimplePopoverScreen::Dispose() {
+    RemoveAll(_eventService, _eventHandles);
+}
 
 // ---- corner notice ----------------------------------------------------------
 
 void CornerPopoverScreen::Setup() {
     UIScreen::Setup();
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     ListenRelay(*this, *_eventService, _eventHandles, &CornerPopoverScreen::OnRelay);
     if (!_wired) {
         _wired = true;
         AddButtonSounds::SetupButtonAudio(_containerButton, UIAudioNames::CommonButtonClick,
                                           Call(*this, &CornerPopoverScreen::CloseSelf));
     }
-    if (_mission) _mission->SetActive(false);
-    if (_popupContainer) _popupContainer->SetActive(false);
+    if (_mission)
+        _mission->SetActive(false);
+    if (_popupContainer)
+        _popupContainer->SetActive(false);
     AutoCloseAsync().Forget();
 }
 
@@ -172,20 +201,26 @@ tasks::Task<void> CornerPopoverScreen::AutoCloseAsync() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (!IsDestroyed()) CloseSelf();
+    if (!IsDestroyed())
+        CloseSelf();
 }
 
 void CornerPopoverScreen::OnRelay(const OpenCornerPopoverEvent& relay) {
-    if (_popupContainer) _popupContainer->SetActive(true);
-    if (_messageText) _messageText->SetText(relay.Message);
+    if (_popupContainer)
+        _popupContainer->SetActive(true);
+    if (_messageText)
+        _messageText->SetText(relay.Message);
 }
 
 void CornerPopoverScreen::CloseSelf() {
-    if (_closed) return;
+    if (_closed)
+        return;
     _closed = true;
     UIScreen::CloseSelf();
 }
 
-void CornerPopoverScreen::Dispose() { RemoveAll(_eventService, _eventHandles); }
+void CornerPopoverScreen::Dispose() {
+    RemoveAll(_eventService, _eventHandles);
+}
 
 }  // namespace gorvane

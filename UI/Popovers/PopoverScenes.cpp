@@ -49,7 +49,8 @@ std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::s
 }
 
 void BuildErrorPopover(engine::Scene&) {
-    auto screen = AddRoot<ErrorPopoverScreen>(PopoverScenes::ErrorPopover, PopoverScenes::SortingOrder);
+    auto screen =
+        AddRoot<ErrorPopoverScreen>(PopoverScenes::ErrorPopover, PopoverScenes::SortingOrder);
     GameObject& root = *screen->gameObject();
     screen->_background = AddButton(root, "Background");
     auto panel = Child(root, "Panel");
@@ -60,8 +61,8 @@ void BuildErrorPopover(engine::Scene&) {
 }
 
 void BuildConfirmationPopover(engine::Scene&) {
-    auto screen =
-        AddRoot<ConfirmationPopoverScreen>(PopoverScenes::ConfirmationPopover, PopoverScenes::SortingOrder);
+    auto screen = AddRoot<ConfirmationPopoverScreen>(PopoverScenes::ConfirmationPopover,
+                                                     PopoverScenes::SortingOrder);
     GameObject& root = *screen->gameObject();
     Child(root, "Background");
     auto panel = Child(root, "Panel");
@@ -75,7 +76,8 @@ void BuildConfirmationPopover(engine::Scene&) {
 }
 
 void BuildSimplePopover(engine::Scene&) {
-    auto screen = AddRoot<SimplePopoverScreen>(PopoverScenes::SimplePopover, PopoverScenes::SortingOrder);
+    auto screen =
+        AddRoot<SimplePopoverScreen>(PopoverScenes::SimplePopover, PopoverScenes::SortingOrder);
     GameObject& root = *screen->gameObject();
     screen->_fadeButton = AddButton(root, "Fade");
     auto panel = Child(root, "Panel");
@@ -86,7 +88,8 @@ void BuildSimplePopover(engine::Scene&) {
 }
 
 void BuildCornerPopover(engine::Scene&) {
-    auto screen = AddRoot<CornerPopoverScreen>(PopoverScenes::CornerPopover, PopoverScenes::SortingOrder + 1);
+    auto screen =
+        AddRoot<CornerPopoverScreen>(PopoverScenes::CornerPopover, PopoverScenes::SortingOrder + 1);
     GameObject& root = *screen->gameObject();
     screen->_containerButton = AddButton(root, "Container");
     screen->_popupContainer = screen->_containerButton->gameObjectPtr();

@@ -17,8 +17,9 @@ struct PopoverScenes {
 };
 
 // Registers the four message popover scenes:
-//   ErrorPopover        ErrorPopover/{Background, Panel/{Message, CloseButton, TryAgainButton/Text}}
-//   ConfirmationPopover ConfirmationPopover/{Background, Panel/{Title, Message, CloseButton,
+//   ErrorPopover        ErrorPopover/{Background, Panel/{Message, CloseButton,
+//   TryAgainButton/Text}} ConfirmationPopover ConfirmationPopover/{Background, Panel/{Title,
+//   Message, CloseButton,
 //                       NoButton/Text, YesButton/Text}}
 //   SimplePopover       SimplePopover/{Fade, Panel/{Message, OkButton/Text, CloseButton}}
 //   CornerPopover       CornerPopover/Container/{Message, Mission}

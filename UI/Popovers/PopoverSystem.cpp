@@ -15,45 +15,61 @@
 namespace gorvane {
 
 void PopoverSystem::Setup() {
-    if (engine::GameObject* object = gameObject()) object->DontDestroyOnLoad();
+    if (engine::GameObject* object = gameObject())
+        object->DontDestroyOnLoad();
     OwningLocator = services::ServiceLocator::Current();
-    services::RegisterService<IPopoverService>(std::static_pointer_cast<PopoverSystem>(shared_from_this()));
+    services::RegisterService<IPopoverService>(
+        std::static_pointer_cast<PopoverSystem>(shared_from_this()));
 
     _eventService = services::EventBus::Current();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
-    _eventHandles.push_back(_eventService->Subscribe<ResponseErrorEvent>([weak](const ResponseErrorEvent& e) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->OpenErrorPopover(e.IsConnectedToInternet ? e.ErrorMessage.Str() : std::string(CheckConnectionMessage),
-                               e.ErrorCallback);
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<RestartGameEvent>([](const RestartGameEvent& e) {
-        if (auto matchmaking = services::GetService<IMatchmakingService>())
-            matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<ConfirmationEvent>([weak](const ConfirmationEvent& e) {
-        if (auto self = weak.lock())
-            self->OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
-                                          std::string(json::EnumName(e.ConfirmButton)), e.Title.Str());
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<AfterJoinMatchEvent>([weak](const AfterJoinMatchEvent&) {
-        auto self = weak.lock();
-        if (!self || !self->_confirmationPopoverScreen) return;
-        std::shared_ptr<IUIScreen> screen = self->_confirmationPopoverScreen;
-        screen->CloseSelf();
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
-        if (auto self = weak.lock()) self->Start(Kind::Simple, Request{.message = e.Message.Str()});
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
-        if (auto self = weak.lock()) self->Start(Kind::Corner, Request{.message = e.Message.Str()});
-    }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<ResponseErrorEvent>([weak](const ResponseErrorEvent& e) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->OpenErrorPopover(e.IsConnectedToInternet ? e.ErrorMessage.Str()
+                                                           : std::string(CheckConnectionMessage),
+                                   e.ErrorCallback);
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<RestartGameEvent>([](const RestartGameEvent& e) {
+            if (auto matchmaking = services::GetService<IMatchmakingService>())
+                matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<ConfirmationEvent>([weak](const ConfirmationEvent& e) {
+            if (auto self = weak.lock())
+                self->OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
+                                              std::string(json::EnumName(e.ConfirmButton)),
+                                              e.Title.Str());
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<AfterJoinMatchEvent>([weak](const AfterJoinMatchEvent&) {
+            auto self = weak.lock();
+            if (!self || !self->_confirmationPopoverScreen)
+                return;
+            std::shared_ptr<IUIScreen> screen = self->_confirmationPopoverScreen;
+            screen->CloseSelf();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
+            if (auto self = weak.lock())
+                self->Start(Kind::Simple, Request{.message = e.Message.Str()});
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
+            if (auto self = weak.lock())
+                self->Start(Kind::Corner, Request{.message = e.Message.Str()});
+        }));
 }
 
 void PopoverSystem::Dispose() {
     if (_eventService)
-        for (const auto& handle : _eventHandles) _eventService->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
     _eventHandles.clear();
     if (OwningLocator)
         OwningLocator->ClearIfMine<IPopoverService>(this);
@@ -65,13 +81,17 @@ void PopoverSystem::OpenItemPopover(std::string itemId) {
     Start(Kind::Item, Request{.itemId = std::move(itemId)});
 }
 
-void PopoverSystem::OpenSelectItemPopover() { Start(Kind::SelectItem, Request{}); }
-
-void PopoverSystem::OpenErrorPopover(std::string message, std::function<void()> onClosePopover) {
-    Start(Kind::Error, Request{.message = std::move(message), .onClose = std::move(onClosePopover)});
+void PopoverSystem::OpenSelectItemPopover() {
+    Start(Kind::SelectItem, Request{});
 }
 
-void PopoverSystem::OpenConfirmationPopover(std::string message, std::function<void(bool)> onConfirmation,
+void PopoverSystem::OpenErrorPopover(std::string message, std::function<void()> onClosePopover) {
+    Start(Kind::Error,
+          Request{.message = std::move(message), .onClose = std::move(onClosePopover)});
+}
+
+void PopoverSystem::OpenConfirmationPopover(std::string message,
+                                            std::function<void(bool)> onConfirmation,
                                             std::string confirmButton, std::string title) {
     Start(Kind::Confirmation, Request{.message = std::move(message),
                                       .title = std::move(title),
@@ -80,7 +100,8 @@ void PopoverSystem::OpenConfirmationPopover(std::string message, std::function<v
 }
 
 void PopoverSystem::HandleOnConfirmation(bool answer) {
-    if (!answer || !_itemPopoverScreen) return;
+    if (!answer || !_itemPopoverScreen)
+        return;
     std::shared_ptr<IUIScreen> screen = _itemPopoverScreen;
     screen->CloseSelf();
 }
@@ -93,13 +114,16 @@ void PopoverSystem::Start(Kind kind, Request request) {
 
 tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
     // Message popovers may be asked for from another thread.
-    if (kind == Kind::Simple) co_await tasks::SwitchToMainThread();
+    if (kind == Kind::Simple)
+        co_await tasks::SwitchToMainThread();
 
     std::shared_ptr<IUIService> uiService = services::GetService<IUIService>();
-    if (!uiService) co_return;
+    if (!uiService)
+        co_return;
 
     if (!IsRefused(kind)) {
-        if (kind == Kind::Error) _hasToOpenErrorPopover = false;
+        if (kind == Kind::Error)
+            _hasToOpenErrorPopover = false;
         // Named locals, not temporaries of the awaited expression: the task
         // and its spec live until the wait has ended, failure or not.
         const ScreenSpec spec{DataOf(kind), true, false};
@@ -110,7 +134,8 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
             screen = co_await opening;
         } catch (...) {
             // The error popover did not open: later errors must still show.
-            if (kind == Kind::Error) _hasToOpenErrorPopover = true;
+            if (kind == Kind::Error)
+                _hasToOpenErrorPopover = true;
             throw;
         }
         if (!screen) {
@@ -122,14 +147,19 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
             }
             co_return;
         }
-        if (IsDestroyed()) co_return;
+        if (IsDestroyed())
+            co_return;
         ReferenceOf(kind) = screen;
         AttachCloseHandler(kind, screen);
         if (kind == Kind::Confirmation) {
-            std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
-            request.onConfirmation = [callback = std::move(request.onConfirmation), weak](bool answer) {
-                if (callback) callback(answer);
-                if (auto self = weak.lock()) self->HandleOnConfirmation(answer);
+            std::weak_ptr<PopoverSystem> weak =
+                std::static_pointer_cast<PopoverSystem>(shared_from_this());
+            request.onConfirmation = [callback = std::move(request.onConfirmation),
+                                      weak](bool answer) {
+                if (callback)
+                    callback(answer);
+                if (auto self = weak.lock())
+                    self->HandleOnConfirmation(answer);
             };
         }
     }
@@ -154,14 +184,15 @@ bool PopoverSystem::IsRefused(Kind kind) const {
 }
 
 void PopoverSystem::Relay(Kind kind, Request& request) {
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
     switch (kind) {
         case Kind::Error:
             _eventService->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
             break;
         case Kind::Confirmation:
-            _eventService->Invoke(OpenConfirmationPopoverEvent{request.title, request.message,
-                                                               request.onConfirmation, request.confirmButton});
+            _eventService->Invoke(OpenConfirmationPopoverEvent{
+                request.title, request.message, request.onConfirmation, request.confirmButton});
             break;
         case Kind::Simple:
             _eventService->Invoke(OpenSimplePopoverEvent{request.message});
@@ -228,7 +259,8 @@ void PopoverSystem::AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScree
     std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
     const IUIScreen::ScreenEvent::Id id =
         screen->OnCloseSelf().Add([weak, kind](const std::shared_ptr<IUIScreen>& closed) {
-            if (auto self = weak.lock()) self->OnPopoverClosed(kind, closed);
+            if (auto self = weak.lock())
+                self->OnPopoverClosed(kind, closed);
         });
     _attachments.push_back(Attachment{kind, screen, id});
 }
@@ -244,8 +276,10 @@ void PopoverSystem::OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>&
     // The reference names the last opened popover of the kind; an older one
     // closing leaves it alone.
     std::shared_ptr<IUIScreen>& reference = ReferenceOf(kind);
-    if (reference == screen) reference = nullptr;
-    if (kind == Kind::Error) _hasToOpenErrorPopover = true;
+    if (reference == screen)
+        reference = nullptr;
+    if (kind == Kind::Error)
+        _hasToOpenErrorPopover = true;
 }
 
 }  // namespace gorvane

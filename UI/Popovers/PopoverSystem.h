@@ -49,7 +49,8 @@ public:
     void OpenSelectItemPopover() override;
     void OpenErrorPopover(std::string message, std::function<void()> onClosePopover) override;
     void OpenConfirmationPopover(std::string message, std::function<void(bool)> onConfirmation,
-                                 std::string confirmButton = "CONFIRM", std::string title = {}) override;
+                                 std::string confirmButton = "CONFIRM",
+                                 std::string title = {}) override;
 
     // Closes the item popover (or stamina-item chooser) when the answer is yes.
     void HandleOnConfirmation(bool answer);
@@ -57,7 +58,9 @@ public:
     // State, for the shell's tests and diagnostics.
     bool HasToOpenErrorPopover() const { return _hasToOpenErrorPopover; }
     const std::shared_ptr<IUIScreen>& ErrorPopoverScreen() const { return _errorPopoverScreen; }
-    const std::shared_ptr<IUIScreen>& ConfirmationPopoverScreen() const { return _confirmationPopoverScreen; }
+    const std::shared_ptr<IUIScreen>& ConfirmationPopoverScreen() const {
+        return _confirmationPopoverScreen;
+    }
     const std::shared_ptr<IUIScreen>& SimplePopoverScreen() const { return _simplePopoverScreen; }
     const std::shared_ptr<IUIScreen>& CornerPopoverScreen() const { return _cornerPopoverScreen; }
     const std::shared_ptr<IUIScreen>& ItemPopoverScreen() const { return _itemPopoverScreen; }

@@ -13,11 +13,13 @@ void ButtonWithText::Setup(std::function<void()> callback, UIAudioNames sound) {
 }
 
 void ButtonWithText::Dispose() {
-    if (_button) _button->onClick.RemoveAllListeners();
+    if (_button)
+        _button->onClick.RemoveAllListeners();
 }
 
 void ButtonWithText::UpdateText(std::string text) {
-    if (_text) _text->SetText(std::move(text));
+    if (_text)
+        _text->SetText(std::move(text));
 }
 
 std::shared_ptr<ui::Image> ButtonWithText::ButtonImage() const {
@@ -25,27 +27,37 @@ std::shared_ptr<ui::Image> ButtonWithText::ButtonImage() const {
 }
 
 void ButtonWithText::DisableButton() {
-    if (_button) _button->SetInteractable(false);
-    if (auto image = ButtonImage()) image->SetColor(_buttonDisableColor);
-    if (_text) _text->SetColor(_textDisableColor);
+    if (_button)
+        _button->SetInteractable(false);
+    if (auto image = ButtonImage())
+        image->SetColor(_buttonDisableColor);
+    if (_text)
+        _text->SetColor(_textDisableColor);
 }
 
 void ButtonWithText::EnableButton() {
-    if (_button) _button->SetInteractable(true);
-    if (auto image = ButtonImage()) image->SetColor(_enableColor);
-    if (_text) _text->SetColor(_enableColor);
+    if (_button)
+        _button->SetInteractable(true);
+    if (auto image = ButtonImage())
+        image->SetColor(_enableColor);
+    if (_text)
+        _text->SetColor(_enableColor);
 }
 
 // ---- settings button ----------------------------------------------------------
 
 void SettingsButton::Start() {
     auto button = GetComponent<ui::Button>();
-    if (!button) return;
-    std::weak_ptr<SettingsButton> weak = std::static_pointer_cast<SettingsButton>(shared_from_this());
+    if (!button)
+        return;
+    std::weak_ptr<SettingsButton> weak =
+        std::static_pointer_cast<SettingsButton>(shared_from_this());
     button->onClick.AddListener([weak] {
         auto self = weak.lock();
-        if (!self || self->IsDestroyed() || self->url.empty()) return;
-        if (engine::Engine* engine = engine::Engine::Current()) engine->application().OpenURL(self->url);
+        if (!self || self->IsDestroyed() || self->url.empty())
+            return;
+        if (engine::Engine* engine = engine::Engine::Current())
+            engine->application().OpenURL(self->url);
     });
 }
 
@@ -54,9 +66,11 @@ void SettingsButton::Start() {
 void AspectRationTScreenAdjust::OnEnable() {
     auto fitter = GetComponent<ui::AspectRatioFitter>();
     engine::Engine* engine = engine::Engine::Current();
-    if (!fitter || !engine) return;
+    if (!fitter || !engine)
+        return;
     const engine::ScreenInfo& screen = engine->screen();
-    if (screen.height <= 0) return;
+    if (screen.height <= 0)
+        return;
     fitter->SetAspectMode(ui::AspectRatioFitter::AspectMode::FitInParent);
     fitter->SetAspectRatio(static_cast<float>(screen.width) / static_cast<float>(screen.height));
 }
@@ -64,7 +78,8 @@ void AspectRationTScreenAdjust::OnEnable() {
 void BackgroundImage::Start() {
     _backgroundImage = GetComponent<ui::Image>();
     _canvasRectTransform = gameObject();
-    if (!_backgroundImage || !_canvasRectTransform) return;
+    if (!_backgroundImage || !_canvasRectTransform)
+        return;
     const engine::Vector2 size = ui::RectSize(*_canvasRectTransform);
     const float w = size.x;
     const float h = size.y;

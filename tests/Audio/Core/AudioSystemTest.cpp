@@ -30,9 +30,12 @@ protected:
         prefs::Preferences::Instance()->SetString(key, value);
     }
     void Change(std::string key, std::string value) {
-        bus().Invoke(SettingsChangedEvent(json::Text(std::move(key)), json::Text(std::move(value))));
+        bus().Invoke(
+            SettingsChangedEvent(json::Text(std::move(key)), json::Text(std::move(value))));
     }
-    std::shared_ptr<AudioSource> Source(const std::string& clip) { return audioSystem->SourceOf(clip); }
+    std::shared_ptr<AudioSource> Source(const std::string& clip) {
+        return audioSystem->SourceOf(clip);
+    }
 
     std::shared_ptr<AudioSystem> audioSystem;
     std::shared_ptr<AudioData> musicA = AudioData::Create("MusicA", 60, true);
@@ -41,8 +44,7 @@ protected:
 
 TEST_F(AudioSystemTest, RegistersAndKeepsItsObjectAcrossLoads) {
     EXPECT_EQ(locator().Get<IAudioService>().get(), static_cast<IAudioService*>(audioSystem.get()));
-    EXPECT_EQ(audioSystem->gameObject()->scene(),
-              engine().scenes().dontDestroyOnLoadScene().get());
+    EXPECT_EQ(audioSystem->gameObject()->scene(), engine().scenes().dontDestroyOnLoadScene().get());
 }
 
 TEST_F(AudioSystemTest, MusicSilencesEverythingAndAPlayedSoundReusesItsSource) {
@@ -88,16 +90,17 @@ TEST_F(AudioSystemTest, VolumeIsMasterTimesCategoryWithMissingOrUnparsableAsOne)
         float volume;
     };
     const Case cases[] = {
-        {nullptr, nullptr, VolumeTypes::Ui, 1.0f},  {"0.5", "0.4", VolumeTypes::Ui, 0.2f},
-        {"0.5", "0.4", VolumeTypes::Master, 0.5f},  {nullptr, "0.4", VolumeTypes::Music, 0.4f},
-        {"abc", "0.4", VolumeTypes::Vfx, 0.4f},     {"0.5", "", VolumeTypes::Vfx, 0.5f},
-        {"0.5", "1,5", VolumeTypes::Music, 0.5f},   {"0", "0.4", VolumeTypes::Ui, 0.0f},
+        {nullptr, nullptr, VolumeTypes::Ui, 1.0f}, {"0.5", "0.4", VolumeTypes::Ui, 0.2f},
+        {"0.5", "0.4", VolumeTypes::Master, 0.5f}, {nullptr, "0.4", VolumeTypes::Music, 0.4f},
+        {"abc", "0.4", VolumeTypes::Vfx, 0.4f},    {"0.5", "", VolumeTypes::Vfx, 0.5f},
+        {"0.5", "1,5", VolumeTypes::Music, 0.5f},  {"0", "0.4", VolumeTypes::Ui, 0.0f},
     };
     for (const Case& c : cases) {
         prefs::Preferences::Instance()->DeleteKey("SettingsAudioVolume");
         for (auto key : {"SettingsUIVolume", "SettingsMusicVolume", "SettingsVFXVolume"})
             prefs::Preferences::Instance()->DeleteKey(key);
-        if (c.master) Store("SettingsAudioVolume", c.master);
+        if (c.master)
+            Store("SettingsAudioVolume", c.master);
         if (c.category)
             for (auto key : {"SettingsUIVolume", "SettingsMusicVolume", "SettingsVFXVolume"})
                 Store(key, c.category);
@@ -167,7 +170,8 @@ TEST_F(AudioSystemTest, MissingDataFailsTheCallAndAHandleListGetsThePlayingHandl
     auto clipless = std::make_shared<AudioData>();
     EXPECT_THROW(audioSystem->PlayAudio(clipless, VolumeTypes::Ui), std::invalid_argument);
     audioSystem->_selectButtonClick = nullptr;
-    EXPECT_THROW(audioSystem->PlayUiAudioData(UIAudioNames::SelectButtonClick), std::invalid_argument);
+    EXPECT_THROW(audioSystem->PlayUiAudioData(UIAudioNames::SelectButtonClick),
+                 std::invalid_argument);
     EXPECT_THROW(audioSystem->PlayUiAudioData(static_cast<UIAudioNames>(9)), std::invalid_argument);
 
     std::vector<AudioHandle> handles;
@@ -190,14 +194,16 @@ TEST_F(AudioSystemTest, DisposeDestroysSourcesButObjectDestructionOnlyStopsListe
 
     locator().Register<IAudioService>(audioSystem);
     engine::GameObject::Destroy(audioSystem->gameObject());
-    EXPECT_EQ(bus().ListenerCount<SettingsChangedEvent>(), 1u) << "only the settings service listens";
-    EXPECT_NO_THROW(audioSystem->PlayAudio(musicA, VolumeTypes::Music)) << "a destroyed service plays nothing";
+    EXPECT_EQ(bus().ListenerCount<SettingsChangedEvent>(), 1u)
+        << "only the settings service listens";
+    EXPECT_NO_THROW(audioSystem->PlayAudio(musicA, VolumeTypes::Music))
+        << "a destroyed service plays nothing";
 }
 
 TEST_F(AudioSystemTest, TheDesignersSoundsLoadFromTheDataFolder) {
     data::DataAssets assets;
-    for (auto name : {"CommonButtonClick", "ConfirmButtonClick", "SelectButtonClick", "ToggleOnClick",
-                      "ToggleOffClick"}) {
+    for (auto name : {"CommonButtonClick", "ConfirmButtonClick", "SelectButtonClick",
+                      "ToggleOnClick", "ToggleOffClick"}) {
         std::shared_ptr<AudioData> data = AudioData::Load(assets, name);
         ASSERT_TRUE(data) << name;
         ASSERT_TRUE(data->AudioClip()) << name;

@@ -19,7 +19,8 @@ protected:
         manager = object->AddComponent<SoundManager>();
         for (auto name : {"hit", "clickA", "clickB"})
             manager->clips.push_back(std::make_shared<AudioClip>(name, 1.0f));
-        for (int i = 0; i < 2; ++i) manager->sources.push_back(object->AddComponent<AudioSource>());
+        for (int i = 0; i < 2; ++i)
+            manager->sources.push_back(object->AddComponent<AudioSource>());
         engine().EndBuild();
     }
     std::shared_ptr<SoundManager> manager;

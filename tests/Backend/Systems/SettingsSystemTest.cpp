@@ -16,7 +16,8 @@ protected:
         service = std::dynamic_pointer_cast<SettingsSystem>(locator().Get<ISettingsService>());
     }
     void Change(std::string key, std::string value) {
-        bus().Invoke(SettingsChangedEvent(json::Text(std::move(key)), json::Text(std::move(value))));
+        bus().Invoke(
+            SettingsChangedEvent(json::Text(std::move(key)), json::Text(std::move(value))));
     }
     static std::string Stored(std::string_view key) {
         return prefs::Preferences::Instance()->GetString(key, "<none>");
@@ -44,14 +45,15 @@ TEST_F(SettingsSystemTest, AStoredTextThatIsNotANumberFallsBackToTheDefault) {
         float volume;
     };
     const Case cases[] = {
-        {"abc", 5, 1.0f}, {"", 5, 1.0f},     {"1,5", 5, 1.0f},   {"NaN", 5, 1.0f},
+        {"abc", 5, 1.0f}, {"", 5, 1.0f},    {"1,5", 5, 1.0f},   {"NaN", 5, 1.0f},
         {"2", 2, 2.0f},   {" 3 ", 3, 3.0f}, {"0.25", 5, 0.25f}, {"1e400", 5, 1.0f},
     };
     for (const Case& c : cases) {
         prefs::Preferences::Instance()->SetString(SettingsInfo::GraphicsSettings, c.stored);
         prefs::Preferences::Instance()->SetString(SettingsInfo::AudioVolume, c.stored);
         EXPECT_EQ(service->GetQualitySettings(), c.quality) << '"' << c.stored << '"';
-        EXPECT_EQ(SettingsInfo::GetFloat(SettingsInfo::AudioVolume), c.volume) << '"' << c.stored << '"';
+        EXPECT_EQ(SettingsInfo::GetFloat(SettingsInfo::AudioVolume), c.volume)
+            << '"' << c.stored << '"';
     }
     prefs::Preferences::Instance()->SetFloat(SettingsInfo::AudioVolume, 0.5f);
     EXPECT_EQ(SettingsInfo::GetFloat(SettingsInfo::AudioVolume), 1.0f)

@@ -21,7 +21,8 @@ protected:
 
 TEST_F(MessagePopoversTest, EmptyTitleAndButtonTextShowTheDefaultsAndCloseAnswersNoOnce) {
     std::vector<bool> answers;
-    popovers->OpenConfirmationPopover("Really?", [&](bool a) { answers.push_back(a); }, "", "");
+    popovers->OpenConfirmationPopover(
+        "Really?", [&](bool a) { answers.push_back(a); }, "", "");
     auto popover = WaitFor<ConfirmationPopoverScreen>();
     ASSERT_TRUE(popover);
     EXPECT_EQ(Text(popover->_titleText), "CONFIRMATION");
@@ -34,12 +35,14 @@ TEST_F(MessagePopoversTest, EmptyTitleAndButtonTextShowTheDefaultsAndCloseAnswer
     popover->_noButton->Press();
     EXPECT_EQ(answers, std::vector<bool>{false}) << "one answer at most";
     EXPECT_TRUE(popover->IsDestroyed());
-    EXPECT_EQ(audio->SourceOf("CommonButtonClick")->playCount(), 1) << "close plays the common click";
+    EXPECT_EQ(audio->SourceOf("CommonButtonClick")->playCount(), 1)
+        << "close plays the common click";
 }
 
 TEST_F(MessagePopoversTest, YesPlaysTheConfirmClickAndAnswersTrue) {
     std::vector<bool> answers;
-    popovers->OpenConfirmationPopover("Buy?", [&](bool a) { answers.push_back(a); }, "BUY", "SHOP");
+    popovers->OpenConfirmationPopover(
+        "Buy?", [&](bool a) { answers.push_back(a); }, "BUY", "SHOP");
     auto popover = WaitFor<ConfirmationPopoverScreen>();
     ASSERT_TRUE(popover);
     EXPECT_EQ(Text(popover->_titleText), "SHOP");
@@ -96,7 +99,8 @@ TEST_F(MessagePopoversTest, AMessagePopoverClosesItselfThreeSecondsAfterItsSetup
     bus().Invoke(OpenSimplePopoverEvent{"second"});
     EXPECT_EQ(Text(popover->_messageText), "second");
     ASSERT_TRUE(RunUntil([&] { return popover->IsDestroyed(); }, 400));
-    EXPECT_NEAR(engine().time().time - openedAt, 3.0, 0.1) << "the second relay does not extend the time";
+    EXPECT_NEAR(engine().time().time - openedAt, 3.0, 0.1)
+        << "the second relay does not extend the time";
     EXPECT_EQ(*closes[closed], 1);
     EXPECT_EQ(ui->ActiveScreen(), home);
 }
@@ -159,10 +163,11 @@ TEST_F(ConfirmationButtonTest, EachTypeAsksItsQuestion) {
     const Case cases[] = {
         {ConfirmationType::UseItem, "Are you sure you want to use this item?", "USE ITEM"},
         {ConfirmationType::Buy, "Are you sure you want to buy a new level?", "BUY ITEM"},
-        {ConfirmationType::ChangeAttributes, "Are you sure you want to set these attributes this way?",
-         "CHANGE ATTRIBUTES"},
+        {ConfirmationType::ChangeAttributes,
+         "Are you sure you want to set these attributes this way?", "CHANGE ATTRIBUTES"},
         {ConfirmationType::LeaveMatch,
-         "Are you sure you want to quit?\n You will lose all XP and mission progress from this battle.",
+         "Are you sure you want to quit?\n You will lose all XP and mission progress from this "
+         "battle.",
          "QUIT BATTLE"},
         {ConfirmationType::Reconnect, "Do you want reconnect the match?", "RECONNECT TO BATTLE"},
         {static_cast<ConfirmationType>(9), "", ""},
@@ -211,7 +216,8 @@ TEST_F(ConfirmationButtonTest, LeaveMatchIgnoresClicksForASecondOtherTypesDoNot)
 
     auto buy = MakeButton(ConfirmationType::Buy);
     int opened = 0;
-    bus().Subscribe<OpenConfirmationPopoverEvent>([&](const OpenConfirmationPopoverEvent&) { ++opened; });
+    bus().Subscribe<OpenConfirmationPopoverEvent>(
+        [&](const OpenConfirmationPopoverEvent&) { ++opened; });
     buy->_button->Press();
     buy->_button->Press();
     Step(10);

@@ -67,15 +67,19 @@ protected:
     // Frames until the screen manager's active screen is an S.
     template <class S>
     std::shared_ptr<S> WaitFor(int maxFrames = 30) {
-        EXPECT_TRUE(RunUntil([&] { return std::dynamic_pointer_cast<S>(ui->ActiveScreen()) != nullptr; },
-                             maxFrames));
+        EXPECT_TRUE(
+            RunUntil([&] { return std::dynamic_pointer_cast<S>(ui->ActiveScreen()) != nullptr; },
+                     maxFrames));
         return std::dynamic_pointer_cast<S>(ui->ActiveScreen());
     }
-    static std::string Text(const std::shared_ptr<ui::Label>& label) { return label ? label->text() : "<none>"; }
+    static std::string Text(const std::shared_ptr<ui::Label>& label) {
+        return label ? label->text() : "<none>";
+    }
     // Clicks through the headless front end; the result line on failure.
     ::testing::AssertionResult Click(const std::string& path) {
         ui::HeadlessResult result = driver.Click(path);
-        if (result.ok) return ::testing::AssertionSuccess();
+        if (result.ok)
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << result.output;
     }
 

@@ -21,18 +21,21 @@ protected:
         bus().Invoke(ResponseErrorEvent{json::Text(std::move(message)), online, std::move(retry)});
     }
     void Confirm(std::string message, std::function<void(bool)> answer,
-                 ConfirmationPopover button = ConfirmationPopover::CONFIRM, std::string title = {}) {
+                 ConfirmationPopover button = ConfirmationPopover::CONFIRM,
+                 std::string title = {}) {
         bus().Invoke(ConfirmationEvent(json::Text(std::move(message)), std::move(answer), button,
                                        json::Text(std::move(title))));
     }
-    std::shared_ptr<ErrorPopoverScreen> ShowError(std::string message, std::function<void()> retry = {}) {
+    std::shared_ptr<ErrorPopoverScreen> ShowError(std::string message,
+                                                  std::function<void()> retry = {}) {
         RaiseError(std::move(message), std::move(retry));
         return WaitFor<ErrorPopoverScreen>();
     }
 };
 
 TEST_F(PopoverSystemTest, AnErrorShowsOverTheCurrentScreenAndClosingRunsTheRetry) {
-    EXPECT_EQ(locator().Get<IPopoverService>().get(), static_cast<IPopoverService*>(popovers.get()));
+    EXPECT_EQ(locator().Get<IPopoverService>().get(),
+              static_cast<IPopoverService*>(popovers.get()));
     int retries = 0;
     RaiseError("Server said no", [&] { ++retries; });
     auto error = WaitFor<ErrorPopoverScreen>();
@@ -55,7 +58,8 @@ TEST_F(PopoverSystemTest, AnErrorShowsOverTheCurrentScreenAndClosingRunsTheRetry
     auto next = ShowError("Again");
     ASSERT_TRUE(next) << "the next error opens a new popover";
     EXPECT_EQ(Text(next->_messageText), "Again");
-    EXPECT_FALSE(next->_tryAgainButton->gameObject()->activeSelf()) << "no retry: no try-again button";
+    EXPECT_FALSE(next->_tryAgainButton->gameObject()->activeSelf())
+        << "no retry: no try-again button";
 }
 
 TEST_F(PopoverSystemTest, OfflineErrorsAskToCheckTheConnection) {
@@ -108,12 +112,15 @@ TEST_F(PopoverSystemTest, WhileAnErrorIsOpenOtherKindsAreRefusedButItemsOpen) {
 
 TEST_F(PopoverSystemTest, ARefusedRequestsRelayReachesTheOpenPopoverOfItsKind) {
     std::vector<std::string> answers;
-    Confirm("first question", [&](bool a) { answers.push_back(std::string("first:") + (a ? "yes" : "no")); });
+    Confirm("first question",
+            [&](bool a) { answers.push_back(std::string("first:") + (a ? "yes" : "no")); });
     auto confirmation = WaitFor<ConfirmationPopoverScreen>();
     ASSERT_TRUE(confirmation);
     ShowError("boom");
-    Confirm("second question", [&](bool a) { answers.push_back(std::string("second:") + (a ? "yes" : "no")); },
-            ConfirmationPopover::SELECT, "PICK");
+    Confirm(
+        "second question",
+        [&](bool a) { answers.push_back(std::string("second:") + (a ? "yes" : "no")); },
+        ConfirmationPopover::SELECT, "PICK");
     Step(5);
     EXPECT_EQ(Open<ConfirmationPopoverScreen>().size(), 1u);
     EXPECT_EQ(Text(confirmation->_messageText), "second question");
@@ -122,7 +129,8 @@ TEST_F(PopoverSystemTest, ARefusedRequestsRelayReachesTheOpenPopoverOfItsKind) {
 
     ASSERT_TRUE(Click("ErrorPopover:ErrorPopover/Panel/CloseButton"));
     ASSERT_TRUE(Click("ConfirmationPopover:ConfirmationPopover/Panel/YesButton"));
-    EXPECT_EQ(answers, (std::vector<std::string>{"second:yes"})) << "the earlier callback is never called";
+    EXPECT_EQ(answers, (std::vector<std::string>{"second:yes"}))
+        << "the earlier callback is never called";
 
     // A corner notice while another is open: the open one shows the new text.
     bus().Invoke(CornerPopoverEvent{json::Text("one"), true});
@@ -179,7 +187,8 @@ TEST_F(PopoverSystemTest, TheItemRelayFollowsTheOpenAndTheChooserHasNone) {
     EXPECT_EQ(relayed.size(), 1u);
     EXPECT_NE(popovers->ItemPopoverScreen(), first) << "the reference names the newer popover";
     first->CloseSelf();
-    EXPECT_TRUE(popovers->ItemPopoverScreen()) << "an older popover closing leaves the reference alone";
+    EXPECT_TRUE(popovers->ItemPopoverScreen())
+        << "an older popover closing leaves the reference alone";
 }
 
 TEST_F(PopoverSystemTest, AMatchJoinClosesTheConfirmationWithoutAnAnswer) {
@@ -195,7 +204,8 @@ TEST_F(PopoverSystemTest, AMatchJoinClosesTheConfirmationWithoutAnAnswer) {
 }
 
 TEST_F(PopoverSystemTest, AMessagePopoverMayBeAskedForFromAnotherThread) {
-    std::thread worker([bus = &bus()] { bus->Invoke(SimplePopoverEvent{json::Text("from a worker")}); });
+    std::thread worker(
+        [bus = &bus()] { bus->Invoke(SimplePopoverEvent{json::Text("from a worker")}); });
     worker.join();
     auto popover = WaitFor<SimplePopoverScreen>();
     ASSERT_TRUE(popover);
@@ -206,11 +216,13 @@ TEST_F(PopoverSystemTest, AMessagePopoverMayBeAskedForFromAnotherThread) {
 // loaded; it sets up the copy loaded first, so the second and third message
 // popovers are never set up.
 TEST_F(PopoverSystemTest, DISABLED_MessagePopoversStack) {
-    for (auto text : {"one", "two", "three"}) bus().Invoke(SimplePopoverEvent{json::Text(text)});
+    for (auto text : {"one", "two", "three"})
+        bus().Invoke(SimplePopoverEvent{json::Text(text)});
     Step(10);
     auto open = Open<SimplePopoverScreen>();
     ASSERT_EQ(open.size(), 3u);
-    for (const auto& popover : open) EXPECT_EQ(Text(popover->_messageText), "three");
+    for (const auto& popover : open)
+        EXPECT_EQ(Text(popover->_messageText), "three");
     EXPECT_EQ(ui->HistorySize(), 4);
     StepSeconds(3.1);
     EXPECT_TRUE(Open<SimplePopoverScreen>().empty()) << "each closes itself";
@@ -242,7 +254,8 @@ TEST_F(PopoverSystemTest, AnErrorPopoverThatFailsToOpenReArmsTheGate) {
     EXPECT_TRUE(popovers->HasToOpenErrorPopover()) << "a popover that never opened holds no gate";
 
     // A descriptor whose scene holds no screen fails the open.
-    engine().scenes().Register("Broken", [](engine::Scene&) { engine::GameObject::Create("Nothing"); });
+    engine().scenes().Register("Broken",
+                               [](engine::Scene&) { engine::GameObject::Create("Nothing"); });
     popovers->_errorPopoverScreenData = testing::MakeScreenData("Broken");
     RaiseError("still lost?");
     Step(5);

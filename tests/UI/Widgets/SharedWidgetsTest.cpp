@@ -60,7 +60,8 @@ TEST_F(SharedWidgetsTest, SettingsButtonOpensItsAddressOnlyWhenItHasOne) {
     EXPECT_TRUE(engine().application().openedUrls.empty());
     settings->url = "https://example.org/survey";
     button->Press();
-    EXPECT_EQ(engine().application().openedUrls, std::vector<std::string>{"https://example.org/survey"});
+    EXPECT_EQ(engine().application().openedUrls,
+              std::vector<std::string>{"https://example.org/survey"});
 }
 
 TEST_F(SharedWidgetsTest, AspectAdjustUsesTheScreenShapeWhenEnabled) {
@@ -89,7 +90,8 @@ TEST_F(SharedWidgetsTest, BackgroundImageFollowsItsSpritesShape) {
         int spriteWidth, spriteHeight;
         engine::Vector2 sizeDelta;
     };
-    for (const Case& c : {Case{200, 100, {500, 0}}, Case{100, 200, {0, 500}}, Case{100, 100, {0, 1000}}}) {
+    for (const Case& c :
+         {Case{200, 100, {500, 0}}, Case{100, 200, {0, 500}}, Case{100, 100, {0, 1000}}}) {
         auto object = GameObject::Create("Background");
         object->transform().sizeDelta = {1000, 1000};
         object->transform().localPosition = {3, 4, 5};
@@ -99,7 +101,8 @@ TEST_F(SharedWidgetsTest, BackgroundImageFollowsItsSpritesShape) {
             "art", texture, engine::Rect{0, 0, float(c.spriteWidth), float(c.spriteHeight)}));
         object->AddComponent<BackgroundImage>();
         Step();
-        EXPECT_EQ(object->transform().sizeDelta, c.sizeDelta) << c.spriteWidth << "x" << c.spriteHeight;
+        EXPECT_EQ(object->transform().sizeDelta, c.sizeDelta)
+            << c.spriteWidth << "x" << c.spriteHeight;
         EXPECT_EQ(object->transform().localPosition, engine::Vector3::Zero());
     }
 }

@@ -28,7 +28,8 @@ protected:
         ui = services::GetService<IUIService>();
         ASSERT_TRUE(ui);
         ASSERT_TRUE(RunUntil([&] {
-            return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) && ui->HistorySize() == 1;
+            return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) &&
+                   ui->HistorySize() == 1;
         }));
         welcome = std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen());
     }
@@ -47,7 +48,9 @@ TEST_F(ShellCompositionTest, TheShellServicesRegisterAtStartUpAndAnErrorShowsOve
 
     int retries = 0;
     bus().Invoke(ResponseErrorEvent{json::Text("The server is busy"), true, [&] { ++retries; }});
-    ASSERT_TRUE(RunUntil([&] { return std::dynamic_pointer_cast<ErrorPopoverScreen>(ui->ActiveScreen()) != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return std::dynamic_pointer_cast<ErrorPopoverScreen>(ui->ActiveScreen()) != nullptr;
+    }));
     auto error = std::dynamic_pointer_cast<ErrorPopoverScreen>(ui->ActiveScreen());
     EXPECT_EQ(error->_messageText->text(), "The server is busy");
     EXPECT_EQ(testing::ShownVisibility(*welcome), VisibilityState::Visible);
@@ -63,7 +66,9 @@ TEST_F(ShellCompositionTest, TheShellServicesRegisterAtStartUpAndAnErrorShowsOve
     bus().Invoke(SettingsChangedEvent(json::Text("SettingsResolution"), json::Text("960x540")));
     EXPECT_EQ(engine().screen().width, 960);
     bus().Invoke(SimplePopoverEvent{json::Text("Saved")});
-    ASSERT_TRUE(RunUntil([&] { return std::dynamic_pointer_cast<SimplePopoverScreen>(ui->ActiveScreen()) != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return std::dynamic_pointer_cast<SimplePopoverScreen>(ui->ActiveScreen()) != nullptr;
+    }));
     prefs::Preferences::Instance()->SetString("SettingsUIVolume", "0.5");
     ASSERT_TRUE(driver.Click("SimplePopover:SimplePopover/Panel/OkButton").ok);
     auto click = audio->SourceOf("CommonButtonClick");
@@ -79,8 +84,8 @@ TEST_F(ShellCompositionTest, TheShellServicesRegisterAtStartUpAndAnErrorShowsOve
 
 TEST_F(ShellCompositionTest, EveryPopoverDescriptorNamesARegisteredScene) {
     app::RegisterScenes(engine().scenes());
-    for (auto name : {PopoverScenes::ErrorPopover, PopoverScenes::ConfirmationPopover, PopoverScenes::SimplePopover,
-                      PopoverScenes::CornerPopover}) {
+    for (auto name : {PopoverScenes::ErrorPopover, PopoverScenes::ConfirmationPopover,
+                      PopoverScenes::SimplePopover, PopoverScenes::CornerPopover}) {
         auto data = app::LoadScreenData(name);
         ASSERT_TRUE(data) << name;
         EXPECT_TRUE(engine().scenes().IsRegistered(data->SceneName())) << name;
