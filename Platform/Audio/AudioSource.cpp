@@ -21,14 +21,14 @@ void AudioSource::SetVolume(float volume) {
 }
 
 void AudioSource::Play() {
-    Start(0);
+    BeginPlayback(0);
 }
 
 void AudioSource::PlayDelayed(float delaySeconds) {
-    Start(delaySeconds > 0 ? delaySeconds : 0);
+    BeginPlayback(delaySeconds > 0 ? delaySeconds : 0);
 }
 
-void AudioSource::Start(double delaySeconds) {
+void AudioSource::BeginPlayback(double delaySeconds) {
     if (!_clip) {
         log::Warning("AudioSource '{}': no clip to play",
                      gameObject() ? gameObject()->name() : name());

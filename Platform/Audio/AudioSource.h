@@ -55,7 +55,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Start(double delaySeconds);
+    void BeginPlayback(double delaySeconds);
     double Now() const;
 
     std::shared_ptr<AudioClip> _clip;

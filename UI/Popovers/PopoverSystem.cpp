@@ -57,12 +57,12 @@ void PopoverSystem::Setup() {
     _eventHandles.push_back(
         _eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
             if (auto self = weak.lock())
-                self->Start(Kind::Simple, Request{.message = e.Message.Str()});
+                self->StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
         }));
     _eventHandles.push_back(
         _eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
             if (auto self = weak.lock())
-                self->Start(Kind::Corner, Request{.message = e.Message.Str()});
+                self->StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
         }));
 }
 
@@ -78,25 +78,25 @@ void PopoverSystem::Dispose() {
 }
 
 void PopoverSystem::OpenItemPopover(std::string itemId) {
-    Start(Kind::Item, Request{.itemId = std::move(itemId)});
+    StartOpening(Kind::Item, Request{.itemId = std::move(itemId)});
 }
 
 void PopoverSystem::OpenSelectItemPopover() {
-    Start(Kind::SelectItem, Request{});
+    StartOpening(Kind::SelectItem, Request{});
 }
 
 void PopoverSystem::OpenErrorPopover(std::string message, std::function<void()> onClosePopover) {
-    Start(Kind::Error,
-          Request{.message = std::move(message), .onClose = std::move(onClosePopover)});
+    StartOpening(Kind::Error,
+                 Request{.message = std::move(message), .onClose = std::move(onClosePopover)});
 }
 
 void PopoverSystem::OpenConfirmationPopover(std::string message,
                                             std::function<void(bool)> onConfirmation,
                                             std::string confirmButton, std::string title) {
-    Start(Kind::Confirmation, Request{.message = std::move(message),
-                                      .title = std::move(title),
-                                      .confirmButton = std::move(confirmButton),
-                                      .onConfirmation = std::move(onConfirmation)});
+    StartOpening(Kind::Confirmation, Request{.message = std::move(message),
+                                             .title = std::move(title),
+                                             .confirmButton = std::move(confirmButton),
+                                             .onConfirmation = std::move(onConfirmation)});
 }
 
 void PopoverSystem::HandleOnConfirmation(bool answer) {
@@ -106,7 +106,7 @@ void PopoverSystem::HandleOnConfirmation(bool answer) {
     screen->CloseSelf();
 }
 
-void PopoverSystem::Start(Kind kind, Request request) {
+void PopoverSystem::StartOpening(Kind kind, Request request) {
     // Started, not awaited: a failure ends this one request and goes to the
     // log of unobserved failures.
     OpenAsync(kind, std::move(request)).Forget();

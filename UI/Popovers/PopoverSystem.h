@@ -86,7 +86,7 @@ private:
         IUIScreen::ScreenEvent::Id id;
     };
 
-    void Start(Kind kind, Request request);
+    void StartOpening(Kind kind, Request request);
     tasks::Task<void> OpenAsync(Kind kind, Request request);
     bool IsRefused(Kind kind) const;
     void Relay(Kind kind, Request& request);
