@@ -11,6 +11,9 @@ namespace gorvane {
 void ConfirmationPopoverButton::Awake() {
     if (!_button)
         _button = GetComponent<ui::Button>();
+    // The button it guards is required on its object.
+    if (!_button && gameObject())
+        _button = gameObject()->AddComponent<ui::Button>();
     std::weak_ptr<ConfirmationPopoverButton> weak =
         std::static_pointer_cast<ConfirmationPopoverButton>(shared_from_this());
     AddButtonSounds::SetupButtonAudio(_button, UIAudioNames::ConfirmButtonClick, [weak] {
