@@ -44,6 +44,8 @@ public:
     static constexpr double kDefaultWaitLimit = 60.0;
 
     explicit FrontEnd(engine::World& world, bool realtime = false);
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
 
     // Registers the client's scenes and start-up steps and boots the first scene.
     void Boot();

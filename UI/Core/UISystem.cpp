@@ -17,10 +17,11 @@ namespace gorvane {
 std::string ScreenText(const std::shared_ptr<IUIScreen>& screen) {
     if (!screen)
         return "null";
-    const std::string type = services::ShortTypeName(typeid(*screen));
+    const IUIScreen& object = *screen;
+    const std::string type = services::ShortTypeName(typeid(object));
     if (const auto* component = dynamic_cast<const engine::Component*>(screen.get())) {
-        const engine::GameObject* object = component->gameObject();
-        return fmt::format("{} ({})", object ? object->name() : component->name(), type);
+        const engine::GameObject* owner = component->gameObject();
+        return fmt::format("{} ({})", owner ? owner->name() : component->name(), type);
     }
     return type;
 }
