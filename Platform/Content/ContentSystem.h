@@ -135,7 +135,7 @@ public:
     // ---- loads --------------------------------------------------------------------------------
     template <class T>
     Handle<T> LoadAssetAsync(std::string key) {
-        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), false));
+        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), false).state());
     }
     template <class T>
     Handle<T> LoadAssetAsync(const AssetReference& reference) {
@@ -143,7 +143,7 @@ public:
     }
     template <class T>
     Handle<T> TryLoadAssetAsync(std::string key) {
-        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), true));
+        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), true).state());
     }
     template <class T>
     Handle<T> TryLoadAssetAsync(const AssetReference& reference) {
