@@ -7,7 +7,9 @@ namespace gorvane::content {
 AssetPreloader::AssetPreloader(std::shared_ptr<ContentSystem> content)
     : _content(content ? std::move(content) : ContentSystem::Current()) {}
 
-AssetPreloader::~AssetPreloader() { ReleaseAll(); }
+AssetPreloader::~AssetPreloader() {
+    ReleaseAll();
+}
 
 tasks::Task<void> AssetPreloader::Fail(std::string message) {
     throw std::logic_error("Cannot preload content: " + message);
@@ -16,7 +18,8 @@ tasks::Task<void> AssetPreloader::Fail(std::string message) {
 
 void AssetPreloader::Report(float progress, const std::function<void(float)>& onProgress) {
     _progress = progress;
-    if (onProgress) onProgress(progress);
+    if (onProgress)
+        onProgress(progress);
 }
 
 tasks::Task<void> AssetPreloader::Await(std::vector<OperationHandle> handles,
@@ -24,7 +27,8 @@ tasks::Task<void> AssetPreloader::Await(std::vector<OperationHandle> handles,
     const std::size_t total = handles.size();
     auto countEnded = [&handles] {
         std::size_t n = 0;
-        for (const auto& handle : handles) n += handle.IsDone() ? 1 : 0;
+        for (const auto& handle : handles)
+            n += handle.IsDone() ? 1 : 0;
         return n;
     };
     std::size_t reported = countEnded();
@@ -32,7 +36,8 @@ tasks::Task<void> AssetPreloader::Await(std::vector<OperationHandle> handles,
         Report(total == 0 ? 1.0f : static_cast<float>(reported) / static_cast<float>(total),
                onProgress);
     for (const auto& handle : handles) {
-        if (handle.IsDone()) continue;
+        if (handle.IsDone())
+            continue;
         co_await handle.state()->WhenDone();
         if (const std::size_t ended = countEnded(); ended != reported) {
             reported = ended;
@@ -40,7 +45,8 @@ tasks::Task<void> AssetPreloader::Await(std::vector<OperationHandle> handles,
         }
     }
     for (const auto& handle : handles)
-        if (auto error = handle.OperationException()) std::rethrow_exception(error);
+        if (auto error = handle.OperationException())
+            std::rethrow_exception(error);
 }
 
 void AssetPreloader::ReleaseWith(engine::GameObject& owner) {
@@ -50,14 +56,16 @@ void AssetPreloader::ReleaseWith(engine::GameObject& owner) {
     }
     std::weak_ptr<AssetPreloader> weak = weak_from_this();
     _lifetime = owner.DestroyCancellationToken().Register([weak] {
-        if (auto self = weak.lock()) self->ReleaseAll();
+        if (auto self = weak.lock())
+            self->ReleaseAll();
     });
 }
 
 void AssetPreloader::ReleaseAll() {
     auto handles = std::move(_handles);
     _handles.clear();
-    for (auto& [key, handle] : handles) handle.Release();
+    for (auto& [key, handle] : handles)
+        handle.Release();
 }
 
 }  // namespace gorvane::content

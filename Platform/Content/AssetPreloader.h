@@ -33,7 +33,8 @@ public:
     tasks::Task<void> PreloadAsync(std::vector<std::string> keys,
                                    std::function<void(float)> onProgress = {}) {
         std::vector<OperationHandle> handles;
-        if (!_content) return Fail("no content system is registered");
+        if (!_content)
+            return Fail("no content system is registered");
         for (auto& key : keys) {
             auto it = _handles.find(key);
             if (it == _handles.end())

@@ -15,7 +15,8 @@ namespace {
 using nlohmann::json;
 
 std::string ReadEntry(const json& item, CatalogEntry& entry) {
-    if (!item.is_object()) return "it is not an object";
+    if (!item.is_object())
+        return "it is not an object";
     const auto key = item.find("key");
     if (key == item.end() || !key->is_string() || key->get<std::string>().empty())
         return "it has no key";
@@ -25,7 +26,8 @@ std::string ReadEntry(const json& item, CatalogEntry& entry) {
         return "it has no type";
     entry.type = type->get<std::string>();
     if (const auto labels = item.find("labels"); labels != item.end()) {
-        if (!labels->is_array()) return "its labels are not a list";
+        if (!labels->is_array())
+            return "its labels are not a list";
         for (const auto& label : *labels) {
             if (!label.is_string() || label.get<std::string>().empty())
                 return "a label is not a text";
@@ -35,12 +37,15 @@ std::string ReadEntry(const json& item, CatalogEntry& entry) {
     const auto file = item.find("file");
     const bool hasFile = file != item.end() && !file->is_null();
     if (entry.type == kPrefabType) {
-        if (hasFile) return "a template has no file";
+        if (hasFile)
+            return "a template has no file";
         return {};
     }
-    if (!hasFile || !file->is_string()) return "it has no file";
+    if (!hasFile || !file->is_string())
+        return "it has no file";
     entry.file = file->get<std::string>();
-    if (!IsSafeRelativePath(entry.file)) return "its file is not a plain relative path";
+    if (!IsSafeRelativePath(entry.file))
+        return "its file is not a plain relative path";
     const auto size = item.find("size");
     if (size == item.end() || !size->is_number_integer() || size->get<std::int64_t>() < 0)
         return "its size is not a whole number of bytes";
@@ -61,14 +66,17 @@ bool CatalogEntry::HasLabel(std::string_view label) const {
 }
 
 bool IsSafeRelativePath(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
+    if (path.empty() || path.front() == '/')
+        return false;
     for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return false;
+        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':')
+            return false;
     std::size_t start = 0;
     while (start <= path.size()) {
         const auto end = std::min(path.find('/', start), path.size());
         const std::string_view part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
+        if (part.empty() || part == "." || part == "..")
+            return false;
         start = end + 1;
     }
     return true;
@@ -78,8 +86,10 @@ bool IsInsideFolder(const std::filesystem::path& root, const std::filesystem::pa
     auto r = root.begin();
     auto c = candidate.begin();
     for (; r != root.end(); ++r, ++c) {
-        if (r->empty()) continue;  // a trailing separator
-        if (c == candidate.end() || *r != *c) return false;
+        if (r->empty())
+            continue;  // a trailing separator
+        if (c == candidate.end() || *r != *c)
+            return false;
     }
     return c != candidate.end();
 }
@@ -142,7 +152,8 @@ std::vector<const CatalogEntry*> Catalog::Match(const std::vector<std::string>& 
         bool match = wanted.contains(entry.key);
         for (std::size_t i = 0; !match && i < entry.labels.size(); ++i)
             match = wanted.contains(entry.labels[i]);
-        if (match) found.push_back(&entry);
+        if (match)
+            found.push_back(&entry);
     }
     return found;
 }

@@ -14,7 +14,9 @@ using nlohmann::json;
 
 constexpr int kMaxTextureSide = 2048;
 
-[[noreturn]] void Malformed(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void Malformed(const std::string& what) {
+    throw std::runtime_error(what);
+}
 
 json ParseObject(std::string_view bytes) {
     json document;
@@ -23,18 +25,21 @@ json ParseObject(std::string_view bytes) {
     } catch (const json::exception& e) {
         Malformed(std::string("not valid JSON: ") + e.what());
     }
-    if (!document.is_object()) Malformed("not a JSON object");
+    if (!document.is_object())
+        Malformed("not a JSON object");
     return document;
 }
 
 float Number(const json& value, const char* what) {
-    if (!value.is_number()) Malformed(fmt::format("{} is not a number", what));
+    if (!value.is_number())
+        Malformed(fmt::format("{} is not a number", what));
     return value.get<float>();
 }
 
 std::shared_ptr<engine::Texture2D> ReadTexture(const json& document, const std::string& fallback) {
     const auto it = document.find("texture");
-    if (it == document.end() || !it->is_object()) Malformed("it has no texture description");
+    if (it == document.end() || !it->is_object())
+        Malformed("it has no texture description");
     const auto width = it->find("width");
     const auto height = it->find("height");
     if (width == it->end() || height == it->end() || !width->is_number_integer() ||
@@ -50,8 +55,10 @@ std::shared_ptr<engine::Texture2D> ReadTexture(const json& document, const std::
     return texture;
 }
 
-engine::Rect ReadRect(const json& value, const engine::Texture2D& texture, const std::string& what) {
-    if (!value.is_array() || value.size() != 4) Malformed(what + ": rect is not [x, y, w, h]");
+engine::Rect ReadRect(const json& value, const engine::Texture2D& texture,
+                      const std::string& what) {
+    if (!value.is_array() || value.size() != 4)
+        Malformed(what + ": rect is not [x, y, w, h]");
     const engine::Rect rect{Number(value[0], "x"), Number(value[1], "y"), Number(value[2], "w"),
                             Number(value[3], "h")};
     if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
@@ -63,16 +70,20 @@ engine::Rect ReadRect(const json& value, const engine::Texture2D& texture, const
 
 engine::Vector2 ReadPivot(const json& object) {
     const auto it = object.find("pivot");
-    if (it == object.end()) return {0.5f, 0.5f};
-    if (!it->is_array() || it->size() != 2) Malformed("pivot is not [x, y]");
+    if (it == object.end())
+        return {0.5f, 0.5f};
+    if (!it->is_array() || it->size() != 2)
+        Malformed("pivot is not [x, y]");
     return {Number((*it)[0], "pivot x"), Number((*it)[1], "pivot y")};
 }
 
 float ReadPixelsPerUnit(const json& object, float fallback) {
     const auto it = object.find("pixelsPerUnit");
-    if (it == object.end()) return fallback;
+    if (it == object.end())
+        return fallback;
     const float value = Number(*it, "pixelsPerUnit");
-    if (value <= 0) Malformed("pixelsPerUnit is not positive");
+    if (value <= 0)
+        Malformed("pixelsPerUnit is not positive");
     return value;
 }
 
@@ -93,7 +104,8 @@ SpriteAtlas::SpriteAtlas(std::string name, std::shared_ptr<engine::Texture2D> te
 
 std::shared_ptr<engine::Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
     for (const auto& sprite : _sprites)
-        if (sprite->name() == name) return sprite;
+        if (sprite->name() == name)
+            return sprite;
     return nullptr;
 }
 
@@ -140,11 +152,10 @@ std::shared_ptr<engine::Sprite> DecodeSprite(std::string name, std::string_view 
     const json document = ParseObject(bytes);
     auto texture = ReadTexture(document, name);
     const auto rect = document.find("rect");
-    const engine::Rect area =
-        rect == document.end()
-            ? engine::Rect{0, 0, static_cast<float>(texture->width()),
-                           static_cast<float>(texture->height())}
-            : ReadRect(*rect, *texture, "sprite");
+    const engine::Rect area = rect == document.end()
+                                  ? engine::Rect{0, 0, static_cast<float>(texture->width()),
+                                                 static_cast<float>(texture->height())}
+                                  : ReadRect(*rect, *texture, "sprite");
     return std::make_shared<engine::Sprite>(std::move(name), std::move(texture), area,
                                             ReadPivot(document), ReadPixelsPerUnit(document, 100));
 }
@@ -154,19 +165,23 @@ std::shared_ptr<SpriteAtlas> DecodeSpriteAtlas(std::string name, std::string_vie
     auto texture = ReadTexture(document, name);
     const float pixelsPerUnit = ReadPixelsPerUnit(document, 100);
     const auto list = document.find("sprites");
-    if (list == document.end() || !list->is_array()) Malformed("it has no \"sprites\" list");
+    if (list == document.end() || !list->is_array())
+        Malformed("it has no \"sprites\" list");
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
     std::unordered_set<std::string> names;
     for (const auto& item : *list) {
-        if (!item.is_object()) Malformed("a sprite is not an object");
+        if (!item.is_object())
+            Malformed("a sprite is not an object");
         const auto spriteName = item.find("name");
         if (spriteName == item.end() || !spriteName->is_string() ||
             spriteName->get<std::string>().empty())
             Malformed("a sprite has no name");
         const std::string n = spriteName->get<std::string>();
-        if (!names.insert(n).second) Malformed(fmt::format("the sprite name {} repeats", n));
+        if (!names.insert(n).second)
+            Malformed(fmt::format("the sprite name {} repeats", n));
         const auto rect = item.find("rect");
-        if (rect == item.end()) Malformed(fmt::format("sprite {} has no rect", n));
+        if (rect == item.end())
+            Malformed(fmt::format("sprite {} has no rect", n));
         sprites.push_back(std::make_shared<engine::Sprite>(
             n, texture, ReadRect(*rect, *texture, "sprite " + n), ReadPivot(item),
             ReadPixelsPerUnit(item, pixelsPerUnit)));
@@ -181,17 +196,20 @@ std::shared_ptr<Material> DecodeMaterial(std::string name, std::string_view byte
         Malformed("it has no shader name");
     auto material = std::make_shared<Material>(std::move(name), shader->get<std::string>());
     if (const auto floats = document.find("floats"); floats != document.end()) {
-        if (!floats->is_object()) Malformed("\"floats\" is not an object");
+        if (!floats->is_object())
+            Malformed("\"floats\" is not an object");
         for (const auto& [key, value] : floats->items())
             material->SetFloat(key, Number(value, key.c_str()));
     }
     if (const auto colors = document.find("colors"); colors != document.end()) {
-        if (!colors->is_object()) Malformed("\"colors\" is not an object");
+        if (!colors->is_object())
+            Malformed("\"colors\" is not an object");
         for (const auto& [key, value] : colors->items())
             material->SetColor(key, ReadColor(value, key));
     }
     if (const auto textures = document.find("textures"); textures != document.end()) {
-        if (!textures->is_object()) Malformed("\"textures\" is not an object");
+        if (!textures->is_object())
+            Malformed("\"textures\" is not an object");
         for (const auto& [key, value] : textures->items()) {
             json holder = json::object();
             holder["texture"] = value;
@@ -202,12 +220,10 @@ std::shared_ptr<Material> DecodeMaterial(std::string name, std::string_view byte
 }
 
 void RegisterBuiltInDecoders(ContentSystem& content) {
-    content.RegisterDecoder<TextAsset>("TextAsset", [](const DecodeContext& c) {
-        return DecodeTextAsset(c.entry.key, c.bytes);
-    });
-    content.RegisterDecoder<JsonAsset>("Json", [](const DecodeContext& c) {
-        return DecodeJsonAsset(c.entry.key, c.bytes);
-    });
+    content.RegisterDecoder<TextAsset>(
+        "TextAsset", [](const DecodeContext& c) { return DecodeTextAsset(c.entry.key, c.bytes); });
+    content.RegisterDecoder<JsonAsset>(
+        "Json", [](const DecodeContext& c) { return DecodeJsonAsset(c.entry.key, c.bytes); });
     content.RegisterDecoder<engine::Sprite>(
         "Sprite", [](const DecodeContext& c) { return DecodeSprite(c.entry.key, c.bytes); });
     content.RegisterDecoder<SpriteAtlas>("SpriteAtlas", [](const DecodeContext& c) {

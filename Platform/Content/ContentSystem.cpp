@@ -25,7 +25,8 @@ struct ContentSystem::Signal {
     std::shared_ptr<engine::Object> asset;  // the result of a decode
 
     void Finish(std::exception_ptr failure = nullptr) {
-        if (done) return;
+        if (done)
+            return;
         done = true;
         error = std::move(failure);
         source.TrySetResult();
@@ -48,8 +49,10 @@ namespace {
 using tasks::Task;
 
 Task<void> WaitFor(std::shared_ptr<ContentSystem::Signal> signal) {
-    if (!signal->done) co_await signal->source.GetTask();
-    if (signal->error) std::rethrow_exception(signal->error);
+    if (!signal->done)
+        co_await signal->source.GetTask();
+    if (signal->error)
+        std::rethrow_exception(signal->error);
 }
 
 std::string Describe(const std::exception_ptr& error) {
@@ -91,20 +94,25 @@ ContentSettings ContentSettings::FromEnvironment() {
 }
 
 ContentSystem::ContentSystem(ContentSettings settings)
-    : _settings(std::move(settings)), _lifetime(std::make_shared<tasks::CancellationTokenSource>()) {
+    : _settings(std::move(settings)),
+      _lifetime(std::make_shared<tasks::CancellationTokenSource>()) {
     _remote = IsUrl(_settings.location);
     if (_remote) {
         _baseUrl = _settings.location;
-        while (_baseUrl.ends_with('/')) _baseUrl.pop_back();
+        while (_baseUrl.ends_with('/'))
+            _baseUrl.pop_back();
     } else {
         std::error_code ec;
-        _root = std::filesystem::weakly_canonical(std::filesystem::absolute(_settings.location), ec);
-        if (ec) _root = _settings.location;
+        _root =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(_settings.location), ec);
+        if (ec)
+            _root = _settings.location;
     }
     _cache = _settings.cacheFolder.empty() ? device::UserDataFolder() / "content-cache"
                                            : _settings.cacheFolder;
     _http = _settings.http;
-    if (_settings.maxConcurrentDownloads < 1) _settings.maxConcurrentDownloads = 1;
+    if (_settings.maxConcurrentDownloads < 1)
+        _settings.maxConcurrentDownloads = 1;
 }
 
 std::shared_ptr<ContentSystem> ContentSystem::Create(ContentSettings settings) {
@@ -139,16 +147,20 @@ void ContentSystem::RegisterPrefab(std::string key, engine::Prefab prefab) {
 }
 
 http::HttpClient& ContentSystem::Http() {
-    if (!_http) _http = std::make_shared<http::HttpClient>();
+    if (!_http)
+        _http = std::make_shared<http::HttpClient>();
     return *_http;
 }
 
-tasks::CancellationToken ContentSystem::LifetimeToken() const { return _lifetime->Token(); }
+tasks::CancellationToken ContentSystem::LifetimeToken() const {
+    return _lifetime->Token();
+}
 
 // ---- catalogue ---------------------------------------------------------------------------------
 
 Task<void> ContentSystem::InitializeAsync() {
-    if (_catalog) return tasks::CompletedTask();
+    if (_catalog)
+        return tasks::CompletedTask();
     if (!_init) {
         _init = std::make_shared<Signal>();
         InitRoutine(_init).Forget();
@@ -167,8 +179,10 @@ Task<void> ContentSystem::InitRoutine(std::shared_ptr<Signal> signal) {
         error = std::current_exception();
     }
     if (error) {
-        if (!IsCancellation(error)) log::Error("Content initialisation failed: {}", Describe(error));
-        if (_init == signal) _init.reset();  // the next call tries again
+        if (!IsCancellation(error))
+            log::Error("Content initialisation failed: {}", Describe(error));
+        if (_init == signal)
+            _init.reset();  // the next call tries again
     } else {
         log::Info("Content catalogue of {} read: {} assets", http::RedactUrl(_settings.location),
                   _catalog->entries().size());
@@ -231,14 +245,16 @@ Task<void> ContentSystem::LoadRemoteCatalog() {
 
 std::vector<ResourceLocation> ContentSystem::Locate(std::string_view keyOrLabel) const {
     std::vector<ResourceLocation> found;
-    if (!_catalog) return found;
+    if (!_catalog)
+        return found;
     for (const CatalogEntry* entry : _catalog->Match({std::string(keyOrLabel)}))
         found.push_back({entry->key, entry->type, entry->labels, entry->file, entry->size});
     return found;
 }
 
 Task<std::vector<ResourceLocation>> ContentSystem::LoadResourceLocationsAsync(std::string key) {
-    if (!_catalog) co_await InitializeAsync();
+    if (!_catalog)
+        co_await InitializeAsync();
     co_return Locate(key);
 }
 
@@ -248,9 +264,8 @@ std::filesystem::path ContentSystem::FolderFile(const CatalogEntry& entry) const
     std::error_code ec;
     const auto resolved = std::filesystem::weakly_canonical(_root / entry.file, ec);
     if (ec || !IsInsideFolder(_root, resolved))
-        throw ContentException(
-            fmt::format("The file '{}' of '{}' lies outside the content folder", entry.file,
-                        entry.key));
+        throw ContentException(fmt::format("The file '{}' of '{}' lies outside the content folder",
+                                           entry.file, entry.key));
     return resolved;
 }
 
@@ -277,7 +292,8 @@ bool ContentSystem::CachedAndValid(const CatalogEntry& entry) {
     }
     const auto file = _cache / entry.hash;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
     if (std::filesystem::file_size(file, ec) != static_cast<std::uintmax_t>(entry.size) ||
         Sha256HexOfFile(file) != entry.hash) {
         log::Warning("The cached file of '{}' is corrupt; it will be fetched again", entry.key);
@@ -289,10 +305,13 @@ bool ContentSystem::CachedAndValid(const CatalogEntry& entry) {
 }
 
 bool ContentSystem::IsCached(std::string_view key) const {
-    if (!_remote) return true;
-    if (!_catalog) return false;
+    if (!_remote)
+        return true;
+    if (!_catalog)
+        return false;
     const CatalogEntry* entry = _catalog->Find(key);
-    if (!entry || !entry->HasFile()) return false;
+    if (!entry || !entry->HasFile())
+        return false;
     std::error_code ec;
     return std::filesystem::file_size(_cache / entry->hash, ec) ==
                static_cast<std::uintmax_t>(entry->size) &&
@@ -317,7 +336,8 @@ Task<std::string> ContentSystem::ReadEntry(CatalogEntry entry) {
     }
     const auto cached = _cache / entry.hash;
     if (auto bytes = device::ReadWholeFile(cached)) {
-        if (Matches(entry, *bytes)) co_return std::move(*bytes);
+        if (Matches(entry, *bytes))
+            co_return std::move(*bytes);
         log::Warning("The cached file of '{}' is corrupt; it will be fetched again", entry.key);
         std::error_code ec;
         std::filesystem::remove(cached, ec);
@@ -326,14 +346,14 @@ Task<std::string> ContentSystem::ReadEntry(CatalogEntry entry) {
     co_await WaitFor(GetOrStartFetch(entry));
     auto bytes = device::ReadWholeFile(cached);
     if (!bytes || !Matches(entry, *bytes))
-        throw ContentException(
-            fmt::format("The cached file of '{}' is missing or corrupt after its download",
-                        entry.key));
+        throw ContentException(fmt::format(
+            "The cached file of '{}' is missing or corrupt after its download", entry.key));
     co_return std::move(*bytes);
 }
 
 std::shared_ptr<ContentSystem::Fetch> ContentSystem::GetOrStartFetch(const CatalogEntry& entry) {
-    if (auto it = _fetches.find(entry.hash); it != _fetches.end()) return it->second;
+    if (auto it = _fetches.find(entry.hash); it != _fetches.end())
+        return it->second;
     auto fetch = std::make_shared<Fetch>();
     _fetches.emplace(entry.hash, fetch);
     FetchRoutine(fetch, entry).Forget();
@@ -370,7 +390,8 @@ Task<void> ContentSystem::FetchRoutine(std::shared_ptr<Fetch> fetch, CatalogEntr
     std::filesystem::remove(temporary, ec);
     if (auto it = _fetches.find(entry.hash); it != _fetches.end() && it->second == fetch)
         _fetches.erase(it);
-    if (error && !IsCancellation(error)) log::Error("{}", Describe(error));
+    if (error && !IsCancellation(error))
+        log::Error("{}", Describe(error));
     fetch->Finish(error);
 }
 
@@ -378,22 +399,27 @@ Task<void> ContentSystem::FetchRoutine(std::shared_ptr<Fetch> fetch, CatalogEntr
 
 std::vector<CatalogEntry> ContentSystem::PendingEntries(const std::vector<std::string>& keys) {
     std::vector<CatalogEntry> pending;
-    if (!_remote || !_catalog) return pending;
+    if (!_remote || !_catalog)
+        return pending;
     for (const auto& key : keys)
         if (_catalog->Match({key}).empty())
             log::Warning("Content key or label '{}' matches nothing in the catalogue", key);
     std::unordered_set<std::string> hashes;
     for (const CatalogEntry* entry : _catalog->Match(keys)) {
-        if (!entry->HasFile() || !hashes.insert(entry->hash).second) continue;
-        if (!CachedAndValid(*entry)) pending.push_back(*entry);
+        if (!entry->HasFile() || !hashes.insert(entry->hash).second)
+            continue;
+        if (!CachedAndValid(*entry))
+            pending.push_back(*entry);
     }
     return pending;
 }
 
 Task<std::int64_t> ContentSystem::GetDownloadSizeAsync(std::vector<std::string> keys) {
-    if (!_catalog) co_await InitializeAsync();
+    if (!_catalog)
+        co_await InitializeAsync();
     std::int64_t total = 0;
-    for (const auto& entry : PendingEntries(keys)) total += entry.size;
+    for (const auto& entry : PendingEntries(keys))
+        total += entry.size;
     co_return total;
 }
 
@@ -409,17 +435,20 @@ Task<void> ContentSystem::DownloadRoutine(std::shared_ptr<detail::DownloadState>
                                           std::vector<std::string> keys) {
     std::exception_ptr error;
     try {
-        if (!_catalog) co_await InitializeAsync();
+        if (!_catalog)
+            co_await InitializeAsync();
         auto queue = std::make_shared<DownloadQueue>();
         queue->entries = PendingEntries(keys);
-        for (const auto& entry : queue->entries) state->totalBytes += entry.size;
+        for (const auto& entry : queue->entries)
+            state->totalBytes += entry.size;
         if (!queue->entries.empty()) {
             log::Info("Content download of {} files, {} bytes", queue->entries.size(),
                       state->totalBytes);
             std::vector<Task<void>> workers;
             const std::size_t count = std::min<std::size_t>(
                 queue->entries.size(), static_cast<std::size_t>(_settings.maxConcurrentDownloads));
-            for (std::size_t i = 0; i < count; ++i) workers.push_back(DownloadWorker(state, queue));
+            for (std::size_t i = 0; i < count; ++i)
+                workers.push_back(DownloadWorker(state, queue));
             co_await tasks::WhenAll(std::move(workers));
         }
     } catch (...) {
@@ -428,7 +457,8 @@ Task<void> ContentSystem::DownloadRoutine(std::shared_ptr<detail::DownloadState>
     if (!error && state->IsReleased())
         error = std::make_exception_ptr(tasks::OperationCanceledException());
     if (error) {
-        if (!IsCancellation(error)) log::Error("Content download failed: {}", Describe(error));
+        if (!IsCancellation(error))
+            log::Error("Content download failed: {}", Describe(error));
         state->Fail(error);
     } else {
         state->Succeed(nullptr);
@@ -458,13 +488,17 @@ Task<void> ContentSystem::DownloadWorker(std::shared_ptr<detail::DownloadState> 
 }
 
 Task<void> ContentSystem::ClearDependencyCacheAsync(std::vector<std::string> keys) {
-    if (!_catalog) co_await InitializeAsync();
-    if (!_remote) co_return;
+    if (!_catalog)
+        co_await InitializeAsync();
+    if (!_remote)
+        co_return;
     std::size_t removed = 0;
     for (const CatalogEntry* entry : _catalog->Match(keys)) {
-        if (!entry->HasFile()) continue;
+        if (!entry->HasFile())
+            continue;
         std::error_code ec;
-        if (std::filesystem::remove(_cache / entry->hash, ec)) ++removed;
+        if (std::filesystem::remove(_cache / entry->hash, ec))
+            ++removed;
         _verified.erase(entry->hash);
     }
     log::Info("Content cache: {} files removed", removed);
@@ -473,7 +507,8 @@ Task<void> ContentSystem::ClearDependencyCacheAsync(std::vector<std::string> key
 void ContentSystem::ClearCache() {
     std::error_code ec;
     std::filesystem::remove_all(_cache, ec);
-    if (ec) log::Warning("Cannot clear the content cache {}: {}", _cache.string(), ec.message());
+    if (ec)
+        log::Warning("Cannot clear the content cache {}: {}", _cache.string(), ec.message());
     _verified.clear();
 }
 
@@ -493,11 +528,12 @@ Task<void> ContentSystem::LoadRoutine(std::shared_ptr<detail::OperationState> st
     std::shared_ptr<engine::Object> asset;
     std::string missing;
     try {
-        if (!_catalog) co_await InitializeAsync();
+        if (!_catalog)
+            co_await InitializeAsync();
         const CatalogEntry* entry = _catalog->Find(key);
         if (!entry || !entry->HasFile()) {
-            missing = fmt::format("No {} with the key '{}' is in the content catalogue", typeName,
-                                  key);
+            missing =
+                fmt::format("No {} with the key '{}' is in the content catalogue", typeName, key);
         } else if (auto loaded = _loaded.find(key); loaded != _loaded.end()) {
             asset = loaded->second.asset;
         } else {
@@ -540,8 +576,8 @@ Task<void> ContentSystem::DecodeRoutine(std::shared_ptr<Signal> job, std::string
         const std::string bytes = co_await ReadEntry(entry);
         const auto decoder = _decoders.find(entry.type);
         if (decoder == _decoders.end())
-            throw ContentException(fmt::format("No decoder is registered for the type '{}' of '{}'",
-                                               entry.type, key));
+            throw ContentException(
+                fmt::format("No decoder is registered for the type '{}' of '{}'", entry.type, key));
         try {
             job->asset = decoder->second(DecodeContext{entry, bytes});
         } catch (const std::exception& e) {
@@ -550,7 +586,8 @@ Task<void> ContentSystem::DecodeRoutine(std::shared_ptr<Signal> job, std::string
         }
         if (!job->asset)
             throw ContentException(fmt::format("Cannot decode '{}' ({})", key, entry.type));
-        if (job->asset->name().empty()) job->asset->SetName(key);
+        if (job->asset->name().empty())
+            job->asset->SetName(key);
         ++_decodeCount;
     } catch (...) {
         error = std::current_exception();
@@ -564,25 +601,30 @@ Task<void> ContentSystem::DecodeRoutine(std::shared_ptr<Signal> job, std::string
 void ContentSystem::Attach(const std::shared_ptr<detail::OperationState>& state,
                            const std::string& key, std::shared_ptr<engine::Object> asset) {
     Loaded& loaded = _loaded[key];
-    if (!loaded.asset) loaded.asset = std::move(asset);
+    if (!loaded.asset)
+        loaded.asset = std::move(asset);
     loaded.handles.push_back(state);
     std::weak_ptr<ContentSystem> weak = weak_from_this();
     const detail::OperationState* raw = state.get();
     state->SetReleaseAction([weak, key, raw] {
-        if (auto self = weak.lock()) self->Detach(key, raw);
+        if (auto self = weak.lock())
+            self->Detach(key, raw);
     });
 }
 
 void ContentSystem::Detach(const std::string& key, const detail::OperationState* state) {
     const auto it = _loaded.find(key);
-    if (it == _loaded.end()) return;
+    if (it == _loaded.end())
+        return;
     auto& handles = it->second.handles;
     std::erase_if(handles, [state](const auto& h) { return h.get() == state; });
-    if (handles.empty()) _loaded.erase(it);
+    if (handles.empty())
+        _loaded.erase(it);
 }
 
 bool ContentSystem::ReleaseAsset(const engine::Object* asset) {
-    if (!asset) return false;
+    if (!asset)
+        return false;
     for (auto& [key, loaded] : _loaded) {
         if (loaded.asset.get() == asset && !loaded.handles.empty()) {
             auto state = loaded.handles.back();
@@ -621,7 +663,8 @@ Task<void> ContentSystem::InstantiateRoutine(std::shared_ptr<detail::OperationSt
     std::exception_ptr error;
     std::shared_ptr<engine::GameObject> instance;
     try {
-        if (!_catalog) co_await InitializeAsync();
+        if (!_catalog)
+            co_await InitializeAsync();
         const CatalogEntry* entry = _catalog->Find(key);
         if (!entry || entry->type != kPrefabType)
             throw InvalidKeyException(
@@ -633,7 +676,8 @@ Task<void> ContentSystem::InstantiateRoutine(std::shared_ptr<detail::OperationSt
         if (parent && parent->IsDestroyed())
             throw ContentException(
                 fmt::format("The parent of the new instance of '{}' was destroyed", key));
-        if (!state->IsReleased()) instance = engine::Instantiate(prefab->second, position, parent.get());
+        if (!state->IsReleased())
+            instance = engine::Instantiate(prefab->second, position, parent.get());
     } catch (...) {
         error = std::current_exception();
     }
@@ -651,8 +695,10 @@ Task<void> ContentSystem::InstantiateRoutine(std::shared_ptr<detail::OperationSt
     const detail::OperationState* raw = state.get();
     std::weak_ptr<engine::GameObject> object = instance;
     state->SetReleaseAction([weak, raw, object] {
-        if (auto go = object.lock(); go && !go->IsDestroyed()) engine::GameObject::Destroy(go);
-        if (auto self = weak.lock()) self->DetachInstance(raw);
+        if (auto go = object.lock(); go && !go->IsDestroyed())
+            engine::GameObject::Destroy(go);
+        if (auto self = weak.lock())
+            self->DetachInstance(raw);
     });
     // However the instance goes, its handle goes with it.
     OperationHandle(state).ReleaseWith(*instance);
@@ -664,7 +710,8 @@ void ContentSystem::DetachInstance(const detail::OperationState* state) {
 }
 
 bool ContentSystem::ReleaseInstance(engine::GameObject* instance) {
-    if (!instance) return false;
+    if (!instance)
+        return false;
     for (const auto& state : _instances) {
         if (state->Result().get() == instance) {
             auto keep = state;
@@ -685,8 +732,10 @@ void ContentSystem::ReleaseAll() {
         states.insert(states.end(), loaded.handles.begin(), loaded.handles.end());
     states.insert(states.end(), _instances.begin(), _instances.end());
     for (const auto& weak : _downloads)
-        if (auto download = weak.lock()) states.push_back(download);
-    for (const auto& state : states) state->Release();
+        if (auto download = weak.lock())
+            states.push_back(download);
+    for (const auto& state : states)
+        state->Release();
     _loaded.clear();
     _instances.clear();
     _downloads.clear();

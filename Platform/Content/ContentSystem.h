@@ -135,7 +135,8 @@ public:
     // ---- loads --------------------------------------------------------------------------------
     template <class T>
     Handle<T> LoadAssetAsync(std::string key) {
-        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), false).state());
+        return Handle<T>(
+            StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), false).state());
     }
     template <class T>
     Handle<T> LoadAssetAsync(const AssetReference& reference) {
@@ -143,7 +144,8 @@ public:
     }
     template <class T>
     Handle<T> TryLoadAssetAsync(std::string key) {
-        return Handle<T>(StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), true).state());
+        return Handle<T>(
+            StartLoad(std::move(key), &IsA<T>, services::TypeNameOf<T>(), true).state());
     }
     template <class T>
     Handle<T> TryLoadAssetAsync(const AssetReference& reference) {
@@ -190,8 +192,7 @@ private:
         return dynamic_cast<const T*>(object) != nullptr;
     }
 
-    OperationHandle StartLoad(std::string key, TypeCheck check, std::string typeName,
-                              bool tryLoad);
+    OperationHandle StartLoad(std::string key, TypeCheck check, std::string typeName, bool tryLoad);
     tasks::Task<void> InitRoutine(std::shared_ptr<Signal> signal);
     tasks::Task<void> LoadRemoteCatalog();
     void LoadFolderCatalog();
@@ -239,7 +240,7 @@ private:
     std::unordered_map<std::string, Loaded> _loaded;
     std::unordered_map<std::string, std::shared_ptr<Signal>> _decoding;
     std::unordered_map<std::string, std::shared_ptr<Fetch>> _fetches;  // by hash
-    std::unordered_set<std::string> _verified;                          // cached hashes checked
+    std::unordered_set<std::string> _verified;                         // cached hashes checked
     std::vector<std::shared_ptr<detail::OperationState>> _instances;
     std::vector<std::weak_ptr<detail::DownloadState>> _downloads;
     std::shared_ptr<tasks::CancellationTokenSource> _lifetime;

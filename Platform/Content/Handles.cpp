@@ -11,14 +11,17 @@ void OperationState::Complete() {
 }
 
 void OperationState::Succeed(std::shared_ptr<engine::Object> result) {
-    if (_done) return;
+    if (_done)
+        return;
     _status = AsyncOperationStatus::Succeeded;
-    if (!_released) _result = std::move(result);
+    if (!_released)
+        _result = std::move(result);
     Complete();
 }
 
 void OperationState::Fail(std::exception_ptr error) {
-    if (_done) return;
+    if (_done)
+        return;
     _status = AsyncOperationStatus::Failed;
     _error = std::move(error);
     Complete();
@@ -29,7 +32,8 @@ void OperationState::BindLifetime(tasks::CancellationRegistration registration) 
 }
 
 void OperationState::Release() {
-    if (_released) return;
+    if (_released)
+        return;
     auto keepAlive = shared_from_this();
     _released = true;
     _result.reset();
@@ -41,9 +45,12 @@ void OperationState::Release() {
 }
 
 tasks::Task<void> AwaitOperation(std::shared_ptr<OperationState> state) {
-    if (!state) throw std::logic_error("An invalid content handle was awaited");
-    if (!state->IsDone()) co_await state->WhenDone();
-    if (auto error = state->Error()) std::rethrow_exception(error);
+    if (!state)
+        throw std::logic_error("An invalid content handle was awaited");
+    if (!state->IsDone())
+        co_await state->WhenDone();
+    if (auto error = state->Error())
+        std::rethrow_exception(error);
 }
 
 DownloadStatus DownloadState::Progress() const {
@@ -55,13 +62,14 @@ DownloadStatus DownloadState::Progress() const {
         return status;
     }
     for (const auto& item : items)
-        status.downloadedBytes += std::clamp<std::int64_t>(item.received ? item.received() : 0, 0,
-                                                           item.size);
+        status.downloadedBytes +=
+            std::clamp<std::int64_t>(item.received ? item.received() : 0, 0, item.size);
     return status;
 }
 
 float DownloadState::PercentComplete() const {
-    if (IsDone() && Status() == AsyncOperationStatus::Succeeded) return 1.0f;
+    if (IsDone() && Status() == AsyncOperationStatus::Succeeded)
+        return 1.0f;
     return Progress().Percent();
 }
 
@@ -71,21 +79,26 @@ namespace {
 const std::string kNoKey;
 }
 
-const std::string& OperationHandle::key() const { return _state ? _state->key() : kNoKey; }
+const std::string& OperationHandle::key() const {
+    return _state ? _state->key() : kNoKey;
+}
 
 void OperationHandle::Release() const {
-    if (_state) _state->Release();
+    if (_state)
+        _state->Release();
 }
 
 void OperationHandle::ReleaseWith(engine::GameObject& owner) const {
-    if (!_state || _state->IsReleased()) return;
+    if (!_state || _state->IsReleased())
+        return;
     if (owner.IsDestroyed()) {
         _state->Release();
         return;
     }
     std::weak_ptr<detail::OperationState> weak = _state;
     _state->BindLifetime(owner.DestroyCancellationToken().Register([weak] {
-        if (auto state = weak.lock()) state->Release();
+        if (auto state = weak.lock())
+            state->Release();
     }));
 }
 

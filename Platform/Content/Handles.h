@@ -68,9 +68,12 @@ tasks::Task<void> AwaitOperation(std::shared_ptr<OperationState> state);
 
 template <class T>
 tasks::Task<std::shared_ptr<T>> AwaitResult(std::shared_ptr<OperationState> state) {
-    if (!state) throw std::logic_error("An invalid content handle was awaited");
-    if (!state->IsDone()) co_await state->WhenDone();
-    if (auto error = state->Error()) std::rethrow_exception(error);
+    if (!state)
+        throw std::logic_error("An invalid content handle was awaited");
+    if (!state->IsDone())
+        co_await state->WhenDone();
+    if (auto error = state->Error())
+        std::rethrow_exception(error);
     co_return std::dynamic_pointer_cast<T>(state->Result());
 }
 

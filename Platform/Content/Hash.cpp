@@ -23,7 +23,8 @@ std::string ToHex(const unsigned char* digest) {
 void EnsureSodium() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium cannot start");
     });
 }
 
@@ -39,7 +40,8 @@ std::string Sha256Hex(std::string_view data) {
 std::optional<std::string> Sha256HexOfFile(const std::filesystem::path& file) {
     EnsureSodium();
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     char buffer[65536];
@@ -50,16 +52,19 @@ std::optional<std::string> Sha256HexOfFile(const std::filesystem::path& file) {
             crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer),
                                       static_cast<unsigned long long>(n));
     }
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_final(&state, digest);
     return ToHex(digest);
 }
 
 bool IsSha256Hex(std::string_view text) {
-    if (text.size() != crypto_hash_sha256_BYTES * 2) return false;
+    if (text.size() != crypto_hash_sha256_BYTES * 2)
+        return false;
     for (unsigned char c : text)
-        if (!std::isxdigit(c)) return false;
+        if (!std::isxdigit(c))
+            return false;
     return true;
 }
 

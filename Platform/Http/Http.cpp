@@ -9,17 +9,19 @@ namespace gorvane::http {
 namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -68,14 +70,16 @@ void Headers::Remove(std::string_view name) {
 
 std::optional<std::string> Headers::Get(std::string_view name) const {
     for (const auto& h : _items)
-        if (EqualsIgnoreCase(h.name, name)) return h.value;
+        if (EqualsIgnoreCase(h.name, name))
+            return h.value;
     return std::nullopt;
 }
 
 std::vector<std::string> Headers::GetAll(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& h : _items)
-        if (EqualsIgnoreCase(h.name, name)) values.push_back(h.value);
+        if (EqualsIgnoreCase(h.name, name))
+            values.push_back(h.value);
     return values;
 }
 
@@ -117,7 +121,8 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace) {
 std::string EncodeForm(const std::vector<FormField>& fields) {
     std::string out;
     for (const auto& field : fields) {
-        if (!out.empty()) out.push_back('&');
+        if (!out.empty())
+            out.push_back('&');
         out += PercentEncode(field.name);
         out.push_back('=');
         out += PercentEncode(field.value);
@@ -131,7 +136,8 @@ std::vector<FormField> DecodeForm(std::string_view text) {
         const auto amp = text.find('&');
         std::string_view pair = text.substr(0, amp);
         text = amp == std::string_view::npos ? std::string_view{} : text.substr(amp + 1);
-        if (pair.empty()) continue;
+        if (pair.empty())
+            continue;
         const auto eq = pair.find('=');
         fields.push_back({PercentDecode(pair.substr(0, eq), true),
                           eq == std::string_view::npos ? std::string{}

@@ -107,10 +107,10 @@ struct HttpResponse {
 enum class HttpErrorKind {
     Transport,  // no answer: refused, reset, dropped half-way, name not found, TLS...
     Timeout,
-    Status,     // an answer with a status that the operation cannot take (see HttpStatusException)
-    TooLarge,   // the answer is longer than the request allows
-    File,       // the downloaded file could not be written
-    Shutdown,   // the client was shut down
+    Status,    // an answer with a status that the operation cannot take (see HttpStatusException)
+    TooLarge,  // the answer is longer than the request allows
+    File,      // the downloaded file could not be written
+    Shutdown,  // the client was shut down
 };
 
 class HttpException : public std::runtime_error {

@@ -28,7 +28,8 @@ void EnsureCurl() {
 constexpr std::size_t kMaxErrorBody = 64u << 10;
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
                              text.back() == '\n'))
         text.remove_suffix(1);
@@ -90,9 +91,12 @@ struct Transfer {
     std::string errorBody;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
-        if (fd >= 0) ::close(fd);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (headerList)
+            curl_slist_free_all(headerList);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
@@ -110,7 +114,8 @@ struct HttpClient::Impl {
 
     void Wake() {
         std::lock_guard lock(mutex);
-        if (multi) curl_multi_wakeup(multi);
+        if (multi)
+            curl_multi_wakeup(multi);
     }
 
     void Submit(std::unique_ptr<Transfer> transfer) {
@@ -118,7 +123,8 @@ struct HttpClient::Impl {
         {
             std::lock_guard lock(mutex);
             queue.push_back(std::move(transfer));
-            if (multi) curl_multi_wakeup(multi);
+            if (multi)
+                curl_multi_wakeup(multi);
         }
     }
 
@@ -141,9 +147,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         return length;
     }
     line = Trim(line);
-    if (line.empty()) return length;
+    if (line.empty())
+        return length;
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
+    if (colon == std::string_view::npos)
+        return length;
     t->response.headers.Add(std::string(Trim(line.substr(0, colon))),
                             std::string(Trim(line.substr(colon + 1))));
     return length;
@@ -176,7 +184,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     while (done < length) {
         const ssize_t n = ::write(t->fd, data + done, length - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             t->fileError = true;
             t->fileErrorText = std::strerror(errno);
             return 0;
@@ -192,7 +201,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         if (!t->progress->pending.exchange(true)) {
             t->impl->Post([slot = t->progress, main = t->main] {
                 slot->pending = false;
-                if (main->onProgress) main->onProgress({slot->now.load(), slot->total.load()});
+                if (main->onProgress)
+                    main->onProgress({slot->now.load(), slot->total.load()});
             });
         }
     }
@@ -210,7 +220,8 @@ bool HttpClient::Impl::Setup(Transfer& t) {
     if (t.isDownload) {
         std::error_code ec;
         const auto folder = t.destination.parent_path();
-        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
         std::string pattern =
             (folder / ("." + t.destination.filename().string() + ".part-XXXXXX")).string();
         std::vector<char> name(pattern.begin(), pattern.end());
@@ -224,7 +235,8 @@ bool HttpClient::Impl::Setup(Transfer& t) {
         t.temporary = name.data();
     }
     t.easy = curl_easy_init();
-    if (!t.easy) return false;
+    if (!t.easy)
+        return false;
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
@@ -270,10 +282,12 @@ bool HttpClient::Impl::Setup(Transfer& t) {
     for (const auto& h : t.headers) {
         const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
         t.headerList = curl_slist_append(t.headerList, line.c_str());
-        if (h.name.size() == 6 && strncasecmp(h.name.c_str(), "Expect", 6) == 0) hasExpect = true;
+        if (h.name.size() == 6 && strncasecmp(h.name.c_str(), "Expect", 6) == 0)
+            hasExpect = true;
     }
     // No "100-continue" round trip for larger bodies.
-    if (!hasExpect) t.headerList = curl_slist_append(t.headerList, "Expect:");
+    if (!hasExpect)
+        t.headerList = curl_slist_append(t.headerList, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     return true;
 }
@@ -299,18 +313,18 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
             throw HttpException(HttpErrorKind::TooLarge,
                                 what + " failed: the answer is longer than allowed");
         } else if (t->fileError) {
-            throw HttpException(HttpErrorKind::File, fmt::format("{} failed: cannot write {}: {}",
-                                                                 what, t->destination.string(),
-                                                                 t->fileErrorText));
+            throw HttpException(HttpErrorKind::File,
+                                fmt::format("{} failed: cannot write {}: {}", what,
+                                            t->destination.string(), t->fileErrorText));
         } else if (!t->easy) {
             throw HttpException(HttpErrorKind::Transport, what + " failed: no curl handle");
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             throw HttpTimeoutException(what + " timed out");
         } else if (code != CURLE_OK) {
-            throw HttpException(HttpErrorKind::Transport,
-                                fmt::format("{} failed: {}", what,
-                                            t->errorBuffer[0] ? t->errorBuffer
-                                                              : curl_easy_strerror(code)));
+            throw HttpException(
+                HttpErrorKind::Transport,
+                fmt::format("{} failed: {}", what,
+                            t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code)));
         } else if (t->isDownload && (status < 200 || status >= 300)) {
             throw HttpStatusException(status, std::move(t->errorBody),
                                       fmt::format("{} answered {}", what, status));
@@ -338,7 +352,8 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
         ::close(t->fd);
         t->fd = -1;
     }
-    if (!t->temporary.empty()) ::unlink(t->temporary.c_str());
+    if (!t->temporary.empty())
+        ::unlink(t->temporary.c_str());
 
     outcome->response = std::move(t->response);
     outcome->download = {status, t->written};
@@ -412,11 +427,13 @@ void HttpClient::Impl::Run() {
         curl_multi_perform(multi, &stillRunning);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
+            if (msg->msg != CURLMSG_DONE)
+                continue;
             CURL* easy = msg->easy_handle;
             const CURLcode result = msg->data.result;
             curl_multi_remove_handle(multi, easy);
-            if (auto t = take(easy)) Finish(std::move(t), result);
+            if (auto t = take(easy))
+                Finish(std::move(t), result);
         }
         curl_multi_poll(multi, nullptr, 0, 500, nullptr);
     }
@@ -430,21 +447,26 @@ HttpClient::HttpClient(Options options) : _impl(std::make_shared<Impl>()) {
     _impl->scheduler = scheduler;
     _impl->options = std::move(options);
     _impl->multi = curl_multi_init();
-    if (!_impl->multi) throw std::runtime_error("curl_multi_init failed");
+    if (!_impl->multi)
+        throw std::runtime_error("curl_multi_init failed");
     _impl->worker = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
-HttpClient::~HttpClient() { Shutdown(); }
+HttpClient::~HttpClient() {
+    Shutdown();
+}
 
 void HttpClient::Shutdown() {
     {
         std::lock_guard lock(_impl->mutex);
-        if (_impl->shutDown) return;
+        if (_impl->shutDown)
+            return;
         _impl->shutDown = true;
         _impl->stopping = true;
         curl_multi_wakeup(_impl->multi);
     }
-    if (_impl->worker.joinable()) _impl->worker.join();
+    if (_impl->worker.joinable())
+        _impl->worker.join();
     std::lock_guard lock(_impl->mutex);
     curl_multi_cleanup(_impl->multi);
     _impl->multi = nullptr;
@@ -455,7 +477,9 @@ bool HttpClient::IsShutDown() const {
     return _impl->shutDown;
 }
 
-std::size_t HttpClient::ActiveCount() const { return _impl->active.load(); }
+std::size_t HttpClient::ActiveCount() const {
+    return _impl->active.load();
+}
 
 namespace {
 
@@ -464,11 +488,13 @@ namespace {
 void WatchCancellation(const std::shared_ptr<HttpClient::Impl>& impl, MainSide& main,
                        const tasks::CancellationToken& token,
                        const std::shared_ptr<std::atomic<bool>>& canceled) {
-    if (!token.CanBeCanceled()) return;
+    if (!token.CanBeCanceled())
+        return;
     std::weak_ptr<HttpClient::Impl> weak = impl;
     main.registration = token.Register([weak, canceled] {
         canceled->store(true);
-        if (auto strong = weak.lock()) strong->Wake();
+        if (auto strong = weak.lock())
+            strong->Wake();
     });
 }
 
@@ -476,10 +502,10 @@ void WatchCancellation(const std::shared_ptr<HttpClient::Impl>& impl, MainSide& 
 
 tasks::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request) {
     if (IsShutDown())
-        return tasks::Task<HttpResponse>::FromException(std::make_exception_ptr(HttpException(
-            HttpErrorKind::Shutdown,
-            fmt::format("HTTP {} {} failed: the client is shut down", MethodName(request.method),
-                        RedactUrl(request.url)))));
+        return tasks::Task<HttpResponse>::FromException(std::make_exception_ptr(
+            HttpException(HttpErrorKind::Shutdown,
+                          fmt::format("HTTP {} {} failed: the client is shut down",
+                                      MethodName(request.method), RedactUrl(request.url)))));
     tasks::CompletionSource<HttpResponse> source;
     auto t = std::make_unique<Transfer>();
     t->impl = _impl.get();
@@ -506,10 +532,9 @@ tasks::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request) {
 
 tasks::Task<DownloadResult> HttpClient::DownloadFileAsync(DownloadRequest request) {
     if (IsShutDown())
-        return tasks::Task<DownloadResult>::FromException(std::make_exception_ptr(
-            HttpException(HttpErrorKind::Shutdown,
-                          fmt::format("HTTP GET {} failed: the client is shut down",
-                                      RedactUrl(request.url)))));
+        return tasks::Task<DownloadResult>::FromException(std::make_exception_ptr(HttpException(
+            HttpErrorKind::Shutdown,
+            fmt::format("HTTP GET {} failed: the client is shut down", RedactUrl(request.url)))));
     tasks::CompletionSource<DownloadResult> source;
     auto t = std::make_unique<Transfer>();
     t->impl = _impl.get();

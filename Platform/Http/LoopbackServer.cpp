@@ -34,36 +34,61 @@ constexpr auto kReadDeadline = std::chrono::seconds(10);
 
 std::string_view ReasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
 std::string_view ContentTypeFor(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
-    if (ext == ".json") return "application/json";
-    if (ext == ".txt") return "text/plain; charset=utf-8";
-    if (ext == ".html") return "text/html; charset=utf-8";
-    if (ext == ".png") return "image/png";
-    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+    if (ext == ".json")
+        return "application/json";
+    if (ext == ".txt")
+        return "text/plain; charset=utf-8";
+    if (ext == ".html")
+        return "text/html; charset=utf-8";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
     return "application/octet-stream";
 }
 
@@ -71,8 +96,10 @@ bool IsWithin(const std::filesystem::path& root, const std::filesystem::path& ca
     auto r = root.begin();
     auto c = candidate.begin();
     for (; r != root.end(); ++r, ++c) {
-        if (r->empty()) continue;
-        if (c == candidate.end() || *r != *c) return false;
+        if (r->empty())
+            continue;
+        if (c == candidate.end() || *r != *c)
+            return false;
     }
     return true;
 }
@@ -116,7 +143,8 @@ struct LoopbackServer::Impl {
 
 std::optional<std::string> LoopbackRequest::QueryValue(std::string_view name) const {
     for (auto& field : DecodeForm(query))
-        if (field.name == name) return field.value;
+        if (field.name == name)
+            return field.value;
     return std::nullopt;
 }
 
@@ -130,7 +158,9 @@ LoopbackResponse LoopbackResponse::Text(int status, std::string body, std::strin
 
 LoopbackServer::LoopbackServer() : _impl(std::make_shared<Impl>()) {}
 
-LoopbackServer::~LoopbackServer() { Stop(); }
+LoopbackServer::~LoopbackServer() {
+    Stop();
+}
 
 void LoopbackServer::Route(std::string prefix, LoopbackHandler handler) {
     std::lock_guard lock(_impl->mutex);
@@ -145,12 +175,14 @@ void LoopbackServer::Route(std::string prefix, LoopbackHandler handler) {
 
 void LoopbackServer::ServeFolder(std::string prefix, std::filesystem::path root) {
     std::string base = prefix;
-    Route(std::move(prefix), [base, root](const LoopbackRequest& request, LoopbackResponse& response) {
-        std::string_view rest = request.path;
-        rest.remove_prefix(std::min(rest.size(), base.size()));
-        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-        ServeFile(root, rest, response);
-    });
+    Route(std::move(prefix),
+          [base, root](const LoopbackRequest& request, LoopbackResponse& response) {
+              std::string_view rest = request.path;
+              rest.remove_prefix(std::min(rest.size(), base.size()));
+              while (!rest.empty() && rest.front() == '/')
+                  rest.remove_prefix(1);
+              ServeFile(root, rest, response);
+          });
 }
 
 void LoopbackServer::ServeFile(const std::filesystem::path& root, std::string_view relativePath,
@@ -161,16 +193,19 @@ void LoopbackServer::ServeFile(const std::filesystem::path& root, std::string_vi
         return notFound();
     const std::filesystem::path relative(relativePath);
     for (const auto& part : relative)
-        if (part == ".." || part == ".") return notFound();
+        if (part == ".." || part == ".")
+            return notFound();
     std::error_code ec;
     const auto canonicalRoot = std::filesystem::canonical(root, ec);
-    if (ec) return notFound();
+    if (ec)
+        return notFound();
     const auto candidate = std::filesystem::weakly_canonical(canonicalRoot / relative, ec);
     if (ec || !IsWithin(canonicalRoot, candidate) ||
         !std::filesystem::is_regular_file(candidate, ec))
         return notFound();
     std::ifstream in(candidate, std::ios::binary);
-    if (!in) return notFound();
+    if (!in)
+        return notFound();
     std::ostringstream contents;
     contents << in.rdbuf();
     response.status = 200;
@@ -180,9 +215,11 @@ void LoopbackServer::ServeFile(const std::filesystem::path& root, std::string_vi
 
 void LoopbackServer::Start(std::uint16_t port) {
     std::lock_guard lock(_impl->mutex);
-    if (_impl->running) throw std::logic_error("The loopback server is already running");
+    if (_impl->running)
+        throw std::logic_error("The loopback server is already running");
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "socket");
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "socket");
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -216,22 +253,26 @@ void LoopbackServer::Start(std::uint16_t port) {
 void LoopbackServer::Stop() {
     {
         std::lock_guard lock(_impl->mutex);
-        if (!_impl->running) return;
+        if (!_impl->running)
+            return;
         _impl->stopping = true;
     }
     _impl->stopCv.notify_all();
     const char byte = 1;
     [[maybe_unused]] auto written = ::write(_impl->wakeWrite, &byte, 1);
-    if (_impl->acceptThread.joinable()) _impl->acceptThread.join();
+    if (_impl->acceptThread.joinable())
+        _impl->acceptThread.join();
     std::list<std::shared_ptr<Connection>> connections;
     {
         std::lock_guard lock(_impl->mutex);
         for (auto& c : _impl->connections)
-            if (c->fd >= 0) ::shutdown(c->fd, SHUT_RDWR);
+            if (c->fd >= 0)
+                ::shutdown(c->fd, SHUT_RDWR);
         connections.swap(_impl->connections);
     }
     for (auto& c : connections)
-        if (c->thread.joinable()) c->thread.join();
+        if (c->thread.joinable())
+            c->thread.join();
     std::lock_guard lock(_impl->mutex);
     ::close(_impl->listenFd);
     ::close(_impl->wakeRead);
@@ -250,7 +291,9 @@ std::uint16_t LoopbackServer::Port() const {
     return _impl->port;
 }
 
-std::string LoopbackServer::BaseUrl() const { return fmt::format("http://127.0.0.1:{}", Port()); }
+std::string LoopbackServer::BaseUrl() const {
+    return fmt::format("http://127.0.0.1:{}", Port());
+}
 
 std::size_t LoopbackServer::RequestCount() const {
     std::lock_guard lock(_impl->mutex);
@@ -267,7 +310,8 @@ void LoopbackServer::Impl::AcceptLoop() {
     for (;;) {
         pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
         const int ready = ::poll(fds, 2, 1000);
-        if (stopping) return;
+        if (stopping)
+            return;
         {
             // Join the connections that have ended.
             std::lock_guard lock(mutex);
@@ -280,9 +324,11 @@ void LoopbackServer::Impl::AcceptLoop() {
                 }
             }
         }
-        if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+        if (ready <= 0 || !(fds[0].revents & POLLIN))
+            continue;
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         std::lock_guard lock(mutex);
         if (connections.size() >= kMaxConnections) {
             ::close(fd);
@@ -342,17 +388,22 @@ bool LoopbackServer::Impl::ReadRequest(int fd, LoopbackRequest& request, int& er
                 }
                 request.method = std::string(requestLine.substr(0, sp1));
                 request.target = std::string(requestLine.substr(sp1 + 1, sp2 - sp1 - 1));
-                std::string_view rest =
-                    lineEnd == std::string_view::npos ? std::string_view{} : head.substr(lineEnd + 2);
+                std::string_view rest = lineEnd == std::string_view::npos
+                                            ? std::string_view{}
+                                            : head.substr(lineEnd + 2);
                 while (!rest.empty()) {
                     const auto end = rest.find("\r\n");
                     std::string_view line = rest.substr(0, end);
-                    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
+                    rest =
+                        end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
                     const auto colon = line.find(':');
-                    if (colon == std::string_view::npos) continue;
+                    if (colon == std::string_view::npos)
+                        continue;
                     std::string_view value = line.substr(colon + 1);
-                    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-                    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+                    while (!value.empty() && value.front() == ' ')
+                        value.remove_prefix(1);
+                    while (!value.empty() && value.back() == ' ')
+                        value.remove_suffix(1);
                     request.headers.Add(std::string(line.substr(0, colon)), std::string(value));
                 }
                 if (request.headers.Has("Transfer-Encoding")) {
@@ -374,7 +425,8 @@ bool LoopbackServer::Impl::ReadRequest(int fd, LoopbackRequest& request, int& er
                 const std::string_view target = request.target;
                 const auto q = target.find('?');
                 request.path = PercentDecode(target.substr(0, q));
-                request.query = q == std::string_view::npos ? "" : std::string(target.substr(q + 1));
+                request.query =
+                    q == std::string_view::npos ? "" : std::string(target.substr(q + 1));
             } else if (data.size() > kMaxHeaderBytes) {
                 errorStatus = 431;
                 return false;
@@ -384,14 +436,19 @@ bool LoopbackServer::Impl::ReadRequest(int fd, LoopbackRequest& request, int& er
             request.body = data.substr(headerEnd + 4, bodyLength);
             return true;
         }
-        if (stopping || std::chrono::steady_clock::now() > deadline) return false;
+        if (stopping || std::chrono::steady_clock::now() > deadline)
+            return false;
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, 100);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
         data.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -426,7 +483,8 @@ bool LoopbackServer::Impl::SendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
@@ -435,27 +493,33 @@ bool LoopbackServer::Impl::SendAll(int fd, std::string_view data) {
 }
 
 void LoopbackServer::Impl::Write(int fd, const LoopbackResponse& response) {
-    if (response.delay.count() > 0 && !Pause(response.delay)) return;
-    std::string head = fmt::format(
-        "HTTP/1.1 {} {}\r\n", response.status,
-        response.reason.empty() ? ReasonPhrase(response.status) : std::string_view(response.reason));
+    if (response.delay.count() > 0 && !Pause(response.delay))
+        return;
+    std::string head = fmt::format("HTTP/1.1 {} {}\r\n", response.status,
+                                   response.reason.empty() ? ReasonPhrase(response.status)
+                                                           : std::string_view(response.reason));
     for (const auto& h : response.headers) {
-        if (h.name == "Content-Length" || h.name == "Connection") continue;
+        if (h.name == "Content-Length" || h.name == "Connection")
+            continue;
         head += fmt::format("{}: {}\r\n", h.name, h.value);
     }
     head += fmt::format("Content-Length: {}\r\nConnection: close\r\n\r\n", response.body.size());
-    if (!SendAll(fd, head)) return;
+    if (!SendAll(fd, head))
+        return;
     std::string_view body = response.body;
-    if (response.dropAfter) body = body.substr(0, std::min(body.size(), *response.dropAfter));
+    if (response.dropAfter)
+        body = body.substr(0, std::min(body.size(), *response.dropAfter));
     const std::size_t chunk = response.chunkSize > 0 ? response.chunkSize : body.size();
     while (!body.empty()) {
         const std::string_view piece = body.substr(0, chunk);
-        if (!SendAll(fd, piece)) return;
+        if (!SendAll(fd, piece))
+            return;
         body.remove_prefix(piece.size());
         if (!body.empty() && response.chunkDelay.count() > 0 && !Pause(response.chunkDelay))
             return;
     }
-    if (response.dropAfter) ::shutdown(fd, SHUT_RDWR);
+    if (response.dropAfter)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace gorvane::http

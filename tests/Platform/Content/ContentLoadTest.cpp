@@ -20,8 +20,7 @@ protected:
                    "atlases/eyes.json", AtlasJson({"Pupil01", "Sclera01"}));
         folder.Add("AT_Spikes_01", "SpriteAtlas", {"default", "MonsterSpriteAtlases"},
                    "atlases/spikes.json", AtlasJson({"Spikes01"}));
-        folder.Add("MonColorMat", "Material", {"default", "MonsterMaterials"},
-                   "materials/mon.json",
+        folder.Add("MonColorMat", "Material", {"default", "MonsterMaterials"}, "materials/mon.json",
                    R"({"shader": "MonsterColor", "floats": {"_Divider": 2},
                        "colors": {"_Tint": [1, 0, 0]},
                        "textures": {"Texture2D": {"name": "g", "width": 8, "height": 8}}})");
@@ -83,8 +82,7 @@ TEST_F(ContentLoadTest, KeysThatTheCatalogueDoesNotListAreNeverFiles) {
     for (const Case& c : {Case{"Nope", "unknown"}, Case{"../outside.txt", "path"},
                           Case{"texts/readme.txt", "a file, not a key"},
                           Case{"docs", "a label, not a key"}, Case{"", "empty"},
-                          Case{"MonsterTemplate", "a template"},
-                          Case{"Readme", "another type"}}) {
+                          Case{"MonsterTemplate", "a template"}, Case{"Readme", "another type"}}) {
         SCOPED_TRACE(c.why);
         const auto decodes = content->DecodeCount();
         auto tried = content->TryLoadAssetAsync<SpriteAtlas>(c.key);
@@ -112,8 +110,11 @@ TEST_F(ContentLoadTest, UnsafeOrMalformedCatalogueEntriesAreDropped) {
     const std::string secret = "secret";
     const std::string hash = Sha256Hex(secret);
     auto entry = [&](std::string key, std::string file) {
-        return nlohmann::json{{"key", key}, {"type", "TextAsset"}, {"file", file},
-                              {"size", secret.size()}, {"hash", hash}};
+        return nlohmann::json{{"key", key},
+                              {"type", "TextAsset"},
+                              {"file", file},
+                              {"size", secret.size()},
+                              {"hash", hash}};
     };
     folder.AddRaw(entry("Dots", "../outside.txt"));
     folder.AddRaw(entry("Absolute", (base / "outside.txt").string()));
@@ -122,10 +123,13 @@ TEST_F(ContentLoadTest, UnsafeOrMalformedCatalogueEntriesAreDropped) {
     folder.AddRaw(entry("Up", "up/outside.txt"));
     folder.AddRaw(entry("Backslash", "..\\outside.txt"));
     folder.AddRaw(entry("Readme", "texts/readme.txt"));  // a repeated key
-    folder.AddRaw({{"key", "BadHash"}, {"type", "TextAsset"}, {"file", "texts/readme.txt"},
-                   {"size", 5}, {"hash", "xyz"}});
-    folder.AddRaw({{"key", "NoSize"}, {"type", "TextAsset"}, {"file", "texts/readme.txt"},
-                   {"hash", hash}});
+    folder.AddRaw({{"key", "BadHash"},
+                   {"type", "TextAsset"},
+                   {"file", "texts/readme.txt"},
+                   {"size", 5},
+                   {"hash", "xyz"}});
+    folder.AddRaw(
+        {{"key", "NoSize"}, {"type", "TextAsset"}, {"file", "texts/readme.txt"}, {"hash", hash}});
     folder.AddRaw({{"key", "PrefabWithFile"}, {"type", "Prefab"}, {"file", "texts/readme.txt"}});
     folder.AddRaw(nlohmann::json::array());
     folder.WriteCatalog();
@@ -239,13 +243,12 @@ TEST_F(ContentLoadTest, HandlesBoundToAnObjectAreReleasedWithIt) {
 
 TEST_F(ContentLoadTest, InstancesOfRegisteredTemplates) {
     struct Marker : engine::Component {};
-    content->RegisterPrefab("MonsterTemplate",
-                            engine::Prefab{"Monster", [](engine::GameObject& root) {
-                                               root.AddComponent<Marker>();
-                                           }});
+    content->RegisterPrefab(
+        "MonsterTemplate",
+        engine::Prefab{"Monster", [](engine::GameObject& root) { root.AddComponent<Marker>(); }});
     auto parent = engine::GameObject::Create("Spawn");
-    auto handle = content->InstantiateAsync(AssetReference("MonsterTemplate"), {1, 2, 0},
-                                            parent.get());
+    auto handle =
+        content->InstantiateAsync(AssetReference("MonsterTemplate"), {1, 2, 0}, parent.get());
     auto instance = Await(handle.Task());
     ASSERT_TRUE(instance);
     EXPECT_TRUE(instance->GetComponent<Marker>());
@@ -335,7 +338,8 @@ TEST_F(ContentLoadTest, APreloaderLoadsAKeyListWithProgressAndHandsAssetsOut) {
 }
 
 TEST_F(ContentLoadTest, ReleaseAllLetsGoOfEverything) {
-    content->RegisterPrefab("MonsterTemplate", engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    content->RegisterPrefab("MonsterTemplate",
+                            engine::Prefab{"Monster", [](engine::GameObject&) {}});
     auto atlas = content->LoadAssetAsync<SpriteAtlas>("AT_Eyes_01");
     auto instance = content->InstantiateAsync("MonsterTemplate");
     Await(atlas.Task());
@@ -361,15 +365,18 @@ TEST(ContentDecodersTest, MalformedDescriptionsAreRejected) {
         {"repeated name", R"({"texture": {"width": 8, "height": 8},
                               "sprites": [{"name": "a", "rect": [0, 0, 4, 4]},
                                           {"name": "a", "rect": [4, 4, 4, 4]}]})"},
-        {"no name", R"({"texture": {"width": 8, "height": 8}, "sprites": [{"rect": [0, 0, 4, 4]}]})"},
+        {"no name",
+         R"({"texture": {"width": 8, "height": 8}, "sprites": [{"rect": [0, 0, 4, 4]}]})"},
     };
-    for (const auto& c : atlases) EXPECT_THROW(DecodeSpriteAtlas("x", c.json), std::runtime_error) << c.what;
+    for (const auto& c : atlases)
+        EXPECT_THROW(DecodeSpriteAtlas("x", c.json), std::runtime_error) << c.what;
     const std::vector<Case> materials = {
         {"no shader", R"({"floats": {}})"},
         {"float text", R"({"shader": "s", "floats": {"a": "1"}})"},
         {"short colour", R"({"shader": "s", "colors": {"c": [1]}})"},
     };
-    for (const auto& c : materials) EXPECT_THROW(DecodeMaterial("x", c.json), std::runtime_error) << c.what;
+    for (const auto& c : materials)
+        EXPECT_THROW(DecodeMaterial("x", c.json), std::runtime_error) << c.what;
     EXPECT_THROW(DecodeJsonAsset("x", "[1,"), std::runtime_error);
 }
 
@@ -377,7 +384,8 @@ class ShippedContentTest : public gorvane::testing::WorldTest {};
 
 TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     auto content = ContentSystem::Create(ContentSettings::FromEnvironment());
-    content->RegisterPrefab("MonsterTemplate", engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    content->RegisterPrefab("MonsterTemplate",
+                            engine::Prefab{"Monster", [](engine::GameObject&) {}});
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
@@ -407,7 +415,8 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     EXPECT_EQ(material->shaderName(), "MonsterColor");
     auto base = Await(content->LoadAssetAsync<SpriteAtlas>("AT_BaseMonster_01").Task());
     EXPECT_TRUE(base->GetSprite("Body01"));
-    EXPECT_TRUE(Await(content->LoadAssetAsync<SpriteAtlas>("GAT_Spikes").Task())->GetSprite("GMNS01"));
+    EXPECT_TRUE(
+        Await(content->LoadAssetAsync<SpriteAtlas>("GAT_Spikes").Task())->GetSprite("GMNS01"));
 }
 
 }  // namespace

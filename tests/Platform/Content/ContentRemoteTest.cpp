@@ -21,7 +21,8 @@ protected:
     ContentRemoteTest() {
         for (int i = 0; i < 5; ++i) {
             std::vector<std::string> names;
-            for (int n = 0; n < 40; ++n) names.push_back("Sprite" + std::to_string(i) + "_" + std::to_string(n));
+            for (int n = 0; n < 40; ++n)
+                names.push_back("Sprite" + std::to_string(i) + "_" + std::to_string(n));
             const std::string key = "AT_Part_0" + std::to_string(i);
             folder.Add(key, "SpriteAtlas", {"default", "MonsterSpriteAtlases"},
                        "atlases/" + key + ".json", AtlasJson(names));
@@ -30,13 +31,14 @@ protected:
         }
         folder.Add("Notes", "TextAsset", {"other"}, "texts/notes.txt", "notes");
         folder.WriteCatalog();
-        server.Route("/content/", [this](const LoopbackRequest& request, LoopbackResponse& response) {
-            http::LoopbackServer::ServeFile(folder.root(), request.path.substr(9), response);
-            response.chunkSize = 1024;
-            response.chunkDelay = 1ms;
-            if (request.path.ends_with("AT_Part_02.json") && dropNext.exchange(false))
-                response.dropAfter = response.body.size() / 2;
-        });
+        server.Route(
+            "/content/", [this](const LoopbackRequest& request, LoopbackResponse& response) {
+                http::LoopbackServer::ServeFile(folder.root(), request.path.substr(9), response);
+                response.chunkSize = 1024;
+                response.chunkDelay = 1ms;
+                if (request.path.ends_with("AT_Part_02.json") && dropNext.exchange(false))
+                    response.dropAfter = response.body.size() / 2;
+            });
         content = Make(true);
     }
 
@@ -114,7 +116,8 @@ TEST_F(ContentRemoteTest, ADroppedConnectionFailsTheDownloadKeepsNothingPartialA
 
     const std::size_t before = FileRequests();
     std::size_t missing = 0;
-    for (int i = 0; i < 5; ++i) missing += content->IsCached("AT_Part_0" + std::to_string(i)) ? 0 : 1;
+    for (int i = 0; i < 5; ++i)
+        missing += content->IsCached("AT_Part_0" + std::to_string(i)) ? 0 : 1;
     const auto remaining = AwaitReal(content->GetDownloadSizeAsync({"default"}));
     EXPECT_GT(remaining, 0);
     auto retry = content->DownloadDependenciesAsync({"default"});

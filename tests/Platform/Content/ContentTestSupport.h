@@ -45,7 +45,8 @@ public:
         _assets.push_back({{"key", key}, {"type", "Prefab"}, {"labels", labels}});
     }
     void WriteCatalog() const {
-        nlohmann::json document = {{"formatVersion", 1}, {"contentVersion", "t"}, {"assets", _assets}};
+        nlohmann::json document = {
+            {"formatVersion", 1}, {"contentVersion", "t"}, {"assets", _assets}};
         std::ofstream(_root / "catalog.json") << document.dump(2);
     }
 
@@ -58,8 +59,9 @@ inline std::string AtlasJson(std::vector<std::string> names) {
     nlohmann::json sprites = nlohmann::json::array();
     for (std::size_t i = 0; i < names.size(); ++i)
         sprites.push_back({{"name", names[i]}, {"rect", {i * 16, 0, 16, 16}}});
-    return nlohmann::json{{"texture", {{"name", "t"}, {"width", 16 * names.size()}, {"height", 16}}},
-                          {"sprites", sprites}}
+    return nlohmann::json{
+        {"texture", {{"name", "t"}, {"width", 16 * names.size()}, {"height", 16}}},
+        {"sprites", sprites}}
         .dump();
 }
 
@@ -97,9 +99,11 @@ protected:
     std::size_t CachedFileCount() const {
         std::size_t n = 0;
         std::error_code ec;
-        if (!std::filesystem::exists(base / "cache")) return 0;
+        if (!std::filesystem::exists(base / "cache"))
+            return 0;
         for (auto& e : std::filesystem::recursive_directory_iterator(base / "cache", ec))
-            if (e.is_regular_file() && e.path().filename() != "catalog.json") ++n;
+            if (e.is_regular_file() && e.path().filename() != "catalog.json")
+                ++n;
         return n;
     }
 

@@ -30,7 +30,8 @@ protected:
         return folder;
     }
     ~HttpClientTest() override {
-        for (auto& f : _folders) std::filesystem::remove_all(f);
+        for (auto& f : _folders)
+            std::filesystem::remove_all(f);
     }
 
 private:
@@ -39,7 +40,8 @@ private:
 
 std::size_t FileCount(const std::filesystem::path& folder) {
     std::size_t n = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder)) ++n;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(folder))
+        ++n;
     return n;
 }
 
@@ -48,13 +50,14 @@ TEST_F(HttpClientTest, ErrorStatusesKeepStatusHeadersAndBody) {
         int status;
         std::string body;
     };
-    for (const Case& c : {Case{404, "no such thing"}, Case{500, "{\"error\":\"boom\"}"},
-                          Case{200, "fine"}}) {
+    for (const Case& c :
+         {Case{404, "no such thing"}, Case{500, "{\"error\":\"boom\"}"}, Case{200, "fine"}}) {
         server.Route("/status", [c](const LoopbackRequest&, LoopbackResponse& response) {
             response = LoopbackResponse::Text(c.status, c.body, "application/json");
             response.headers.Add("X-Trace", "abc");
         });
-        const HttpResponse response = AwaitReal(client->SendAsync(HttpRequest::Get(Url("/status"))));
+        const HttpResponse response =
+            AwaitReal(client->SendAsync(HttpRequest::Get(Url("/status"))));
         SCOPED_TRACE(c.status);
         EXPECT_EQ(response.statusCode, c.status);
         EXPECT_EQ(response.body, c.body);
@@ -79,7 +82,8 @@ TEST_F(HttpClientTest, HeadersTravelInOrderBothWays) {
         {
             std::lock_guard lock(mutex);
             for (const auto& h : request.headers)
-                if (h.name.starts_with("X-")) seen.push_back(h);
+                if (h.name.starts_with("X-"))
+                    seen.push_back(h);
         }
         response.headers.Add("X-Zulu", "1");
         response.headers.Add("X-Alpha", "2");
@@ -93,7 +97,8 @@ TEST_F(HttpClientTest, HeadersTravelInOrderBothWays) {
     EXPECT_EQ(seen, (std::vector<Header>{{"X-Second", "b"}, {"X-First", "a"}, {"X-Second", "c"}}));
     std::vector<Header> mine;
     for (const auto& h : response.headers)
-        if (h.name.starts_with("X-")) mine.push_back(h);
+        if (h.name.starts_with("X-"))
+            mine.push_back(h);
     EXPECT_EQ(mine, (std::vector<Header>{{"X-Zulu", "1"}, {"X-Alpha", "2"}, {"X-Zulu", "3"}}));
     EXPECT_EQ(response.headers.GetAll("x-zulu"), (std::vector<std::string>{"1", "3"}));
 }
@@ -201,7 +206,8 @@ TEST_F(HttpClientTest, RefusedConnectionIsATransportError) {
 
 TEST_F(HttpClientTest, DownloadReportsProgressOnTheMainThreadAndWritesTheWholeFile) {
     std::string payload(200000, '\0');
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(i * 7 % 251);
     server.Route("/file.bin", [payload](const LoopbackRequest&, LoopbackResponse& response) {
         response.body = payload;
         response.chunkSize = 16384;
@@ -251,15 +257,16 @@ TEST_F(HttpClientTest, FailedDownloadsLeaveNothingBehind) {
         long status;
     };
     const auto folder = TempFolder();
-    for (const Case& c : {Case{"/dropped", HttpErrorKind::Transport, 0},
-                          Case{"/missing", HttpErrorKind::Status, 404},
-                          Case{"/big", HttpErrorKind::TooLarge, 0}}) {
+    for (const Case& c :
+         {Case{"/dropped", HttpErrorKind::Transport, 0},
+          Case{"/missing", HttpErrorKind::Status, 404}, Case{"/big", HttpErrorKind::TooLarge, 0}}) {
         SCOPED_TRACE(c.path);
         DownloadRequest request;
         request.url = Url(c.path);
         request.destination = folder / "out.bin";
         request.maxBytes = 50000;
-        if (c.path == "/dropped") request.maxBytes = -1;
+        if (c.path == "/dropped")
+            request.maxBytes = -1;
         auto task = client->DownloadFileAsync(std::move(request));
         ASSERT_TRUE(RunRealUntil([&] { return task.IsCompleted(); }));
         try {

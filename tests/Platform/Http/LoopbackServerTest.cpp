@@ -39,15 +39,13 @@ TEST_F(LoopbackServerTest, ServesFilesOnlyFromInsideTheRoot) {
         long status;
         std::string body;
     };
-    for (const Case& c : {Case{"/content/sub/a.json", 200, "{\"a\":1}"},
-                          Case{"/content/sub/%61.json", 200, "{\"a\":1}"},
-                          Case{"/content/../secret.txt", 404, ""},
-                          Case{"/content/sub/%2E%2E/%2E%2E/secret.txt", 404, ""},
-                          Case{"/content/link.txt", 404, ""},
-                          Case{"/content/up/secret.txt", 404, ""},
-                          Case{"/content//etc/passwd", 404, ""},
-                          Case{"/content/sub", 404, ""},
-                          Case{"/elsewhere", 404, ""}}) {
+    for (const Case& c :
+         {Case{"/content/sub/a.json", 200, "{\"a\":1}"},
+          Case{"/content/sub/%61.json", 200, "{\"a\":1}"}, Case{"/content/../secret.txt", 404, ""},
+          Case{"/content/sub/%2E%2E/%2E%2E/secret.txt", 404, ""},
+          Case{"/content/link.txt", 404, ""}, Case{"/content/up/secret.txt", 404, ""},
+          Case{"/content//etc/passwd", 404, ""}, Case{"/content/sub", 404, ""},
+          Case{"/elsewhere", 404, ""}}) {
         SCOPED_TRACE(c.target);
         // A raw socket, so that the target reaches the server exactly as written.
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
