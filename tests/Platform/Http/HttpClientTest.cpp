@@ -210,8 +210,8 @@ TEST_F(HttpClientTest, DownloadReportsProgressOnTheMainThreadAndWritesTheWholeFi
         payload[i] = static_cast<char>(i * 7 % 251);
     server.Route("/file.bin", [payload](const LoopbackRequest&, LoopbackResponse& response) {
         response.body = payload;
-        response.chunkSize = 16384;
-        response.chunkDelay = 2ms;
+        response.chunkSize = 50000;
+        response.chunkDelay = 30ms;
     });
     const auto folder = TempFolder();
     std::vector<DownloadProgress> reports;
