@@ -154,9 +154,9 @@ TEST_F(AuthenticationTest, ASessionRestoresFromItsTokensAndItsTextHidesThem) {
 }
 
 TEST_F(AuthenticationTest, AnUnreachableServerFailsRequestsAndConnectsAsTransportFailures) {
+    Inbox<std::string> closed;
     SessionPtr session = SignInDevice("device-offline");
     auto socket = Connect(session);
-    Inbox<std::string> closed;
     socket->Closed().Add(closed.Listener());
 
     server->SetFaults({.Unreachable = true});

@@ -74,11 +74,11 @@ TEST_F(DataTest, TournamentsListByCategoryWithTheirRecords) {
 }
 
 TEST_F(DataTest, FriendRequestsNotifyAndBecomeMutual) {
+    Inbox<Notification> buddyInbox;
+    Inbox<Notification> playerInbox;
     SessionPtr friendSession = SignInDevice("device-friend", "buddy");
     auto buddySocket = Connect(friendSession);
     auto playerSocket = Connect(player);
-    Inbox<Notification> buddyInbox;
-    Inbox<Notification> playerInbox;
     buddySocket->ReceivedNotification().Add(buddyInbox.Listener());
     playerSocket->ReceivedNotification().Add(playerInbox.Listener());
 

@@ -74,10 +74,10 @@ TEST_F(RealtimeTest, NotificationListingPagesWithACacheableCursor) {
 }
 
 TEST_F(RealtimeTest, ASocketFailsRequestsWhenNotConnectedAndWhenTheServerClosesIt) {
+    Inbox<std::string> closed;
     auto socket = client->NewSocket();
     EXPECT_THROW(std::rethrow_exception(Failure(socket->RpcAsync("x"))), SocketException);
 
-    Inbox<std::string> closed;
     socket->Closed().Add(closed.Listener());
     Run(socket->ConnectAsync(alice, false, 30));
     server->SetFaults({.AnswerDelayFrames = 100});
@@ -109,9 +109,9 @@ TEST_F(RealtimeTest, AClosedSocketNotifiesOnceAndConnectsAgain) {
 }
 
 TEST_F(RealtimeTest, StatusPresenceReachesFollowers) {
+    Inbox<StatusPresenceEvent> presence;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    Inbox<StatusPresenceEvent> presence;
     aliceSocket->ReceivedStatusPresence().Add(presence.Listener());
 
     Status followed = Run(aliceSocket->FollowUsersAsync({bob->UserId()}));
@@ -131,10 +131,10 @@ TEST_F(RealtimeTest, StatusPresenceReachesFollowers) {
 }
 
 TEST_F(RealtimeTest, ChatMessagesReachMembersAndPersistentOnesArePagedBack) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<ChannelMessage> bobReceived;
     Inbox<ChannelPresenceEvent> alicePresence;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     bobSocket->ReceivedChannelMessage().Add(bobReceived.Listener());
     aliceSocket->ReceivedChannelPresence().Add(alicePresence.Listener());
 
@@ -192,11 +192,11 @@ public:
 };
 
 TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<MatchState> aliceStates;
     Inbox<MatchState> bobStates;
     Inbox<MatchPresenceEvent> alicePresence;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     aliceSocket->ReceivedMatchState().Add(aliceStates.Listener());
     bobSocket->ReceivedMatchState().Add(bobStates.Listener());
     aliceSocket->ReceivedMatchPresence().Add(alicePresence.Listener());
@@ -248,10 +248,10 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
 }
 
 TEST_F(RealtimeTest, TheMatchmakerPairsTicketsAndThePairingHookDecides) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<MatchmakerMatched> aliceMatched;
     Inbox<MatchmakerMatched> bobMatched;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     aliceSocket->ReceivedMatchmakerMatched().Add(aliceMatched.Listener());
     bobSocket->ReceivedMatchmakerMatched().Add(bobMatched.Listener());
 
