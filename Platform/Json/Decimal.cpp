@@ -2,15 +2,17 @@
 
 #include <charconv>
 #include <limits>
-#include <system_error>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace gorvane::json {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

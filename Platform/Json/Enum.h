@@ -25,7 +25,9 @@ struct EnumEntry {
 
 namespace detail {
 
-constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 constexpr std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) {
@@ -104,14 +106,15 @@ constexpr std::array<EnumEntry, N> ParseEnumItems(std::string_view text) {
 
 // Satisfied by enumerations declared with GORVANE_JSON_ENUM.
 template <class E>
-concept JsonEnum = std::is_enum_v<E> && requires(E e) { GorvaneJsonEnumInfo(e); };
+concept JsonEnum = std::is_enum_v<E> && requires(E e) {
+    GorvaneJsonEnumInfo(e);
+};
 
 template <JsonEnum E>
 struct EnumTable {
     using Info = decltype(GorvaneJsonEnumInfo(E{}));
     static constexpr std::size_t Size = detail::CountEnumItems(Info::Text);
-    static constexpr std::array<EnumEntry, Size> Entries =
-        detail::ParseEnumItems<Size>(Info::Text);
+    static constexpr std::array<EnumEntry, Size> Entries = detail::ParseEnumItems<Size>(Info::Text);
 };
 
 // The member name of `value`, or empty when the number has no member.
@@ -138,22 +141,20 @@ constexpr std::optional<E> EnumFromName(std::string_view name) {
 
 }  // namespace gorvane::json
 
-#define GORVANE_JSON_ENUM(Name, ...)                                        \
-    enum class Name : std::int32_t { __VA_ARGS__ };                         \
-    struct Name##JsonEnumInfo {                                             \
-        static constexpr std::string_view Text = #__VA_ARGS__;              \
-    };                                                                      \
-    [[maybe_unused]] constexpr Name##JsonEnumInfo GorvaneJsonEnumInfo(Name) \
-    {                                                                       \
-        return {};                                                          \
+#define GORVANE_JSON_ENUM(Name, ...)                                          \
+    enum class Name : std::int32_t { __VA_ARGS__ };                           \
+    struct Name##JsonEnumInfo {                                               \
+        static constexpr std::string_view Text = #__VA_ARGS__;                \
+    };                                                                        \
+    [[maybe_unused]] constexpr Name##JsonEnumInfo GorvaneJsonEnumInfo(Name) { \
+        return {};                                                            \
     }
 
-#define GORVANE_JSON_NESTED_ENUM(Name, ...)                                        \
-    enum class Name : std::int32_t { __VA_ARGS__ };                                \
-    struct Name##JsonEnumInfo {                                                    \
-        static constexpr std::string_view Text = #__VA_ARGS__;                     \
-    };                                                                             \
-    [[maybe_unused]] friend constexpr Name##JsonEnumInfo GorvaneJsonEnumInfo(Name) \
-    {                                                                              \
-        return {};                                                                 \
+#define GORVANE_JSON_NESTED_ENUM(Name, ...)                                          \
+    enum class Name : std::int32_t { __VA_ARGS__ };                                  \
+    struct Name##JsonEnumInfo {                                                      \
+        static constexpr std::string_view Text = #__VA_ARGS__;                       \
+    };                                                                               \
+    [[maybe_unused]] friend constexpr Name##JsonEnumInfo GorvaneJsonEnumInfo(Name) { \
+        return {};                                                                   \
     }

@@ -243,7 +243,9 @@ void ReadContext::EndObject() {
     _stack.pop_back();
 }
 
-void ReadContext::EndArray() { EndObject(); }
+void ReadContext::EndArray() {
+    EndObject();
+}
 
 // ---- failures ----------------------------------------------------------
 
@@ -351,7 +353,9 @@ void AppendKeyPath(const Frame& frame, std::string& out) {
 
 namespace {
 
-nlohmann::json& AsValue(void* target) { return *static_cast<nlohmann::json*>(target); }
+nlohmann::json& AsValue(void* target) {
+    return *static_cast<nlohmann::json*>(target);
+}
 
 struct ValueObjectContainer {
     static Dest Next(Frame& frame, ReadContext&) {
@@ -376,8 +380,12 @@ struct ValueArrayContainer {
 
 }  // namespace
 
-void Codec<nlohmann::json>::Reset(void* target) { AsValue(target) = nullptr; }
-void Codec<nlohmann::json>::OnNull(void* target, ReadContext&) { AsValue(target) = nullptr; }
+void Codec<nlohmann::json>::Reset(void* target) {
+    AsValue(target) = nullptr;
+}
+void Codec<nlohmann::json>::OnNull(void* target, ReadContext&) {
+    AsValue(target) = nullptr;
+}
 void Codec<nlohmann::json>::OnBool(void* target, bool value, ReadContext&) {
     AsValue(target) = value;
 }
@@ -471,8 +479,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) {
         std::string_view message = error.what();
         // "[json.exception.parse_error.101] parse error at ...": keep the text.
-        if (auto close = message.find("] "); !message.empty() && message[0] == '[' &&
-                                             close != std::string_view::npos) {
+        if (auto close = message.find("] ");
+            !message.empty() && message[0] == '[' && close != std::string_view::npos) {
             message.remove_prefix(close + 2);
         }
         _context.Fail(message);
@@ -486,11 +494,21 @@ template <class Value>
 void Walk(const Value& value, ReadContext& context) {
     using Type = nlohmann::json::value_t;
     switch (value.type()) {
-        case Type::null: context.Null(); break;
-        case Type::boolean: context.Bool(value.template get<bool>()); break;
-        case Type::number_integer: context.Int(value.template get<std::int64_t>()); break;
-        case Type::number_unsigned: context.UInt(value.template get<std::uint64_t>()); break;
-        case Type::number_float: context.Float(value.template get<double>(), {}); break;
+        case Type::null:
+            context.Null();
+            break;
+        case Type::boolean:
+            context.Bool(value.template get<bool>());
+            break;
+        case Type::number_integer:
+            context.Int(value.template get<std::int64_t>());
+            break;
+        case Type::number_unsigned:
+            context.UInt(value.template get<std::uint64_t>());
+            break;
+        case Type::number_float:
+            context.Float(value.template get<double>(), {});
+            break;
         case Type::string: {
             std::string text = value.template get_ref<const std::string&>();
             context.String(text);
@@ -514,8 +532,10 @@ void Walk(const Value& value, ReadContext& context) {
             context.EndArray();
             break;
         }
-        case Type::binary: context.Fail("binary values are not JSON");
-        case Type::discarded: context.Fail("a discarded value is not JSON");
+        case Type::binary:
+            context.Fail("binary values are not JSON");
+        case Type::discarded:
+            context.Fail("a discarded value is not JSON");
     }
 }
 
@@ -532,7 +552,9 @@ void ParseText(std::string_view text, ReadContext& context) {
                               false);
 }
 
-void WalkValue(const nlohmann::json& value, ReadContext& context) { Walk(value, context); }
+void WalkValue(const nlohmann::json& value, ReadContext& context) {
+    Walk(value, context);
+}
 void WalkValue(const nlohmann::ordered_json& value, ReadContext& context) {
     Walk(value, context);
 }

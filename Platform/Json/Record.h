@@ -39,6 +39,8 @@ Computed(R (C::*)() const, std::string_view) -> Computed<C, R>;
 
 // Satisfied by classes with a member table.
 template <class T>
-concept JsonRecord = std::is_class_v<T> && requires { T::JsonMembers(); };
+concept JsonRecord = std::is_class_v<T> && requires {
+    T::JsonMembers();
+};
 
 }  // namespace gorvane::json

@@ -43,13 +43,27 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) noexcept {
 
 void AppendEscape(std::string& out, unsigned char c) {
     switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default: {
             static constexpr char Hex[] = "0123456789abcdef";
             char escape[6] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0xF]};
@@ -65,7 +79,8 @@ void AppendNumber(std::string& out, F value) {
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     std::size_t length = static_cast<std::size_t>(result.ptr - buffer);
     out.append(buffer, length);
-    if (std::memchr(buffer, '.', length) == nullptr && std::memchr(buffer, 'e', length) == nullptr) {
+    if (std::memchr(buffer, '.', length) == nullptr &&
+        std::memchr(buffer, 'e', length) == nullptr) {
         out += ".0";
     }
 }

@@ -38,12 +38,14 @@ template <class T>
 struct Codec;  // undefined: the type cannot travel as JSON
 
 template <class T>
-concept HasCodec = requires { sizeof(Codec<T>); };
+concept HasCodec = requires {
+    sizeof(Codec<T>);
+};
 
 // The event table of a codec.
 template <class C>
 struct OpsTable {
-    static constexpr ValueOps Value{&C::Reset, &C::OnNull,   &C::OnBool,   &C::OnInt,  &C::OnUInt,
+    static constexpr ValueOps Value{&C::Reset,   &C::OnNull,   &C::OnBool,   &C::OnInt,  &C::OnUInt,
                                     &C::OnFloat, &C::OnString, &C::OnObject, &C::OnArray};
 };
 template <class T>
@@ -112,16 +114,20 @@ template <class I>
 constexpr std::string_view IntegerExpected() {
     constexpr bool s = std::is_signed_v<I>;
     switch (sizeof(I)) {
-        case 1: return s ? "an 8-bit integer" : "an unsigned 8-bit integer";
-        case 2: return s ? "a 16-bit integer" : "an unsigned 16-bit integer";
-        case 4: return s ? "a 32-bit integer" : "an unsigned 32-bit integer";
-        default: return s ? "a 64-bit integer" : "an unsigned 64-bit integer";
+        case 1:
+            return s ? "an 8-bit integer" : "an unsigned 8-bit integer";
+        case 2:
+            return s ? "a 16-bit integer" : "an unsigned 16-bit integer";
+        case 4:
+            return s ? "a 32-bit integer" : "an unsigned 32-bit integer";
+        default:
+            return s ? "a 64-bit integer" : "an unsigned 64-bit integer";
     }
 }
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Codec<I> : CodecBase<Codec<I>, I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I>
+    : CodecBase<Codec<I>, I> {
     static constexpr std::string_view Expected = IntegerExpected<I>();
     static void OnInt(void* target, std::int64_t value, ReadContext& context) {
         if (!std::in_range<I>(value)) {
@@ -138,9 +144,7 @@ struct Codec<I> : CodecBase<Codec<I>, I> {
     static void OnFloat(void*, double value, std::string_view lexeme, ReadContext& context) {
         FailNotWhole(context, value, lexeme, Expected);
     }
-    static void Write(std::string& out, I value, const WriteOptions&) {
-        AppendInteger(out, value);
-    }
+    static void Write(std::string& out, I value, const WriteOptions&) { AppendInteger(out, value); }
 };
 
 // ---- float, double ----------------------------------------------------
@@ -151,7 +155,7 @@ bool ParseSpecialFloat(std::string_view text, double& value) noexcept;
 float NarrowToFloat(double value, std::string_view lexeme, ReadContext& context);
 
 template <class F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct Codec<F> : CodecBase<Codec<F>, F> {
     static constexpr std::string_view Expected =
         sizeof(F) == 4 ? "a single-precision number" : "a double-precision number";
@@ -544,8 +548,7 @@ struct NullableCodec {
     static void OnUInt(void* target, std::uint64_t value, ReadContext& context) {
         Codec<T>::OnUInt(Fill::New(target), value, context);
     }
-    static void OnFloat(void* target, double value, std::string_view lexeme,
-                        ReadContext& context) {
+    static void OnFloat(void* target, double value, std::string_view lexeme, ReadContext& context) {
         Codec<T>::OnFloat(Fill::New(target), value, lexeme, context);
     }
     static void OnString(void* target, std::string& value, ReadContext& context) {
