@@ -206,14 +206,15 @@ public:
         _core->SetScheduler(tasks::Scheduler::Current());
         _connecting = true;
         std::weak_ptr<IRealtimeChannel> channel = _channel;
-        RealtimeConnectRequest request{session->AuthToken(), appearOnline, std::move(langTag)};
-        tasks::Task<void> connect = detail::WithTimeout(
-            _channel->ConnectAsync(std::move(request)), timeoutSeconds, {}, [channel] {
-                if (auto c = channel.lock())
-                    c->Close();
-                return std::make_exception_ptr(SocketException("The socket connection timed out"));
-            });
         try {
+            RealtimeConnectRequest request{session->AuthToken(), appearOnline, std::move(langTag)};
+            tasks::Task<void> connect = detail::WithTimeout(
+                _channel->ConnectAsync(std::move(request)), timeoutSeconds, {}, [channel] {
+                    if (auto c = channel.lock())
+                        c->Close();
+                    return std::make_exception_ptr(
+                        SocketException("The socket connection timed out"));
+                });
             co_await connect;
         } catch (...) {
             _connecting = false;

@@ -19,6 +19,7 @@ struct RaceState {
     std::shared_ptr<tasks::CancellationTokenSource> timer =
         std::make_shared<tasks::CancellationTokenSource>();
     tasks::CancellationRegistration cancelRegistration;
+    bool timingOut = false;  // the timeout fired: a late outcome of the task is dropped
 
     void Finish() {
         timer->Cancel();
@@ -59,10 +60,12 @@ tasks::Task<T> WithTimeout(tasks::Task<T> task, double seconds, tasks::Cancellat
     if (seconds > 0 && !state->source.IsCompleted()) {
         RunTimeoutTimer(state->timer, seconds,
                         [weak, onTimeout] {
-                            if (auto s = weak.lock()) {
-                                s->cancelRegistration.Dispose();
-                                if (!s->source.IsCompleted()) s->source.TrySetException(onTimeout());
-                            }
+                            auto s = weak.lock();
+                            if (!s || s->source.IsCompleted()) return;
+                            s->timingOut = true;
+                            s->cancelRegistration.Dispose();
+                            std::exception_ptr failure = onTimeout();
+                            s->source.TrySetException(failure);
                         })
             .Forget();
     }
@@ -71,6 +74,7 @@ tasks::Task<T> WithTimeout(tasks::Task<T> task, double seconds, tasks::Cancellat
         auto outcome = weakTask.lock();
         if (!outcome) return;
         outcome->observed = true;
+        if (state->timingOut) return;
         state->Finish();
         if (outcome->error) {
             state->source.TrySetException(outcome->error);
