@@ -120,7 +120,6 @@ std::vector<MonsterDbo> Roster(const EmbeddedServer& server, const std::string& 
     std::vector<MonsterDbo> monsters;
     for (const auto& object : server.ListStorage(DB::MonstersCollection, owner))
         monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
-    DB::SortMonsters(monsters);
     return monsters;
 }
 
