@@ -1,0 +1,112 @@
+#include "Backend/Systems/DownloadSystem.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "Backend/Events/DownloadEvents.h"
+#include "Platform/Content/ContentSystem.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Prefs/Preferences.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace gorvane {
+
+void DownloadSystem::Setup() {
+    services::ServiceLocator* locator = services::ServiceLocator::Current();
+    if (!locator) {
+        log::Error("DownloadSystem: no service locator to register with");
+        return;
+    }
+    locator->Register<IDownloadService>(std::make_shared<DownloadSystem>());
+}
+
+DownloadSystem::DownloadSystem()
+    : _disposeCancelationTokenSource(std::make_shared<tasks::CancellationTokenSource>()),
+      _disposeCancelationToken(_disposeCancelationTokenSource->Token()),
+      _lastVersionDownloadSystemKey(LastVersionKey) {
+    _eventService = services::EventBus::Current();
+    if (!_eventService)
+        return;
+    _eventService->Lock<CheckUpdateEvent>(_eventKey);
+    _eventService->Lock<FinishDownloadEvent>(_eventKey);
+}
+
+DownloadSystem::~DownloadSystem() = default;
+
+tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
+    std::shared_ptr<content::ContentSystem> content = content::ContentSystem::Current();
+    if (!content)
+        throw std::logic_error("No content system is registered to download from");
+    std::shared_ptr<prefs::Preferences> preferences = prefs::Preferences::Instance();
+    const std::string version = engine::CurrentEngine().application().version;
+
+    const std::string stored = preferences->GetString(_lastVersionDownloadSystemKey);
+    if (!stored.empty() && stored != version)
+        co_await content->ClearDependencyCacheAsync(keys);
+
+    const std::int64_t size = co_await content->GetDownloadSizeAsync(keys);
+    log::Info("file: DownloadSystem:86 CheckDownloadSizeAsync ~ getDownloadSize {}", size);
+    if (_eventService && !_disposeCancelationToken.IsCancellationRequested())
+        _eventService->Invoke(CheckUpdateEvent{size > 0}, &_eventKey);
+
+    if (size <= 0) {
+        Finish();
+        co_return;
+    }
+
+    if (_downloadDependencies.IsValid() && _downloadDependencies.IsDone())
+        _downloadDependencies.Release();
+    content::DownloadHandle download = content->DownloadDependenciesAsync(keys);
+    _downloadDependencies = download;
+    if (!download.IsDone() && !_disposeCancelationToken.IsCancellationRequested())
+        co_await download.state()->WhenDone();
+    if (!download.IsDone())
+        co_return;
+
+    if (download.Status() != content::AsyncOperationStatus::Succeeded) {
+        // A failed (or stopped) download stores nothing and announces nothing: the failure ends
+        // this call, and the files that did arrive stay cached for the next attempt.
+        std::exception_ptr error = download.OperationException();
+        download.Release();
+        if (!error)
+            error = std::make_exception_ptr(
+                std::runtime_error("The content download did not complete"));
+        std::rethrow_exception(error);
+    }
+    preferences->SetString(_lastVersionDownloadSystemKey, version);
+    download.Release();
+    Finish();
+}
+
+void DownloadSystem::Finish() {
+    log::Info("file: DownloadSystem:125 ~ finishDownloadEvent");
+    if (_eventService && !_disposeCancelationToken.IsCancellationRequested())
+        _eventService->Invoke(FinishDownloadEvent{}, &_eventKey);
+}
+
+bool DownloadSystem::IsDownloadDone() {
+    return _downloadDependencies.IsValid() && _downloadDependencies.IsDone();
+}
+
+float DownloadSystem::FetchDownloadPercentComplete() {
+    if (!_downloadDependencies.IsValid())
+        return 0.0f;
+    if (_downloadDependencies.IsDone())
+        return 1.0f;
+    return _downloadDependencies.PercentComplete();
+}
+
+void DownloadSystem::Dispose() {
+    _disposeCancelationTokenSource->Cancel();
+    if (_eventService) {
+        _eventService->RemoveAll<FinishDownloadEvent>();
+        _eventService->Unlock<FinishDownloadEvent>(_eventKey);
+        _eventService->RemoveAll<CheckUpdateEvent>();
+        _eventService->Unlock<CheckUpdateEvent>(_eventKey);
+    }
+    _downloadDependencies.Release();
+    _isDisposed = true;
+}
+
+}  // namespace gorvane

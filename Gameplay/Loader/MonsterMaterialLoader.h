@@ -1,0 +1,31 @@
+#pragma once
+// The scene-placed preloader of the monster materials. When its object is created it keeps the
+// object across scene loads and registers as IMonsterMaterialLoader; the materials it preloads
+// stay loaded until the object is destroyed, which clears its locator slot.
+#include <memory>
+
+#include "Gameplay/Loader/AssetPreLoader.h"
+#include "Gameplay/Loader/AssetPreLoaderConfig.h"
+#include "Gameplay/Loader/ILoader.h"
+#include "Gameplay/Loader/IMonsterMaterialLoader.h"
+
+namespace gorvane {
+
+class MonsterMaterialLoader : public AssetPreLoader,
+                              public ILoader,
+                              public IMonsterMaterialLoader {
+public:
+    // Editor data: the material keys to preload.
+    std::shared_ptr<AssetPreLoaderConfig> _assetPreLoaderConfig;
+
+    void Setup() override;
+    float GetLoadingProgress() override { return AssetPreLoader::GetLoadingProgress(); }
+    void Dispose() override;
+    MaterialMap FetchObjects() override;
+    tasks::Task<void> PreLoadConfiguredAssets() override;
+    // The configuration is editor data and the materials stay until Dispose: both do nothing.
+    void Config(std::shared_ptr<AssetPreLoaderConfig>) override {}
+    void UnloadAssets() override {}
+};
+
+}  // namespace gorvane

@@ -1,0 +1,143 @@
+#include "Gameplay/MonsterPersistence/MonsterPersistence.h"
+
+#include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace gorvane {
+
+tasks::Task<void> MonsterPersistence::SetupAsync() {
+    if (engine::GameObject* object = gameObject())
+        object->DontDestroyOnLoad();
+    _monsterIndex = 0;
+
+    _eventService = services::EventBus::Current();
+    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    if (!_eventService || !_userDatabaseService)
+        co_return;
+
+    auto self = std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
+    services::RegisterService<IMonsterPersistence>(self);
+
+    std::weak_ptr<MonsterPersistence> weak = self;
+    _eventHandles.push_back(
+        _eventService->Subscribe<MonstersChangedEvent>([weak](const MonstersChangedEvent&) {
+            if (auto roster = weak.lock())
+                roster->HandleUpdateMonsters({}).Forget();
+        }));
+    _eventHandles.push_back(_eventService->Subscribe<MonsterCompleteReloadEvent>(
+        [weak](const MonsterCompleteReloadEvent&) {
+            if (auto roster = weak.lock())
+                roster->CompleteReload().Forget();
+        }));
+    _eventHandles.push_back(_eventService->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
+        if (auto roster = weak.lock())
+            roster->HandleLogout();
+    }));
+
+    _monstersFavorites.clear();
+    if (auto favorites = _userDatabaseService->FetchFavoritesMonsters())
+        _monstersFavorites.assign(favorites->begin(), favorites->end());
+}
+
+void MonsterPersistence::Dispose() {
+    if (_eventService)
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
+    _eventHandles.clear();
+}
+
+void MonsterPersistence::HandleLogout() {
+    Dispose();
+    services::ClearServiceIfMine<IMonsterPersistence>(this);
+    if (engine::GameObject* object = gameObject())
+        engine::GameObject::Destroy(object);
+}
+
+bool MonsterPersistence::CheckMonsterIsFavorite(const std::string& id) const {
+    if (id.empty())
+        return false;
+    for (const auto& favorite : _monstersFavorites)
+        if (favorite.Id.Str() == id)
+            return true;
+    return false;
+}
+
+std::vector<MonsterDbo> MonsterPersistence::MonsterDboList() const {
+    std::vector<MonsterDbo> list;
+    list.reserve(_monsterDboDictionary.size());
+    for (const auto& entry : _monsterDboDictionary)
+        list.push_back(entry.second);
+    return list;
+}
+
+MonsterDbo MonsterPersistence::GetCurrentIndexMonsterDbo() const {
+    if (_monsterDboDictionary.empty())
+        return MonsterDbo{};
+    std::size_t index = static_cast<std::size_t>(_monsterIndex);
+    if (_monsterIndex < 0 || index >= _monsterDboDictionary.size())
+        index = 0;
+    return (_monsterDboDictionary.begin() + static_cast<std::ptrdiff_t>(index))->second;
+}
+
+tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool) {
+    _monsterDboDictionary.clear();
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    if (!database)
+        throw std::logic_error("The roster was not set up with a player data service");
+    auto monsters = co_await database->FirstLoadFetchMonstersAsync(false);
+    if (monsters)
+        for (const auto& monster : *monsters) {
+            const std::string key = monster.NftId.Str();
+            if (!_monsterDboDictionary.contains(key))
+                _monsterDboDictionary.insert_or_assign(key, monster);
+        }
+    co_await FillLastBattleTeam();
+    co_return true;
+}
+
+tasks::Task<void> MonsterPersistence::HandleUpdateMonsters(std::vector<MonsterDbo>) {
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    if (!database)
+        co_return;
+    auto monsters = co_await database->FirstLoadFetchMonstersAsync(false);
+    if (monsters)
+        for (const auto& monster : *monsters)
+            _monsterDboDictionary.insert_or_assign(monster.NftId.Str(), monster);
+}
+
+tasks::Task<void> MonsterPersistence::CompleteReload() {
+    co_await UpdateMonstersDbo(true);
+    FillLastBattleTeam().Forget();
+}
+
+tasks::Task<void> MonsterPersistence::FillLastBattleTeam() {
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    GetLastBattleTeamResponse answer = co_await database->GetLastBattleTeamRpc();
+    if (!answer.Success)
+        co_return;
+    std::size_t slot = 0;
+    for (const auto& id : answer.Monsters) {
+        // Ids past the third have no slot to go to.
+        if (slot >= _monsterBattleTeam.size())
+            break;
+        const std::string key = id.Str();
+        const MonsterDbo* record = _monsterDboDictionary.TryGet(key);
+        if (record) {
+            bool inTeam = false;
+            for (const auto& member : _monsterBattleTeam)
+                inTeam = inTeam || (!member.NftId.Str().empty() && member.NftId.Str() == key);
+            if (!inTeam) {
+                _monsterBattleTeam[slot] = *record;
+                _onTeamMembersChange.Invoke(static_cast<std::int32_t>(slot));
+            }
+        } else {
+            _monsterBattleTeam[slot] = MonsterDbo{};
+            _onTeamMembersChange.Invoke(static_cast<std::int32_t>(slot));
+        }
+        ++slot;
+    }
+}
+
+}  // namespace gorvane
