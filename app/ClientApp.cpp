@@ -1,14 +1,21 @@
 #include "app/ClientApp.h"
 
 #include "Audio/AudioSystem.h"
+#include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
+#include "Gameplay/Loader/AssetPreLoaderConfig.h"
+#include "Gameplay/Loader/MonsterMaterialLoader.h"
+#include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
+#include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
+#include "UI/PregameScreen/PregameScene.h"
 #include "app/ScreenDataFiles.h"
+#include "app/Screens/HomeStandInScreen.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
 
@@ -42,9 +49,31 @@ void BuildMainScene(engine::Scene&) {
     popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
     popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
 
+    // The monster preloaders register when they are created, before any screen opens.
+    auto atlases = engine::GameObject::Create("MonsterSpriteAtlasPreloader")
+                       ->AddComponent<MonsterSpriteAtlasPreloader>();
+    atlases->_assetPreLoaderConfig = AssetPreLoaderConfig::Load(assets, "MonsterSpriteAtlases");
+    auto materials =
+        engine::GameObject::Create("MonsterMaterialLoader")->AddComponent<MonsterMaterialLoader>();
+    materials->_assetPreLoaderConfig = AssetPreLoaderConfig::Load(assets, "MonsterMaterials");
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
+}
+
+void BuildPregame(engine::Scene& scene) {
+    PregameSceneData data;
+    data.downloadLabels = {"default"};
+    data.homeScreenData = LoadScreenData("Home");
+    data.backgroundAudioData = AudioData::Load(data::DataAssets(), "PregameMusic");
+    BuildPregameScene(scene, data);
+}
+
+// The remote content system: the folder or URL the environment names, else the sample content.
+void InstallContentSystem() {
+    content::ContentSystem::Install(
+        content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
 }
 
 }  // namespace
@@ -54,6 +83,8 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {kPregameScene, BuildPregame},
+        {kHomeScene, BuildHomeStandInScene},
     };
     return scenes;
 }
@@ -64,6 +95,8 @@ const std::vector<StartupStep>& StartupSteps() {
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
     static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::SubsystemRegistration, "ContentSystem", InstallContentSystem},
+        {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
     };
     return steps;

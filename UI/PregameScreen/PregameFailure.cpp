@@ -1,0 +1,38 @@
+#include "UI/PregameScreen/PregameFailure.h"
+
+#include "Backend/Events/PopoverEvents.h"
+#include "Platform/Device/Device.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/EventBus.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "UI/Popovers/PopoverSystem.h"
+
+namespace gorvane {
+
+namespace {
+
+// Frames to wait at most for an error popover that is opening.
+constexpr int kOpeningFrameLimit = 600;
+
+bool ErrorPopoverIsOpening(const PopoverSystem& popovers) {
+    return !popovers.HasToOpenErrorPopover() && !popovers.ErrorPopoverScreen();
+}
+
+}  // namespace
+
+tasks::Task<void> ReportPregameFailure(std::string message, std::function<void()> retry) {
+    log::Error("Pregame: {}", message);
+    auto popovers =
+        std::dynamic_pointer_cast<PopoverSystem>(services::GetService<IPopoverService>());
+    for (int frame = 0; popovers && ErrorPopoverIsOpening(*popovers) && frame < kOpeningFrameLimit;
+         ++frame)
+        co_await tasks::NextFrame();
+    ResponseErrorEvent report;
+    report.ErrorMessage = message;
+    report.IsConnectedToInternet = device::IsInternetReachable();
+    report.ErrorCallback = std::move(retry);
+    services::Raise(report);
+}
+
+}  // namespace gorvane

@@ -1,0 +1,248 @@
+#include "UI/PregameScreen/PregameScreen.h"
+
+#include <cmath>
+#include <exception>
+
+#include "Audio/ButtonAudioPlayer.h"
+#include "Audio/IAudioService.h"
+#include "Backend/Events/DownloadEvents.h"
+#include "Backend/Services/IDownloadService.h"
+#include "Gameplay/Loader/IMonsterMaterialLoader.h"
+#include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
+#include "Gameplay/MonsterPersistence/MonsterPersistence.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "Platform/Text/Format.h"
+#include "Platform/Tween/Tweens.h"
+#include "UI/PregameScreen/PregameFailure.h"
+#include "UI/PregameScreen/PregameLoadMonsters.h"
+#include "UI/PregameScreen/TipsContainer.h"
+#include "core/UI/FinishedLoadingEvent.h"
+#include "core/UI/IUIService.h"
+
+namespace gorvane {
+
+namespace {
+
+// Seconds the bar takes to reach a new value.
+constexpr float kBarTweenSeconds = 0.1f;
+
+std::string FailureText(std::string_view what, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string(what) + ": " + e.what();
+    } catch (...) {
+        return std::string(what) + ".";
+    }
+}
+
+}  // namespace
+
+int PregameScreen::ProgressPercent(float progress) {
+    // On float, as the bar's value is: 0.425f × 100 is exactly 42.5 and shows 42.
+    const float percent = progress * 100.0f;
+    const float floor = std::floor(percent);
+    const float fraction = percent - floor;
+    float rounded = fraction > 0.5f ? floor + 1 : floor;
+    if (fraction == 0.5f)
+        rounded = std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1;
+    return static_cast<int>(rounded);
+}
+
+void PregameScreen::Setup() {
+    UIScreen::Setup();
+
+    _eventService = services::EventBus::Current();
+    if (!_eventService)
+        return;
+    _audioService = services::GetService<IAudioService>();
+    if (!_audioService)
+        return;
+    _downloadService = services::GetService<IDownloadService>();
+    if (!_downloadService)
+        return;
+    _monsterSpriteAtlasLoader = services::GetService<IMonsterSpriteAtlasLoader>();
+    if (!_monsterSpriteAtlasLoader)
+        return;
+    _monsterMaterialLoader = services::GetService<IMonsterMaterialLoader>();
+    if (!_monsterMaterialLoader)
+        return;
+
+    InitializeAnalyticsOnScreen(ScreensRecorded::pregame);
+
+    std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
+    _eventHandles.push_back(
+        _eventService->Subscribe<CheckUpdateEvent>([](const CheckUpdateEvent&) {}));
+    _eventHandles.push_back(
+        _eventService->Subscribe<FinishDownloadEvent>([weak](const FinishDownloadEvent&) {
+            if (auto self = weak.lock())
+                self->OnFinishDownload();
+        }));
+
+    if (_homeButton)
+        AddButtonSounds::SetupButtonAudio(_homeButton, UIAudioNames::CommonButtonClick, [weak] {
+            if (auto self = weak.lock())
+                self->OnHomeClick();
+        });
+
+    if (_backgroundAudioData)
+        _audioService->PlayAudio(_backgroundAudioData, VolumeTypes::Music, &_audioHandles);
+    else
+        log::Warning("PregameScreen: no background music is set");
+
+    if (_tipsContainer)
+        _tipsContainer->Setup();
+
+    _downloadKeys.clear();
+    for (const auto& label : _downloadLabels) {
+        _downloadKeys.push_back(label.RuntimeKey());
+        log::Info("file: PregameScreen:76 Setup() key: " + label.RuntimeKey());
+    }
+    DownloadContentAsync().Forget();
+}
+
+void PregameScreen::Open() {
+    UIScreen::Open();
+    services::Raise(FinishedLoadingEvent(true, ScreenType(), GetTimeSpent()));
+}
+
+tasks::Task<void> PregameScreen::DownloadContentAsync() {
+    std::shared_ptr<IDownloadService> service = _downloadService;
+    std::vector<std::string> keys = _downloadKeys;
+    std::exception_ptr failure;
+    try {
+        co_await service->DownloadAsync(std::move(keys));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || IsDestroyed())
+        co_return;
+    std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
+    ReportPregameFailure(FailureText("The game files could not be downloaded", failure), [weak] {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->DownloadContentAsync().Forget();
+    }).Forget();
+}
+
+void PregameScreen::OnFinishDownload() {
+    if (IsDestroyed())
+        return;
+    _finishingDownload = true;
+    if (_loadingInfoText)
+        _loadingInfoText->SetText(std::string(LOADING_MONSTERS_ASSETS_TEXT));
+    PreloadMonsterAssetsAsync().Forget();
+}
+
+tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
+    std::vector<tasks::Task<void>> preloads;
+    preloads.push_back(_monsterSpriteAtlasLoader->PreLoadConfiguredAssets());
+    preloads.push_back(_monsterMaterialLoader->PreLoadConfiguredAssets());
+    std::exception_ptr failure;
+    try {
+        co_await tasks::WhenAll(std::move(preloads));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (IsDestroyed())
+        co_return;
+    if (failure) {
+        std::weak_ptr<PregameScreen> weak =
+            std::static_pointer_cast<PregameScreen>(shared_from_this());
+        ReportPregameFailure(FailureText("The monster assets could not be loaded", failure),
+                             [weak] {
+                                 if (auto self = weak.lock(); self && !self->IsDestroyed())
+                                     self->PreloadMonsterAssetsAsync().Forget();
+                             })
+            .Forget();
+        co_return;
+    }
+    log::Info("file: PregameScreen:195 ~ _monsterLoader.SetupMonsterSpriteAtlasAndMaterials LOADED");
+    if (_loadingInfoText)
+        _loadingInfoText->SetText(std::string(LOADING_MONSTERS_TEXT));
+    if (_monsterPersistence)
+        _monsterPersistence->SetupAsync().Forget();
+    if (_loadMonsters)
+        _loadMonsters->Setup();
+}
+
+void PregameScreen::Tick(float) {
+    if (!_downloadService)
+        return;
+    const std::int64_t frame = engine::CurrentTime().frameCount;
+    if (frame % _tickDelay != 0)
+        return;
+
+    const float download =
+        _finishingDownload ? 1.0f : _downloadService->FetchDownloadPercentComplete();
+    if (download < 1.0f && _loadingInfoText)
+        _loadingInfoText->SetText(text::Format(DOWNLOADING_ASSETS_TEXT_FORMAT,
+                                               text::Format("{0:F2}", download * 100.0f)));
+
+    const float atlases =
+        _monsterSpriteAtlasLoader ? _monsterSpriteAtlasLoader->GetLoadingProgress() : 0.0f;
+    const float materials =
+        _monsterMaterialLoader ? _monsterMaterialLoader->GetLoadingProgress() : 0.0f;
+    const float progress = (atlases + materials + download) / 3.0f;
+
+    if (frame % (2 * _tickDelay) == 0)
+        RefreshBar(progress);
+}
+
+void PregameScreen::RefreshBar(float progress) {
+    const int percent = ProgressPercent(progress);
+    if (_loadingBar) {
+        std::weak_ptr<ui::Slider> bar = _loadingBar;
+        tween::Kill(*_loadingBar);
+        tween::To(
+            [bar] {
+                auto slider = bar.lock();
+                return slider ? slider->value() : 0.0f;
+            },
+            [bar](float value) {
+                if (auto slider = bar.lock())
+                    slider->SetValue(value);
+            },
+            static_cast<float>(percent), kBarTweenSeconds)
+            ->SetTarget(_loadingBar);
+    }
+    if (_loadingText)
+        _loadingText->SetText(text::Format(LoadingTextFormat, percent));
+}
+
+tasks::Task<void> PregameScreen::FinishPregame() {
+    if (_homeButton)
+        _homeButton->gameObject()->SetActive(true);
+    if (_loadingBarContainer)
+        _loadingBarContainer->SetActive(false);
+    return tasks::CompletedTask();
+}
+
+void PregameScreen::OnHomeClick() {
+    OpenHomeAsync().Forget();
+}
+
+tasks::Task<void> PregameScreen::OpenHomeAsync() {
+    SendScreenEndedToAnalytics(ReasonsToEnded::click_button,
+                               _homeButton ? _homeButton->gameObject()->name() : std::string());
+    co_await tasks::SwitchToMainThread();
+    std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
+    if (!ui)
+        co_return;
+    const ScreenSpec spec{_homeScreenData, false, false};
+    tasks::Task<std::shared_ptr<IUIScreen>> opening =
+        ui->OpenScreenAsync(spec, true, LoadingType::Splash, false);
+    co_await opening;
+    CloseSelf();
+}
+
+void PregameScreen::Dispose() {
+    if (_eventService)
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
+    _eventHandles.clear();
+}
+
+}  // namespace gorvane
