@@ -303,8 +303,9 @@ tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
         AbilityDbo ability = json::FromJson<AbilityDbo>(object.Value);
         if (ability.Id.IsNull())
             throw std::runtime_error("the ability object \"" + object.Key + "\" has no id");
-        if (loaded.contains(ability.Id.Str())) continue;
-        loaded.insert_or_assign(ability.Id.Str(), std::move(ability));
+        std::string id = ability.Id.Str();
+        if (loaded.contains(id)) continue;
+        loaded.insert_or_assign(id, std::move(ability));
     }
     if (_disposed) co_return;
     *_abilities = std::move(loaded);
@@ -350,8 +351,8 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
                 if (item.Id.IsNullOrEmpty()) log::Info("aa");
                 if (item.Id.IsNull())
                     throw std::runtime_error("the item object \"" + object.Key + "\" has no id");
-                if (!loaded.contains(item.Id.Str()))
-                    loaded.insert_or_assign(item.Id.Str(), std::move(item));
+                std::string id = item.Id.Str();
+                if (!loaded.contains(id)) loaded.insert_or_assign(id, std::move(item));
             }
         } catch (const std::exception& e) {
             log::Error("GlobalDatabaseSystem: the \"{}\" collection could not be read: {}",
