@@ -287,6 +287,20 @@ std::size_t EmbeddedServer::ConnectionCount() const {
     return _state->connections.size();
 }
 
+bool EmbeddedServer::WaitForDelivery(std::chrono::milliseconds timeout) {
+    std::vector<std::shared_ptr<detail::ConnectionQueue>> queues;
+    {
+        Lock lock(_state->mutex);
+        std::erase_if(_state->queues, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : _state->queues)
+            if (auto queue = weak.lock()) queues.push_back(std::move(queue));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool idle = true;
+    for (const auto& queue : queues) idle = queue->WaitIdle(deadline) && idle;
+    return idle;
+}
+
 TransportResponse EmbeddedServer::Handle(const TransportRequest& request) {
     Lock lock(_state->mutex);
     return _state->Handle(request);

@@ -20,6 +20,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -249,6 +250,9 @@ public:
     // Users that appear online on a socket.
     int OnlineUserCount() const;
     std::size_t ConnectionCount() const;
+    // For tests: waits (at most `timeout`) until every socket's receive thread
+    // has delivered everything the server sent so far. Call on the main thread.
+    bool WaitForDelivery(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
     // ---- the embedded transport's entry points ----
     TransportResponse Handle(const TransportRequest& request);

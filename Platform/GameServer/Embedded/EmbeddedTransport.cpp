@@ -93,6 +93,10 @@ public:
                 frames, std::make_exception_ptr(SocketException(e.what(), e.StatusCode())));
         }
         _queue = queue;
+        {
+            std::lock_guard lock(state.mutex);
+            state.queues.push_back(queue);
+        }
         _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
 
         tasks::CompletionSource<void> source;
@@ -141,11 +145,13 @@ private:
                         break;
                     case detail::ConnectionQueue::Kind::Closed:
                         if (callbacks.closed) callbacks.closed(item.text);
-                        return;
+                        break;
                 }
             } catch (const std::exception& e) {
                 log::Error("Embedded socket receive failed: {}", e.what());
             }
+            queue->Done();
+            if (item.kind == detail::ConnectionQueue::Kind::Closed) return;
         }
     }
 

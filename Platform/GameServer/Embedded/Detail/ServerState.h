@@ -174,6 +174,7 @@ struct EmbeddedServer::State {
     std::map<std::string, detail::MatchRecord> matches;
     std::map<std::string, detail::TicketRecord> tickets;
     std::map<std::string, ValidatedPurchase> purchases;  // by transaction id
+    std::vector<std::weak_ptr<detail::ConnectionQueue>> queues;  // every connection's, for tests
     bool matchmakerDirty = false;  // a ticket came: match after the answer went out
 
     // ---- common ----
