@@ -7,6 +7,7 @@
 #include "Backend/Auth/CustomAuthCredentials.h"
 #include "Backend/Auth/KavrinCredentials.h"
 #include "Backend/Auth/SessionTokens.h"
+#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
@@ -276,8 +277,35 @@ TEST_F(AuthenticationSignInTest, TheClientIsRebuiltOnlyWhenTheServerSettingsChan
     EXPECT_EQ(auth->FetchUserClient()->Host(), "staging.test");
 }
 
+TEST_F(AuthenticationSignInTest, WithoutAChosenTransportTheSampleWorldServes) {
+    AuthenticationSystem::SetTransportFactory(nullptr);
+    auto world = DefaultEmbeddedServer();
+    ASSERT_NE(world, nullptr);
+    auth->Dispose();
+    settings = MakeSettings(ServerSettings::HostType::Local, world->ServerKey());
+    data::SettingsRegistry::Shared().Register(settings);
+    auto service = AuthenticationSystem::Provide();
+
+    auto login = service->LoginWithEmailAndPasswordAsync("player@example.com", "sample-password");
+    ASSERT_TRUE(RunUntil([&] {
+        world->WaitForDelivery();
+        return login.IsCompleted();
+    }));
+    login.Result();
+    EXPECT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(service->IsLoggedIn());
+    EXPECT_EQ(service->FetchApiAccount()->User.Username, "player");
+    auto logout = service->Logout();
+    RunUntil([&] {
+        world->WaitForDelivery();
+        return logout.IsCompleted();
+    });
+    service->Dispose();
+}
+
 TEST_F(AuthenticationSignInTest, MissingServerSettingsFailTheLogin) {
     data::SettingsRegistry::Shared().Register<ServerSettings>(nullptr);
+    auth->Dispose();
     auto lonely = AuthenticationSystem::Provide();
     auto login = lonely->LoginWithDeviceIdAsync("device-0001", "Mira");
     Settle([&] { return login.IsCompleted(); });
