@@ -84,6 +84,7 @@ std::int64_t EmbeddedServer::NowMilliseconds() const {
 }
 
 void EmbeddedServer::RegisterRpc(std::string id, RpcHandler handler) {
+    if (id.empty() || !handler) throw std::invalid_argument("An RPC handler needs an id and a function");
     Lock lock(_state->mutex);
     _state->rpcs[std::move(id)] = std::move(handler);
 }
@@ -94,6 +95,8 @@ bool EmbeddedServer::HasRpc(const std::string& id) const {
 }
 
 void EmbeddedServer::RegisterMatchHandler(std::string name, MatchHandlerFactory factory) {
+    if (name.empty() || !factory)
+        throw std::invalid_argument("A match handler needs a name and a factory");
     Lock lock(_state->mutex);
     _state->matchHandlers[std::move(name)] = std::move(factory);
 }
