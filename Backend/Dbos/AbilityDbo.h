@@ -18,10 +18,10 @@ namespace gorvane {
 struct AbilityDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Name;
+    json::Text Id{};
+    json::Text Name{};
     // The ability's elements.
-    json::List<gorvane::Genesis> Genesis;
+    json::List<gorvane::Genesis> Genesis{};
     gorvane::AbilityGroups Groups{};
     gorvane::AbilityTargetingType TargetingType{};
     // Ability points the ability costs.
@@ -35,9 +35,9 @@ struct AbilityDbo {
     gorvane::SkillScalingType BaseScalingType{};
     gorvane::NFTCollectionType NFTCollectionType{};
     gorvane::RarityType RarityType{};
-    gorvane::DamageFeedbackInfos PrimaryEffect;
-    gorvane::DamageFeedbackInfos SecundaryEffect;
-    json::Text Description;
+    gorvane::DamageFeedbackInfos PrimaryEffect{};
+    gorvane::DamageFeedbackInfos SecundaryEffect{};
+    json::Text Description{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,9 +13,9 @@ namespace gorvane {
 struct AbilityEffectIndicatorDbo {
     using Marker = IDbo;
 
-    gorvane::AbilityEffectSpecDbo Effect;
+    gorvane::AbilityEffectSpecDbo Effect{};
     // The monsters under it.
-    json::List<json::Text> TargetIds;
+    json::List<json::Text> TargetIds{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

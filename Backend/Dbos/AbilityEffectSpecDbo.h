@@ -19,13 +19,13 @@ struct AbilityEffectSpecDbo {
     float Priority = 0;
     float Power = 0;
     float Accuracy = 0;
-    std::optional<float> AttributeIndex;
+    std::optional<float> AttributeIndex{};
     // Harms its target.
     bool IsNegativeEffect = false;
     float Execution = 0;
     float MonsterBasePower = 0;
     bool ExecuteOnInstigatorTurn = false;
-    std::optional<gorvane::Genesis> Genesis;
+    std::optional<gorvane::Genesis> Genesis{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -16,7 +16,7 @@ struct AbilitySlotDbo {
     // The slot's ability is fixed.
     bool Immutable = false;
     // The ability in the slot; empty or blank for an empty slot.
-    json::Text AbilityId;
+    json::Text AbilityId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

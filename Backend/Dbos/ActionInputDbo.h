@@ -14,11 +14,11 @@ struct ActionInputDbo {
 
     gorvane::ActionType Type{};
     // The acting monster.
-    json::Text SourceMonsterId;
+    json::Text SourceMonsterId{};
     // The chosen targets.
-    json::List<json::Text> TargetMonsterIds;
+    json::List<json::Text> TargetMonsterIds{};
     // The ability or item used.
-    json::Text SourceId;
+    json::Text SourceId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -23,15 +23,15 @@ struct ActionOutputDbo {
     float Magnitude = 0;
     bool IsCritical = false;
     // The acting monster after the action.
-    gorvane::MonsterDbo SourceMonster;
+    gorvane::MonsterDbo SourceMonster{};
     // The target after the action.
-    gorvane::MonsterDbo TargetMonster;
-    gorvane::AbilityDbo Ability;
-    gorvane::ItemDbo Item;
+    gorvane::MonsterDbo TargetMonster{};
+    gorvane::AbilityDbo Ability{};
+    gorvane::ItemDbo Item{};
     // The slot the item came from.
-    gorvane::ItemSlotDbo ItemSlot;
+    gorvane::ItemSlotDbo ItemSlot{};
     // Visible effects of the action.
-    json::List<gorvane::DamageFeedbackInfosDbo> DamageFeedbackInfosDbos;
+    json::List<gorvane::DamageFeedbackInfosDbo> DamageFeedbackInfosDbos{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -15,7 +15,7 @@ struct AttributeDbo {
     float BaseValue = 0;
     float CurrentValue = 0;
     // The attribute's name.
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,8 +11,8 @@ namespace gorvane {
 struct AvatarDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Name;
+    json::Text Id{};
+    json::Text Name{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,10 +12,10 @@ namespace gorvane {
 struct BattleTeamDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text TeamName;
+    json::Text Id{};
+    json::Text TeamName{};
     // In slot order.
-    json::List<json::Text> MonsterIds;
+    json::List<json::Text> MonsterIds{};
     gorvane::BattleMode TeamBattleMode{};
 
     static constexpr auto JsonMembers() {

@@ -12,10 +12,10 @@ namespace gorvane {
 struct BundleDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Name;
+    json::Text Id{};
+    json::Text Name{};
     // What the bundle contains.
-    json::List<gorvane::ItemStackDbo> Items;
+    json::List<gorvane::ItemStackDbo> Items{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

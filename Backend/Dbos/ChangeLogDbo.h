@@ -10,8 +10,8 @@ namespace gorvane {
 // The release notes of one version. Shared record: held through std::shared_ptr, one instance for
 // every holder.
 struct ChangeLogDbo {
-    json::Text Version;
-    json::Text Content;
+    json::Text Version{};
+    json::Text Content{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,11 +12,11 @@ namespace gorvane {
 struct DnaDbo {
     using Marker = IDbo;
 
-    json::Text Name;
-    json::Text Description;
+    json::Text Name{};
+    json::Text Description{};
     float BaseValue = 0;
-    json::Text ValueFormat;
-    json::List<gorvane::Effect> Effects;
+    json::Text ValueFormat{};
+    json::List<gorvane::Effect> Effects{};
     // The attribute's number in alphabetical order (Dexterity 0 .. Strength 5).
     std::int32_t Index = 0;
 

@@ -11,8 +11,8 @@ namespace gorvane {
 struct Effect {
     using Marker = IDbo;
 
-    json::Text Type;
-    json::Text Value;
+    json::Text Type{};
+    json::Text Value{};
     float Multiplier = 0;
     float BaseValue = 0;
 

@@ -12,7 +12,7 @@ struct EquippedItemsDbo {
     // An ItemSlotId number.
     std::int32_t SlotId = 0;
     std::uint32_t LevelRestriction = 0;
-    json::Text ItemId;
+    json::Text ItemId{};
     std::uint32_t RemainingUses = 0;
 
     static constexpr auto JsonMembers() {

@@ -12,7 +12,7 @@ namespace gorvane {
 struct FavoriteMonstersDbo {
     using Marker = IDbo;
 
-    json::List<gorvane::MonsterReferenceDbo> MonstersReference;
+    json::List<gorvane::MonsterReferenceDbo> MonstersReference{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

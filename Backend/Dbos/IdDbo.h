@@ -13,7 +13,7 @@ namespace gorvane {
 struct IdDbo {
     using Marker = IDbo;
 
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -14,7 +14,7 @@ namespace gorvane {
 struct IntroDialoguesProgressionDbo {
     using Marker = IDbo;
 
-    json::List<std::shared_ptr<gorvane::SceneIntroDialogueProgressDbo>> SceneIntroProgress;
+    json::List<std::shared_ptr<gorvane::SceneIntroDialogueProgressDbo>> SceneIntroProgress{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

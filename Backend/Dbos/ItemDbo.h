@@ -14,14 +14,14 @@ namespace gorvane {
 struct ItemDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Name;
+    json::Text Id{};
+    json::Text Name{};
     gorvane::ItemType Type{};
     gorvane::UseType UseType{};
-    gorvane::ModifierDbo Modifier;
+    gorvane::ModifierDbo Modifier{};
     // Id of the item's effect.
-    json::Text EffectId;
-    json::Text Bundle;
+    json::Text EffectId{};
+    json::Text Bundle{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

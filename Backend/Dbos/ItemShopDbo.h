@@ -17,9 +17,9 @@ struct ItemShopDbo {
     using Marker = IDbo;
 
     // The item (or bundle) sold.
-    json::Text ItemId;
+    json::Text ItemId{};
     gorvane::ItemShopCategory Category{};
-    std::shared_ptr<gorvane::PriceOptions> PriceOptions;
+    std::shared_ptr<gorvane::PriceOptions> PriceOptions{};
     gorvane::ItemRarity Rarity{};
     gorvane::Genesis Genesis{};
     std::int32_t Level = 0;

@@ -18,7 +18,7 @@ struct ItemSlotDbo {
     // Monster level from which the slot can be used.
     std::uint32_t LevelRestriction = 0;
     // The equipped item, empty when none.
-    json::Text ItemId;
+    json::Text ItemId{};
     // How many of the item the slot holds.
     std::uint32_t Quantity = 0;
 

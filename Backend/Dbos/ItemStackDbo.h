@@ -12,7 +12,7 @@ struct ItemStackDbo {
     using Marker = IDbo;
 
     // The item.
-    json::Text TargetId;
+    json::Text TargetId{};
     std::uint32_t Quantity = 0;
 
     static constexpr auto JsonMembers() {

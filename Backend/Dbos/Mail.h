@@ -13,12 +13,12 @@ namespace gorvane {
 struct Mail {
     using Marker = IDbo;
 
-    json::Text Key;
-    json::Text Message;
-    json::Text Sender;
+    json::Text Key{};
+    json::Text Message{};
+    json::Text Sender{};
     // Rewards already received.
     bool Received = false;
-    json::List<std::shared_ptr<gorvane::PlayerReward>> Rewards;
+    json::List<std::shared_ptr<gorvane::PlayerReward>> Rewards{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

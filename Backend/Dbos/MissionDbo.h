@@ -13,11 +13,11 @@ namespace gorvane {
 struct MissionDbo {
     using Marker = IDbo;
 
-    json::Text Name;
-    json::Text Id;
-    json::Text Description;
+    json::Text Name{};
+    json::Text Id{};
+    json::Text Description{};
     gorvane::DificultLevel DificultLevel{};
-    gorvane::MissionProgression MissionProgression;
+    gorvane::MissionProgression MissionProgression{};
     std::int32_t Reward = 0;
     bool Completed = false;
     std::int32_t StartTime = 0;

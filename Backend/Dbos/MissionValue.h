@@ -12,7 +12,7 @@ namespace gorvane {
 struct MissionValue {
     using Marker = IDbo;
 
-    json::List<gorvane::MissionDbo> Missions;
+    json::List<gorvane::MissionDbo> Missions{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

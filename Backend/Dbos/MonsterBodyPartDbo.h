@@ -14,11 +14,11 @@ struct MonsterBodyPartDbo {
     using Marker = IDbo;
 
     // The skin worn on each layer.
-    json::Map<std::int32_t, gorvane::MonsterSkinInfo> Current;
+    json::Map<std::int32_t, gorvane::MonsterSkinInfo> Current{};
     // One skin per layer.
-    json::Map<std::int32_t, gorvane::MonsterSkinInfo> Original;
+    json::Map<std::int32_t, gorvane::MonsterSkinInfo> Original{};
     // Several skins per layer.
-    json::Map<std::int32_t, json::List<gorvane::MonsterSkinInfo>> Available;
+    json::Map<std::int32_t, json::List<gorvane::MonsterSkinInfo>> Available{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -23,9 +23,9 @@ struct MonsterDbo {
     using Marker = IDbo;
 
     // Id of the monster's race (RaceDbo).
-    json::Text RaceId;
+    json::Text RaceId{};
     // Display name.
-    json::Text Nickname;
+    json::Text Nickname{};
     // Current level.
     std::uint32_t Level = 0;
     // Experience gathered towards the next level.
@@ -35,34 +35,34 @@ struct MonsterDbo {
     // Battles won.
     std::uint32_t TotalWins = 0;
     // The monster's elements.
-    json::List<gorvane::Genesis> Genesis;
+    json::List<gorvane::Genesis> Genesis{};
     // DNA attributes: speed, power, dexterity, focus, strength, health.
-    json::List<gorvane::AttributeDbo> Attributes;
+    json::List<gorvane::AttributeDbo> Attributes{};
     // Health now.
     float CurrentHealthPoints = 0;
     // Energy (stamina).
-    gorvane::EnergyDbo CurrentEnergyPoints;
+    gorvane::EnergyDbo CurrentEnergyPoints{};
     // Ability points now.
     float CurrentAbilityPoints = 0;
     // Ability slots; the immutable slots come first.
-    json::List<gorvane::AbilitySlotDbo> Abilities;
+    json::List<gorvane::AbilitySlotDbo> Abilities{};
     // Battle item slots.
-    json::List<gorvane::ItemSlotDbo> Items;
+    json::List<gorvane::ItemSlotDbo> Items{};
     // NFT data as a text (not read by the client).
-    json::Text Nft;
+    json::Text Nft{};
     // The monster's id.
-    json::Text NftId;
+    json::Text NftId{};
     gorvane::Tier Tier{};
     // Reference of the monster's picture.
-    json::Text ImageRef;
+    json::Text ImageRef{};
     // Match counts; absent without history.
-    std::optional<gorvane::MonsterMatchHistory> MatchHistory;
+    std::optional<gorvane::MonsterMatchHistory> MatchHistory{};
     // Body-part skins per layer.
-    gorvane::MonsterBodyPartDbo MonsterBodyPart;
-    json::List<json::Text> Likes;
-    json::List<json::Text> Dislikes;
+    gorvane::MonsterBodyPartDbo MonsterBodyPart{};
+    json::List<json::Text> Likes{};
+    json::List<json::Text> Dislikes{};
     // Staking state; absent means not staked.
-    std::optional<gorvane::StakingInfo> Staking;
+    std::optional<gorvane::StakingInfo> Staking{};
 
     // Always NftId: written, ignored when read.
     const json::Text& Id() const noexcept { return NftId; }

@@ -15,9 +15,9 @@ struct MonsterLevelRewardsDbo {
     using Marker = IDbo;
 
     std::int32_t LevelRequired = 0;
-    json::Text Name;
-    json::Text ItemId;
-    std::optional<gorvane::CoinType> CoinType;
+    json::Text Name{};
+    json::Text ItemId{};
+    std::optional<gorvane::CoinType> CoinType{};
     std::int32_t Quantity = 0;
     bool GainNewAbility = false;
     bool Received = false;

@@ -12,7 +12,7 @@ struct MonsterReferenceDbo {
     using Marker = IDbo;
 
     // The monster's NftId.
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -20,18 +20,18 @@ struct NotificationContent {
     gorvane::NotificationType type{};
     gorvane::NotificationCode Code{};
     bool persistent = false;
-    json::Text monsterId;
-    std::optional<std::int32_t> level;
-    json::Text senderId;
-    json::Text matchId;
-    json::Text winnerId;
+    json::Text monsterId{};
+    std::optional<std::int32_t> level{};
+    json::Text senderId{};
+    json::Text matchId{};
+    json::Text winnerId{};
     // Mail that carries the rewards.
-    json::Text mailId;
-    json::Text playerRewardKey;
-    json::List<std::shared_ptr<gorvane::PlayerReward>> rewards;
-    json::List<json::Text> monsterIds;
-    json::Text description;
-    json::Text version;
+    json::Text mailId{};
+    json::Text playerRewardKey{};
+    json::List<std::shared_ptr<gorvane::PlayerReward>> rewards{};
+    json::List<json::Text> monsterIds{};
+    json::Text description{};
+    json::Text version{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -14,11 +14,11 @@ struct OfferDbo {
     std::int32_t Id = 0;
     std::int32_t Cost = 0;
     // Offer kind.
-    json::Text Type;
+    json::Text Type{};
     // Tickets in the offer.
     std::int32_t Amount = 0;
     bool OnSale = false;
-    json::Text Discount;
+    json::Text Discount{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,9 +11,9 @@ namespace gorvane {
 struct PlayerDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Username;
-    json::Text AvatarUrl;
+    json::Text Id{};
+    json::Text Username{};
+    json::Text AvatarUrl{};
     bool Online = false;
 
     static constexpr auto JsonMembers() {

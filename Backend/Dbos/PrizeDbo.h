@@ -11,10 +11,10 @@ namespace gorvane {
 struct PrizeDbo {
     using Marker = IDbo;
 
-    json::Text Key;
+    json::Text Key{};
     // Slice of the wheel.
     std::int32_t Slice = 0;
-    json::Text Name;
+    json::Text Name{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

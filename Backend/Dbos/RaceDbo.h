@@ -11,8 +11,8 @@ namespace gorvane {
 struct RaceDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Name;
+    json::Text Id{};
+    json::Text Name{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,10 +13,10 @@ namespace gorvane {
 struct RewardDbo {
     using Marker = IDbo;
 
-    std::shared_ptr<gorvane::PlayerReward> Gold;
-    std::shared_ptr<gorvane::PlayerReward> Silver;
-    std::shared_ptr<gorvane::PlayerReward> Bronze;
-    std::shared_ptr<gorvane::PlayerReward> TopTen;
+    std::shared_ptr<gorvane::PlayerReward> Gold{};
+    std::shared_ptr<gorvane::PlayerReward> Silver{};
+    std::shared_ptr<gorvane::PlayerReward> Bronze{};
+    std::shared_ptr<gorvane::PlayerReward> TopTen{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,7 +13,7 @@ namespace gorvane {
 struct SceneIntroDialogueProgressDbo {
     using Marker = IDbo;
 
-    json::Text SceneName;
+    json::Text SceneName{};
     bool IsDone = false;
 
     static constexpr auto JsonMembers() {

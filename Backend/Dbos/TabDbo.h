@@ -16,7 +16,7 @@ struct TabDbo {
     // The tab is shown.
     bool Active = false;
     // The boards of the tab by version.
-    json::Map<gorvane::LeaderboardVersion, gorvane::AlternateLeaderboard> Versions;
+    json::Map<gorvane::LeaderboardVersion, gorvane::AlternateLeaderboard> Versions{};
     // The version shown first.
     gorvane::LeaderboardVersion Default{};
 

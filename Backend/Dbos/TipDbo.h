@@ -11,9 +11,9 @@ namespace gorvane {
 struct TipDbo {
     using Marker = IDbo;
 
-    json::Text Id;
-    json::Text Title;
-    json::Text Description;
+    json::Text Id{};
+    json::Text Title{};
+    json::Text Description{};
     // Only enabled tips are shown.
     bool Enabled = false;
 

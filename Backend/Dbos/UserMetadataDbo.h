@@ -15,19 +15,19 @@ namespace gorvane {
 struct UserMetadataDbo {
     using Marker = IDbo;
 
-    std::optional<std::int32_t> wins;
-    std::optional<std::int32_t> loses;
-    std::optional<std::int32_t> battles;
-    json::Text lastMatchId;
-    std::optional<std::int32_t> wonInBattle;
-    json::Text userReferral;
-    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeam;
-    json::List<json::Text> freeToPlayMonsters;
-    std::optional<std::int32_t> lastLoginTimestamp;
-    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeOne;
-    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeTwo;
-    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeThree;
-    std::optional<float> hoursPlayed;
+    std::optional<std::int32_t> wins{};
+    std::optional<std::int32_t> loses{};
+    std::optional<std::int32_t> battles{};
+    json::Text lastMatchId{};
+    std::optional<std::int32_t> wonInBattle{};
+    json::Text userReferral{};
+    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeam{};
+    json::List<json::Text> freeToPlayMonsters{};
+    std::optional<std::int32_t> lastLoginTimestamp{};
+    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeOne{};
+    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeTwo{};
+    std::shared_ptr<gorvane::CurrentBattleTeam> currentBattleTeamModeThree{};
+    std::optional<float> hoursPlayed{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -27,19 +27,19 @@ class Product;
 // The catalogue's abilities were loaded (by ability id). Raised only by the
 // catalogue service, which locks it.
 struct AbilitiesChangedEvent {
-    std::shared_ptr<const json::OrderedMap<std::string, AbilityDbo>> Abilities;
+    std::shared_ptr<const json::OrderedMap<std::string, AbilityDbo>> Abilities{};
 };
 
 // The catalogue's items were loaded (by item id). Raised only by the
 // catalogue service, which locks it.
 struct ItemsChangedEvent {
-    std::shared_ptr<const json::OrderedMap<std::string, ItemDbo>> Items;
+    std::shared_ptr<const json::OrderedMap<std::string, ItemDbo>> Items{};
 };
 
 // The catalogue's races were loaded (by race id). Raised only by the
 // catalogue service, which locks it.
 struct RacesChangedEvent {
-    std::shared_ptr<const json::OrderedMap<std::string, RaceDbo>> Races;
+    std::shared_ptr<const json::OrderedMap<std::string, RaceDbo>> Races{};
 };
 
 // The catalogue's start-up loading has finished (the ability service is
@@ -49,7 +49,7 @@ struct AfterStartGlobalIniatilizationEvent {};
 // The roster was fetched. Raised only by the player data service, which
 // locks it.
 struct MonstersChangedEvent {
-    std::shared_ptr<const std::vector<MonsterDbo>> Monsters;
+    std::shared_ptr<const std::vector<MonsterDbo>> Monsters{};
 };
 
 // The roster must be loaded again (after a monster was generated). Raised by
@@ -59,13 +59,13 @@ struct MonsterCompleteReloadEvent {};
 // The item stacks were fetched (by item id). Raised only by the player data
 // service, which locks it.
 struct ItemStacksChangedEvent {
-    std::shared_ptr<const json::OrderedMap<std::string, ItemStackDbo>> ItemStacks;
+    std::shared_ptr<const json::OrderedMap<std::string, ItemStackDbo>> ItemStacks{};
 };
 
 // The battle teams were fetched. Raised only by the player data service,
 // which locks it.
 struct BattleTeamsChangedEvent {
-    std::shared_ptr<const std::vector<BattleTeamDbo>> BattleTeams;
+    std::shared_ptr<const std::vector<BattleTeamDbo>> BattleTeams{};
 };
 
 // The token balance changed. Not locked.
@@ -87,23 +87,23 @@ struct SetLootPotEvent {
 
 // Opens the release notes of a version. Not locked.
 struct ChangeLogEvent {
-    std::shared_ptr<ChangeLogDbo> ChangeLog;
+    std::shared_ptr<ChangeLogDbo> ChangeLog{};
 };
 
 // The server validated a purchase. Not locked.
 struct AfterValidatePurchaseEvent {
-    json::Text ProductName;
-    std::shared_ptr<purchasing::Product> IapProduct;
+    json::Text ProductName{};
+    std::shared_ptr<purchasing::Product> IapProduct{};
 };
 
 // Nothing raises or hears it.
 struct PurchaseValidationEvent {
-    std::shared_ptr<purchasing::Product> Product;
+    std::shared_ptr<purchasing::Product> Product{};
 };
 
 // Roulette tickets were bought (analytics hears it). Not locked.
 struct AfterBuyWheelTicketEvent {
-    std::shared_ptr<ProductWheelOfFortune> _product;
+    std::shared_ptr<ProductWheelOfFortune> _product{};
 };
 
 // Roulette tickets were bought: the tickets now owned. Not locked.
@@ -122,8 +122,8 @@ struct StaminaPotionEvent {
 
 // The player confirmed using an item on a monster. Not locked.
 struct ConfirmItemUseEvent {
-    json::Text MonsterId;
-    json::Text ItemId;
+    json::Text MonsterId{};
+    json::Text ItemId{};
 
     ConfirmItemUseEvent(json::Text itemId, json::Text monsterId)
         : MonsterId(std::move(monsterId)), ItemId(std::move(itemId)) {}
@@ -139,7 +139,7 @@ struct RemoveMonstersFromBattleEvent {};
 
 // Releases the remote content of the given labels. Nothing raises it.
 struct UnloadAssetsEvent {
-    std::vector<std::string> AssetLabelReferences;
+    std::vector<std::string> AssetLabelReferences{};
 };
 
 }  // namespace gorvane

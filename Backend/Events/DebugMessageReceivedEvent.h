@@ -12,7 +12,7 @@ namespace gorvane {
 // JSON value, in the document's order. Raised by the match service; nothing
 // hears it. Not locked.
 struct DebugMessageReceivedEvent {
-    json::OrderedMap<std::string, nlohmann::json> Message;
+    json::OrderedMap<std::string, nlohmann::json> Message{};
 
     // Parses `text`; throws json::JsonError when it is not a JSON object.
     explicit DebugMessageReceivedEvent(std::string_view text);

@@ -32,14 +32,14 @@ class Sprite;
 // One monster of a side with its portrait taken for the round cards.
 // Value record.
 struct MonsterRoundCardType {
-    gorvane::MonsterDbo MonsterDbo;
-    std::shared_ptr<engine::Sprite> MonsterPhoto;
+    gorvane::MonsterDbo MonsterDbo{};
+    std::shared_ptr<engine::Sprite> MonsterPhoto{};
 };
 
 // An action whose visual effects are to be played, with the outputs of the
 // same round played together with it. Shared record.
 struct VfxOutput {
-    std::shared_ptr<gorvane::ActionOutputDbo> ActionOutputDbo;
+    std::shared_ptr<gorvane::ActionOutputDbo> ActionOutputDbo{};
     std::shared_ptr<const std::vector<std::shared_ptr<gorvane::ActionOutputDbo>>>
         SimultaneousAbilityOutputs;  // may be null
 
@@ -53,15 +53,15 @@ struct VfxOutput {
 // A match was found or created. Raised only by the matchmaking service,
 // which locks it.
 struct MatchmakingMatchEvent {
-    json::Text MatchId;
+    json::Text MatchId{};
 };
 
 // A match was joined: hands the socket, match and session to every
 // per-match service. Raised only by the matchmaking service, which locks it.
 struct AfterJoinMatchEvent {
-    std::shared_ptr<gameserver::ISocket> Socket;
-    std::shared_ptr<gameserver::Match> Match;
-    std::shared_ptr<gameserver::ISession> Session;
+    std::shared_ptr<gameserver::ISocket> Socket{};
+    std::shared_ptr<gameserver::Match> Match{};
+    std::shared_ptr<gameserver::ISession> Session{};
     bool IsReconnection = false;
 };
 
@@ -73,7 +73,7 @@ struct AfterLeaveMatchEvent {};
 // The battle's loading set-up arrived. Raised by the match service. Not
 // locked.
 struct LoadingInfoEvent {
-    LoadingInfoMessage Message;
+    LoadingInfoMessage Message{};
 
     explicit LoadingInfoEvent(LoadingInfoMessage message) : Message(std::move(message)) {}
 };
@@ -81,7 +81,7 @@ struct LoadingInfoEvent {
 // The state for rejoining a running battle arrived. Raised by the match
 // service. Not locked.
 struct ReconnectMatchEvent {
-    ReconnectMatchMessage Message;
+    ReconnectMatchMessage Message{};
 
     explicit ReconnectMatchEvent(ReconnectMatchMessage message) : Message(std::move(message)) {}
 
@@ -93,7 +93,7 @@ struct ReconnectMatchEvent {
 // The match began. Raised only by the match service, which locks it.
 // Writes "BeginMatchMessageReceivedEvent" to the log when constructed.
 struct BeginMatchMessageReceivedEvent {
-    BeginMatchMessage Message;
+    BeginMatchMessage Message{};
 
     explicit BeginMatchMessageReceivedEvent(BeginMatchMessage message);
 };
@@ -101,7 +101,7 @@ struct BeginMatchMessageReceivedEvent {
 // A turn began (raised once per monster that may be given input). Raised
 // only by the match service, which locks it.
 struct BeginRoundMessageReceivedEvent {
-    BeginRoundMessage Message;
+    BeginRoundMessage Message{};
 
     explicit BeginRoundMessageReceivedEvent(BeginRoundMessage message)
         : Message(std::move(message)) {}
@@ -109,13 +109,13 @@ struct BeginRoundMessageReceivedEvent {
 
 // Nothing raises or hears it.
 struct PreBeginRoundMessageReceivedEvent {
-    PreBeginRoundMessage Message;
+    PreBeginRoundMessage Message{};
 };
 
 // The resolved actions of a turn arrived (the body is shared). Raised only
 // by the match service, which locks it.
 struct ActionOutputMessageReceivedEvent {
-    std::shared_ptr<ActionOutputMessage> Message;
+    std::shared_ptr<ActionOutputMessage> Message{};
 
     explicit ActionOutputMessageReceivedEvent(std::shared_ptr<ActionOutputMessage> message)
         : Message(std::move(message)) {}
@@ -124,14 +124,14 @@ struct ActionOutputMessageReceivedEvent {
 // A round of a multi-round match ended. Raised by the match service. Not
 // locked.
 struct NewRoundMessageReceivedEvent {
-    NewRoundMessage Message;
+    NewRoundMessage Message{};
 
     explicit NewRoundMessageReceivedEvent(NewRoundMessage message) : Message(std::move(message)) {}
 };
 
 // The match ended. Raised only by the match service, which locks it.
 struct EndMatchMessageReceivedEvent {
-    EndMatchMessage Message;
+    EndMatchMessage Message{};
 
     explicit EndMatchMessageReceivedEvent(EndMatchMessage message) : Message(std::move(message)) {}
 };
@@ -139,7 +139,7 @@ struct EndMatchMessageReceivedEvent {
 // The opponent lost the connection. Raised only by the match service, which
 // locks it.
 struct UserDisconnectMessageReceivedEvent {
-    UserDisconnectedMessage Message;
+    UserDisconnectedMessage Message{};
 
     explicit UserDisconnectMessageReceivedEvent(UserDisconnectedMessage message)
         : Message(std::move(message)) {}
@@ -148,7 +148,7 @@ struct UserDisconnectMessageReceivedEvent {
 // Players joined the match. Raised only by the matchmaking service, which
 // locks it.
 struct PresenceEnterMatchMessageReceivedEvent {
-    std::vector<std::shared_ptr<gameserver::UserPresence>> Presences;
+    std::vector<std::shared_ptr<gameserver::UserPresence>> Presences{};
 
     // Keeps a new list holding the same presences.
     explicit PresenceEnterMatchMessageReceivedEvent(
@@ -159,7 +159,7 @@ struct PresenceEnterMatchMessageReceivedEvent {
 // A player left the match. Raised only by the matchmaking service, which
 // locks it.
 struct PresenceLeaveMatchMessageReceivedEvent {
-    json::Text Username;
+    json::Text Username{};
 };
 
 // A server ping arrived. Raised only by the match service, which locks it.
@@ -194,10 +194,10 @@ struct FinishedLoadingUIScreenEvent {};
 // Sets up the battle HUD. Not locked.
 struct SetupBattleHudEvent {
     std::int32_t BattleTime = 0;  // seconds of one turn
-    UserBattleInfo SelfUserBattleInfo;
-    UserBattleInfo EnemyUserBattleInfo;
-    std::vector<MonsterRoundCardType> SelfMonsterCards;
-    std::vector<MonsterRoundCardType> EnemyMonsterCards;
+    UserBattleInfo SelfUserBattleInfo{};
+    UserBattleInfo EnemyUserBattleInfo{};
+    std::vector<MonsterRoundCardType> SelfMonsterCards{};
+    std::vector<MonsterRoundCardType> EnemyMonsterCards{};
 
     SetupBattleHudEvent(UserBattleInfo selfInfo, UserBattleInfo enemyInfo, std::int32_t battleTime,
                         std::vector<MonsterRoundCardType> selfCards,
@@ -217,12 +217,12 @@ struct SetupBattleEnvironmentEvent {
 
 // A step of the battle loading, shown by the loading screen. Not locked.
 struct LoadingBattleTextEvent {
-    json::Text ChangeText;
+    json::Text ChangeText{};
 };
 
 // Nothing raises or hears it.
 struct FinishingLoadingMonstersEvent {
-    LoadingInfoMessage Message;
+    LoadingInfoMessage Message{};
 
     explicit FinishingLoadingMonstersEvent(LoadingInfoMessage message)
         : Message(std::move(message)) {}
@@ -230,7 +230,7 @@ struct FinishingLoadingMonstersEvent {
 
 // Nothing raises or hears it.
 struct SpawnMonstersInBattleEvent {
-    gorvane::MonsterDbo MonsterDbo;
+    gorvane::MonsterDbo MonsterDbo{};
     std::int32_t MonsterIndex = 0;
     std::int32_t SettingsIndex = 0;
     std::int32_t MonsterLayerIndex = 0;

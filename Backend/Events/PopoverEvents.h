@@ -15,25 +15,25 @@ GORVANE_JSON_ENUM(ConfirmationPopover, CONFIRM = 0, SELECT = 1)
 // A server call failed: the error popover shows the message and runs the
 // retry (when there is one) once the player closes it.
 struct ResponseErrorEvent {
-    json::Text ErrorMessage;
+    json::Text ErrorMessage{};
     bool IsConnectedToInternet = false;
     std::function<void()> ErrorCallback;  // may be empty
 };
 
 struct SimplePopoverEvent {
-    json::Text Message;
+    json::Text Message{};
 };
 
 // A short corner notice.
 struct CornerPopoverEvent {
-    json::Text Message;
+    json::Text Message{};
     bool IsMission = false;
 };
 
 // A yes/no question; the answer goes to OnConfirm.
 struct ConfirmationEvent {
-    json::Text Title;
-    json::Text Message;
+    json::Text Title{};
+    json::Text Message{};
     std::function<void(bool)> OnConfirm;
     ConfirmationPopover ConfirmButton = ConfirmationPopover::CONFIRM;
 
@@ -48,7 +48,7 @@ struct ConfirmationEvent {
 // Nothing raises it.
 struct RestartGameEvent {
     bool Success = false;
-    json::Text matchId;
+    json::Text matchId{};
 };
 
 }  // namespace gorvane

@@ -18,10 +18,10 @@ class Sprite;
 // account to every per-login service. Raised only by the authentication
 // service, which locks it.
 struct AfterLoginEvent {
-    std::shared_ptr<gameserver::IClient> Client;
-    std::shared_ptr<gameserver::ISession> Session;
-    std::shared_ptr<gameserver::ISocket> Socket;
-    std::shared_ptr<gameserver::Account> Account;
+    std::shared_ptr<gameserver::IClient> Client{};
+    std::shared_ptr<gameserver::ISession> Session{};
+    std::shared_ptr<gameserver::ISocket> Socket{};
+    std::shared_ptr<gameserver::Account> Account{};
 };
 
 // The player was logged out; per-login services dispose. Raised only by the
@@ -40,7 +40,7 @@ struct ReconnectEvent {};
 
 // A sign-in failed. Raised by the authentication service. Not locked.
 struct LoginErrorEvent {
-    json::Text Message;
+    json::Text Message{};
 };
 
 // The cloud services started with consent; analytics starts collecting.
@@ -50,13 +50,13 @@ struct AfterCloudServicesEvent {};
 // The hidden server selector changed the environment: the same, shared
 // settings instance. Not locked.
 struct ServerSettingsChangedEvent {
-    std::shared_ptr<gorvane::ServerSettings> ServerSettings;
+    std::shared_ptr<gorvane::ServerSettings> ServerSettings{};
 };
 
 // A device setting changed. Not locked.
 struct SettingsChangedEvent {
-    json::Text SettingKey;
-    json::Text SettingValue;
+    json::Text SettingKey{};
+    json::Text SettingValue{};
 
     SettingsChangedEvent(json::Text key, json::Text value);
     SettingsChangedEvent(json::Text key, const char* value);
@@ -85,7 +85,7 @@ struct OpenProfileEvent {};
 
 // The player picked another avatar. Not locked.
 struct AvatarSwitchEvent {
-    std::shared_ptr<engine::Sprite> Avatar;
+    std::shared_ptr<engine::Sprite> Avatar{};
 };
 
 }  // namespace gorvane

@@ -14,7 +14,7 @@ namespace gorvane {
 struct ActionOutputMessage {
     using Marker = IMessage;
 
-    json::List<std::shared_ptr<gorvane::ActionOutputDbo>> Actions;
+    json::List<std::shared_ptr<gorvane::ActionOutputDbo>> Actions{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,8 +12,8 @@ namespace gorvane {
 struct BeginMatchMessage {
     using Marker = IMessage;
 
-    json::List<gorvane::MonsterDbo> SelfMonsters;
-    json::List<gorvane::MonsterDbo> EnemyMonsters;
+    json::List<gorvane::MonsterDbo> SelfMonsters{};
+    json::List<gorvane::MonsterDbo> EnemyMonsters{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

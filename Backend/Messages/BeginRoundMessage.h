@@ -16,16 +16,16 @@ struct BeginRoundMessage {
     using Marker = IMessage;
 
     // The monster that acts now.
-    json::Text CurrentMonsterAction;
-    json::List<json::Text> MonsterActionOrder;
+    json::Text CurrentMonsterAction{};
+    json::List<json::Text> MonsterActionOrder{};
     // Which monsters may be given input.
-    json::List<bool> AvailableMonsterInput;
+    json::List<bool> AvailableMonsterInput{};
     // Effects in force.
-    json::List<std::shared_ptr<gorvane::AbilityEffectIndicatorDbo>> ActiveEffects;
+    json::List<std::shared_ptr<gorvane::AbilityEffectIndicatorDbo>> ActiveEffects{};
     // The turn-order time bar.
-    std::shared_ptr<gorvane::BattleTimeline> TimelineState;
-    json::List<gorvane::MonsterDbo> SelfMonstersDbo;
-    json::List<gorvane::MonsterDbo> EnemyMonstersDbo;
+    std::shared_ptr<gorvane::BattleTimeline> TimelineState{};
+    json::List<gorvane::MonsterDbo> SelfMonstersDbo{};
+    json::List<gorvane::MonsterDbo> EnemyMonstersDbo{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

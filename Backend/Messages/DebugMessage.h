@@ -14,14 +14,14 @@ namespace gorvane {
 // A presence in the server's match state. Shared record: held through std::shared_ptr, one
 // instance for every holder.
 struct DebugUserPresence {
-    json::Text userId;
-    json::Text sessionId;
-    json::Text username;
-    json::Text node;
-    json::Text status;
-    std::optional<bool> hidden;
-    std::optional<bool> persistence;
-    std::optional<std::int32_t> PresenceReason;
+    json::Text userId{};
+    json::Text sessionId{};
+    json::Text username{};
+    json::Text node{};
+    json::Text status{};
+    std::optional<bool> hidden{};
+    std::optional<bool> persistence{};
+    std::optional<std::int32_t> PresenceReason{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -40,12 +40,12 @@ struct DebugUserPresence {
 // A player in the server's match state. Shared record: held through std::shared_ptr, one instance
 // for every holder.
 struct DebugPlayer {
-    std::shared_ptr<gorvane::DebugUserPresence> presence;
+    std::shared_ptr<gorvane::DebugUserPresence> presence{};
     bool isReady = false;
     std::int32_t roundsWin = 0;
     std::int32_t timeOutOfMatch = 0;
     std::int32_t type = 0;
-    std::optional<bool> loadCompleted;
+    std::optional<bool> loadCompleted{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -62,19 +62,19 @@ struct DebugPlayer {
 // A user in the server's match state. Shared record: held through std::shared_ptr, one instance
 // for every holder.
 struct DebugUser {
-    json::Text userId;
-    json::Text username;
-    json::Text displayName;
-    json::Text avatarUrl;
-    json::Text langTag;
-    json::Text location;
-    json::Text timezone;
-    json::Text appleId;
-    json::Text facebookId;
-    json::Text facebookInstantGameId;
-    json::Text googleId;
-    json::Text gamecenterId;
-    json::Text steamId;
+    json::Text userId{};
+    json::Text username{};
+    json::Text displayName{};
+    json::Text avatarUrl{};
+    json::Text langTag{};
+    json::Text location{};
+    json::Text timezone{};
+    json::Text appleId{};
+    json::Text facebookId{};
+    json::Text facebookInstantGameId{};
+    json::Text googleId{};
+    json::Text gamecenterId{};
+    json::Text steamId{};
     bool online = false;
     float edgeCount = 0;
     float createTime = 0;
@@ -109,7 +109,7 @@ struct DebugAttribute {
     float initialValue = 0;
     float baseValue = 0;
     float currentValue = 0;
-    json::Text id;
+    json::Text id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -126,7 +126,7 @@ struct DebugAttribute {
 struct DebugAbilitySlot {
     std::int32_t levelRestriction = 0;
     bool immutable = false;
-    json::Text abilityId;
+    json::Text abilityId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -140,24 +140,24 @@ struct DebugAbilitySlot {
 // A monster in the server's match state. Shared record: held through std::shared_ptr, one instance
 // for every holder.
 struct DebugMonster {
-    json::Text id;
-    json::Text raceId;
-    json::Text nickname;
+    json::Text id{};
+    json::Text raceId{};
+    json::Text nickname{};
     std::int32_t level = 0;
     float xp = 0;
     float xpToNextLevel = 0;
     std::int32_t totalWins = 0;
-    json::List<std::shared_ptr<gorvane::DebugAttribute>> attributes;
+    json::List<std::shared_ptr<gorvane::DebugAttribute>> attributes{};
     float currentHealthPoints = 0;
-    json::Decimal currentAbilityPoints;
-    json::List<std::shared_ptr<gorvane::DebugAbilitySlot>> abilities;
-    json::Text nft;
-    json::Text nftId;
+    json::Decimal currentAbilityPoints{};
+    json::List<std::shared_ptr<gorvane::DebugAbilitySlot>> abilities{};
+    json::Text nft{};
+    json::Text nftId{};
     std::int32_t tier = 0;
-    json::Text image;
-    json::List<json::Text> likes;
-    json::List<json::Text> dislikes;
-    std::optional<gorvane::MonsterMatchHistory> matchHistory;
+    json::Text image{};
+    json::List<json::Text> likes{};
+    json::List<json::Text> dislikes{};
+    std::optional<gorvane::MonsterMatchHistory> matchHistory{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -201,10 +201,10 @@ struct BotAttributes {
 
 // A bot configuration. Shared record: held through std::shared_ptr, one instance for every holder.
 struct BotConfiguration {
-    json::Text bot_id;
-    json::List<json::Text> abilities;
-    json::Text rarity;
-    json::List<std::shared_ptr<gorvane::BotAttributes>> attributes;
+    json::Text bot_id{};
+    json::List<json::Text> abilities{};
+    json::Text rarity{};
+    json::List<std::shared_ptr<gorvane::BotAttributes>> attributes{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{
@@ -219,7 +219,7 @@ struct BotConfiguration {
 // What the bot plans. Shared record: held through std::shared_ptr, one instance for every holder.
 struct BotMemory {
     std::int32_t currentBotAction = 0;
-    std::optional<gorvane::ActionInputPayload> nextAction;
+    std::optional<gorvane::ActionInputPayload> nextAction{};
     std::int32_t nextActionTick = 0;
 
     static constexpr auto JsonMembers() {
@@ -246,29 +246,29 @@ struct DebugMessage {
     std::int32_t state = 0;
     std::int32_t statePerformedTicks = 0;
     float stateTargetTicks = 0;
-    json::List<std::shared_ptr<gorvane::DebugPlayer>> players;
-    json::Map<std::string, std::shared_ptr<gorvane::DebugUser>> playerUser;
-    json::List<json::Text> matchUsers;
+    json::List<std::shared_ptr<gorvane::DebugPlayer>> players{};
+    json::Map<std::string, std::shared_ptr<gorvane::DebugUser>> playerUser{};
+    json::List<json::Text> matchUsers{};
     std::int32_t realPlayersOnMatch = 0;
-    json::Map<std::string, json::Text> playersIp;
-    json::List<json::Text> monsterActionOrder;
-    std::optional<std::int32_t> currentMonsterActionIndex;
-    json::Map<std::string, std::shared_ptr<gorvane::DebugMonster>> monsters;
-    json::Map<std::string, json::Text> monsterIdOwner;
-    json::Map<std::string, bool> hasUserInput;
-    std::shared_ptr<gorvane::DebugPlayer> winner;
+    json::Map<std::string, json::Text> playersIp{};
+    json::List<json::Text> monsterActionOrder{};
+    std::optional<std::int32_t> currentMonsterActionIndex{};
+    json::Map<std::string, std::shared_ptr<gorvane::DebugMonster>> monsters{};
+    json::Map<std::string, json::Text> monsterIdOwner{};
+    json::Map<std::string, bool> hasUserInput{};
+    std::shared_ptr<gorvane::DebugPlayer> winner{};
     std::int32_t lootPot = 0;
     std::int32_t lootPotMultiplier = 0;
     bool isSendedLootPotToWinner = false;
-    std::shared_ptr<gorvane::DebugPlayer> quitter;
+    std::shared_ptr<gorvane::DebugPlayer> quitter{};
     float framenow = 0;
     float frametime = 0;
     float framefinished = 0;
     float framesPerRound = 0;
     bool npcMatch = false;
     bool npcIsDummy = false;
-    std::shared_ptr<gorvane::BotMemory> botMemory;
-    json::List<std::shared_ptr<gorvane::BotConfiguration>> botConfigurations;
+    std::shared_ptr<gorvane::BotMemory> botMemory{};
+    json::List<std::shared_ptr<gorvane::BotConfiguration>> botConfigurations{};
     bool debugMatch = false;
     bool sendWebhook = false;
     std::int32_t matchRounds = 0;

@@ -16,11 +16,11 @@ struct EndMatchMessage {
 
     bool IsWinner = false;
     // Result of each of the player's monsters.
-    json::List<std::shared_ptr<gorvane::MonsterResultAfterBattle>> Monsters;
+    json::List<std::shared_ptr<gorvane::MonsterResultAfterBattle>> Monsters{};
     float lootpotWon = 0;
     float lootpotLost = 0;
     // The player's missions after the match.
-    json::List<gorvane::MissionDbo> MissionDbo;
+    json::List<gorvane::MissionDbo> MissionDbo{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

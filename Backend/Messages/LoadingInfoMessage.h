@@ -16,18 +16,18 @@ namespace gorvane {
 struct LoadingInfoMessage {
     using Marker = IMessage;
 
-    gorvane::UserBattleInfo SelfUserBattleInfo;
-    gorvane::UserBattleInfo EnemyUserBattleInfo;
-    json::List<gorvane::MonsterAnimationSet> MonstersAnimations;
+    gorvane::UserBattleInfo SelfUserBattleInfo{};
+    gorvane::UserBattleInfo EnemyUserBattleInfo{};
+    json::List<gorvane::MonsterAnimationSet> MonstersAnimations{};
     std::int32_t BackgroundIndex = 0;
     std::int32_t SoundIndex = 0;
     // Turn time in seconds.
     std::int32_t BattleTime = 0;
     // A BattleMode number.
     std::int32_t BattleMode = 0;
-    json::List<std::shared_ptr<gorvane::UserPresence>> Presences;
+    json::List<std::shared_ptr<gorvane::UserPresence>> Presences{};
     // Effects whose visuals are prepared during loading.
-    json::List<gorvane::AbilityEffectSpecDbo> PreloadMatchEffectSpecs;
+    json::List<gorvane::AbilityEffectSpecDbo> PreloadMatchEffectSpecs{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

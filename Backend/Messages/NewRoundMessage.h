@@ -12,8 +12,8 @@ namespace gorvane {
 struct NewRoundMessage {
     using Marker = IMessage;
 
-    json::List<gorvane::MonsterDbo> SelfMonsters;
-    json::List<gorvane::MonsterDbo> EnemyMonsters;
+    json::List<gorvane::MonsterDbo> SelfMonsters{};
+    json::List<gorvane::MonsterDbo> EnemyMonsters{};
     // The player won the round.
     bool IsWinner = false;
 

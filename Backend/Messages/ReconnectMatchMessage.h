@@ -16,15 +16,15 @@ struct ReconnectMatchMessage {
 
     std::int32_t BackgroundIndex = 0;
     std::int32_t SoundIndex = 0;
-    gorvane::UserBattleInfo SelfUserBattleInfo;
-    gorvane::UserBattleInfo EnemyUserBattleInfo;
+    gorvane::UserBattleInfo SelfUserBattleInfo{};
+    gorvane::UserBattleInfo EnemyUserBattleInfo{};
     // Turn time in seconds.
     std::int32_t BattleTime = 0;
     // Time the match has run.
     float MatchTime = 0;
     // A BattleMode number.
     std::int32_t BattleMode = 0;
-    json::List<std::shared_ptr<gorvane::UserPresence>> Presences;
+    json::List<std::shared_ptr<gorvane::UserPresence>> Presences{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

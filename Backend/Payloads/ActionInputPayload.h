@@ -12,7 +12,7 @@ namespace gorvane {
 struct ActionInputPayload {
     using Marker = IPayload;
 
-    json::List<gorvane::ActionInputDbo> Actions;
+    json::List<gorvane::ActionInputDbo> Actions{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

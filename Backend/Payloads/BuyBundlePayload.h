@@ -12,7 +12,7 @@ struct BuyBundlePayload {
     using Marker = IPayload;
 
     // The bundle.
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

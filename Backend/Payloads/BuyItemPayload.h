@@ -11,7 +11,7 @@ namespace gorvane {
 struct BuyItemPayload {
     using Marker = IPayload;
 
-    json::Text ItemId;
+    json::Text ItemId{};
     std::int32_t Quantity = 0;
 
     static constexpr auto JsonMembers() {

@@ -11,9 +11,9 @@ namespace gorvane {
 struct ChangeAbilityPayload {
     using Marker = IPayload;
 
-    json::List<json::Text> MonsterIds;
+    json::List<json::Text> MonsterIds{};
     // Entries may be null: an emptied slot.
-    json::List<json::Text> AbilitiesIds;
+    json::List<json::Text> AbilitiesIds{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,7 +13,7 @@ namespace gorvane {
 struct ChangeLogPayload {
     using Marker = IPayload;
 
-    json::Text Version;
+    json::Text Version{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -10,7 +10,7 @@ namespace gorvane {
 // Changes the player's display name. Shared record: held through std::shared_ptr, one instance for
 // every holder.
 struct ChangeUserDisplayNamePayload {
-    json::Text displayName;
+    json::Text displayName{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

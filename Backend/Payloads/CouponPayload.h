@@ -11,7 +11,7 @@ namespace gorvane {
 struct CouponPayload {
     using Marker = IPayload;
 
-    json::Text CouponID;
+    json::Text CouponID{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

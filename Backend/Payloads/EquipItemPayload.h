@@ -12,7 +12,7 @@ namespace gorvane {
 struct EquipItemPayload {
     using Marker = IPayload;
 
-    json::Text ItemId;
+    json::Text ItemId{};
     gorvane::ItemSlotId SlotId{};
 
     static constexpr auto JsonMembers() {

@@ -11,7 +11,7 @@ namespace gorvane {
 struct ErrorLogPayload {
     using Marker = IPayload;
 
-    json::Text LogDescription;
+    json::Text LogDescription{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

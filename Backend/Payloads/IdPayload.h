@@ -12,7 +12,7 @@ struct IdPayload {
     using Marker = IPayload;
 
     // The monster.
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,8 +12,8 @@ namespace gorvane {
 struct IncreaseAttributePayload {
     using Marker = IPayload;
 
-    json::Text MonsterId;
-    json::List<gorvane::AttributeDbo> AttributeIncreaseValues;
+    json::Text MonsterId{};
+    json::List<gorvane::AttributeDbo> AttributeIncreaseValues{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

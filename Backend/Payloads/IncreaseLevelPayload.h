@@ -11,7 +11,7 @@ namespace gorvane {
 struct IncreaseLevelPayload {
     using Marker = IPayload;
 
-    json::Text MonsterId;
+    json::Text MonsterId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,7 +12,7 @@ struct MailPayload {
     using Marker = IPayload;
 
     // The mail.
-    json::Text Id;
+    json::Text Id{};
     bool Accept = false;
 
     static constexpr auto JsonMembers() {

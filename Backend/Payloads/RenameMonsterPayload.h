@@ -11,8 +11,8 @@ namespace gorvane {
 struct RenameMonsterPayload {
     using Marker = IPayload;
 
-    json::Text MonsterId;
-    json::Text NewNickname;
+    json::Text MonsterId{};
+    json::Text NewNickname{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

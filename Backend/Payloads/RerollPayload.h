@@ -8,7 +8,7 @@ namespace gorvane {
 
 // Rerolls a monster. Value record: copied when handed on.
 struct RerollPayload {
-    json::Text Id;
+    json::Text Id{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,7 +11,7 @@ namespace gorvane {
 struct SelectedMonsters {
     using Marker = IPayload;
 
-    json::List<json::Text> MonsterIds;
+    json::List<json::Text> MonsterIds{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

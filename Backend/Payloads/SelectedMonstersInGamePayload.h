@@ -11,7 +11,7 @@ namespace gorvane {
 struct SelectedMonstersInGamePayload {
     using Marker = IPayload;
 
-    json::List<json::Text> MonsterId;
+    json::List<json::Text> MonsterId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,7 +12,7 @@ namespace gorvane {
 struct SetBattleMonstersPayload {
     using Marker = IPayload;
 
-    json::List<json::Text> MonstersId;
+    json::List<json::Text> MonstersId{};
     gorvane::BattleMode BattleMode{};
 
     static constexpr auto JsonMembers() {

@@ -12,9 +12,9 @@ namespace gorvane {
 struct SetBattleTeamPayload {
     using Marker = IPayload;
 
-    json::Text TeamId;
-    json::Text TeamName;
-    json::List<json::Text> MonsterIds;
+    json::Text TeamId{};
+    json::Text TeamName{};
+    json::List<json::Text> MonsterIds{};
     gorvane::BattleMode BattleMode{};
 
     static constexpr auto JsonMembers() {

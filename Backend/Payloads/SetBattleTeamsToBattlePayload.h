@@ -12,7 +12,7 @@ namespace gorvane {
 struct SetBattleTeamsToBattlePayload {
     using Marker = IPayload;
 
-    json::Text CurrentBattleTeamId;
+    json::Text CurrentBattleTeamId{};
     gorvane::BattleMode BattleMode{};
 
     static constexpr auto JsonMembers() {

@@ -11,8 +11,8 @@ namespace gorvane {
 struct UseItemPayload {
     using Marker = IPayload;
 
-    json::Text MonsterId;
-    json::Text ItemId;
+    json::Text MonsterId{};
+    json::Text ItemId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,7 +12,7 @@ struct BuyWheelTicketsResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text Response;
+    json::Text Response{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

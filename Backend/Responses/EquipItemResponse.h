@@ -15,7 +15,7 @@ struct EquipItemResponse {
 
     bool Success = false;
     // The equipped items after the change.
-    std::shared_ptr<gorvane::EquipedItems> ItemsEquipped;
+    std::shared_ptr<gorvane::EquipedItems> ItemsEquipped{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,7 +13,7 @@ struct GetLastBattleTeamResponse {
 
     bool Success = false;
     // Monster ids of the last team.
-    json::List<json::Text> Monsters;
+    json::List<json::Text> Monsters{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,8 +13,8 @@ struct GetNFTsResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text ErrorMessage;
-    json::List<gorvane::MonsterDbo> Monsters;
+    json::Text ErrorMessage{};
+    json::List<gorvane::MonsterDbo> Monsters{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

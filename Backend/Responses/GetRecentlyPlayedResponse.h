@@ -13,7 +13,7 @@ struct GetRecentlyPlayedResponse {
 
     bool Success = false;
     // A JSON array of PlayerDbo carried as text.
-    json::Text Users;
+    json::Text Users{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

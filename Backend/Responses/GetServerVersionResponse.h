@@ -13,7 +13,7 @@ struct GetServerVersionResponse {
 
     bool Success = false;
     // The server's version text.
-    json::Text Response;
+    json::Text Response{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

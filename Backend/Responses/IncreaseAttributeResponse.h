@@ -9,7 +9,7 @@ namespace gorvane {
 // An RPC answer: success and error message. Value record: copied when handed on.
 struct IncreaseAttributeResponse {
     bool Success = false;
-    json::Text ErrorMessage;
+    json::Text ErrorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,7 +12,7 @@ struct IncreaseLevelResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text ErrorMessage;
+    json::Text ErrorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,7 +11,7 @@ namespace gorvane {
 // for every holder.
 struct LootPotReserverResponse {
     bool success = false;
-    json::Text errorMessage;
+    json::Text errorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,7 +13,7 @@ namespace gorvane {
 struct MatchStillActiveResponse {
     using Marker = IResponse;
 
-    json::Text matchActive;
+    json::Text matchActive{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -14,10 +14,10 @@ struct OpenItemResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text ErrorMessage;
+    json::Text ErrorMessage{};
     // What the opened item gave.
-    json::List<gorvane::ItemStackDbo> NewItems;
-    json::Text ItemId;
+    json::List<gorvane::ItemStackDbo> NewItems{};
+    json::Text ItemId{};
     gorvane::RarityType ItemRarity{};
 
     static constexpr auto JsonMembers() {

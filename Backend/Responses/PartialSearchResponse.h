@@ -15,7 +15,7 @@ struct PartialSearchResponse {
 
     bool Success = false;
     // A JSON array of IdDbo carried as text.
-    json::Text Response;
+    json::Text Response{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

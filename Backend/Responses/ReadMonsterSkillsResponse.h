@@ -12,8 +12,8 @@ struct ReadMonsterSkillsResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::List<json::Text> Abilities;
-    json::Text ErrorMessage;
+    json::List<json::Text> Abilities{};
+    json::Text ErrorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -12,8 +12,8 @@ struct SetBattleTeamResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text TeamId;
-    json::Text ErrorMessage;
+    json::Text TeamId{};
+    json::Text ErrorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -14,8 +14,8 @@ struct UpdateMonsterResponse {
 
     bool Success = false;
     // The monster after the change.
-    gorvane::MonsterDbo Monster;
-    json::Text ErrorMessage;
+    gorvane::MonsterDbo Monster{};
+    json::Text ErrorMessage{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

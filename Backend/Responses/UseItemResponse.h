@@ -12,7 +12,7 @@ struct UseItemResponse {
     using Marker = IResponse;
 
     bool Success = false;
-    json::Text Message;
+    json::Text Message{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

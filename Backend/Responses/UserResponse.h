@@ -13,7 +13,7 @@ struct UserResponse {
 
     bool success = false;
     // The answer text; its meaning depends on the RPC.
-    json::Text response;
+    json::Text response{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -13,7 +13,7 @@ struct WheelOfFortuneResponse {
 
     bool Success = false;
     // The prize slice index, as text.
-    json::Text Response;
+    json::Text Response{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

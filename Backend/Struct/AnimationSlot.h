@@ -11,7 +11,7 @@ namespace gorvane {
 // Which animation a monster plays for one kind of action. Shared record: held through
 // std::shared_ptr, one instance for every holder.
 struct AnimationSlot {
-    json::Text AnimationId;
+    json::Text AnimationId{};
     gorvane::AnimActionType ActionType{};
 
     static constexpr auto JsonMembers() {

@@ -13,7 +13,7 @@ namespace gorvane {
 struct BattleTimeline {
     std::int32_t Ticks = 0;
     std::int32_t Rounds = 0;
-    json::List<std::shared_ptr<gorvane::MonsterSpot>> Spots;
+    json::List<std::shared_ptr<gorvane::MonsterSpot>> Spots{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

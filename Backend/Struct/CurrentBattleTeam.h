@@ -11,11 +11,11 @@ namespace gorvane {
 // A team inside the account metadata. Shared record: held through std::shared_ptr, one instance
 // for every holder.
 struct CurrentBattleTeam {
-    json::Text id;
-    json::Text teamName;
+    json::Text id{};
+    json::Text teamName{};
     // A BattleMode number.
-    std::optional<std::int32_t> battleMode;
-    json::List<json::Text> monsterIds;
+    std::optional<std::int32_t> battleMode{};
+    json::List<json::Text> monsterIds{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -17,9 +17,9 @@ struct DamageFeedbackInfos {
     // Amount = BaseValue + Multiplier x the acting monster's power.
     float BaseValue = 0;
     float Multiplier = 0;
-    std::optional<gorvane::Genesis> AbilityGenesis;
+    std::optional<gorvane::Genesis> AbilityGenesis{};
     // Attribute the effect works on.
-    std::optional<std::int32_t> AttributeIndex;
+    std::optional<std::int32_t> AttributeIndex{};
     bool IsNegative = false;
     std::int32_t Priority = 0;
 

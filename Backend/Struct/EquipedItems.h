@@ -13,7 +13,7 @@ namespace gorvane {
 // for every holder.
 struct EquipedItems {
     // Keyed by the slot number as text.
-    json::Map<std::string, std::shared_ptr<gorvane::EquippedItemsDbo>> items;
+    json::Map<std::string, std::shared_ptr<gorvane::EquippedItemsDbo>> items{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

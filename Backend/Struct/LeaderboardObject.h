@@ -8,9 +8,9 @@ namespace gorvane {
 // One leaderboard row as the client builds it from a leaderboard or
 // tournament record. It does not travel as JSON. Value record.
 struct LeaderboardObject {
-    json::Text Position;
-    json::Text Points;
-    json::Text PlayerName;
+    json::Text Position{};
+    json::Text Points{};
+    json::Text PlayerName{};
 
     LeaderboardObject() = default;
     // From the rank, the user name and the score.

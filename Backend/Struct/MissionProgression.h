@@ -16,7 +16,7 @@ struct MissionProgression {
     std::int32_t Total = 0;
     // Amount reached.
     float Progression = 0;
-    std::optional<gorvane::Genesis> Genesis;
+    std::optional<gorvane::Genesis> Genesis{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -10,8 +10,8 @@ namespace gorvane {
 
 // The animations of one monster. Value record: copied when handed on.
 struct MonsterAnimationSet {
-    json::Text MonsterId;
-    json::List<std::shared_ptr<gorvane::AnimationSlot>> Animations;
+    json::Text MonsterId{};
+    json::List<std::shared_ptr<gorvane::AnimationSlot>> Animations{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

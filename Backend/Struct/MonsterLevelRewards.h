@@ -13,7 +13,7 @@ namespace gorvane {
 struct MonsterLevelRewards {
     // Rewards by the level that unlocks them.
     json::Map<std::int32_t, json::List<std::shared_ptr<gorvane::MonsterLevelRewardsDbo>>>
-        MonsterLevelRewardSpecs;
+        MonsterLevelRewardSpecs{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

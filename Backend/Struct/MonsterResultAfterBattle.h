@@ -12,7 +12,7 @@ namespace gorvane {
 // for every holder.
 struct MonsterResultAfterBattle {
     // The monster after the match.
-    gorvane::MonsterDbo Monster;
+    gorvane::MonsterDbo Monster{};
     float ExpEarned = 0;
     float ExpToNextLevel = 0;
 

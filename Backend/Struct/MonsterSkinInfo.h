@@ -11,14 +11,14 @@ namespace gorvane {
 // One skin of one layer. Value record: copied when handed on.
 struct MonsterSkinInfo {
     // Skin id.
-    json::Text Id;
-    json::Text Name;
-    json::Text Description;
+    json::Text Id{};
+    json::Text Name{};
+    json::Text Description{};
     gorvane::ItemRarity Rarity{};
     // The layer the skin belongs to.
     gorvane::MonsterLayer Layer{};
     // Colour codes of the skin.
-    json::List<json::Text> HexColor;
+    json::List<json::Text> HexColor{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

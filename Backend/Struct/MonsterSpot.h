@@ -10,7 +10,7 @@ namespace gorvane {
 // A monster on the turn-order time bar. Shared record: held through std::shared_ptr, one instance
 // for every holder.
 struct MonsterSpot {
-    json::Text MonsterId;
+    json::Text MonsterId{};
     float Position = 0;
     float Speed = 0;
 

@@ -15,15 +15,15 @@ namespace gorvane {
 struct PlayerReward {
     gorvane::RewardType type{};
     gorvane::RewardDefinition definition{};
-    std::optional<std::int32_t> quantity;
-    std::optional<bool> received;
-    json::Text rewardKey;
+    std::optional<std::int32_t> quantity{};
+    std::optional<bool> received{};
+    json::Text rewardKey{};
     // Rewarded item.
-    json::Text itemId;
-    json::Text externalReward;
+    json::Text itemId{};
+    json::Text externalReward{};
     // A CoinType number.
-    std::optional<std::int32_t> coin;
-    json::Text abilityReward;
+    std::optional<std::int32_t> coin{};
+    json::Text abilityReward{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

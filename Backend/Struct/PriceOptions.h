@@ -18,7 +18,7 @@ struct PriceOptions {
     bool HasLimit = false;
     std::int32_t QuantityLeft = 0;
     // Fraction taken off.
-    std::optional<float> Discount;
+    std::optional<float> Discount{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,10 +11,10 @@ namespace gorvane {
 // std::shared_ptr, one instance for every holder.
 struct ProductWheelOfFortune {
     std::int32_t Id = 0;
-    json::Text Type;
+    json::Text Type{};
     std::int32_t Amount = 0;
     bool OnSale = false;
-    json::Text Discount;
+    json::Text Discount{};
     std::int32_t Cost = 0;
 
     static constexpr auto JsonMembers() {

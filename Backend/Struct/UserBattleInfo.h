@@ -9,10 +9,10 @@ namespace gorvane {
 
 // One side of a battle. Value record: copied when handed on.
 struct UserBattleInfo {
-    json::Text AvatarId;
-    json::Text Rank;
-    json::Text Nickname;
-    json::List<gorvane::MonsterDbo> Monsters;
+    json::Text AvatarId{};
+    json::Text Rank{};
+    json::Text Nickname{};
+    json::List<gorvane::MonsterDbo> Monsters{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

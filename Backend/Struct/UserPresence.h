@@ -11,10 +11,10 @@ namespace gorvane {
 // every holder.
 struct UserPresence {
     bool Persistence = false;
-    json::Text SessionId;
-    json::Text Status;
-    json::Text Username;
-    json::Text UserId;
+    json::Text SessionId{};
+    json::Text Status{};
+    json::Text Username{};
+    json::Text UserId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

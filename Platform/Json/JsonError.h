@@ -1,7 +1,9 @@
 #pragma once
 // JsonError: a document could not be read into the record asked for. No part
 // of the record is handed on. Path() names the member where reading stopped
-// ("$" is the document itself, e.g. "$.abilities[1].levelRestriction").
+// ("$" is the document itself, e.g. "$.abilities[1].levelRestriction"; the
+// middle of a very deep path is left out). Pieces of the document in the
+// message are shortened and their control characters replaced.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -28,9 +28,12 @@ Registry& GetRegistry() {
 
 spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -43,11 +46,16 @@ void Write(Level level, std::string_view message) {
         registry.console->log(ToSpd(level), "{}", message);
     }
     std::lock_guard lock(registry.mutex);
-    for (Capture* capture : registry.captures) capture->Append(level, message);
+    for (Capture* capture : registry.captures)
+        capture->Append(level, message);
 }
 
-void SetConsoleLevel(Level level) { GetRegistry().console->set_level(ToSpd(level)); }
-void SetConsoleEnabled(bool enabled) { GetRegistry().consoleEnabled = enabled; }
+void SetConsoleLevel(Level level) {
+    GetRegistry().console->set_level(ToSpd(level));
+}
+void SetConsoleEnabled(bool enabled) {
+    GetRegistry().consoleEnabled = enabled;
+}
 
 Capture::Capture() {
     Registry& registry = GetRegistry();

@@ -14,9 +14,15 @@ enum class Level { Info = 0, Warning = 1, Error = 2 };
 
 void Write(Level level, std::string_view message);
 
-inline void Info(std::string_view message) { Write(Level::Info, message); }
-inline void Warning(std::string_view message) { Write(Level::Warning, message); }
-inline void Error(std::string_view message) { Write(Level::Error, message); }
+inline void Info(std::string_view message) {
+    Write(Level::Info, message);
+}
+inline void Warning(std::string_view message) {
+    Write(Level::Warning, message);
+}
+inline void Error(std::string_view message) {
+    Write(Level::Error, message);
+}
 
 template <class... Args>
 void Info(fmt::format_string<Args...> format, Args&&... args) {

@@ -14,12 +14,10 @@ constexpr std::string_view TypeName() {
     name.remove_prefix(start + 4);
     std::size_t end = name.find_first_of(";]");
     name = name.substr(0, end);
-    constexpr std::string_view prefixes[] = {"gorvane::json::", "gorvane::"};
-    for (std::string_view prefix : prefixes) {
-        if (name.substr(0, prefix.size()) == prefix) {
-            name.remove_prefix(prefix.size());
-            break;
-        }
+    // Leave out the namespaces of the type itself (not of template arguments).
+    std::size_t scope = name.substr(0, name.find('<')).rfind("::");
+    if (scope != std::string_view::npos) {
+        name.remove_prefix(scope + 2);
     }
     return name;
 }
