@@ -5,12 +5,14 @@
 namespace gorvane {
 
 int Camera::pixelWidth() const {
-    if (targetTexture) return targetTexture->width();
+    if (targetTexture)
+        return targetTexture->width();
     return engine::CurrentEngine().screen().width;
 }
 
 int Camera::pixelHeight() const {
-    if (targetTexture) return targetTexture->height();
+    if (targetTexture)
+        return targetTexture->height();
     return engine::CurrentEngine().screen().height;
 }
 

@@ -1,18 +1,14 @@
 #pragma once
-// Loads the screen descriptors from the data folder (data/ScreenData/<Name>.json).
-#include <filesystem>
+// Loads the screen descriptors from the data folder (ScreenData/<Name>.json).
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "core/UI/ScreenData.h"
 
 namespace gorvane::app {
 
-// The folder of the client's data assets.
-std::filesystem::path DataFolder();
-
-// The ScreenData named `name`, found by listing its type folder; none (and an
-// error line) when no such file exists or it cannot be read.
-std::shared_ptr<ScreenData> LoadScreenData(const std::string& name);
+// The ScreenData named `name`; none (and an error line) when there is no
+// such asset or it cannot be read.
+std::shared_ptr<ScreenData> LoadScreenData(std::string_view name);
 
 }  // namespace gorvane::app

@@ -3,8 +3,10 @@
 // engine's frames. Every tween is ticked once per frame by the one tween
 // manager (a component kept across scene loads, made on first use).
 //
-// A tween starts playing when it is made and first moves on the next frame;
-// it takes its start value when it first moves (after its delay). A tween
+// A tween starts playing when it is made and first moves at the manager's
+// next pass (that frame's component updates; the next frame's when made
+// during them); it takes its start value when it first moves (after its
+// delay). A tween
 // with a target is killed, without applying again, as soon as its target is
 // found destroyed; it holds a reference to the target, so the target's
 // memory stays valid and it survives re-parenting. Completed tweens are

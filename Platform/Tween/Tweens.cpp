@@ -16,20 +16,26 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-std::shared_ptr<engine::Object> TargetOf(engine::Object& object) { return object.shared_from_this(); }
+std::shared_ptr<engine::Object> TargetOf(engine::Object& object) {
+    return object.shared_from_this();
+}
 
 template <class T>
 TweenPtr Make(std::function<T()> getter, std::function<void(T)> setter, T end, float duration,
               std::shared_ptr<engine::Object> target) {
-    auto tween = std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end, duration);
-    if (target) tween->SetTarget(std::move(target));
+    auto tween =
+        std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end, duration);
+    if (target)
+        tween->SetTarget(std::move(target));
     return detail::Launch<Tween>(tween);
 }
 
 float WrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
     return d;
 }
 
@@ -46,7 +52,9 @@ protected:
         _to = {_from.x + WrapDegrees(_euler.x - _from.x), _from.y + WrapDegrees(_euler.y - _from.y),
                _from.z + WrapDegrees(_euler.z - _from.z)};
     }
-    void Apply(float progress) override { _object->transform().localEulerAngles = LerpUnclamped(_from, _to, progress); }
+    void Apply(float progress) override {
+        _object->transform().localEulerAngles = LerpUnclamped(_from, _to, progress);
+    }
 
 private:
     engine::GameObject* _object;
@@ -59,7 +67,8 @@ private:
 // eased progress and ends at zero.
 class OffsetTween : public Tween {
 public:
-    OffsetTween(std::function<engine::Vector3()> getter, std::function<void(engine::Vector3)> setter, float duration,
+    OffsetTween(std::function<engine::Vector3()> getter,
+                std::function<void(engine::Vector3)> setter, float duration,
                 std::vector<engine::Vector3> points, bool swing, float elasticity)
         : Tween(duration),
           _getter(std::move(getter)),
@@ -72,7 +81,8 @@ protected:
     void Startup() override { _start = _getter(); }
     void Apply(float progress) override {
         engine::Vector3 value = _start + Offset(std::clamp(progress, 0.0f, 1.0f));
-        if (snapping()) value = {std::round(value.x), std::round(value.y), std::round(value.z)};
+        if (snapping())
+            value = {std::round(value.x), std::round(value.y), std::round(value.z)};
         _setter(value);
     }
 
@@ -82,7 +92,8 @@ private:
             // _points[0] is the punch, _points[1].x the half-swing count.
             const float halfSwings = _points[1].x;
             float wave = std::sin(p * halfSwings * kPi);
-            if (wave < 0) wave *= _elasticity;
+            if (wave < 0)
+                wave *= _elasticity;
             return _points[0] * (wave * (1 - p));
         }
         // Piecewise linear through the shake points (first and last zero).
@@ -101,11 +112,12 @@ private:
 };
 
 TweenPtr Punch(std::function<engine::Vector3()> getter, std::function<void(engine::Vector3)> setter,
-               engine::GameObject& object, engine::Vector3 punch, float duration, int vibrato, float elasticity) {
+               engine::GameObject& object, engine::Vector3 punch, float duration, int vibrato,
+               float elasticity) {
     const float halfSwings = std::max(2.0f, std::floor(static_cast<float>(vibrato) * duration));
-    auto tween = std::make_shared<OffsetTween>(std::move(getter), std::move(setter), duration,
-                                               std::vector<engine::Vector3>{punch, {halfSwings, 0, 0}}, true,
-                                               elasticity);
+    auto tween = std::make_shared<OffsetTween>(
+        std::move(getter), std::move(setter), duration,
+        std::vector<engine::Vector3>{punch, {halfSwings, 0, 0}}, true, elasticity);
     tween->SetTarget(TargetOf(object));
     tween->SetEase(Ease::OutQuad);
     return detail::Launch<Tween>(tween);
@@ -117,8 +129,8 @@ std::mt19937& Random() {
 }
 
 TweenPtr Shake(std::function<engine::Vector3()> getter, std::function<void(engine::Vector3)> setter,
-               engine::GameObject& object, float duration, engine::Vector3 strength, int vibrato, float randomness,
-               bool fadeOut) {
+               engine::GameObject& object, float duration, engine::Vector3 strength, int vibrato,
+               float randomness, bool fadeOut) {
     const int steps = std::max(1, static_cast<int>(static_cast<float>(vibrato) * duration));
     std::uniform_real_distribution<float> unit(0, 1);
     randomness = std::clamp(randomness, 0.0f, 180.0f);
@@ -127,16 +139,18 @@ TweenPtr Shake(std::function<engine::Vector3()> getter, std::function<void(engin
     points.push_back({});
     float angle = unit(Random()) * 360;
     for (int k = 0; k < steps; ++k) {
-        if (k > 0) angle = angle + 180 + (unit(Random()) * 2 - 1) * randomness;
-        const float amount = fadeOut ? static_cast<float>(steps - k) / static_cast<float>(steps) : 1.0f;
+        if (k > 0)
+            angle = angle + 180 + (unit(Random()) * 2 - 1) * randomness;
+        const float amount =
+            fadeOut ? static_cast<float>(steps - k) / static_cast<float>(steps) : 1.0f;
         const float rad = angle * kPi / 180;
         const float z = strength.z != 0 ? (unit(Random()) * 2 - 1) : 0;
         points.push_back({std::cos(rad) * strength.x * amount, std::sin(rad) * strength.y * amount,
                           z * strength.z * amount});
     }
     points.push_back({});
-    auto tween = std::make_shared<OffsetTween>(std::move(getter), std::move(setter), duration, std::move(points),
-                                               false, 1);
+    auto tween = std::make_shared<OffsetTween>(std::move(getter), std::move(setter), duration,
+                                               std::move(points), false, 1);
     tween->SetTarget(TargetOf(object));
     tween->SetEase(Ease::Linear);
     return detail::Launch<Tween>(tween);
@@ -144,7 +158,8 @@ TweenPtr Shake(std::function<engine::Vector3()> getter, std::function<void(engin
 
 }  // namespace
 
-TweenPtr To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+TweenPtr To(std::function<float()> getter, std::function<void(float)> setter, float end,
+            float duration) {
     return Make<float>(std::move(getter), std::move(setter), end, duration, nullptr);
 }
 TweenPtr To(std::function<engine::Vector2()> getter, std::function<void(engine::Vector2)> setter,
@@ -155,8 +170,8 @@ TweenPtr To(std::function<engine::Vector3()> getter, std::function<void(engine::
             engine::Vector3 end, float duration) {
     return Make<engine::Vector3>(std::move(getter), std::move(setter), end, duration, nullptr);
 }
-TweenPtr To(std::function<engine::Color()> getter, std::function<void(engine::Color)> setter, engine::Color end,
-            float duration) {
+TweenPtr To(std::function<engine::Color()> getter, std::function<void(engine::Color)> setter,
+            engine::Color end, float duration) {
     return Make<engine::Color>(std::move(getter), std::move(setter), end, duration, nullptr);
 }
 
@@ -166,26 +181,25 @@ TweenPtr Value(float from, float to, float duration, std::function<void(float)> 
 
 TweenPtr Fade(ui::CanvasGroup& group, float alpha, float duration) {
     ui::CanvasGroup* g = &group;
-    return Make<float>([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha, duration,
-                       TargetOf(group));
+    return Make<float>([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, alpha,
+                       duration, TargetOf(group));
 }
 
 TweenPtr Fade(ui::Graphic& graphic, float alpha, float duration) {
     ui::Graphic* g = &graphic;
-    return Make<float>(
-        [g] { return g->color().a; },
-        [g](float a) {
-            auto c = g->color();
-            c.a = a;
-            g->SetColor(c);
-        },
-        alpha, duration, TargetOf(graphic));
+    return Make<float>([g] { return g->color().a; },
+                       [g](float a) {
+                           auto c = g->color();
+                           c.a = a;
+                           g->SetColor(c);
+                       },
+                       alpha, duration, TargetOf(graphic));
 }
 
 TweenPtr ColorTo(ui::Graphic& graphic, engine::Color color, float duration) {
     ui::Graphic* g = &graphic;
-    return Make<engine::Color>([g] { return g->color(); }, [g](engine::Color c) { g->SetColor(c); }, color,
-                               duration, TargetOf(graphic));
+    return Make<engine::Color>([g] { return g->color(); }, [g](engine::Color c) { g->SetColor(c); },
+                               color, duration, TargetOf(graphic));
 }
 
 TweenPtr FillAmount(ui::Image& image, float amount, float duration) {
@@ -197,14 +211,15 @@ TweenPtr FillAmount(ui::Image& image, float amount, float duration) {
 TweenPtr NormalizedPosition(ui::ScrollRect& scroll, engine::Vector2 position, float duration) {
     ui::ScrollRect* s = &scroll;
     return Make<engine::Vector2>([s] { return s->normalizedPosition(); },
-                                 [s](engine::Vector2 p) { s->SetNormalizedPosition(p); }, position, duration,
-                                 TargetOf(scroll));
+                                 [s](engine::Vector2 p) { s->SetNormalizedPosition(p); }, position,
+                                 duration, TargetOf(scroll));
 }
 
 TweenPtr VerticalNormalizedPosition(ui::ScrollRect& scroll, float position, float duration) {
     ui::ScrollRect* s = &scroll;
     return Make<float>([s] { return s->verticalNormalizedPosition(); },
-                       [s](float p) { s->SetVerticalNormalizedPosition(p); }, position, duration, TargetOf(scroll));
+                       [s](float p) { s->SetVerticalNormalizedPosition(p); }, position, duration,
+                       TargetOf(scroll));
 }
 
 TweenPtr HorizontalNormalizedPosition(ui::ScrollRect& scroll, float position, float duration) {
@@ -217,16 +232,17 @@ TweenPtr HorizontalNormalizedPosition(ui::ScrollRect& scroll, float position, fl
 TweenPtr Move(engine::GameObject& object, engine::Vector3 position, float duration, bool snapping) {
     engine::GameObject* o = &object;
     return Make<engine::Vector3>([o] { return o->transform().position(); },
-                                 [o](engine::Vector3 p) { o->transform().SetPosition(p); }, position, duration,
-                                 TargetOf(object))
+                                 [o](engine::Vector3 p) { o->transform().SetPosition(p); },
+                                 position, duration, TargetOf(object))
         ->SetSnapping(snapping);
 }
 
-TweenPtr LocalMove(engine::GameObject& object, engine::Vector3 position, float duration, bool snapping) {
+TweenPtr LocalMove(engine::GameObject& object, engine::Vector3 position, float duration,
+                   bool snapping) {
     engine::GameObject* o = &object;
     return Make<engine::Vector3>([o] { return o->transform().localPosition; },
-                                 [o](engine::Vector3 p) { o->transform().localPosition = p; }, position, duration,
-                                 TargetOf(object))
+                                 [o](engine::Vector3 p) { o->transform().localPosition = p; },
+                                 position, duration, TargetOf(object))
         ->SetSnapping(snapping);
 }
 
@@ -242,33 +258,35 @@ TweenPtr MoveY(engine::GameObject& object, float y, float duration, bool snappin
         ->SetSnapping(snapping);
 }
 
-TweenPtr AnchorPos(engine::GameObject& object, engine::Vector2 position, float duration, bool snapping) {
+TweenPtr AnchorPos(engine::GameObject& object, engine::Vector2 position, float duration,
+                   bool snapping) {
     engine::GameObject* o = &object;
     return Make<engine::Vector2>([o] { return o->transform().anchoredPosition; },
-                                 [o](engine::Vector2 p) { o->transform().anchoredPosition = p; }, position,
-                                 duration, TargetOf(object))
+                                 [o](engine::Vector2 p) { o->transform().anchoredPosition = p; },
+                                 position, duration, TargetOf(object))
         ->SetSnapping(snapping);
 }
 
 TweenPtr SizeDelta(engine::GameObject& object, engine::Vector2 size, float duration) {
     engine::GameObject* o = &object;
     return Make<engine::Vector2>([o] { return o->transform().sizeDelta; },
-                                 [o](engine::Vector2 s) { o->transform().sizeDelta = s; }, size, duration,
-                                 TargetOf(object));
+                                 [o](engine::Vector2 s) { o->transform().sizeDelta = s; }, size,
+                                 duration, TargetOf(object));
 }
 
 TweenPtr Scale(engine::GameObject& object, engine::Vector3 scale, float duration) {
     engine::GameObject* o = &object;
     return Make<engine::Vector3>([o] { return o->transform().localScale; },
-                                 [o](engine::Vector3 s) { o->transform().localScale = s; }, scale, duration,
-                                 TargetOf(object));
+                                 [o](engine::Vector3 s) { o->transform().localScale = s; }, scale,
+                                 duration, TargetOf(object));
 }
 
 TweenPtr Scale(engine::GameObject& object, float scale, float duration) {
     return Scale(object, engine::Vector3{scale, scale, scale}, duration);
 }
 
-TweenPtr Rotate(engine::GameObject& object, engine::Vector3 euler, float duration, RotateMode mode) {
+TweenPtr Rotate(engine::GameObject& object, engine::Vector3 euler, float duration,
+                RotateMode mode) {
     engine::GameObject* o = &object;
     if (mode == RotateMode::Fast) {
         auto tween = std::make_shared<FastRotate>(o, euler, duration);
@@ -276,62 +294,64 @@ TweenPtr Rotate(engine::GameObject& object, engine::Vector3 euler, float duratio
         return detail::Launch<Tween>(tween);
     }
     return Make<engine::Vector3>([o] { return o->transform().localEulerAngles; },
-                                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; }, euler, duration,
-                                 TargetOf(object));
+                                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; },
+                                 euler, duration, TargetOf(object));
 }
 
 TweenPtr PunchScale(engine::GameObject& object, engine::Vector3 punch, float duration, int vibrato,
                     float elasticity) {
     engine::GameObject* o = &object;
-    return Punch([o] { return o->transform().localScale; }, [o](engine::Vector3 s) { o->transform().localScale = s; },
-                 object, punch, duration, vibrato, elasticity);
+    return Punch([o] { return o->transform().localScale; },
+                 [o](engine::Vector3 s) { o->transform().localScale = s; }, object, punch, duration,
+                 vibrato, elasticity);
 }
 
-TweenPtr PunchPosition(engine::GameObject& object, engine::Vector3 punch, float duration, int vibrato,
-                       float elasticity, bool snapping) {
+TweenPtr PunchPosition(engine::GameObject& object, engine::Vector3 punch, float duration,
+                       int vibrato, float elasticity, bool snapping) {
     engine::GameObject* o = &object;
     return Punch([o] { return o->transform().localPosition; },
-                 [o](engine::Vector3 p) { o->transform().localPosition = p; }, object, punch, duration, vibrato,
-                 elasticity)
+                 [o](engine::Vector3 p) { o->transform().localPosition = p; }, object, punch,
+                 duration, vibrato, elasticity)
         ->SetSnapping(snapping);
 }
 
-TweenPtr PunchRotation(engine::GameObject& object, engine::Vector3 punch, float duration, int vibrato,
-                       float elasticity) {
+TweenPtr PunchRotation(engine::GameObject& object, engine::Vector3 punch, float duration,
+                       int vibrato, float elasticity) {
     engine::GameObject* o = &object;
     return Punch([o] { return o->transform().localEulerAngles; },
-                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; }, object, punch, duration, vibrato,
-                 elasticity);
+                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; }, object, punch,
+                 duration, vibrato, elasticity);
 }
 
-TweenPtr ShakePosition(engine::GameObject& object, float duration, engine::Vector3 strength, int vibrato,
-                       float randomness, bool snapping, bool fadeOut) {
+TweenPtr ShakePosition(engine::GameObject& object, float duration, engine::Vector3 strength,
+                       int vibrato, float randomness, bool snapping, bool fadeOut) {
     engine::GameObject* o = &object;
     return Shake([o] { return o->transform().localPosition; },
-                 [o](engine::Vector3 p) { o->transform().localPosition = p; }, object, duration, strength, vibrato,
-                 randomness, fadeOut)
+                 [o](engine::Vector3 p) { o->transform().localPosition = p; }, object, duration,
+                 strength, vibrato, randomness, fadeOut)
         ->SetSnapping(snapping);
 }
 
-TweenPtr ShakePosition(engine::GameObject& object, float duration, float strength, int vibrato, float randomness,
-                       bool snapping, bool fadeOut) {
-    return ShakePosition(object, duration, engine::Vector3{strength, strength, 0}, vibrato, randomness, snapping,
-                         fadeOut);
+TweenPtr ShakePosition(engine::GameObject& object, float duration, float strength, int vibrato,
+                       float randomness, bool snapping, bool fadeOut) {
+    return ShakePosition(object, duration, engine::Vector3{strength, strength, 0}, vibrato,
+                         randomness, snapping, fadeOut);
 }
 
-TweenPtr ShakeScale(engine::GameObject& object, float duration, engine::Vector3 strength, int vibrato,
-                    float randomness, bool fadeOut) {
+TweenPtr ShakeScale(engine::GameObject& object, float duration, engine::Vector3 strength,
+                    int vibrato, float randomness, bool fadeOut) {
     engine::GameObject* o = &object;
-    return Shake([o] { return o->transform().localScale; }, [o](engine::Vector3 s) { o->transform().localScale = s; },
-                 object, duration, strength, vibrato, randomness, fadeOut);
+    return Shake([o] { return o->transform().localScale; },
+                 [o](engine::Vector3 s) { o->transform().localScale = s; }, object, duration,
+                 strength, vibrato, randomness, fadeOut);
 }
 
-TweenPtr ShakeRotation(engine::GameObject& object, float duration, engine::Vector3 strength, int vibrato,
-                       float randomness, bool fadeOut) {
+TweenPtr ShakeRotation(engine::GameObject& object, float duration, engine::Vector3 strength,
+                       int vibrato, float randomness, bool fadeOut) {
     engine::GameObject* o = &object;
     return Shake([o] { return o->transform().localEulerAngles; },
-                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; }, object, duration, strength,
-                 vibrato, randomness, fadeOut);
+                 [o](engine::Vector3 e) { o->transform().localEulerAngles = e; }, object, duration,
+                 strength, vibrato, randomness, fadeOut);
 }
 
 int Kill(const engine::Object& target, bool complete) {
@@ -350,7 +370,8 @@ bool IsTweening(const engine::Object& target) {
 }
 
 void KillAll(bool complete) {
-    if (auto manager = TweenManager::Existing()) manager->KillAll(complete);
+    if (auto manager = TweenManager::Existing())
+        manager->KillAll(complete);
 }
 
 std::size_t ActiveCount() {

@@ -23,7 +23,9 @@ public:
     // The camera that draws a camera or world canvas (opaque until the
     // engine has a camera component). Null for an overlay canvas.
     const std::shared_ptr<engine::Object>& worldCamera() const { return _worldCamera; }
-    void SetWorldCamera(std::shared_ptr<engine::Object> camera) { _worldCamera = std::move(camera); }
+    void SetWorldCamera(std::shared_ptr<engine::Object> camera) {
+        _worldCamera = std::move(camera);
+    }
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
     bool overrideSorting() const { return _overrideSorting; }
@@ -96,7 +98,9 @@ bool IsVisible(const engine::GameObject& object);
 // lets the pointer through, no canvas, input receiver missing or off), or an
 // empty text when it can.
 std::string RaycastBlocker(const engine::GameObject& object);
-inline bool ReceivesRaycasts(const engine::GameObject& object) { return RaycastBlocker(object).empty(); }
+inline bool ReceivesRaycasts(const engine::GameObject& object) {
+    return RaycastBlocker(object).empty();
+}
 
 // "Root/Child/Object": the names from the scene root down.
 std::string PathOf(const engine::GameObject& object);

@@ -56,7 +56,8 @@ public:
     // the item there at once.
     void ScrollTo(float position, float duration, EaseFunction ease = nullptr,
                   std::function<void()> onComplete = {});
-    void ScrollTo(int index, float duration, EaseFunction ease = nullptr, std::function<void()> onComplete = {}) {
+    void ScrollTo(int index, float duration, EaseFunction ease = nullptr,
+                  std::function<void()> onComplete = {}) {
         ScrollTo(static_cast<float>(index), duration, ease, std::move(onComplete));
     }
     // Moves to the item at once.
@@ -154,24 +155,32 @@ protected:
 
 private:
     void EnsureInitialized() {
-        if (_initialized) return;
+        if (_initialized)
+            return;
         _initialized = true;
         Initialize();
     }
-    static int Circular(int i, int size) { return size < 1 ? 0 : (i < 0 ? size - 1 + (i + 1) % size : i % size); }
+    static int Circular(int i, int size) {
+        return size < 1 ? 0 : (i < 0 ? size - 1 + (i + 1) % size : i % size);
+    }
     void Relayout(bool force) {
-        if (IsDestroyed() || cellInterval <= 0) return;
+        if (IsDestroyed() || cellInterval <= 0)
+            return;
         const float p = _currentPosition - scrollOffset / cellInterval;
         const int firstIndex = static_cast<int>(std::ceil(p));
         const float firstPosition = (std::ceil(p) - p) * cellInterval;
-        if (firstPosition + static_cast<float>(_pool.size()) * cellInterval < 1) Grow(firstPosition);
+        if (firstPosition + static_cast<float>(_pool.size()) * cellInterval < 1)
+            Grow(firstPosition);
         const int count = static_cast<int>(_items.size());
         for (std::size_t k = 0; k < _pool.size(); ++k) {
             int index = firstIndex + static_cast<int>(k);
             const float position = firstPosition + static_cast<float>(k) * cellInterval;
-            auto& cell = _pool[static_cast<std::size_t>(Circular(index, static_cast<int>(_pool.size())))];
-            if (!cell || cell->IsDestroyed()) continue;
-            if (loop) index = Circular(index, count);
+            auto& cell =
+                _pool[static_cast<std::size_t>(Circular(index, static_cast<int>(_pool.size())))];
+            if (!cell || cell->IsDestroyed())
+                continue;
+            if (loop)
+                index = Circular(index, count);
             if (index < 0 || index >= count || position > 1) {
                 cell->SetVisible(false);
                 continue;
@@ -186,7 +195,8 @@ private:
     }
     void Grow(float firstPosition) {
         if (!cellTemplate.IsValid()) {
-            log::Error("Scroll list '{}' has no cell template", gameObject() ? gameObject()->name() : "");
+            log::Error("Scroll list '{}' has no cell template",
+                       gameObject() ? gameObject()->name() : "");
             return;
         }
         const int wanted = static_cast<int>(std::ceil((1 - firstPosition) / cellInterval));

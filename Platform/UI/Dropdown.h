@@ -23,7 +23,7 @@ public:
     // Replacing the options keeps the index (clamped) without notifying.
     void SetOptions(std::vector<OptionData> options);
     void AddOptions(const std::vector<std::string>& texts);
-    void AddOptions(std::vector<OptionData> options);
+    void AddOptionData(std::vector<OptionData> options);
     void ClearOptions();
 
     int value() const { return _value; }

@@ -15,7 +15,9 @@ class Event {
 public:
     using ListenerId = typename services::Action<Args...>::Id;
 
-    ListenerId AddListener(std::function<void(Args...)> listener) { return _action.Add(std::move(listener)); }
+    ListenerId AddListener(std::function<void(Args...)> listener) {
+        return _action.Add(std::move(listener));
+    }
     bool RemoveListener(ListenerId id) { return _action.Remove(id); }
     void RemoveAllListeners() { _action.RemoveAll(); }
     std::size_t ListenerCount() const { return _action.Count(); }

@@ -5,10 +5,42 @@
 namespace gorvane::ui {
 
 namespace {
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsLetter(char32_t c) {
+    return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+}
 }  // namespace
+
+const char* ContentTypeName(ContentType type) {
+    switch (type) {
+        case ContentType::Standard:
+            return "standard";
+        case ContentType::Autocorrected:
+            return "autocorrected";
+        case ContentType::IntegerNumber:
+            return "integer";
+        case ContentType::DecimalNumber:
+            return "decimal";
+        case ContentType::Alphanumeric:
+            return "alphanumeric";
+        case ContentType::Name:
+            return "name";
+        case ContentType::EmailAddress:
+            return "e-mail";
+        case ContentType::Password:
+            return "password";
+        case ContentType::Pin:
+            return "pin";
+        case ContentType::Custom:
+            return "custom";
+    }
+    return "?";
+}
 
 void InputField::SetContentType(ContentType type) {
     _contentType = type;
@@ -26,18 +58,22 @@ void InputField::SetPlaceholder(std::shared_ptr<Graphic> placeholder) {
 }
 
 std::string InputField::PlaceholderText() const {
-    if (auto label = std::dynamic_pointer_cast<Label>(_placeholder)) return label->PlainText();
+    if (auto label = std::dynamic_pointer_cast<Label>(_placeholder))
+        return label->PlainText();
     return {};
 }
 
 std::string InputField::displayText() const {
-    if (!isPassword()) return _text;
+    if (!isPassword())
+        return _text;
     return std::string(utf16::Decode(_text).size(), _asteriskChar);
 }
 
 void InputField::UpdateLabel() {
-    if (_textComponent && !_textComponent->IsDestroyed()) _textComponent->SetText(displayText());
-    if (_placeholder && !_placeholder->IsDestroyed()) _placeholder->SetEnabled(_text.empty());
+    if (_textComponent && !_textComponent->IsDestroyed())
+        _textComponent->SetText(displayText());
+    if (_placeholder && !_placeholder->IsDestroyed())
+        _placeholder->SetEnabled(_text.empty());
 }
 
 void InputField::OnEnable() {
@@ -46,13 +82,16 @@ void InputField::OnEnable() {
 }
 
 void InputField::OnDisable() {
-    if (_focused) DeactivateInputField();
+    if (_focused)
+        DeactivateInputField();
     Selectable::OnDisable();
 }
 
 bool InputField::Accepts(char32_t c, const std::string& current) const {
-    if (c == 0) return false;
-    if (_lineType == LineType::SingleLine && (c == '\n' || c == '\r' || c == '\t')) return false;
+    if (c == 0)
+        return false;
+    if (_lineType == LineType::SingleLine && (c == '\n' || c == '\r' || c == '\t'))
+        return false;
     switch (_contentType) {
         case ContentType::IntegerNumber:
             return IsDigit(c) || (c == '-' && current.empty());
@@ -66,10 +105,12 @@ bool InputField::Accepts(char32_t c, const std::string& current) const {
         case ContentType::Name:
             return IsLetter(c) || c == ' ' || c == '\'' || c == '-';
         case ContentType::EmailAddress:
-            if (c == '@') return current.find('@') == std::string::npos;
+            if (c == '@')
+                return current.find('@') == std::string::npos;
             if (c < 0x80) {
                 static constexpr std::string_view kAllowed = "!#$%&'*+-/=?^_`{|}~.";
-                return IsDigit(c) || IsAsciiLetter(c) || kAllowed.find(static_cast<char>(c)) != std::string_view::npos;
+                return IsDigit(c) || IsAsciiLetter(c) ||
+                       kAllowed.find(static_cast<char>(c)) != std::string_view::npos;
             }
             return false;
         default:
@@ -83,8 +124,10 @@ std::string InputField::Normalize(std::string_view text) const {
     std::size_t units = 0;
     const std::size_t limit = static_cast<std::size_t>(_characterLimit);
     for (char32_t c : utf16::Decode(text)) {
-        if (!Accepts(c, out)) continue;
-        if (limit > 0 && units + utf16::Units(c) > limit) break;
+        if (!Accepts(c, out))
+            continue;
+        if (limit > 0 && units + utf16::Units(c) > limit)
+            break;
         units += utf16::Units(c);
         utf16::Append(out, c);
     }
@@ -93,27 +136,32 @@ std::string InputField::Normalize(std::string_view text) const {
 
 void InputField::Set(std::string_view text, bool notify) {
     std::string value = Normalize(text);
-    if (value == _text) return;
+    if (value == _text)
+        return;
     _text = std::move(value);
     UpdateLabel();
-    if (notify) onValueChanged.Invoke(_text);
+    if (notify)
+        onValueChanged.Invoke(_text);
 }
 
 void InputField::ActivateInputField() {
-    if (_focused || !isActiveAndEnabled() || !IsInteractable()) return;
+    if (_focused || !isActiveAndEnabled() || !IsInteractable())
+        return;
     _focused = true;
     onSelect.Invoke(_text);
 }
 
 void InputField::DeactivateInputField() {
-    if (!_focused) return;
+    if (!_focused)
+        return;
     _focused = false;
     onEndEdit.Invoke(_text);
     onDeselect.Invoke(_text);
 }
 
 std::size_t InputField::Type(std::string_view typed, bool replace) {
-    if (!isActiveAndEnabled() || !IsInteractable() || _readOnly) return 0;
+    if (!isActiveAndEnabled() || !IsInteractable() || _readOnly)
+        return 0;
     ActivateInputField();
     if (replace && !_text.empty()) {
         _text.clear();
@@ -123,9 +171,12 @@ std::size_t InputField::Type(std::string_view typed, bool replace) {
     const std::size_t limit = static_cast<std::size_t>(_characterLimit);
     std::size_t accepted = 0;
     for (char32_t c : utf16::Decode(typed)) {
-        if (!_focused) break;  // a listener ended the edit
-        if (!Accepts(c, _text)) continue;
-        if (limit > 0 && utf16::Length(_text) + utf16::Units(c) > limit) continue;
+        if (!_focused)
+            break;  // a listener ended the edit
+        if (!Accepts(c, _text))
+            continue;
+        if (limit > 0 && utf16::Length(_text) + utf16::Units(c) > limit)
+            continue;
         utf16::Append(_text, c);
         ++accepted;
         UpdateLabel();
@@ -135,13 +186,15 @@ std::size_t InputField::Type(std::string_view typed, bool replace) {
 }
 
 void InputField::Submit() {
-    if (!_focused) return;
+    if (!_focused)
+        return;
     onSubmit.Invoke(_text);
     DeactivateInputField();
 }
 
 void InputField::OnPointerClick(PointerEventData& data) {
-    if (data.button != PointerButton::Left) return;
+    if (data.button != PointerButton::Left)
+        return;
     ActivateInputField();
 }
 

@@ -24,6 +24,8 @@ enum class ContentType {
     Custom = 9,
 };
 
+const char* ContentTypeName(ContentType type);
+
 enum class LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
 
 class InputField : public Selectable, public IPointerClickHandler {
@@ -52,7 +54,9 @@ public:
     void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
     char asteriskChar() const { return _asteriskChar; }
     void SetAsteriskChar(char c) { _asteriskChar = c; }
-    bool isPassword() const { return _contentType == ContentType::Password || _contentType == ContentType::Pin; }
+    bool isPassword() const {
+        return _contentType == ContentType::Password || _contentType == ContentType::Pin;
+    }
 
     // The label that shows the text (masked for a password) and the graphic
     // shown while the text is empty.

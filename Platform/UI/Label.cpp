@@ -11,7 +11,8 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -22,20 +23,23 @@ std::string_view Unquote(std::string_view v) {
 }
 
 // Tags that change only how text looks here; kept out of the plain text.
-constexpr std::array kStyleTags{"b",        "i",      "u",     "s",         "size",      "alpha",  "mark",
-                                "font",     "link",   "sup",   "sub",       "nobr",      "lowercase",
-                                "uppercase", "smallcaps", "cspace", "indent", "line-height", "margin",
-                                "voffset",  "width",  "style", "align",     "rotate",    "pos",    "space",
-                                "gradient", "material", "page", "line-indent", "mspace"};
+constexpr std::array kStyleTags{
+    "b",         "i",           "u",      "s",           "size",   "alpha",     "mark",
+    "font",      "link",        "sup",    "sub",         "nobr",   "lowercase", "uppercase",
+    "smallcaps", "cspace",      "indent", "line-height", "margin", "voffset",   "width",
+    "style",     "align",       "rotate", "pos",         "space",  "gradient",  "material",
+    "page",      "line-indent", "mspace"};
 
 bool IsStyleTag(std::string_view name) {
     return std::find(kStyleTags.begin(), kStyleTags.end(), name) != kStyleTags.end();
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= '0' && c <= '9')
+        return c - '0';
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -47,7 +51,8 @@ struct Parser {
     int italic = 0;
 
     void Flush() {
-        if (!current.text.empty()) runs.push_back(current);
+        if (!current.text.empty())
+            runs.push_back(current);
         current.text.clear();
         current.color = colors.empty() ? std::optional<engine::Color>{} : colors.back();
         current.bold = bold > 0;
@@ -64,16 +69,22 @@ std::optional<engine::Color> ParseColor(std::string_view value) {
         std::array<int, 8> d{};
         for (std::size_t i = 0; i < hex.size() && i < 8; ++i) {
             d[i] = HexDigit(hex[i]);
-            if (d[i] < 0) return std::nullopt;
+            if (d[i] < 0)
+                return std::nullopt;
         }
         auto pair = [&](int i) { return (d[i] * 16 + d[i + 1]) / 255.0f; };
         auto single = [&](int i) { return (d[i] * 17) / 255.0f; };
         switch (hex.size()) {
-            case 3: return engine::Color{single(0), single(1), single(2), 1};
-            case 4: return engine::Color{single(0), single(1), single(2), single(3)};
-            case 6: return engine::Color{pair(0), pair(2), pair(4), 1};
-            case 8: return engine::Color{pair(0), pair(2), pair(4), pair(6)};
-            default: return std::nullopt;
+            case 3:
+                return engine::Color{single(0), single(1), single(2), 1};
+            case 4:
+                return engine::Color{single(0), single(1), single(2), single(3)};
+            case 6:
+                return engine::Color{pair(0), pair(2), pair(4), 1};
+            case 8:
+                return engine::Color{pair(0), pair(2), pair(4), pair(6)};
+            default:
+                return std::nullopt;
         }
     }
     const std::string name = Lower(value);
@@ -82,12 +93,14 @@ std::optional<engine::Color> ParseColor(std::string_view value) {
         engine::Color color;
     };
     static const Named kNames[] = {
-        {"black", {0, 0, 0, 1}},        {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-        {"green", {0, 1, 0, 1}},        {"blue", {0, 0, 1, 1}},           {"yellow", {1, 1, 0, 1}},
-        {"orange", {1, 0.5f, 0, 1}},    {"purple", {0.627f, 0.125f, 0.941f, 1}},
+        {"black", {0, 0, 0, 1}},     {"white", {1, 1, 1, 1}},
+        {"red", {1, 0, 0, 1}},       {"green", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},      {"yellow", {1, 1, 0, 1}},
+        {"orange", {1, 0.5f, 0, 1}}, {"purple", {0.627f, 0.125f, 0.941f, 1}},
     };
     for (const auto& n : kNames)
-        if (name == n.name) return n.color;
+        if (name == n.name)
+            return n.color;
     return std::nullopt;
 }
 
@@ -108,7 +121,8 @@ std::vector<TextRun> Parse(std::string_view text) {
         const std::string_view rest = closing ? body.substr(1) : body;
         const std::size_t split = rest.find_first_of("= ");
         const std::string name = Lower(rest.substr(0, split));
-        const std::string_view value = split == std::string_view::npos ? std::string_view{} : rest.substr(split + 1);
+        const std::string_view value =
+            split == std::string_view::npos ? std::string_view{} : rest.substr(split + 1);
 
         bool handled = true;
         if (!closing && !body.empty() && body.front() == '#') {
@@ -128,13 +142,16 @@ std::vector<TextRun> Parse(std::string_view text) {
         } else if (name == "color") {
             p.Flush();
             if (closing) {
-                if (!p.colors.empty()) p.colors.pop_back();
-            } else if (auto color = ParseColor(value.empty() || value.front() != '=' ? value : value.substr(1))) {
+                if (!p.colors.empty())
+                    p.colors.pop_back();
+            } else if (auto color = ParseColor(
+                           value.empty() || value.front() != '=' ? value : value.substr(1))) {
                 p.colors.push_back(*color);
             } else {
                 handled = false;
             }
-            if (handled) p.Flush();
+            if (handled)
+                p.Flush();
         } else if (name == "b" || name == "i") {
             p.Flush();
             int& depth = name == "b" ? p.bold : p.italic;
@@ -156,7 +173,8 @@ std::vector<TextRun> Parse(std::string_view text) {
                     std::from_chars(digits.data(), digits.data() + digits.size(), index);
                 }
                 if (n != std::string_view::npos)
-                    sprite.spriteName = std::string(Unquote(v.substr(n + 5, v.find(' ', n) - n - 5)));
+                    sprite.spriteName =
+                        std::string(Unquote(v.substr(n + 5, v.find(' ', n) - n - 5)));
             }
             if (index < 0 && sprite.spriteName.empty()) {
                 handled = false;
@@ -182,7 +200,8 @@ std::vector<TextRun> Parse(std::string_view text) {
 
 std::string Strip(std::string_view text) {
     std::string out;
-    for (const auto& run : Parse(text)) out += run.text;
+    for (const auto& run : Parse(text))
+        out += run.text;
     return out;
 }
 
@@ -191,8 +210,10 @@ std::string Strip(std::string_view text) {
 namespace gorvane::ui {
 
 std::vector<TextRun> Label::Runs() const {
-    if (_richText) return rich_text::Parse(_text);
-    if (_text.empty()) return {};
+    if (_richText)
+        return rich_text::Parse(_text);
+    if (_text.empty())
+        return {};
     TextRun run;
     run.text = _text;
     return {run};

@@ -89,9 +89,11 @@ struct IDropHandler {
 template <class H>
 std::shared_ptr<engine::GameObject> GetEventHandler(engine::GameObject* start) {
     for (engine::GameObject* o = start; o; o = o->parent()) {
-        if (o->IsDestroyed() || !o->activeInHierarchy()) continue;
+        if (o->IsDestroyed() || !o->activeInHierarchy())
+            continue;
         for (const auto& c : o->components()) {
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o->ptr();
+            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get()))
+                return o->ptr();
         }
     }
     return nullptr;
@@ -107,11 +109,13 @@ std::shared_ptr<engine::GameObject> GetParentEventHandler(engine::GameObject& ch
 // True when one ran. Exceptions pass to the caller.
 template <class H, class Call>
 bool Execute(engine::GameObject* target, Call&& call) {
-    if (!target || target->IsDestroyed()) return false;
+    if (!target || target->IsDestroyed())
+        return false;
     bool handled = false;
     auto components = target->components();
     for (const auto& c : components) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled())
+            continue;
         if (auto* handler = dynamic_cast<H*>(c.get())) {
             call(*handler);
             handled = true;
@@ -151,7 +155,8 @@ public:
 
     // Moves the pointer over `hit` (may be null) at `position`.
     void Move(engine::GameObject* hit, engine::Vector2 position);
-    void Press(engine::GameObject* hit, engine::Vector2 position, PointerButton button = PointerButton::Left);
+    void Press(engine::GameObject* hit, engine::Vector2 position,
+               PointerButton button = PointerButton::Left);
     void Release(engine::GameObject* hit, engine::Vector2 position);
     // Press and release over `hit` at its screen point.
     void Click(engine::GameObject* hit);
@@ -167,7 +172,8 @@ private:
     template <class H, class Call>
     bool Send(engine::GameObject* target, const char* kind, Call&& call);
     template <class H, class Call>
-    std::shared_ptr<engine::GameObject> SendUp(engine::GameObject* start, const char* kind, Call&& call);
+    std::shared_ptr<engine::GameObject> SendUp(engine::GameObject* start, const char* kind,
+                                               Call&& call);
 
     PointerEventData _data;
     bool _pressed = false;

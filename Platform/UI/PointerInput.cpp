@@ -21,18 +21,22 @@ engine::Vector2 ScreenPoint(const engine::GameObject& object) {
 
 bool DragHandOff::Begin(engine::GameObject& child, PointerEventData& data) {
     _target = GetParentEventHandler<IBeginDragHandler>(child);
-    if (!_target) return false;
-    Execute<IInitializePotentialDragHandler>(_target.get(), [&](auto& h) { h.OnInitializePotentialDrag(data); });
+    if (!_target)
+        return false;
+    Execute<IInitializePotentialDragHandler>(_target.get(),
+                                             [&](auto& h) { h.OnInitializePotentialDrag(data); });
     Execute<IBeginDragHandler>(_target.get(), [&](auto& h) { h.OnBeginDrag(data); });
     return true;
 }
 
 void DragHandOff::Drag(PointerEventData& data) {
-    if (_target) Execute<IDragHandler>(_target.get(), [&](auto& h) { h.OnDrag(data); });
+    if (_target)
+        Execute<IDragHandler>(_target.get(), [&](auto& h) { h.OnDrag(data); });
 }
 
 void DragHandOff::End(PointerEventData& data) {
-    if (!_target) return;
+    if (!_target)
+        return;
     auto target = std::move(_target);
     _target.reset();
     Execute<IEndDragHandler>(target.get(), [&](auto& h) { h.OnEndDrag(data); });
@@ -55,9 +59,11 @@ bool PointerInput::Send(engine::GameObject* target, const char* kind, Call&& cal
 }
 
 template <class H, class Call>
-std::shared_ptr<engine::GameObject> PointerInput::SendUp(engine::GameObject* start, const char* kind, Call&& call) {
+std::shared_ptr<engine::GameObject> PointerInput::SendUp(engine::GameObject* start,
+                                                         const char* kind, Call&& call) {
     auto handler = GetEventHandler<H>(start);
-    if (handler) Send<H>(handler.get(), kind, call);
+    if (handler)
+        Send<H>(handler.get(), kind, call);
     return handler;
 }
 
@@ -68,25 +74,29 @@ std::vector<std::string> PointerInput::TakeErrors() {
 }
 
 std::shared_ptr<engine::GameObject> PointerInput::Raycast(engine::GameObject* hit) const {
-    if (!hit || !ReceivesRaycasts(*hit)) return nullptr;
+    if (!hit || !ReceivesRaycasts(*hit))
+        return nullptr;
     return hit->ptr();
 }
 
 void PointerInput::UpdateHover(const std::shared_ptr<engine::GameObject>& current) {
     std::vector<std::shared_ptr<engine::GameObject>> chain;
-    for (engine::GameObject* o = current.get(); o; o = o->parent()) chain.push_back(o->ptr());
+    for (engine::GameObject* o = current.get(); o; o = o->parent())
+        chain.push_back(o->ptr());
     auto contains = [](const auto& list, const engine::GameObject* o) {
         return std::any_of(list.begin(), list.end(), [o](const auto& e) { return e.get() == o; });
     };
     auto old = _hovered;
     for (const auto& o : old)
         if (!contains(chain, o.get()))
-            Send<IPointerExitHandler>(o.get(), "pointer exit", [&](auto& h) { h.OnPointerExit(_data); });
+            Send<IPointerExitHandler>(o.get(), "pointer exit",
+                                      [&](auto& h) { h.OnPointerExit(_data); });
     _hovered = chain;
     _data.pointerEnter = current;
     for (const auto& o : chain)
         if (!contains(old, o.get()))
-            Send<IPointerEnterHandler>(o.get(), "pointer enter", [&](auto& h) { h.OnPointerEnter(_data); });
+            Send<IPointerEnterHandler>(o.get(), "pointer enter",
+                                       [&](auto& h) { h.OnPointerEnter(_data); });
 }
 
 void PointerInput::Move(engine::GameObject* hit, engine::Vector2 position) {
@@ -94,21 +104,24 @@ void PointerInput::Move(engine::GameObject* hit, engine::Vector2 position) {
     _data.delta = position - _data.position;
     _data.position = position;
     _data.pointerCurrentRaycast = current;
-    if (!_pressed || !_data.dragging) UpdateHover(current);
-    if (!_pressed || !_data.pointerDrag) return;
+    UpdateHover(current);
+    if (!_pressed || !_data.pointerDrag)
+        return;
 
     if (!_data.dragging) {
         const engine::Vector2 moved = position - _data.pressPosition;
         if (!_data.useDragThreshold || moved.Length() >= dragThreshold) {
             auto drag = _data.pointerDrag;
-            Send<IBeginDragHandler>(drag.get(), "begin drag", [&](auto& h) { h.OnBeginDrag(_data); });
+            Send<IBeginDragHandler>(drag.get(), "begin drag",
+                                    [&](auto& h) { h.OnBeginDrag(_data); });
             _data.dragging = true;
         }
     }
     if (_data.dragging) {
         if (_data.pointerPress && _data.pointerPress != _data.pointerDrag) {
             auto press = _data.pointerPress;
-            Send<IPointerUpHandler>(press.get(), "pointer up", [&](auto& h) { h.OnPointerUp(_data); });
+            Send<IPointerUpHandler>(press.get(), "pointer up",
+                                    [&](auto& h) { h.OnPointerUp(_data); });
             _data.eligibleForClick = false;
             _data.pointerPress.reset();
             _data.rawPointerPress.reset();
@@ -120,7 +133,8 @@ void PointerInput::Move(engine::GameObject* hit, engine::Vector2 position) {
 }
 
 void PointerInput::Press(engine::GameObject* hit, engine::Vector2 position, PointerButton button) {
-    if (_pressed) Release(hit, position);
+    if (_pressed)
+        Release(hit, position);
     Move(hit, position);
     auto current = _data.pointerCurrentRaycast;
     _pressed = true;
@@ -133,10 +147,11 @@ void PointerInput::Press(engine::GameObject* hit, engine::Vector2 position, Poin
     _data.pressPosition = position;
     _data.pointerPressRaycast = current;
 
-    auto pressed =
-        SendUp<IPointerDownHandler>(current.get(), "pointer down", [&](auto& h) { h.OnPointerDown(_data); });
+    auto pressed = SendUp<IPointerDownHandler>(current.get(), "pointer down",
+                                               [&](auto& h) { h.OnPointerDown(_data); });
     auto click = GetEventHandler<IPointerClickHandler>(current.get());
-    if (!pressed) pressed = click;
+    if (!pressed)
+        pressed = click;
     _data.clickCount = 1;
     _data.pointerPress = pressed;
     _data.rawPointerPress = current;
@@ -154,17 +169,22 @@ void PointerInput::Release(engine::GameObject* hit, engine::Vector2 position) {
         Move(hit, position);
         return;
     }
-    Move(hit, position);
-    auto current = _data.pointerCurrentRaycast;
+    // The release is handled before any move of its frame: no drag step.
+    auto current = Raycast(hit);
+    _data.delta = position - _data.position;
+    _data.position = position;
+    _data.pointerCurrentRaycast = current;
     if (auto press = _data.pointerPress)
         Send<IPointerUpHandler>(press.get(), "pointer up", [&](auto& h) { h.OnPointerUp(_data); });
     auto upClick = GetEventHandler<IPointerClickHandler>(current.get());
     if (_data.pointerClick && _data.pointerClick == upClick && _data.eligibleForClick) {
         auto click = _data.pointerClick;
-        Send<IPointerClickHandler>(click.get(), "pointer click", [&](auto& h) { h.OnPointerClick(_data); });
+        Send<IPointerClickHandler>(click.get(), "pointer click",
+                                   [&](auto& h) { h.OnPointerClick(_data); });
     }
     const bool dragged = _data.pointerDrag && _data.dragging;
-    if (dragged) SendUp<IDropHandler>(current.get(), "drop", [&](auto& h) { h.OnDrop(_data); });
+    if (dragged)
+        SendUp<IDropHandler>(current.get(), "drop", [&](auto& h) { h.OnDrop(_data); });
     _data.eligibleForClick = false;
     _data.pointerPress.reset();
     _data.rawPointerPress.reset();

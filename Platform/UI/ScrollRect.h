@@ -22,7 +22,9 @@ public:
     void SetContent(std::shared_ptr<engine::GameObject> content);
     // The visible window (this object when unset).
     engine::GameObject* viewport() const { return _viewport ? _viewport.get() : gameObject(); }
-    void SetViewport(std::shared_ptr<engine::GameObject> viewport) { _viewport = std::move(viewport); }
+    void SetViewport(std::shared_ptr<engine::GameObject> viewport) {
+        _viewport = std::move(viewport);
+    }
     bool horizontal() const { return _horizontal; }
     void SetHorizontal(bool on) { _horizontal = on; }
     bool vertical() const { return _vertical; }

@@ -5,14 +5,19 @@
 namespace gorvane::ui {
 
 namespace {
-engine::Color Times(engine::Color c, float m) { return {c.r * m, c.g * m, c.b * m, c.a * m}; }
+engine::Color Times(engine::Color c, float m) {
+    return {c.r * m, c.g * m, c.b * m, c.a * m};
+}
 }  // namespace
 
 void Selectable::Awake() {
-    if (!_targetGraphic) _targetGraphic = GetComponent<Graphic>();
+    if (!_targetGraphic)
+        _targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::OnEnable() { RefreshState(); }
+void Selectable::OnEnable() {
+    RefreshState();
+}
 
 void Selectable::OnDisable() {
     _pointerInside = false;
@@ -21,9 +26,11 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::SetInteractable(bool interactable) {
-    if (_interactable == interactable) return;
+    if (_interactable == interactable)
+        return;
     _interactable = interactable;
-    if (!interactable) _pointerDown = false;
+    if (!interactable)
+        _pointerDown = false;
     RefreshState();
 }
 
@@ -33,19 +40,26 @@ bool Selectable::IsInteractable() const {
 
 std::string Selectable::InputBlocker() const {
     const engine::GameObject* object = gameObject();
-    if (!object || IsDestroyed() || object->IsDestroyed()) return "it is destroyed";
-    if (!object->activeInHierarchy()) return "it is not active";
-    if (!enabled()) return "it is disabled";
-    if (!_interactable) return "it is not interactable";
+    if (!object || IsDestroyed() || object->IsDestroyed())
+        return "it is destroyed";
+    if (!object->activeInHierarchy())
+        return "it is not active";
+    if (!enabled())
+        return "it is disabled";
+    if (!_interactable)
+        return "it is not interactable";
     for (const engine::GameObject* o = object; o; o = o->parent()) {
         bool stop = false;
         for (const auto& c : o->components()) {
             auto* group = dynamic_cast<CanvasGroup*>(c.get());
-            if (!group || !group->enabled()) continue;
-            if (!group->interactable()) return "canvas group on '" + PathOf(*o) + "' is not interactable";
+            if (!group || !group->enabled())
+                continue;
+            if (!group->interactable())
+                return "canvas group on '" + PathOf(*o) + "' is not interactable";
             stop = stop || group->ignoreParentGroups();
         }
-        if (stop) break;
+        if (stop)
+            break;
     }
     return RaycastBlocker(*object);
 }
@@ -66,37 +80,53 @@ void Selectable::SetTargetGraphic(std::shared_ptr<Graphic> graphic) {
 }
 
 SelectionState Selectable::currentSelectionState() const {
-    if (!IsInteractable()) return SelectionState::Disabled;
-    if (_pointerDown) return SelectionState::Pressed;
-    if (_pointerInside) return SelectionState::Highlighted;
+    if (!IsInteractable())
+        return SelectionState::Disabled;
+    if (_pointerDown)
+        return SelectionState::Pressed;
+    if (_pointerInside)
+        return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 
 void Selectable::RefreshState() {
-    if (!_targetGraphic) return;
+    if (!_targetGraphic)
+        return;
     if (_transition != Transition::ColorTint) {
         _targetGraphic->SetTint(engine::Color::White());
         return;
     }
     engine::Color tint = _colors.normalColor;
     switch (currentSelectionState()) {
-        case SelectionState::Normal: tint = _colors.normalColor; break;
-        case SelectionState::Highlighted: tint = _colors.highlightedColor; break;
-        case SelectionState::Pressed: tint = _colors.pressedColor; break;
-        case SelectionState::Selected: tint = _colors.selectedColor; break;
-        case SelectionState::Disabled: tint = _colors.disabledColor; break;
+        case SelectionState::Normal:
+            tint = _colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            tint = _colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            tint = _colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            tint = _colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            tint = _colors.disabledColor;
+            break;
     }
     _targetGraphic->SetTint(Times(tint, _colors.colorMultiplier));
 }
 
 void Selectable::OnPointerDown(PointerEventData& data) {
-    if (data.button != PointerButton::Left || !IsInteractable()) return;
+    if (data.button != PointerButton::Left || !IsInteractable())
+        return;
     _pointerDown = true;
     RefreshState();
 }
 
 void Selectable::OnPointerUp(PointerEventData& data) {
-    if (data.button != PointerButton::Left) return;
+    if (data.button != PointerButton::Left)
+        return;
     _pointerDown = false;
     RefreshState();
 }
@@ -112,13 +142,15 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 bool Button::Press() {
-    if (!isActiveAndEnabled() || !IsInteractable()) return false;
+    if (!isActiveAndEnabled() || !IsInteractable())
+        return false;
     onClick.Invoke();
     return true;
 }
 
 void Button::OnPointerClick(PointerEventData& data) {
-    if (data.button != PointerButton::Left) return;
+    if (data.button != PointerButton::Left)
+        return;
     Press();
 }
 

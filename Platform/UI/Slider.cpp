@@ -9,20 +9,24 @@ float Slider::ClampValue(float value) const {
     const float lo = std::min(_minValue, _maxValue);
     const float hi = std::max(_minValue, _maxValue);
     float v = std::clamp(value, lo, hi);
-    if (_wholeNumbers) v = std::round(v);
+    if (_wholeNumbers)
+        v = std::round(v);
     return std::clamp(v, lo, hi);
 }
 
 void Slider::Set(float value, bool notify) {
     const float v = ClampValue(value);
-    if (v == _value) return;
+    if (v == _value)
+        return;
     _value = v;
     UpdateVisuals();
-    if (notify) onValueChanged.Invoke(_value);
+    if (notify)
+        onValueChanged.Invoke(_value);
 }
 
 float Slider::normalizedValue() const {
-    if (_minValue == _maxValue) return 0;
+    if (_minValue == _maxValue)
+        return 0;
     return engine::Clamp01((_value - _minValue) / (_maxValue - _minValue));
 }
 
@@ -54,26 +58,48 @@ void Slider::SetFillRect(std::shared_ptr<engine::GameObject> fill) {
 }
 
 void Slider::UpdateVisuals() {
-    if (!_fillRect || _fillRect->IsDestroyed()) return;
+    if (!_fillRect || _fillRect->IsDestroyed())
+        return;
     auto& t = _fillRect->transform();
     const float n = normalizedValue();
     switch (_direction) {
-        case SliderDirection::LeftToRight: t.anchorMin = {0, 0}; t.anchorMax = {n, 1}; break;
-        case SliderDirection::RightToLeft: t.anchorMin = {1 - n, 0}; t.anchorMax = {1, 1}; break;
-        case SliderDirection::BottomToTop: t.anchorMin = {0, 0}; t.anchorMax = {1, n}; break;
-        case SliderDirection::TopToBottom: t.anchorMin = {0, 1 - n}; t.anchorMax = {1, 1}; break;
+        case SliderDirection::LeftToRight:
+            t.anchorMin = {0, 0};
+            t.anchorMax = {n, 1};
+            break;
+        case SliderDirection::RightToLeft:
+            t.anchorMin = {1 - n, 0};
+            t.anchorMax = {1, 1};
+            break;
+        case SliderDirection::BottomToTop:
+            t.anchorMin = {0, 0};
+            t.anchorMax = {1, n};
+            break;
+        case SliderDirection::TopToBottom:
+            t.anchorMin = {0, 1 - n};
+            t.anchorMax = {1, 1};
+            break;
     }
 }
 
 void Slider::OnDrag(PointerEventData& data) {
-    if (!isActiveAndEnabled() || !IsInteractable() || data.button != PointerButton::Left) return;
+    if (!isActiveAndEnabled() || !IsInteractable() || data.button != PointerButton::Left)
+        return;
     const auto size = transform().sizeDelta;
     float step = 0;
     switch (_direction) {
-        case SliderDirection::LeftToRight: step = size.x > 0 ? data.delta.x / size.x : 0; break;
-        case SliderDirection::RightToLeft: step = size.x > 0 ? -data.delta.x / size.x : 0; break;
-        case SliderDirection::BottomToTop: step = size.y > 0 ? data.delta.y / size.y : 0; break;
-        case SliderDirection::TopToBottom: step = size.y > 0 ? -data.delta.y / size.y : 0; break;
+        case SliderDirection::LeftToRight:
+            step = size.x > 0 ? data.delta.x / size.x : 0;
+            break;
+        case SliderDirection::RightToLeft:
+            step = size.x > 0 ? -data.delta.x / size.x : 0;
+            break;
+        case SliderDirection::BottomToTop:
+            step = size.y > 0 ? data.delta.y / size.y : 0;
+            break;
+        case SliderDirection::TopToBottom:
+            step = size.y > 0 ? -data.delta.y / size.y : 0;
+            break;
     }
     SetNormalizedValue(normalizedValue() + step);
 }

@@ -37,7 +37,9 @@ public:
 
     // Dragging moves the value by the pointer's movement along the slider's
     // width (or height), in its own size.
-    void OnInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
+    void OnInitializePotentialDrag(PointerEventData& data) override {
+        data.useDragThreshold = false;
+    }
     void OnDrag(PointerEventData& data) override;
 
 private:

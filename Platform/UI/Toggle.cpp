@@ -5,13 +5,15 @@
 namespace gorvane::ui {
 
 void Toggle::SetGroup(std::shared_ptr<ToggleGroup> group) {
-    if (_group && _registered) _group->UnregisterToggle(this);
+    if (_group && _registered)
+        _group->UnregisterToggle(this);
     _registered = false;
     _group = std::move(group);
     if (_group && isActiveAndEnabled()) {
         _group->RegisterToggle(std::static_pointer_cast<Toggle>(shared_from_this()));
         _registered = true;
-        if (_isOn) _group->NotifyToggleOn(this, true);
+        if (_isOn)
+            _group->NotifyToggleOn(this, true);
     }
 }
 
@@ -21,7 +23,8 @@ void Toggle::SetGraphic(std::shared_ptr<Graphic> graphic) {
 }
 
 void Toggle::ShowGraphic() {
-    if (_graphic && !_graphic->IsDestroyed()) _graphic->SetEnabled(_isOn);
+    if (_graphic && !_graphic->IsDestroyed())
+        _graphic->SetEnabled(_isOn);
 }
 
 void Toggle::OnEnable() {
@@ -34,13 +37,15 @@ void Toggle::OnEnable() {
 }
 
 void Toggle::OnDisable() {
-    if (_group && _registered) _group->UnregisterToggle(this);
+    if (_group && _registered)
+        _group->UnregisterToggle(this);
     _registered = false;
     Selectable::OnDisable();
 }
 
 void Toggle::Set(bool on, bool notify) {
-    if (_isOn == on) return;
+    if (_isOn == on)
+        return;
     _isOn = on;
     if (_group && _group->isActiveAndEnabled() && isActiveAndEnabled()) {
         if (_isOn || (!_group->AnyTogglesOn() && !_group->allowSwitchOff())) {
@@ -49,17 +54,20 @@ void Toggle::Set(bool on, bool notify) {
         }
     }
     ShowGraphic();
-    if (notify) onValueChanged.Invoke(_isOn);
+    if (notify)
+        onValueChanged.Invoke(_isOn);
 }
 
 void Toggle::OnPointerClick(PointerEventData& data) {
-    if (data.button != PointerButton::Left || !isActiveAndEnabled() || !IsInteractable()) return;
+    if (data.button != PointerButton::Left || !isActiveAndEnabled() || !IsInteractable())
+        return;
     SetIsOn(!_isOn);
 }
 
 void ToggleGroup::RegisterToggle(const std::shared_ptr<Toggle>& toggle) {
     for (const auto& t : _toggles)
-        if (t.lock() == toggle) return;
+        if (t.lock() == toggle)
+            return;
     _toggles.push_back(toggle);
 }
 
@@ -73,13 +81,15 @@ void ToggleGroup::UnregisterToggle(const Toggle* toggle) {
 std::vector<std::shared_ptr<Toggle>> ToggleGroup::toggles() const {
     std::vector<std::shared_ptr<Toggle>> list;
     for (const auto& t : _toggles)
-        if (auto locked = t.lock(); locked && !locked->IsDestroyed()) list.push_back(std::move(locked));
+        if (auto locked = t.lock(); locked && !locked->IsDestroyed())
+            list.push_back(std::move(locked));
     return list;
 }
 
 void ToggleGroup::NotifyToggleOn(const Toggle* toggle, bool notify) {
     for (const auto& t : toggles()) {
-        if (t.get() == toggle) continue;
+        if (t.get() == toggle)
+            continue;
         if (notify)
             t->SetIsOn(false);
         else
@@ -95,13 +105,15 @@ bool ToggleGroup::AnyTogglesOn() const {
 std::vector<std::shared_ptr<Toggle>> ToggleGroup::ActiveToggles() const {
     std::vector<std::shared_ptr<Toggle>> on;
     for (auto& t : toggles())
-        if (t->isOn()) on.push_back(t);
+        if (t->isOn())
+            on.push_back(t);
     return on;
 }
 
 std::shared_ptr<Toggle> ToggleGroup::GetFirstActiveToggle() const {
     for (auto& t : toggles())
-        if (t->isOn()) return t;
+        if (t->isOn())
+            return t;
     return nullptr;
 }
 
@@ -127,7 +139,8 @@ void ToggleGroup::EnsureValidState() {
     if (on.size() > 1) {
         auto first = GetFirstActiveToggle();
         for (auto& t : on)
-            if (t != first) t->SetIsOn(false);
+            if (t != first)
+                t->SetIsOn(false);
     }
 }
 

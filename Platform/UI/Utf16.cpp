@@ -10,7 +10,9 @@ char32_t Next(std::string_view s, std::size_t& i) {
     auto cont = [&](std::size_t k) {
         return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     };
-    auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+    auto byte = [&](std::size_t k) {
+        return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F);
+    };
     if (b0 < 0x80) {
         ++i;
         return b0;
@@ -28,7 +30,8 @@ char32_t Next(std::string_view s, std::size_t& i) {
         }
     }
     if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        const char32_t c = (static_cast<char32_t>(b0 & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+        const char32_t c =
+            (static_cast<char32_t>(b0 & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
         if (c >= 0x10000 && c <= 0x10FFFF) {
             i += 4;
             return c;
@@ -42,7 +45,8 @@ char32_t Next(std::string_view s, std::size_t& i) {
 std::vector<char32_t> Decode(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) out.push_back(Next(text, i));
+    for (std::size_t i = 0; i < text.size();)
+        out.push_back(Next(text, i));
     return out;
 }
 
@@ -66,7 +70,8 @@ void Append(std::string& out, char32_t c) {
 
 std::size_t Length(std::string_view text) {
     std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) units += Units(Next(text, i));
+    for (std::size_t i = 0; i < text.size();)
+        units += Units(Next(text, i));
     return units;
 }
 
@@ -76,7 +81,8 @@ std::string Truncate(std::string_view text, std::size_t limit) {
     while (i < text.size()) {
         std::size_t next = i;
         const char32_t c = Next(text, next);
-        if (units + Units(c) > limit) break;
+        if (units + Units(c) > limit)
+            break;
         units += Units(c);
         i = next;
     }

@@ -12,7 +12,9 @@ namespace gorvane::ui::utf16 {
 std::vector<char32_t> Decode(std::string_view text);
 void Append(std::string& out, char32_t codePoint);
 // UTF-16 code units of one code point (1 or 2).
-inline std::size_t Units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+inline std::size_t Units(char32_t c) {
+    return c >= 0x10000 ? 2 : 1;
+}
 std::size_t Length(std::string_view text);
 // The longest prefix of whole code points that fits in `limit` units.
 std::string Truncate(std::string_view text, std::size_t limit);

@@ -25,14 +25,17 @@ void UIScreen::Raise(const ScreenEvent& event) {
     event.Invoke(self);
 }
 
-void UIScreen::Setup() { SetVisibility(VisibilityState::Interactable); }
+void UIScreen::Setup() {
+    SetVisibility(VisibilityState::Interactable);
+}
 
 void UIScreen::SetVisibility(VisibilityState state) {
     tasks::Scheduler* scheduler = tasks::Scheduler::Current();
     if (scheduler && !scheduler->IsMainThread()) {
         std::weak_ptr<engine::Object> weak = weak_from_this();
         scheduler->Post([weak, state] {
-            if (auto self = std::dynamic_pointer_cast<UIScreen>(weak.lock())) self->ApplyVisibility(state);
+            if (auto self = std::dynamic_pointer_cast<UIScreen>(weak.lock()))
+                self->ApplyVisibility(state);
         });
         return;
     }
@@ -44,8 +47,8 @@ void UIScreen::ApplyVisibility(VisibilityState state) {
         state != VisibilityState::Interactable)
         return;
     if (!_canvasGroup || !_inputReceiver) {
-        log::Error("Screen '{}' cannot change its visibility: its {} is not set", ScreenText(Self()),
-                   _canvasGroup ? "input receiver" : "canvas group");
+        log::Error("Screen '{}' cannot change its visibility: its {} is not set",
+                   ScreenText(Self()), _canvasGroup ? "input receiver" : "canvas group");
         return;
     }
     switch (state) {
@@ -64,23 +67,38 @@ void UIScreen::ApplyVisibility(VisibilityState state) {
     }
 }
 
-void UIScreen::Open() { Raise(_onOpen); }
-void UIScreen::Return() { Raise(_onReturn); }
-void UIScreen::Close() { Raise(_onClose); }
-void UIScreen::CloseSelf() { Raise(_onCloseSelf); }
-void UIScreen::FinishLoading() { Raise(_onFinishLoading); }
+void UIScreen::Open() {
+    Raise(_onOpen);
+}
+void UIScreen::Return() {
+    Raise(_onReturn);
+}
+void UIScreen::Close() {
+    Raise(_onClose);
+}
+void UIScreen::CloseSelf() {
+    Raise(_onCloseSelf);
+}
+void UIScreen::FinishLoading() {
+    Raise(_onFinishLoading);
+}
 
-float UIScreen::Now() { return static_cast<float>(engine::CurrentTime().time); }
+float UIScreen::Now() {
+    return static_cast<float>(engine::CurrentTime().time);
+}
 
 void UIScreen::InitializeAnalyticsOnScreen(ScreensRecorded id) {
     auto analytics = services::GetService<IAnalyticsService>();
-    if (!analytics) return;
+    if (!analytics)
+        return;
     _analyticsService = std::move(analytics);
     _screenType = id;
     _startTime = Now();
 }
 
-void UIScreen::ResetStartedTimer() { _startTime = Now(); }
+void UIScreen::ResetStartedTimer() {
+    _startTime = Now();
+}
 
 float UIScreen::GetTimeSpent() {
     const float now = Now();
@@ -90,7 +108,8 @@ float UIScreen::GetTimeSpent() {
 }
 
 void UIScreen::SendScreenEndedToAnalytics(ReasonsToEnded reason, std::string detail) {
-    if (_screenType == ScreensRecorded::none || !_analyticsService) return;
+    if (_screenType == ScreensRecorded::none || !_analyticsService)
+        return;
     const float elapsed = GetTimeSpent();
     _analyticsService->RecordScreenEnded(_screenType, reason, elapsed, std::move(detail));
 }

@@ -24,13 +24,14 @@ public:
     std::shared_ptr<IUIScreen> ActiveScreen() const override { return _activeScreen.Screen; }
     const std::vector<ScreenActivation>& History() const override { return _history; }
 
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(ScreenSpec spec, bool showLoadingScreen,
-                                                            LoadingType loadingType,
-                                                            std::optional<bool> doubleScene = std::nullopt) override;
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(std::shared_ptr<ScreenData> screenData,
-                                                            bool showLoadingScreen, LoadingType loadingType,
-                                                            std::optional<bool> doubleScene = std::nullopt) override;
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(std::shared_ptr<ScreenData> screenData) override;
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
+        ScreenSpec spec, bool showLoadingScreen, LoadingType loadingType,
+        std::optional<bool> doubleScene = std::nullopt) override;
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
+        std::shared_ptr<ScreenData> screenData, bool showLoadingScreen, LoadingType loadingType,
+        std::optional<bool> doubleScene = std::nullopt) override;
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(
+        std::shared_ptr<ScreenData> screenData) override;
     void CloseActiveScreen() override;
     void CloseAllScreens() override;
 

@@ -6,7 +6,8 @@
 namespace gorvane {
 
 void BootstrapperSystem::LateSetup() {
-    if (!services::GetService<IUIService>()) return;
+    if (!services::GetService<IUIService>())
+        return;
     // A failure of the opening ends here and goes to the unobserved-failure log.
     OpenFirstScreenAsync().Forget();
 }

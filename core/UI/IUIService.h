@@ -47,7 +47,8 @@ public:
     template <class T>
     std::shared_ptr<T> GetScreen() const {
         for (const auto& entry : History())
-            if (auto screen = std::dynamic_pointer_cast<T>(entry.Screen)) return screen;
+            if (auto screen = std::dynamic_pointer_cast<T>(entry.Screen))
+                return screen;
         return nullptr;
     }
 };

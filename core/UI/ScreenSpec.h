@@ -8,7 +8,6 @@
 
 namespace gorvane {
 
-
 struct ScreenSpec {
     std::shared_ptr<ScreenData> Data;
     // True: the screen that was active stays shown once this one has opened.
@@ -20,7 +19,8 @@ struct ScreenSpec {
     bool IsValid() const { return !ObjectExtensions::IsNullOrDestroyed(Data); }
     // Same data asset, equal flags.
     bool Equals(const ScreenSpec& other) const {
-        return Data == other.Data && IsAdditive == other.IsAdditive && IsPersistent == other.IsPersistent;
+        return Data == other.Data && IsAdditive == other.IsAdditive &&
+               IsPersistent == other.IsPersistent;
     }
     friend bool operator==(const ScreenSpec& a, const ScreenSpec& b) { return a.Equals(b); }
 };
@@ -35,7 +35,9 @@ struct ScreenActivation {
     bool Equals(const ScreenActivation& other) const {
         return Screen == other.Screen && Spec.Equals(other.Spec);
     }
-    friend bool operator==(const ScreenActivation& a, const ScreenActivation& b) { return a.Equals(b); }
+    friend bool operator==(const ScreenActivation& a, const ScreenActivation& b) {
+        return a.Equals(b);
+    }
 };
 
 }  // namespace gorvane

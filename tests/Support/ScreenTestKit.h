@@ -53,12 +53,12 @@ std::shared_ptr<T> AddScreen(engine::GameObject& object) {
 
 // Registers a scene whose one root object ("<sceneName>Screen") holds a T.
 template <class T = TestScreen>
-void RegisterScreenScene(const std::string& sceneName,
-                         std::function<void(T&)> wire = nullptr) {
+void RegisterScreenScene(const std::string& sceneName, std::function<void(T&)> wire = nullptr) {
     engine::CurrentEngine().scenes().Register(sceneName, [sceneName, wire](engine::Scene&) {
         auto object = engine::GameObject::Create(sceneName + "Screen");
         auto screen = AddScreen<T>(*object);
-        if (wire) wire(*screen);
+        if (wire)
+            wire(*screen);
     });
 }
 
@@ -71,8 +71,10 @@ inline std::shared_ptr<ScreenData> MakeScreenData(const std::string& sceneName) 
 
 // What a screen shows, read from its canvas group and input receiver.
 inline VisibilityState ShownVisibility(const UIScreen& screen) {
-    if (screen.CanvasGroup()->alpha() <= 0) return VisibilityState::Hidden;
-    return screen.InputReceiver()->enabled() ? VisibilityState::Interactable : VisibilityState::Visible;
+    if (screen.CanvasGroup()->alpha() <= 0)
+        return VisibilityState::Hidden;
+    return screen.InputReceiver()->enabled() ? VisibilityState::Interactable
+                                             : VisibilityState::Visible;
 }
 
 }  // namespace gorvane::testing

@@ -40,7 +40,8 @@ TEST_F(UIScreenTest, VisibilitySetsAlphaAndInput) {
         float alpha;
         bool input;
     };
-    for (const Case& c : {Case{V::Hidden, 0, false}, Case{V::Visible, 1, false}, Case{V::Interactable, 1, true}}) {
+    for (const Case& c :
+         {Case{V::Hidden, 0, false}, Case{V::Visible, 1, false}, Case{V::Interactable, 1, true}}) {
         screen->SetVisibility(c.state);
         EXPECT_EQ(screen->CanvasGroup()->alpha(), c.alpha) << ToString(c.state);
         EXPECT_EQ(screen->InputReceiver()->enabled(), c.input) << ToString(c.state);
@@ -50,7 +51,8 @@ TEST_F(UIScreenTest, VisibilitySetsAlphaAndInput) {
     EXPECT_EQ(testing::ShownVisibility(*screen), V::Hidden) << "an unknown state changes nothing";
 
     screen->Setup();
-    EXPECT_EQ(testing::ShownVisibility(*screen), V::Interactable) << "set-up makes the screen interactable";
+    EXPECT_EQ(testing::ShownVisibility(*screen), V::Interactable)
+        << "set-up makes the screen interactable";
 }
 
 TEST_F(UIScreenTest, VisibilityFromAnotherThreadIsAppliedOnTheMainThread) {

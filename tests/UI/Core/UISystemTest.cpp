@@ -25,7 +25,8 @@ public:
 
     void Setup() override {
         TestScreen::Setup();
-        services::RegisterService<ILoadingService>(std::dynamic_pointer_cast<FakeOverlay>(shared_from_this()));
+        services::RegisterService<ILoadingService>(
+            std::dynamic_pointer_cast<FakeOverlay>(shared_from_this()));
     }
     void Dispose() override {
         TestScreen::Dispose();
@@ -57,19 +58,25 @@ protected:
     UISystemTest() {
         FakeOverlay::framesUntilShowing = 0;
         RegisterScreenScene<FakeOverlay>("Loading");
-        for (const char* name : {"Home", "Store", "Popover", "Settings"}) RegisterScreenScene(name);
-        engine().scenes().Register("Empty", [](engine::Scene&) { engine::GameObject::Create("NotAScreen"); });
+        for (const char* name : {"Home", "Store", "Popover", "Settings"})
+            RegisterScreenScene(name);
+        engine().scenes().Register(
+            "Empty", [](engine::Scene&) { engine::GameObject::Create("NotAScreen"); });
         auto object = engine::GameObject::Create("UISystem");
         ui = object->AddComponent<UISystem>();
         ui->_loadingScreenData = MakeScreenData("Loading");
         Step();  // the system's first frame
     }
 
-    std::shared_ptr<TestScreen> Open(ScreenSpec spec, bool overlay = false, LoadingType type = LoadingType::Default,
+    std::shared_ptr<TestScreen> Open(ScreenSpec spec, bool overlay = false,
+                                     LoadingType type = LoadingType::Default,
                                      std::optional<bool> doubleScene = false) {
-        return std::dynamic_pointer_cast<TestScreen>(Await(ui->OpenScreenAsync(spec, overlay, type, doubleScene)));
+        return std::dynamic_pointer_cast<TestScreen>(
+            Await(ui->OpenScreenAsync(spec, overlay, type, doubleScene)));
     }
-    std::shared_ptr<TestScreen> Open(const std::shared_ptr<ScreenData>& data) { return Open(ScreenSpec{data}); }
+    std::shared_ptr<TestScreen> Open(const std::shared_ptr<ScreenData>& data) {
+        return Open(ScreenSpec{data});
+    }
 
     std::vector<std::string> HistoryScenes() const {
         std::vector<std::string> names;
@@ -82,7 +89,9 @@ protected:
     std::shared_ptr<FakeOverlay> Overlay() const {
         return std::dynamic_pointer_cast<FakeOverlay>(services::GetService<ILoadingService>());
     }
-    bool SceneLoaded(const std::string& name) { return engine().scenes().GetSceneByName(name) != nullptr; }
+    bool SceneLoaded(const std::string& name) {
+        return engine().scenes().GetSceneByName(name) != nullptr;
+    }
 };
 
 TEST_F(UISystemTest, RegistersItselfAndKeepsItsObjectAcrossSceneLoads) {
@@ -98,7 +107,8 @@ TEST_F(UISystemTest, FirstOpenBringsTheOverlayUpFirstAndItsCloseSelfLeavesTheScr
     ASSERT_TRUE(RunUntil([&] { return Overlay() != nullptr; }));
     auto overlay = Overlay();
     EXPECT_EQ(overlay->types, std::vector<LoadingType>{LoadingType::Splash});
-    EXPECT_EQ(ui->ActiveScreen(), overlay) << "the overlay is an additive entry that becomes active";
+    EXPECT_EQ(ui->ActiveScreen(), overlay)
+        << "the overlay is an additive entry that becomes active";
     ASSERT_EQ(ui->History().size(), 1u);
     EXPECT_TRUE(ui->History()[0].Spec.IsAdditive);
 
@@ -118,7 +128,8 @@ TEST_F(UISystemTest, FirstOpenBringsTheOverlayUpFirstAndItsCloseSelfLeavesTheScr
     overlay->CloseSelf();
     EXPECT_EQ(HistoryScenes(), std::vector<std::string>{"Home"});
     EXPECT_EQ(ui->ActiveScreen(), screen);
-    EXPECT_TRUE(screen->visibilityCalls.empty()) << "close-self of a non-active screen leaves the active one";
+    EXPECT_TRUE(screen->visibilityCalls.empty())
+        << "close-self of a non-active screen leaves the active one";
     EXPECT_EQ(overlay->disposes, 1);
     EXPECT_TRUE(overlay->IsDestroyed());
     EXPECT_FALSE(SceneLoaded("Loading"));
@@ -161,7 +172,8 @@ TEST_F(UISystemTest, AnAdditivePopoverLeavesTheScreenDimmedAndItsReturnMakesItIn
 TEST_F(UISystemTest, DoubleSceneGivenTrueOrOmittedLeavesThePreviousScreenUntilTheOpenEnds) {
     auto first = Open(home);
     auto side = Open(ScreenSpec{popover, true, false}, false, LoadingType::Default, true);
-    EXPECT_EQ(ShownVisibility(*first), V::Interactable) << "an overlay-like screen leaves it interactive";
+    EXPECT_EQ(ShownVisibility(*first), V::Interactable)
+        << "an overlay-like screen leaves it interactive";
     side->Return();
 
     auto task = ui->OpenScreenAsync(ScreenSpec{store}, false, LoadingType::Default, std::nullopt);
@@ -195,7 +207,8 @@ TEST_F(UISystemTest, CloseDisposesEveryNonPersistentEntryAndKeepsThePersistentOn
 
     auto closing = Open(ScreenSpec{store, false, true});
     closing->Close();
-    EXPECT_EQ(HistoryScenes(), std::vector<std::string>{"Home"}) << "the closing screen goes even when persistent";
+    EXPECT_EQ(HistoryScenes(), std::vector<std::string>{"Home"})
+        << "the closing screen goes even when persistent";
 }
 
 TEST_F(UISystemTest, OnlyTheActiveScreenMayReturnOrClose) {
@@ -203,9 +216,11 @@ TEST_F(UISystemTest, OnlyTheActiveScreenMayReturnOrClose) {
     auto pop = Open(ScreenSpec{popover, true, false});
     first->Close();
     first->Return();
-    EXPECT_TRUE(logs.Contains(log::Level::Error,
-                              "Screen 'HomeScreen (TestScreen)' has called 'OnClose', but it's not the active screen"));
-    EXPECT_TRUE(logs.Contains(log::Level::Error, "has called 'OnReturn', but it's not the active screen"));
+    EXPECT_TRUE(logs.Contains(
+        log::Level::Error,
+        "Screen 'HomeScreen (TestScreen)' has called 'OnClose', but it's not the active screen"));
+    EXPECT_TRUE(
+        logs.Contains(log::Level::Error, "has called 'OnReturn', but it's not the active screen"));
     EXPECT_EQ(ui->HistorySize(), 2);
     EXPECT_EQ(ui->ActiveScreen(), pop);
     EXPECT_EQ(first->disposes, 0);
@@ -304,7 +319,8 @@ TEST_F(UISystemTest, GetScreenGivesTheOldestOfItsTypeAndCloseAllEmptiesTheHistor
     EXPECT_EQ(first->disposes + second->disposes, 2);
     EXPECT_FALSE(SceneLoaded("Home"));
     EXPECT_FALSE(SceneLoaded("Settings"));
-    EXPECT_TRUE(ObjectExtensions::IsNullOrDestroyed(ui->ActiveScreen())) << "the active entry is left, disposed";
+    EXPECT_TRUE(ObjectExtensions::IsNullOrDestroyed(ui->ActiveScreen()))
+        << "the active entry is left, disposed";
     ui->CloseActiveScreen();  // nothing valid to close
     EXPECT_EQ(ui->HistorySize(), 0);
 }

@@ -25,20 +25,21 @@ public:
     int HistorySize() const override { return 0; }
     std::shared_ptr<IUIScreen> ActiveScreen() const override { return nullptr; }
     const std::vector<ScreenActivation>& History() const override { return _history; }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(ScreenSpec spec, bool show, LoadingType type,
-                                                            std::optional<bool> doubleScene) override {
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
+        ScreenSpec spec, bool show, LoadingType type, std::optional<bool> doubleScene) override {
         calls.push_back({spec, show, type, doubleScene});
         if (fail)
             return tasks::Task<std::shared_ptr<IUIScreen>>::FromException(
                 std::make_exception_ptr(std::invalid_argument("no screen")));
         return tasks::FromResult(std::shared_ptr<IUIScreen>());
     }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(std::shared_ptr<ScreenData> data, bool show,
-                                                            LoadingType type,
-                                                            std::optional<bool> doubleScene) override {
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
+        std::shared_ptr<ScreenData> data, bool show, LoadingType type,
+        std::optional<bool> doubleScene) override {
         return OpenScreenAsync(ScreenSpec{data, false, false}, show, type, doubleScene);
     }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(std::shared_ptr<ScreenData> data) override {
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(
+        std::shared_ptr<ScreenData> data) override {
         return OpenScreenAsync(ScreenSpec{data, true, false}, false, LoadingType::Default, false);
     }
     void CloseActiveScreen() override {}
