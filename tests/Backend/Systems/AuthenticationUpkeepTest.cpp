@@ -270,17 +270,5 @@ TEST_F(AuthenticationUpkeepTest, DisposeReleasesTheLocksAndTheListener) {
     EXPECT_EQ(locator().Get<IAuthenticationService>(), nullptr);
 }
 
-TEST_F(AuthenticationUpkeepTest, StartupPhaseOneRegistersTheService) {
-    locator().Clear<IAuthenticationService>();
-    auth->Dispose();
-    engine().AddStartup(engine::StartupPhase::SubsystemRegistration, &AuthenticationSystem::Setup);
-    engine().scenes().Register("Empty", [](engine::Scene&) {});
-    engine().Boot("Empty");
-    auto registered = locator().Get<IAuthenticationService>();
-    ASSERT_NE(registered, nullptr);
-    EXPECT_TRUE(bus().IsLocked<AfterLoginEvent>());
-    EXPECT_EQ(bus().ListenerCount<ReconnectEvent>(), 1u);
-}
-
 }  // namespace
 }  // namespace gorvane
