@@ -93,8 +93,8 @@ struct RpcContext {
 // Answers one RPC: the payload text ("" when none was sent) to the answer's
 // payload text, or none. Throw ApiResponseException to answer with an error
 // (for instance ErrorKind::InvalidArgument); other exceptions answer 500.
-using RpcHandler =
-    std::function<std::optional<std::string>(const RpcContext& context, const std::string& payload)>;
+using RpcHandler = std::function<std::optional<std::string>(const RpcContext& context,
+                                                            const std::string& payload)>;
 
 class MatchContext;
 
@@ -246,7 +246,8 @@ public:
     void SendStreamPresence(const std::string& userId, const StreamPresenceEvent& event);
 
     // Closes every open socket of the user (their Closed notice runs).
-    void DisconnectUser(const std::string& userId, const std::string& reason = "closed by the server");
+    void DisconnectUser(const std::string& userId,
+                        const std::string& reason = "closed by the server");
     // Users that appear online on a socket.
     int OnlineUserCount() const;
     std::size_t ConnectionCount() const;
