@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <tuple>
+
+#include "Backend/Types/Markers.h"
+#include "Platform/Json/Types.h"
+
+namespace gorvane {
+
+// An RPC answer: success and error message. Value record: copied when handed on.
+struct BuyBundleResponse {
+    using Marker = IResponse;
+
+    bool Success = false;
+    json::Text ErrorMessage;
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{
+            json::Field{&BuyBundleResponse::Success, "success"},
+            json::Field{&BuyBundleResponse::ErrorMessage, "errorMessage"},
+        };
+    }
+};
+
+}  // namespace gorvane

@@ -1,0 +1,575 @@
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "Platform/Json/JsonError.h"
+#include "Platform/Json/Value.h"
+#include "Platform/Json/detail/Codec.h"
+#include "Platform/Json/detail/Reader.h"
+
+namespace gorvane::json {
+
+struct DecimalAccess {
+    static Decimal Make(std::string text) { return Decimal(Decimal::Trusted{}, std::move(text)); }
+};
+
+namespace detail {
+
+namespace {
+
+// A piece of document text made safe for a message: at most `limit` bytes
+// (cut at a character boundary), control characters replaced.
+std::string Shorten(std::string_view text, std::size_t limit) {
+    std::string out;
+    std::size_t end = text.size();
+    bool cut = false;
+    if (end > limit) {
+        end = limit;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        cut = true;
+    }
+    out.reserve(end + 3);
+    for (std::size_t i = 0; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    if (cut) {
+        out += "...";
+    }
+    return out;
+}
+
+std::string Quote(std::string_view text) { return "'" + Shorten(text, 64) + "'"; }
+
+std::string NumberText(double value, std::string_view lexeme) {
+    if (!lexeme.empty()) {
+        return Quote(lexeme);
+    }
+    std::string text;
+    AppendDouble(text, value);
+    return text;
+}
+
+}  // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- the reading machine ----------------------------------------------
+
+ReadContext::ReadContext(Dest root, std::string_view typeName, const ReadOptions& options)
+    : _root(root), _typeName(typeName), _maxDepth(options.MaxDepth) {
+    _stack.reserve(16);
+}
+
+void ReadContext::Push(void* target, const ContainerOps* ops) {
+    if (_stack.size() + 1 > _maxDepth) {
+        Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+    }
+    Frame& frame = _stack.emplace_back();
+    frame.target = target;
+    frame.ops = ops;
+}
+
+std::string ReadContext::Path() const {
+    std::string path = "$";
+    for (const Frame& frame : _stack) {
+        frame.ops->path(frame, path);
+    }
+    return path;
+}
+
+void ReadContext::Fail(std::string_view reason) const {
+    std::string path = Path();
+    constexpr std::size_t Keep = 100;
+    if (path.size() > 2 * Keep + 3) {
+        // Keep the head and the tail of a very deep path, cut at characters.
+        std::size_t head = Keep;
+        while (head > 0 && (static_cast<unsigned char>(path[head]) & 0xC0) == 0x80) {
+            --head;
+        }
+        std::size_t tail = path.size() - Keep;
+        while (tail < path.size() && (static_cast<unsigned char>(path[tail]) & 0xC0) == 0x80) {
+            ++tail;
+        }
+        path = path.substr(0, head) + "..." + path.substr(tail);
+    }
+    throw JsonError(_typeName, std::move(path), std::string(reason));
+}
+
+void ReadContext::Mismatch(std::string_view expected, std::string_view found) const {
+    std::string reason = "expected ";
+    reason += expected;
+    reason += ", found ";
+    reason += found;
+    Fail(reason);
+}
+
+Dest ReadContext::NextDest() {
+    if (_stack.empty()) {
+        if (_rootTaken) {
+            Fail("more than one value in the document");
+        }
+        _rootTaken = true;
+        return _root;
+    }
+    Frame& top = _stack.back();
+    return top.ops->next(top, *this);
+}
+
+void ReadContext::StartSkip() {
+    _skipDepth = 1;
+    if (_stack.size() + _skipDepth > _maxDepth) {
+        Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+    }
+}
+
+void ReadContext::Null() {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onNull(dest.target, *this);
+    }
+}
+
+void ReadContext::Bool(bool value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onBool(dest.target, value, *this);
+    }
+}
+
+void ReadContext::Int(std::int64_t value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onInt(dest.target, value, *this);
+    }
+}
+
+void ReadContext::UInt(std::uint64_t value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onUInt(dest.target, value, *this);
+    }
+}
+
+void ReadContext::Float(double value, std::string_view lexeme) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onFloat(dest.target, value, lexeme, *this);
+    }
+}
+
+void ReadContext::String(std::string& value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onString(dest.target, value, *this);
+    }
+}
+
+void ReadContext::StartObject() {
+    if (_skipDepth > 0) {
+        ++_skipDepth;
+        if (_stack.size() + _skipDepth > _maxDepth) {
+            Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+        }
+        return;
+    }
+    Dest dest = NextDest();
+    if (!dest.target) {
+        StartSkip();
+        return;
+    }
+    dest.ops->onObject(dest.target, *this);
+}
+
+void ReadContext::StartArray() {
+    if (_skipDepth > 0) {
+        ++_skipDepth;
+        if (_stack.size() + _skipDepth > _maxDepth) {
+            Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+        }
+        return;
+    }
+    Dest dest = NextDest();
+    if (!dest.target) {
+        StartSkip();
+        return;
+    }
+    dest.ops->onArray(dest.target, *this);
+}
+
+void ReadContext::Key(std::string& name) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Frame& top = _stack.back();
+    top.ops->key(top, name, *this);
+}
+
+void ReadContext::EndObject() {
+    if (_skipDepth > 0) {
+        --_skipDepth;
+        return;
+    }
+    _stack.pop_back();
+}
+
+void ReadContext::EndArray() {
+    EndObject();
+}
+
+// ---- failures ----------------------------------------------------------
+
+void FailOutOfRange(ReadContext& context, std::string_view number, std::string_view expected) {
+    context.Fail(std::string(number) + " is out of range (expected " + std::string(expected) + ")");
+}
+
+void FailNotWhole(ReadContext& context, double value, std::string_view lexeme,
+                  std::string_view expected) {
+    std::string text = NumberText(value, lexeme);
+    bool whole = !lexeme.empty() && lexeme.find_first_of(".eE") == std::string_view::npos;
+    context.Fail(text + (whole ? " is out of range" : " is not an integer") + " (expected " +
+                 std::string(expected) + ")");
+}
+
+void FailUnknownEnumName(ReadContext& context, std::string_view name, std::string_view enumName) {
+    context.Fail(Quote(name) + " is not a member of " + std::string(enumName));
+}
+
+void FailMapKey(ReadContext& context, std::string_view key, std::string_view expected) {
+    context.Fail("member name " + Quote(key) + " is not a key of this map (expected " +
+                 std::string(expected) + ")");
+}
+
+// ---- numbers ------------------------------------------------------------
+
+bool ParseSpecialFloat(std::string_view text, double& value) noexcept {
+    if (text == "NaN") {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else if (text == "Infinity") {
+        value = std::numeric_limits<double>::infinity();
+    } else if (text == "-Infinity") {
+        value = -std::numeric_limits<double>::infinity();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+float NarrowToFloat(double value, std::string_view lexeme, ReadContext& context) {
+    // Halfway between the largest float and the next power of two: numbers
+    // below it round to the largest float, numbers from it on overflow.
+    constexpr double Limit = 3.4028235677973366e38;
+    constexpr double Largest = std::numeric_limits<float>::max();
+    if (!std::isfinite(value) || std::fabs(value) <= Largest) {
+        return static_cast<float>(value);
+    }
+    if (std::fabs(value) < Limit) {
+        return static_cast<float>(value < 0 ? -Largest : Largest);
+    }
+    FailOutOfRange(context, NumberText(value, lexeme), "a single-precision number");
+}
+
+bool ParseDecimalKey(std::string_view key, std::int64_t& value) noexcept {
+    if (key.empty() || key.front() == '+') {
+        return false;
+    }
+    auto result = std::from_chars(key.data(), key.data() + key.size(), value);
+    return result.ec == std::errc() && result.ptr == key.data() + key.size();
+}
+
+bool ParseDecimalKey(std::string_view key, std::uint64_t& value) noexcept {
+    if (key.empty() || key.front() == '+' || key.front() == '-') {
+        return false;
+    }
+    auto result = std::from_chars(key.data(), key.data() + key.size(), value);
+    return result.ec == std::errc() && result.ptr == key.data() + key.size();
+}
+
+void Codec<Decimal>::OnInt(void* target, std::int64_t value, ReadContext&) {
+    *static_cast<Decimal*>(target) = DecimalAccess::Make(std::to_string(value));
+}
+
+void Codec<Decimal>::OnUInt(void* target, std::uint64_t value, ReadContext&) {
+    *static_cast<Decimal*>(target) = DecimalAccess::Make(std::to_string(value));
+}
+
+void Codec<Decimal>::OnFloat(void* target, double value, std::string_view lexeme, ReadContext&) {
+    std::string text;
+    if (!lexeme.empty() && Decimal::IsNumberLiteral(lexeme)) {
+        text.assign(lexeme);
+    } else {
+        AppendDouble(text, value);
+    }
+    *static_cast<Decimal*>(target) = DecimalAccess::Make(std::move(text));
+}
+
+// ---- paths --------------------------------------------------------------
+
+void AppendIndexPath(const Frame& frame, std::string& out) {
+    if (frame.count > 0) {
+        out += '[';
+        out += std::to_string(frame.count - 1);
+        out += ']';
+    }
+}
+
+void AppendKeyPath(const Frame& frame, std::string& out) {
+    out += '[';
+    out += Quote(frame.key);
+    out += ']';
+}
+
+// ---- any JSON value -------------------------------------------------------
+
+namespace {
+
+nlohmann::json& AsValue(void* target) {
+    return *static_cast<nlohmann::json*>(target);
+}
+
+struct ValueObjectContainer {
+    static Dest Next(Frame& frame, ReadContext&) {
+        nlohmann::json& slot = AsValue(frame.target)[frame.key];
+        slot = nullptr;  // a repeated name: the last one wins
+        return Dest{&slot, OpsOf<nlohmann::json>()};
+    }
+    static void Key(Frame& frame, std::string& name, ReadContext&) { frame.key.swap(name); }
+    static constexpr ContainerOps Ops{&Next, &Key, &AppendKeyPath};
+};
+
+struct ValueArrayContainer {
+    static Dest Next(Frame& frame, ReadContext&) {
+        ++frame.count;
+        nlohmann::json& items = AsValue(frame.target);
+        items.push_back(nullptr);
+        return Dest{&items.back(), OpsOf<nlohmann::json>()};
+    }
+    static void Key(Frame&, std::string&, ReadContext&) {}
+    static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath};
+};
+
+}  // namespace
+
+void Codec<nlohmann::json>::Reset(void* target) {
+    AsValue(target) = nullptr;
+}
+void Codec<nlohmann::json>::OnNull(void* target, ReadContext&) {
+    AsValue(target) = nullptr;
+}
+void Codec<nlohmann::json>::OnBool(void* target, bool value, ReadContext&) {
+    AsValue(target) = value;
+}
+void Codec<nlohmann::json>::OnInt(void* target, std::int64_t value, ReadContext&) {
+    AsValue(target) = value;
+}
+void Codec<nlohmann::json>::OnUInt(void* target, std::uint64_t value, ReadContext&) {
+    AsValue(target) = value;
+}
+void Codec<nlohmann::json>::OnFloat(void* target, double value, std::string_view, ReadContext&) {
+    AsValue(target) = value;
+}
+void Codec<nlohmann::json>::OnString(void* target, std::string& value, ReadContext&) {
+    AsValue(target) = std::move(value);
+}
+void Codec<nlohmann::json>::OnObject(void* target, ReadContext& context) {
+    AsValue(target) = nlohmann::json::object();
+    context.Push(target, &ValueObjectContainer::Ops);
+}
+void Codec<nlohmann::json>::OnArray(void* target, ReadContext& context) {
+    AsValue(target) = nlohmann::json::array();
+    context.Push(target, &ValueArrayContainer::Ops);
+}
+void Codec<nlohmann::json>::Write(std::string& out, const nlohmann::json& value,
+                                  const WriteOptions&) {
+    out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+bool Codec<nlohmann::json>::IsNull(const nlohmann::json& value) noexcept {
+    return value.is_null();
+}
+
+// ---- text and parsed values as events ------------------------------------
+
+namespace {
+
+class SaxAdaptor {
+public:
+    using number_integer_t = nlohmann::json::number_integer_t;
+    using number_unsigned_t = nlohmann::json::number_unsigned_t;
+    using number_float_t = nlohmann::json::number_float_t;
+    using string_t = nlohmann::json::string_t;
+    using binary_t = nlohmann::json::binary_t;
+
+    explicit SaxAdaptor(ReadContext& context) : _context(context) {}
+
+    bool null() {
+        _context.Null();
+        return true;
+    }
+    bool boolean(bool value) {
+        _context.Bool(value);
+        return true;
+    }
+    bool number_integer(number_integer_t value) {
+        _context.Int(value);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t value) {
+        _context.UInt(value);
+        return true;
+    }
+    bool number_float(number_float_t value, const string_t& lexeme) {
+        _context.Float(value, lexeme);
+        return true;
+    }
+    bool string(string_t& value) {
+        _context.String(value);
+        return true;
+    }
+    bool binary(binary_t&) { _context.Fail("binary values are not JSON"); }
+    bool start_object(std::size_t) {
+        _context.StartObject();
+        return true;
+    }
+    bool key(string_t& name) {
+        _context.Key(name);
+        return true;
+    }
+    bool end_object() {
+        _context.EndObject();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        _context.StartArray();
+        return true;
+    }
+    bool end_array() {
+        _context.EndArray();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) {
+        std::string_view message = error.what();
+        // "[json.exception.parse_error.101] parse error at ...": keep the text.
+        if (auto close = message.find("] ");
+            !message.empty() && message[0] == '[' && close != std::string_view::npos) {
+            message.remove_prefix(close + 2);
+        }
+        _context.Fail(Shorten(message, 240));
+    }
+
+private:
+    ReadContext& _context;
+};
+
+template <class Value>
+void Walk(const Value& value, ReadContext& context) {
+    using Type = nlohmann::json::value_t;
+    switch (value.type()) {
+        case Type::null:
+            context.Null();
+            break;
+        case Type::boolean:
+            context.Bool(value.template get<bool>());
+            break;
+        case Type::number_integer:
+            context.Int(value.template get<std::int64_t>());
+            break;
+        case Type::number_unsigned:
+            context.UInt(value.template get<std::uint64_t>());
+            break;
+        case Type::number_float:
+            context.Float(value.template get<double>(), {});
+            break;
+        case Type::string: {
+            std::string text = value.template get_ref<const std::string&>();
+            context.String(text);
+            break;
+        }
+        case Type::object: {
+            context.StartObject();
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                std::string name = it.key();
+                context.Key(name);
+                Walk(it.value(), context);
+            }
+            context.EndObject();
+            break;
+        }
+        case Type::array: {
+            context.StartArray();
+            for (const auto& item : value) {
+                Walk(item, context);
+            }
+            context.EndArray();
+            break;
+        }
+        case Type::binary:
+            context.Fail("binary values are not JSON");
+        case Type::discarded:
+            context.Fail("a discarded value is not JSON");
+    }
+}
+
+}  // namespace
+
+void ParseText(std::string_view text, ReadContext& context) {
+    SaxAdaptor adaptor(context);
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin == nullptr) {
+        begin = end = "";
+    }
+    nlohmann::json::sax_parse(begin, end, &adaptor, nlohmann::json::input_format_t::json, true,
+                              false);
+}
+
+void WalkValue(const nlohmann::json& value, ReadContext& context) {
+    Walk(value, context);
+}
+void WalkValue(const nlohmann::ordered_json& value, ReadContext& context) {
+    Walk(value, context);
+}
+
+}  // namespace detail
+}  // namespace gorvane::json

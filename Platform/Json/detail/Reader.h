@@ -1,0 +1,103 @@
+#pragma once
+// The reading machine shared by every record type: a stack of containers
+// being filled, fed with the events of a JSON parse (or of a walk over a
+// parsed value). Each C++ type contributes a table of functions (ValueOps)
+// that apply an event to a value of that type; containers contribute the
+// functions that find where the next value goes (ContainerOps).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Json/Options.h"
+
+namespace gorvane::json::detail {
+
+class ReadContext;
+struct Frame;
+
+// How one C++ type takes each JSON event.
+struct ValueOps {
+    void (*reset)(void* target);
+    void (*onNull)(void* target, ReadContext& context);
+    void (*onBool)(void* target, bool value, ReadContext& context);
+    void (*onInt)(void* target, std::int64_t value, ReadContext& context);
+    void (*onUInt)(void* target, std::uint64_t value, ReadContext& context);
+    void (*onFloat)(void* target, double value, std::string_view lexeme, ReadContext& context);
+    void (*onString)(void* target, std::string& value, ReadContext& context);
+    void (*onObject)(void* target, ReadContext& context);  // pushes a frame or fails
+    void (*onArray)(void* target, ReadContext& context);   // pushes a frame or fails
+};
+
+// Where a value goes. A null target means: skip the value.
+struct Dest {
+    void* target = nullptr;
+    const ValueOps* ops = nullptr;
+};
+
+// How one container (record, array, map) places its members or elements.
+struct ContainerOps {
+    Dest (*next)(Frame& frame, ReadContext& context);
+    void (*key)(Frame& frame, std::string& name, ReadContext& context);
+    void (*path)(const Frame& frame, std::string& out);
+};
+
+inline constexpr std::int32_t NoMember = -1;
+inline constexpr std::int32_t SkippedMember = -2;
+
+struct Frame {
+    void* target = nullptr;
+    const ContainerOps* ops = nullptr;
+    std::int32_t member = NoMember;  // records: the member being read
+    std::uint32_t hint = 0;          // records: the member expected next
+    std::uint64_t seen = 0;          // records: members read so far
+    std::size_t count = 0;           // arrays: elements so far
+    std::string key;                 // maps, skipped members: the member name
+};
+
+class ReadContext {
+public:
+    ReadContext(Dest root, std::string_view typeName, const ReadOptions& options);
+
+    // Opens a container; fails the document when nesting is too deep.
+    void Push(void* target, const ContainerOps* ops);
+    Frame& Top() noexcept { return _stack.back(); }
+
+    // Fail the document at the current member.
+    [[noreturn]] void Fail(std::string_view reason) const;
+    [[noreturn]] void Mismatch(std::string_view expected, std::string_view found) const;
+    std::string Path() const;
+
+    // Events, in document order.
+    void Null();
+    void Bool(bool value);
+    void Int(std::int64_t value);
+    void UInt(std::uint64_t value);
+    void Float(double value, std::string_view lexeme);
+    void String(std::string& value);
+    void StartObject();
+    void Key(std::string& name);
+    void EndObject();
+    void StartArray();
+    void EndArray();
+
+private:
+    Dest NextDest();
+    void StartSkip();
+
+    std::vector<Frame> _stack;
+    Dest _root;
+    bool _rootTaken = false;
+    std::size_t _skipDepth = 0;
+    std::string_view _typeName;
+    std::size_t _maxDepth;
+};
+
+// ASCII letter case is ignored.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
+
+// Feeds `text` through the JSON parser into `context`.
+void ParseText(std::string_view text, ReadContext& context);
+
+}  // namespace gorvane::json::detail

@@ -1,0 +1,262 @@
+#include "Platform/UI/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Engine/Engine.h"
+#include "Platform/UI/Canvas.h"
+
+namespace gorvane::ui {
+
+engine::Vector2 RectSize(const engine::GameObject& object) {
+    const auto& t = object.transform();
+    if (auto canvas = object.GetComponent<Canvas>();
+        canvas && canvas->enabled() && canvas->isRootCanvas() && canvas->renderMode() != RenderMode::WorldSpace) {
+        if (engine::Engine* engine = engine::Engine::Current()) {
+            const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
+            return {engine->screen().width / scale, engine->screen().height / scale};
+        }
+    }
+    const engine::GameObject* parent = object.parent();
+    if (!parent) return t.sizeDelta;
+    const engine::Vector2 p = RectSize(*parent);
+    return {p.x * (t.anchorMax.x - t.anchorMin.x) + t.sizeDelta.x, p.y * (t.anchorMax.y - t.anchorMin.y) + t.sizeDelta.y};
+}
+
+// ---- layout group -------------------------------------------------------------
+
+const std::vector<engine::GameObject*>& LayoutGroup::LayoutChildren() const {
+    _children.clear();
+    if (!gameObject()) return _children;
+    for (const auto& child : gameObject()->children()) {
+        if (child->IsDestroyed() || !child->activeSelf()) continue;
+        if (auto element = child->GetComponent<LayoutElement>(); element && element->enabled() && element->ignoreLayout)
+            continue;
+        _children.push_back(child.get());
+    }
+    return _children;
+}
+
+engine::Vector2 LayoutGroup::ChildSize(const engine::GameObject& child) {
+    engine::Vector2 size = RectSize(child);
+    if (auto element = child.GetComponent<LayoutElement>(); element && element->enabled()) {
+        if (element->preferredWidth >= 0) size.x = element->preferredWidth;
+        if (element->preferredHeight >= 0) size.y = element->preferredHeight;
+    }
+    return size;
+}
+
+void LayoutGroup::Place(engine::GameObject& child, engine::Vector2 slot, engine::Vector2 size, bool setSize) {
+    auto& t = child.transform();
+    t.anchorMin = {0, 1};
+    t.anchorMax = {0, 1};
+    if (setSize) t.sizeDelta = size;
+    t.anchoredPosition = {slot.x + size.x * t.pivot.x, -(slot.y + size.y * (1 - t.pivot.y))};
+}
+
+engine::Vector2 LayoutGroup::AlignmentFactor() const {
+    const int a = static_cast<int>(childAlignment);
+    return {(a % 3) * 0.5f, (a / 3) * 0.5f};
+}
+
+// ---- horizontal and vertical ----------------------------------------------------
+
+engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
+    const auto& children = LayoutChildren();
+    float main = 0, cross = 0;
+    for (const auto* child : children) {
+        const engine::Vector2 s = ChildSize(*child);
+        main += _vertical ? s.y : s.x;
+        cross = std::max(cross, _vertical ? s.x : s.y);
+    }
+    if (children.size() > 1) main += spacing * static_cast<float>(children.size() - 1);
+    return _vertical ? engine::Vector2{cross + padding.horizontal(), main + padding.vertical()}
+                     : engine::Vector2{main + padding.horizontal(), cross + padding.vertical()};
+}
+
+void HorizontalOrVerticalLayoutGroup::SetLayout() {
+    if (!gameObject() || IsDestroyed()) return;
+    const auto& children = LayoutChildren();
+    const engine::Vector2 own = RectSize(*gameObject());
+    const engine::Vector2 avail{own.x - padding.horizontal(), own.y - padding.vertical()};
+    const bool controlMain = _vertical ? childControlHeight : childControlWidth;
+    const bool controlCross = _vertical ? childControlWidth : childControlHeight;
+    const bool expandMain = _vertical ? childForceExpandHeight : childForceExpandWidth;
+    const bool expandCross = _vertical ? childForceExpandWidth : childForceExpandHeight;
+    const float availMain = _vertical ? avail.y : avail.x;
+    const float availCross = _vertical ? avail.x : avail.y;
+    const engine::Vector2 align = AlignmentFactor();
+    const float alignMain = _vertical ? align.y : align.x;
+    const float alignCross = _vertical ? align.x : align.y;
+
+    float total = 0;
+    for (const auto* child : children) {
+        const engine::Vector2 s = ChildSize(*child);
+        total += _vertical ? s.y : s.x;
+    }
+    if (children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+    const float spare = std::max(0.0f, availMain - total);
+    const float extra = controlMain && expandMain && !children.empty() ? spare / static_cast<float>(children.size()) : 0;
+    float cursor = (controlMain && expandMain) ? 0 : spare * alignMain;
+
+    const std::size_t n = children.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        engine::GameObject* child = children[reverseArrangement ? n - 1 - k : k];
+        const engine::Vector2 s = ChildSize(*child);
+        float mainSize = (_vertical ? s.y : s.x) + extra;
+        float crossSize = _vertical ? s.x : s.y;
+        if (controlCross && expandCross) crossSize = availCross;
+        const float crossPos = (_vertical ? padding.left : padding.top) + (availCross - crossSize) * alignCross;
+        const float mainPos = (_vertical ? padding.top : padding.left) + cursor;
+        const engine::Vector2 slot = _vertical ? engine::Vector2{crossPos, mainPos} : engine::Vector2{mainPos, crossPos};
+        const engine::Vector2 size = _vertical ? engine::Vector2{crossSize, mainSize} : engine::Vector2{mainSize, crossSize};
+        Place(*child, slot, size, controlMain || controlCross);
+        cursor += mainSize + spacing;
+    }
+}
+
+// ---- grid -------------------------------------------------------------------------
+
+void GridLayoutGroup::GridShape(int count, int& columns, int& rows) const {
+    columns = rows = 0;
+    if (count <= 0) return;
+    const int fixed = std::max(1, constraintCount);
+    switch (constraint) {
+        case Constraint::FixedColumnCount:
+            columns = std::min(fixed, count);
+            rows = (count + fixed - 1) / fixed;
+            return;
+        case Constraint::FixedRowCount:
+            rows = std::min(fixed, count);
+            columns = (count + fixed - 1) / fixed;
+            return;
+        case Constraint::Flexible: {
+            const engine::Vector2 own = gameObject() ? RectSize(*gameObject()) : engine::Vector2{};
+            if (startAxis == Axis::Horizontal) {
+                const float width = own.x - padding.horizontal() + spacing.x;
+                columns = std::clamp(static_cast<int>(std::floor(width / (cellSize.x + spacing.x) + 1e-4f)), 1, count);
+                rows = (count + columns - 1) / columns;
+            } else {
+                const float height = own.y - padding.vertical() + spacing.y;
+                rows = std::clamp(static_cast<int>(std::floor(height / (cellSize.y + spacing.y) + 1e-4f)), 1, count);
+                columns = (count + rows - 1) / rows;
+            }
+            return;
+        }
+    }
+}
+
+engine::Vector2 GridLayoutGroup::PreferredSize() const {
+    int columns = 0, rows = 0;
+    GridShape(static_cast<int>(LayoutChildren().size()), columns, rows);
+    auto span = [](int n, float cell, float gap) { return n > 0 ? n * cell + (n - 1) * gap : 0.0f; };
+    return {span(columns, cellSize.x, spacing.x) + padding.horizontal(),
+            span(rows, cellSize.y, spacing.y) + padding.vertical()};
+}
+
+void GridLayoutGroup::SetLayout() {
+    if (!gameObject() || IsDestroyed()) return;
+    const auto& children = LayoutChildren();
+    const int count = static_cast<int>(children.size());
+    int columns = 0, rows = 0;
+    GridShape(count, columns, rows);
+    if (count == 0) return;
+    const engine::Vector2 own = RectSize(*gameObject());
+    const engine::Vector2 block{columns * cellSize.x + (columns - 1) * spacing.x,
+                                rows * cellSize.y + (rows - 1) * spacing.y};
+    const engine::Vector2 align = AlignmentFactor();
+    const engine::Vector2 start{padding.left + (own.x - padding.horizontal() - block.x) * align.x,
+                                padding.top + (own.y - padding.vertical() - block.y) * align.y};
+    const bool right = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
+    const bool lower = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
+    for (int i = 0; i < count; ++i) {
+        int col = startAxis == Axis::Horizontal ? i % columns : i / rows;
+        int row = startAxis == Axis::Horizontal ? i / columns : i % rows;
+        if (right) col = columns - 1 - col;
+        if (lower) row = rows - 1 - row;
+        Place(*children[static_cast<std::size_t>(i)],
+              {start.x + col * (cellSize.x + spacing.x), start.y + row * (cellSize.y + spacing.y)}, cellSize, true);
+    }
+}
+
+// ---- fitters ----------------------------------------------------------------------
+
+void ContentSizeFitter::SetLayout() {
+    if (!gameObject() || IsDestroyed()) return;
+    auto group = GetComponent<LayoutGroup>();
+    if (!group) return;
+    const engine::Vector2 preferred = group->PreferredSize();
+    auto& t = transform();
+    const engine::GameObject* parent = gameObject()->parent();
+    const engine::Vector2 p = parent ? RectSize(*parent) : engine::Vector2{};
+    if (horizontalFit == FitMode::PreferredSize) t.sizeDelta.x = preferred.x - p.x * (t.anchorMax.x - t.anchorMin.x);
+    if (verticalFit == FitMode::PreferredSize) t.sizeDelta.y = preferred.y - p.y * (t.anchorMax.y - t.anchorMin.y);
+}
+
+void AspectRatioFitter::SetAspectMode(AspectMode mode) {
+    _mode = mode;
+    SetLayout();
+}
+
+void AspectRatioFitter::SetAspectRatio(float ratio) {
+    _ratio = std::clamp(ratio, 0.001f, 1000.0f);
+    SetLayout();
+}
+
+void AspectRatioFitter::SetLayout() {
+    if (!gameObject() || IsDestroyed() || _mode == AspectMode::None) return;
+    auto& t = transform();
+    const engine::GameObject* parent = gameObject()->parent();
+    const engine::Vector2 p = parent ? RectSize(*parent) : engine::Vector2{};
+    const engine::Vector2 own = RectSize(*gameObject());
+    switch (_mode) {
+        case AspectMode::WidthControlsHeight:
+            t.sizeDelta.y = own.x / _ratio - p.y * (t.anchorMax.y - t.anchorMin.y);
+            break;
+        case AspectMode::HeightControlsWidth:
+            t.sizeDelta.x = own.y * _ratio - p.x * (t.anchorMax.x - t.anchorMin.x);
+            break;
+        case AspectMode::FitInParent:
+        case AspectMode::EnvelopeParent: {
+            if (p.x <= 0 || p.y <= 0) return;
+            const bool wider = p.x / p.y > _ratio;
+            const bool fit = _mode == AspectMode::FitInParent;
+            const engine::Vector2 size = (wider == fit) ? engine::Vector2{p.y * _ratio, p.y}
+                                                        : engine::Vector2{p.x, p.x / _ratio};
+            t.anchorMin = {0, 0};
+            t.anchorMax = {1, 1};
+            t.anchoredPosition = {};
+            t.sizeDelta = {size.x - p.x, size.y - p.y};
+            break;
+        }
+        case AspectMode::None: break;
+    }
+}
+
+namespace {
+void PostOrder(engine::GameObject& node) {
+    if (node.IsDestroyed() || !node.activeInHierarchy()) return;
+    auto children = node.children();
+    for (auto& child : children) PostOrder(*child);
+    for (auto& group : node.GetComponents<LayoutGroup>())
+        if (group->enabled()) group->SetLayout();
+    for (auto& fitter : node.GetComponents<ContentSizeFitter>())
+        if (fitter->enabled()) fitter->SetLayout();
+}
+void PreOrder(engine::GameObject& node) {
+    if (node.IsDestroyed() || !node.activeInHierarchy()) return;
+    for (auto& fitter : node.GetComponents<AspectRatioFitter>())
+        if (fitter->enabled()) fitter->SetLayout();
+    for (auto& group : node.GetComponents<LayoutGroup>())
+        if (group->enabled()) group->SetLayout();
+    auto children = node.children();
+    for (auto& child : children) PreOrder(*child);
+}
+}  // namespace
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(engine::GameObject& root) {
+    PostOrder(root);
+    PreOrder(root);
+}
+
+}  // namespace gorvane::ui

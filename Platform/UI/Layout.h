@@ -1,0 +1,161 @@
+#pragma once
+// Layout: the size of a rect, the layout groups that place their active
+// children (vertical, horizontal, grid; padding, spacing, alignment), the
+// fitters that size a rect from its layout or keep an aspect ratio.
+//
+// A laid-out child hangs from the group's top-left corner: its anchors are
+// set to (0, 1), its anchored position to its slot (moved by its pivot) and,
+// when the group controls it, its size delta to the slot size. Groups and
+// fitters lay out when enabled and once per frame; LayoutRebuilder lays a
+// subtree out at once.
+#include <vector>
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Math.h"
+
+namespace gorvane::ui {
+
+// The size of an object's rect: its parent's size times the anchor span
+// plus its size delta; a root canvas covers the screen (over its scale
+// factor).
+engine::Vector2 RectSize(const engine::GameObject& object);
+
+struct RectOffset {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    float horizontal() const { return left + right; }
+    float vertical() const { return top + bottom; }
+};
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+// Per-child layout settings (optional).
+class LayoutElement : public engine::Component {
+public:
+    bool ignoreLayout = false;
+    // Negative: unset (the rect's own size is used).
+    float preferredWidth = -1;
+    float preferredHeight = -1;
+};
+
+class LayoutGroup : public engine::Component {
+public:
+    LayoutGroup() { EnableUpdate(); }
+    RectOffset padding;
+    TextAnchor childAlignment = TextAnchor::UpperLeft;
+
+    // Places the children now.
+    virtual void SetLayout() = 0;
+    // The size the children need, padding included.
+    virtual engine::Vector2 PreferredSize() const = 0;
+
+protected:
+    void OnEnable() override { SetLayout(); }
+    void Update(float) override { SetLayout(); }
+    // The active children that take part, in order.
+    const std::vector<engine::GameObject*>& LayoutChildren() const;
+    // A child's own size (its layout element's preferred size when set).
+    static engine::Vector2 ChildSize(const engine::GameObject& child);
+    static void Place(engine::GameObject& child, engine::Vector2 slot, engine::Vector2 size, bool setSize);
+    // 0, 0.5 or 1 along each axis for the alignment.
+    engine::Vector2 AlignmentFactor() const;
+
+private:
+    mutable std::vector<engine::GameObject*> _children;
+};
+
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+public:
+    float spacing = 0;
+    // The group sets the children's sizes (width, height) ...
+    bool childControlWidth = false;
+    bool childControlHeight = false;
+    // ... stretching them across the group on the cross axis (and sharing
+    // spare room on the main axis).
+    bool childForceExpandWidth = true;
+    bool childForceExpandHeight = true;
+    bool reverseArrangement = false;
+
+    void SetLayout() override;
+    engine::Vector2 PreferredSize() const override;
+
+protected:
+    explicit HorizontalOrVerticalLayoutGroup(bool vertical) : _vertical(vertical) {}
+
+private:
+    bool _vertical;
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+public:
+    HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+};
+
+class GridLayoutGroup : public LayoutGroup {
+public:
+    enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
+    enum class Axis { Horizontal, Vertical };
+    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+
+    engine::Vector2 cellSize{100, 100};
+    engine::Vector2 spacing;
+    Corner startCorner = Corner::UpperLeft;
+    Axis startAxis = Axis::Horizontal;
+    Constraint constraint = Constraint::Flexible;
+    int constraintCount = 2;
+
+    void SetLayout() override;
+    engine::Vector2 PreferredSize() const override;
+    // Columns and rows for `count` cells.
+    void GridShape(int count, int& columns, int& rows) const;
+};
+
+// Sizes its own rect to its layout group's preferred size on the chosen axes.
+class ContentSizeFitter : public engine::Component {
+public:
+    enum class FitMode { Unconstrained, PreferredSize };
+    ContentSizeFitter() { EnableUpdate(); }
+    FitMode horizontalFit = FitMode::Unconstrained;
+    FitMode verticalFit = FitMode::Unconstrained;
+    void SetLayout();
+
+protected:
+    void OnEnable() override { SetLayout(); }
+    void Update(float) override { SetLayout(); }
+};
+
+// Keeps its rect at an aspect ratio (width over height).
+class AspectRatioFitter : public engine::Component {
+public:
+    enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
+    AspectRatioFitter() { EnableUpdate(); }
+
+    AspectMode aspectMode() const { return _mode; }
+    void SetAspectMode(AspectMode mode);
+    float aspectRatio() const { return _ratio; }
+    void SetAspectRatio(float ratio);
+    void SetLayout();
+
+protected:
+    void OnEnable() override { SetLayout(); }
+    void Update(float) override { SetLayout(); }
+
+private:
+    AspectMode _mode = AspectMode::None;
+    float _ratio = 1;
+};
+
+struct LayoutRebuilder {
+    // Lays out `root` and everything below it now, innermost first.
+    static void ForceRebuildLayoutImmediate(engine::GameObject& root);
+};
+
+}  // namespace gorvane::ui

@@ -1,0 +1,222 @@
+#include "UI/Core/UISystem.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "Platform/Engine/Engine.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Services/TypeName.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "core/Utility/ObjectExtensions.h"
+#include "core/Utility/SceneExtensions.h"
+
+namespace gorvane {
+
+std::string ScreenText(const std::shared_ptr<IUIScreen>& screen) {
+    if (!screen) return "null";
+    const std::string type = services::ShortTypeName(typeid(*screen));
+    if (const auto* component = dynamic_cast<const engine::Component*>(screen.get())) {
+        const engine::GameObject* object = component->gameObject();
+        return fmt::format("{} ({})", object ? object->name() : component->name(), type);
+    }
+    return type;
+}
+
+void UISystem::Setup() {
+    if (engine::GameObject* object = gameObject()) object->DontDestroyOnLoad();
+    services::RegisterService<IUIService>(std::static_pointer_cast<UISystem>(shared_from_this()));
+    _loadingService = services::GetService<ILoadingService>();
+}
+
+void UISystem::Tick(float deltaTime) {
+    if (_activeScreen.IsValid()) _activeScreen.Screen->Tick(deltaTime);
+}
+
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec spec, bool showLoadingScreen,
+                                                                  LoadingType loadingType,
+                                                                  std::optional<bool> doubleScene) {
+    const ScreenActivation prev = _activeScreen;
+    if (doubleScene.has_value() && !*doubleScene && prev.IsValid())
+        prev.Screen->SetVisibility(VisibilityState::Visible);
+
+    if (showLoadingScreen) {
+        if (ObjectExtensions::IsNullOrDestroyed(_loadingService)) {
+            co_await OpenScreenAdditiveAsync(_loadingScreenData);
+            _loadingService = services::GetService<ILoadingService>();
+        }
+        std::shared_ptr<ILoadingService> loading = _loadingService;
+        if (!loading)
+            throw std::runtime_error("The loading overlay is not registered as ILoadingService after it opened");
+        loading->SetLoading(loadingType);
+        // A named awaiter: GCC 12 destroys a capturing lambda that is a
+        // temporary of a co_await expression twice.
+        auto showing = tasks::WaitUntil([loading] { return loading->IsLoading(); });
+        co_await showing;
+    }
+
+    std::shared_ptr<IUIScreen> screen = co_await OpenOneAsync(spec);
+    _loadingService = services::GetService<ILoadingService>();
+
+    if (prev.IsValid() && !spec.IsAdditive) prev.Screen->SetVisibility(VisibilityState::Hidden);
+    _onScreenChanged.Invoke(screen);
+    co_return screen;
+}
+
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(std::shared_ptr<ScreenData> screenData,
+                                                                  bool showLoadingScreen, LoadingType loadingType,
+                                                                  std::optional<bool> doubleScene) {
+    return OpenScreenAsync(ScreenSpec{std::move(screenData), false, false}, showLoadingScreen, loadingType,
+                           doubleScene);
+}
+
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAdditiveAsync(std::shared_ptr<ScreenData> screenData) {
+    return OpenScreenAsync(ScreenSpec{std::move(screenData), true, false}, false, LoadingType::Default, false);
+}
+
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec spec) {
+    if (!spec.IsValid()) {
+        log::Error("Tried to open an invalid screen!");
+        co_return nullptr;
+    }
+    const std::string sceneName = spec.Data->SceneName();
+    std::shared_ptr<engine::AsyncOperation> operation = engine::CurrentEngine().scenes().LoadSceneAsync(sceneName);
+    if (!_loadingService) _loadingService = services::GetService<ILoadingService>();
+    if (_loadingService) _loadingService->SetLoadingOperation(operation);
+
+    co_await operation->Completion();
+    co_await tasks::NextFrame();
+
+    std::shared_ptr<IUIScreen> screen;
+    std::shared_ptr<engine::Scene> scene = engine::CurrentEngine().scenes().GetSceneByName(sceneName);
+    if (!scene || !SceneExtensions::TryFindRootObjectOfType<IUIScreen>(*scene, screen))
+        throw std::invalid_argument("No 'IUIScreen' components found in scene '" + sceneName + "'");
+
+    SetupScreen(spec, screen);
+    screen->Open();
+    co_return screen;
+}
+
+void UISystem::SetupScreen(const ScreenSpec& spec, const std::shared_ptr<IUIScreen>& screen) {
+    ScreenActivation entry{screen, spec};
+    bool present = false;
+    for (const auto& existing : _history) present = present || existing.Equals(entry);
+    if (!present) _history.push_back(entry);
+    screen->Setup();
+    Subscribe(screen);
+    _activeScreen = entry;
+}
+
+void UISystem::Subscribe(const std::shared_ptr<IUIScreen>& screen) {
+    // A screen set up again (its scene opened a second time) keeps the one
+    // set of handlers it already has, so each request is handled once.
+    for (const auto& s : _subscriptions)
+        if (s.screen == screen) return;
+    std::weak_ptr<UISystem> weak = std::static_pointer_cast<UISystem>(shared_from_this());
+    Subscription subscription{screen};
+    subscription.onClose = screen->OnClose().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+        if (auto self = weak.lock()) self->HandleClose(s);
+    });
+    subscription.onReturn = screen->OnReturn().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+        if (auto self = weak.lock()) self->HandleReturn(s);
+    });
+    subscription.onCloseSelf = screen->OnCloseSelf().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+        if (auto self = weak.lock()) self->HandleCloseSelf(s);
+    });
+    _subscriptions.push_back(std::move(subscription));
+}
+
+void UISystem::Unsubscribe(const std::shared_ptr<IUIScreen>& screen) {
+    for (auto it = _subscriptions.begin(); it != _subscriptions.end(); ++it) {
+        if (it->screen != screen) continue;
+        Subscription subscription = std::move(*it);
+        _subscriptions.erase(it);
+        screen->OnClose().Remove(subscription.onClose);
+        screen->OnReturn().Remove(subscription.onReturn);
+        screen->OnCloseSelf().Remove(subscription.onCloseSelf);
+        return;
+    }
+}
+
+bool UISystem::IsActive(const std::shared_ptr<IUIScreen>& screen) const { return _activeScreen.Screen == screen; }
+
+void UISystem::RemoveFirstEntryOf(const std::shared_ptr<IUIScreen>& screen) {
+    for (auto it = _history.begin(); it != _history.end(); ++it) {
+        if (it->Screen == screen) {
+            _history.erase(it);
+            return;
+        }
+    }
+}
+
+void UISystem::HandleReturn(const std::shared_ptr<IUIScreen>& screen) {
+    if (!IsActive(screen)) {
+        log::Error("Screen '{}' has called '{}', but it's not the active screen", ScreenText(screen), "OnReturn");
+        return;
+    }
+    RemoveFirstEntryOf(screen);
+    DisposeScreen(screen);
+    Refresh();
+}
+
+void UISystem::HandleClose(const std::shared_ptr<IUIScreen>& screen) {
+    if (!IsActive(screen)) {
+        log::Error("Screen '{}' has called '{}', but it's not the active screen", ScreenText(screen), "OnClose");
+        return;
+    }
+    for (std::size_t i = _history.size(); i-- > 0;) {
+        if (i >= _history.size()) continue;  // a disposal shortened the history
+        const ScreenActivation entry = _history[i];
+        if (entry.Screen != screen && entry.Spec.IsPersistent) continue;
+        DisposeScreen(entry.Screen);
+        if (i < _history.size() && _history[i].Equals(entry)) {
+            _history.erase(_history.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            for (auto it = _history.begin(); it != _history.end(); ++it) {
+                if (it->Equals(entry)) {
+                    _history.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    Refresh();
+}
+
+void UISystem::HandleCloseSelf(const std::shared_ptr<IUIScreen>& screen) {
+    const bool wasActive = IsActive(screen);
+    RemoveFirstEntryOf(screen);
+    DisposeScreen(screen);
+    if (wasActive) Refresh();
+}
+
+void UISystem::Refresh() {
+    _activeScreen = _history.empty() ? ScreenActivation{} : _history.back();
+    if (_activeScreen.IsValid()) _activeScreen.Screen->SetVisibility(VisibilityState::Interactable);
+}
+
+void UISystem::DisposeScreen(const std::shared_ptr<IUIScreen>& screen) {
+    if (ObjectExtensions::IsNullOrDestroyed(screen)) {
+        log::Error("Tried to close null screen");
+        if (screen) Unsubscribe(screen);
+        return;
+    }
+    Unsubscribe(screen);
+    screen->Dispose();
+    engine::CurrentEngine().scenes().UnloadSceneAsync(screen->Scene());
+}
+
+void UISystem::CloseActiveScreen() {
+    if (_activeScreen.IsValid()) _activeScreen.Screen->Close();
+}
+
+void UISystem::CloseAllScreens() {
+    while (!_history.empty()) {
+        const ScreenActivation entry = _history.back();
+        _history.pop_back();
+        DisposeScreen(entry.Screen);
+    }
+}
+
+}  // namespace gorvane

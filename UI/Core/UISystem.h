@@ -1,0 +1,75 @@
+#pragma once
+// The one screen manager of the client, registered as IUIService. It opens
+// each screen as a scene of its own (optionally behind the loading overlay),
+// keeps the history of opened screens, makes the newest one active and passes
+// frames to the active screen only. Screens leave by raising their return,
+// close and close-self events.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/Core/SceneSystem.h"
+#include "core/UI/ILoadingService.h"
+#include "core/UI/IUIService.h"
+
+namespace gorvane {
+
+class UISystem : public SceneSystem, public IUIService {
+public:
+    // The loading overlay's screen (scene data).
+    std::shared_ptr<ScreenData> _loadingScreenData;
+
+    ScreenChangedEvent& OnScreenChanged() override { return _onScreenChanged; }
+    int HistorySize() const override { return static_cast<int>(_history.size()); }
+    std::shared_ptr<IUIScreen> ActiveScreen() const override { return _activeScreen.Screen; }
+    const std::vector<ScreenActivation>& History() const override { return _history; }
+
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(ScreenSpec spec, bool showLoadingScreen,
+                                                            LoadingType loadingType,
+                                                            std::optional<bool> doubleScene = std::nullopt) override;
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(std::shared_ptr<ScreenData> screenData,
+                                                            bool showLoadingScreen, LoadingType loadingType,
+                                                            std::optional<bool> doubleScene = std::nullopt) override;
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(std::shared_ptr<ScreenData> screenData) override;
+    void CloseActiveScreen() override;
+    void CloseAllScreens() override;
+
+    void Setup() override;
+    void Tick(float deltaTime) override;
+    void Dispose() override {}
+
+    // The overlay as last read from the locator (may be none).
+    const std::shared_ptr<ILoadingService>& LoadingService() const { return _loadingService; }
+
+private:
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenOneAsync(ScreenSpec spec);
+    void SetupScreen(const ScreenSpec& spec, const std::shared_ptr<IUIScreen>& screen);
+    void HandleReturn(const std::shared_ptr<IUIScreen>& screen);
+    void HandleClose(const std::shared_ptr<IUIScreen>& screen);
+    void HandleCloseSelf(const std::shared_ptr<IUIScreen>& screen);
+    void Refresh();
+    void DisposeScreen(const std::shared_ptr<IUIScreen>& screen);
+    bool IsActive(const std::shared_ptr<IUIScreen>& screen) const;
+    void RemoveFirstEntryOf(const std::shared_ptr<IUIScreen>& screen);
+    void Subscribe(const std::shared_ptr<IUIScreen>& screen);
+    void Unsubscribe(const std::shared_ptr<IUIScreen>& screen);
+
+    // The handlers this manager added to one screen's events.
+    struct Subscription {
+        std::shared_ptr<IUIScreen> screen;
+        IUIScreen::ScreenEvent::Id onClose = 0;
+        IUIScreen::ScreenEvent::Id onReturn = 0;
+        IUIScreen::ScreenEvent::Id onCloseSelf = 0;
+    };
+
+    ScreenChangedEvent _onScreenChanged;
+    std::vector<ScreenActivation> _history;
+    std::shared_ptr<ILoadingService> _loadingService;
+    ScreenActivation _activeScreen;
+    std::vector<Subscription> _subscriptions;
+};
+
+// A screen as text for log lines: "ObjectName (TypeName)".
+std::string ScreenText(const std::shared_ptr<IUIScreen>& screen);
+
+}  // namespace gorvane

@@ -1,0 +1,47 @@
+#include "UI/Loading/LoadingScene.h"
+
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Slider.h"
+#include "UI/Loading/LoadingScreen.h"
+
+namespace gorvane {
+
+namespace {
+
+std::shared_ptr<engine::GameObject> Container(engine::GameObject& root, const char* name, const char* text) {
+    auto container = engine::GameObject::Create(name, &root);
+    auto label = engine::GameObject::Create("Message", container.get())->AddComponent<ui::Label>();
+    label->SetText(text);
+    label->SetAlignment(ui::TextAlignment::Center);
+    container->SetActive(false);
+    return container;
+}
+
+}  // namespace
+
+void BuildLoadingScene(engine::Scene&) {
+    auto root = engine::GameObject::Create("LoadingScreen");
+    auto canvas = root->AddComponent<ui::Canvas>();
+    auto group = root->AddComponent<ui::CanvasGroup>();
+    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
+    auto screen = root->AddComponent<LoadingScreen>();
+    screen->_rootCanvas = canvas;
+    screen->_canvasGroup = group;
+    screen->_inputReceiver = receiver;
+
+    screen->_splashContainer = Container(*root, "Splash", "Loading...");
+    screen->_matchMakingContainer = Container(*root, "MatchMaking", "Searching for an opponent...");
+    screen->_battleContainer = Container(*root, "Battle", "Preparing the battle...");
+    screen->_blackFadeInContainer = engine::GameObject::Create("BlackFadeIn", root.get());
+    auto black = screen->_blackFadeInContainer->AddComponent<ui::Image>();
+    black->SetColor(engine::Color::Black());
+    screen->_blackFadeInContainer->SetActive(false);
+    screen->_reconnectBattleContainer = Container(*root, "ReconnectBattle", "Reconnecting to the match...");
+
+    auto bar = engine::GameObject::Create("ProgressBar", root.get());
+    screen->_progressBar = bar->AddComponent<ui::Slider>();
+    screen->_progressBar->SetInteractable(false);
+}
+
+}  // namespace gorvane

@@ -1,0 +1,64 @@
+#include "app/ClientApp.h"
+
+#include "Rendering/MainCamera.h"
+#include "UI/Core/UISystem.h"
+#include "UI/Loading/LoadingScene.h"
+#include "app/ScreenDataFiles.h"
+#include "app/Screens/WelcomeScreen.h"
+#include "core/Core/BootstrapperSystem.h"
+
+namespace gorvane::app {
+
+namespace {
+
+// The first scene. Its systems set themselves up when it is built (the
+// screen manager registers there); the bootstrapper opens the first screen
+// before its first frame.
+void BuildMainScene(engine::Scene&) {
+    auto uiObject = engine::GameObject::Create("UISystem");
+    auto ui = uiObject->AddComponent<UISystem>();
+    ui->_loadingScreenData = LoadScreenData("Loading");
+
+    auto cameraObject = engine::GameObject::Create("Main Camera");
+    auto camera = cameraObject->AddComponent<Camera>();
+    cameraObject->AddComponent<MainCamera>()->_camera = camera;
+
+    auto bootstrapper = engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
+    bootstrapper->_firstScreenData = LoadScreenData("Welcome");
+}
+
+}  // namespace
+
+const std::vector<SceneEntry>& Scenes() {
+    static const std::vector<SceneEntry> scenes{
+        {kFirstScene, BuildMainScene},
+        {kLoadingScene, BuildLoadingScene},
+        {kWelcomeScene, BuildWelcomeScene},
+    };
+    return scenes;
+}
+
+const std::vector<StartupStep>& StartupSteps() {
+    // Phase 1 (subsystem registration): the start-up services construct and
+    // register. Phase 2 (modules loaded): the per-login and per-match systems
+    // subscribe to the events that create them. Phase 4 (first scene loaded):
+    // the services that need the first scene's systems.
+    static const std::vector<StartupStep> steps{};
+    return steps;
+}
+
+void RegisterScenes(engine::SceneManager& scenes) {
+    for (const auto& scene : Scenes()) scenes.Register(scene.name, scene.build);
+}
+
+void AddStartupSteps(engine::Engine& engine) {
+    for (const auto& step : StartupSteps()) engine.AddStartup(step.phase, step.setup);
+}
+
+void Boot(engine::Engine& engine) {
+    RegisterScenes(engine.scenes());
+    AddStartupSteps(engine);
+    engine.Boot(kFirstScene);
+}
+
+}  // namespace gorvane::app

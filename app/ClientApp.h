@@ -1,0 +1,43 @@
+#pragma once
+// The composition root of the client: the scenes it can load (by name) and
+// the start-up steps that run at the engine's load phases, then the boot.
+//
+// To add a screen: write its scene builder, add a data file
+// data/ScreenData/<Name>.json naming the scene, and add one line to the scene
+// table in ClientApp.cpp.
+#include <functional>
+#include <vector>
+
+#include "Platform/Engine/Engine.h"
+
+namespace gorvane::app {
+
+// The scene that holds the screen manager, the bootstrapper, the main camera
+// and the other scene systems.
+inline constexpr const char* kFirstScene = "Main";
+// The loading overlay's scene and the first screen's.
+inline constexpr const char* kLoadingScene = "Loading";
+inline constexpr const char* kWelcomeScene = "Welcome";
+
+struct SceneEntry {
+    const char* name;
+    engine::SceneBuilder build;
+};
+// Every scene of the client.
+const std::vector<SceneEntry>& Scenes();
+
+struct StartupStep {
+    engine::StartupPhase phase;
+    const char* name;
+    std::function<void()> setup;
+};
+// The static set-ups of the start-up services and of the systems that are
+// created by events, each at its phase.
+const std::vector<StartupStep>& StartupSteps();
+
+void RegisterScenes(engine::SceneManager& scenes);
+void AddStartupSteps(engine::Engine& engine);
+// Registers the scenes, adds the start-up steps and boots the first scene.
+void Boot(engine::Engine& engine);
+
+}  // namespace gorvane::app

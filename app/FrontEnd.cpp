@@ -1,0 +1,240 @@
+#include "app/FrontEnd.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <thread>
+
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/UI/HeadlessCommandParser.h"
+#include "UI/Core/UISystem.h"
+#include "UI/Loading/LoadingScreen.h"
+#include "app/ClientApp.h"
+#include "core/UI/ILoadingService.h"
+#include "core/Utility/ObjectExtensions.h"
+
+namespace gorvane::app {
+
+namespace {
+
+ui::HeadlessResult Ok(std::string text) { return {true, "ok: " + std::move(text)}; }
+ui::HeadlessResult Error(std::string text) { return {false, "error: " + std::move(text)}; }
+
+std::string SceneOf(const std::shared_ptr<IUIScreen>& screen) {
+    if (ObjectExtensions::IsNullOrDestroyed(screen)) return "none";
+    auto scene = screen->Scene();
+    return scene ? scene->name() : "none";
+}
+
+std::shared_ptr<ILoadingService> LiveOverlay() {
+    auto overlay = services::GetService<ILoadingService>();
+    return ObjectExtensions::IsNullOrDestroyed(overlay) ? nullptr : overlay;
+}
+
+}  // namespace
+
+std::string FrontEndUsage() {
+    return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] [--help]\n"
+           "  --script FILE   run the commands of FILE, then exit\n"
+           "  --interactive   read commands from standard input (after the script, if any)\n"
+           "  --realtime      pace frames to real time (1/60 s each)\n"
+           "  --strict        exit with status 1 when any command failed\n"
+           "  --help          show this text\n";
+}
+
+std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments, std::string& error) {
+    FrontEndOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--script") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                error = "--script needs a file";
+                return std::nullopt;
+            }
+            options.script = arguments[++i];
+        } else if (argument == "--interactive") {
+            options.interactive = true;
+        } else if (argument == "--realtime") {
+            options.realtime = true;
+        } else if (argument == "--strict") {
+            options.strict = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option '" + argument + "'";
+            return std::nullopt;
+        }
+    }
+    if (!options.help && options.script.empty() && !options.interactive) {
+        error = "nothing to run: give --script FILE or --interactive";
+        return std::nullopt;
+    }
+    return options;
+}
+
+FrontEnd::FrontEnd(engine::World& world, bool realtime)
+    : _world(world), _realtime(realtime), _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
+    _driver.AddStateSection("screens", [this] { return ScreenState(); });
+}
+
+void FrontEnd::Boot() { app::Boot(_world.engine()); }
+
+void FrontEnd::RunFrame(float delta) {
+    _world.Frame(delta);
+    if (!_realtime) return;
+    using Clock = std::chrono::steady_clock;
+    const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    if (_nextFrameWall < 0 || _nextFrameWall < now - 1.0) _nextFrameWall = now;
+    _nextFrameWall += delta;
+    std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(_nextFrameWall))));
+}
+
+std::vector<std::string> FrontEnd::ScreenState() const {
+    std::vector<std::string> lines;
+    auto ui = services::GetService<IUIService>();
+    if (!ui) {
+        lines.push_back("no screen manager");
+        return lines;
+    }
+    lines.push_back("active: " + SceneOf(ui->ActiveScreen()));
+    std::string history;
+    for (const auto& entry : ui->History()) {
+        if (!history.empty()) history += ", ";
+        history += SceneOf(entry.Screen);
+        if (entry.Spec.IsAdditive && entry.Spec.IsPersistent)
+            history += " (additive, persistent)";
+        else if (entry.Spec.IsAdditive)
+            history += " (additive)";
+        else if (entry.Spec.IsPersistent)
+            history += " (persistent)";
+    }
+    lines.push_back("history: " + (history.empty() ? std::string("empty") : history));
+    if (auto overlay = LiveOverlay()) {
+        std::string line = "overlay: ";
+        if (auto screen = std::dynamic_pointer_cast<LoadingScreen>(overlay)) {
+            line += ToString(screen->CurrentLoadingType());
+            line += fmt::format(" loading={}", overlay->IsLoading());
+            if (screen->CanvasGroup()) line += fmt::format(" alpha={:g}", screen->CanvasGroup()->alpha());
+        } else {
+            line += fmt::format("loading={}", overlay->IsLoading());
+        }
+        lines.push_back(line);
+    } else {
+        lines.push_back("overlay: none");
+    }
+    return lines;
+}
+
+ui::HeadlessResult FrontEnd::WaitUntil(const std::string& what, const std::string& limit,
+                                       const std::function<bool()>& condition) {
+    int maxFrames = static_cast<int>(std::ceil(kDefaultWaitLimit / kFrameStep));
+    if (!limit.empty()) {
+        auto parsed = ui::HeadlessCommandParser::Parse("wait " + limit);
+        if (!parsed.ok() || !parsed.command) return Error(what + ": bad limit '" + limit + "'");
+        maxFrames = parsed.command->kind == ui::HeadlessCommand::Kind::WaitFrames
+                        ? parsed.command->frames
+                        : static_cast<int>(std::ceil(parsed.command->seconds / kFrameStep - 1e-6));
+    }
+    try {
+        for (int frames = 0;; ++frames) {
+            if (condition()) return Ok(fmt::format("{} after {} frames", what, frames));
+            if (frames >= maxFrames) break;
+            RunFrame(kFrameStep);
+        }
+    } catch (const std::exception& e) {
+        return Error(what + ": " + e.what());
+    }
+    return Error(fmt::format("{}: not reached within {} frames", what, maxFrames));
+}
+
+ui::HeadlessResult FrontEnd::WaitScreen(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3) return Error("wait-screen: expected <scene> [<frames>|<seconds>s]");
+    const std::string scene = words[1];
+    return WaitUntil("wait-screen '" + scene + "'", words.size() == 3 ? words[2] : "", [scene] {
+        auto ui = services::GetService<IUIService>();
+        return ui && SceneOf(ui->ActiveScreen()) == scene;
+    });
+}
+
+ui::HeadlessResult FrontEnd::WaitOverlay(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3 || (words[1] != "showing" && words[1] != "gone"))
+        return Error("wait-overlay: expected showing|gone [<frames>|<seconds>s]");
+    const bool showing = words[1] == "showing";
+    return WaitUntil("wait-overlay " + words[1], words.size() == 3 ? words[2] : "", [showing] {
+        auto overlay = LiveOverlay();
+        return showing ? overlay && overlay->IsLoading() : !overlay;
+    });
+}
+
+ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) {
+    std::vector<std::string> words;
+    std::string error;
+    const bool split = ui::HeadlessCommandParser::Split(line, words, error);
+    const std::string verb = split && !words.empty() ? words[0] : std::string();
+    if (verb != "wait-screen" && verb != "wait-overlay") {
+        ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
+        if (!result.ok) ++_failures;
+        return result;
+    }
+    ui::HeadlessResult result = verb == "wait-screen" ? WaitScreen(words) : WaitOverlay(words);
+    if (!result.ok) {
+        ++_failures;
+        if (lineNumber > 0) result.output = fmt::format("error: line {}: {}", lineNumber, result.output.substr(7));
+    }
+    return result;
+}
+
+void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        const bool command = first != std::string::npos && line[first] != '#';
+        if (echo && command) out << "> " << line.substr(first) << '\n';
+        const ui::HeadlessResult result = ExecuteLine(line, number);
+        if (!result.output.empty()) {
+            out << result.output;
+            if (result.output.back() != '\n') out << '\n';
+        }
+        out.flush();
+    }
+}
+
+int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto options = ParseFrontEndOptions(arguments, error);
+    if (!options) {
+        err << "gorvane: " << error << '\n' << FrontEndUsage();
+        return 2;
+    }
+    if (options->help) {
+        out << FrontEndUsage();
+        return 0;
+    }
+    std::ifstream script;
+    if (!options->script.empty()) {
+        script.open(options->script);
+        if (!script) {
+            err << "gorvane: cannot read script '" << options->script << "'\n";
+            return 2;
+        }
+    }
+
+    engine::World world;
+    FrontEnd frontEnd(world, options->realtime);
+    try {
+        frontEnd.Boot();
+    } catch (const std::exception& e) {
+        err << "gorvane: the client did not boot: " << e.what() << '\n';
+        return 1;
+    }
+    if (script.is_open()) frontEnd.Run(script, out, true);
+    if (options->interactive) frontEnd.Run(in, out, false);
+    return options->strict && frontEnd.failures() > 0 ? 1 : 0;
+}
+
+}  // namespace gorvane::app

@@ -1,0 +1,79 @@
+#pragma once
+// The headless front end of the client: boots the client in a world, runs
+// frames at a fixed step (optionally paced to real time) and executes text
+// commands, printing one result per command. Besides the UI driver's
+// commands it knows the screen manager's waits:
+//
+//   wait-screen <scene> [<frames>|<seconds>s]   run frames until the active
+//                                               screen is the one of <scene>
+//   wait-overlay showing|gone [<frames>|<seconds>s]
+//                                               run frames until the loading
+//                                               overlay shows, or has left
+//
+// The limit defaults to 60 s of game time; reaching it is an error. The
+// printed state ends with the screen manager's section: the active screen,
+// the history (oldest first) and the overlay.
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Engine/World.h"
+#include "Platform/UI/HeadlessDriver.h"
+
+namespace gorvane::app {
+
+struct FrontEndOptions {
+    std::string script;        // --script FILE
+    bool interactive = false;  // --interactive: commands from standard input
+    bool realtime = false;     // --realtime: pace frames to the wall clock
+    bool strict = false;       // --strict: exit 1 when a command failed
+    bool help = false;         // --help
+};
+
+// Reads the command line; none (and `error`) when it is not understood.
+std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::string>& arguments, std::string& error);
+std::string FrontEndUsage();
+
+class FrontEnd {
+public:
+    static constexpr float kFrameStep = 1.0f / 60.0f;
+    static constexpr double kDefaultWaitLimit = 60.0;
+
+    explicit FrontEnd(engine::World& world, bool realtime = false);
+
+    // Registers the client's scenes and start-up steps and boots the first scene.
+    void Boot();
+
+    // Runs one command line (`lineNumber` > 0 is named in errors). Failed
+    // commands are counted.
+    ui::HeadlessResult ExecuteLine(std::string_view line, int lineNumber = 0);
+    // Runs every line of `in`, writing each result to `out` (each command
+    // first when `echo`).
+    void Run(std::istream& in, std::ostream& out, bool echo);
+
+    // The screen manager's part of the printed state.
+    std::vector<std::string> ScreenState() const;
+    int failures() const { return _failures; }
+    ui::HeadlessDriver& driver() { return _driver; }
+
+private:
+    void RunFrame(float delta);
+    ui::HeadlessResult WaitScreen(const std::vector<std::string>& words);
+    ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
+    ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,
+                                 const std::function<bool()>& condition);
+
+    engine::World& _world;
+    bool _realtime;
+    ui::HeadlessDriver _driver;
+    int _failures = 0;
+    double _nextFrameWall = -1;
+};
+
+// The client's main: options, boot, commands; the exit code.
+int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace gorvane::app

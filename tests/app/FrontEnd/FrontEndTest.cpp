@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/FrontEnd.h"
+#include "tests/Support/WorldFixture.h"
+
+namespace gorvane {
+namespace {
+
+class FrontEndTest : public testing::WorldTest {
+protected:
+    app::FrontEnd frontEnd{world()};
+    FrontEndTest() { frontEnd.Boot(); }
+};
+
+TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"click Nowhere/Button", "error: line 3: click 'Nowhere/Button'"},
+             Case{"frobnicate now", "error: line 3: unknown command 'frobnicate'"},
+             Case{"click \"WelcomeScreen", "error: line 3: "},
+             Case{"wait-screen", "error: line 3: wait-screen: expected <scene>"},
+             Case{"wait-overlay soon", "error: line 3: wait-overlay: expected showing|gone"},
+             Case{"wait-screen Nowhere 5", "error: line 3: wait-screen 'Nowhere': not reached within 5 frames"},
+             Case{"wait-screen Welcome forever", "error: line 3: wait-screen 'Welcome': bad limit 'forever'"},
+         }) {
+        const auto result = frontEnd.ExecuteLine(c.line, 3);
+        EXPECT_FALSE(result.ok) << c.line;
+        EXPECT_EQ(result.output.rfind(c.error, 0), 0u) << c.line << " -> " << result.output;
+    }
+    EXPECT_EQ(frontEnd.failures(), 7);
+
+    EXPECT_TRUE(frontEnd.ExecuteLine("wait-screen Welcome").ok);
+    EXPECT_TRUE(frontEnd.ExecuteLine("wait-overlay gone 2s").ok);
+    EXPECT_TRUE(frontEnd.ExecuteLine("# a comment").ok);
+    EXPECT_EQ(frontEnd.failures(), 7);
+}
+
+TEST_F(FrontEndTest, TheStateEndsWithTheScreenManagersSection) {
+    frontEnd.ExecuteLine("wait-screen Welcome");
+    std::string state = frontEnd.ExecuteLine("state").output;
+    EXPECT_NE(state.find("WelcomeScreen/Title: label text=\"Welcome to Gorvane\""), std::string::npos) << state;
+    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Loading (additive), Welcome\n"
+                         "overlay: Splash loading=true alpha=1\n"),
+              std::string::npos)
+        << state;
+
+    frontEnd.ExecuteLine("wait-overlay gone");
+    state = frontEnd.ExecuteLine("state").output;
+    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Welcome\noverlay: none\n"), std::string::npos)
+        << state;
+}
+
+TEST_F(FrontEndTest, RunEchoesScriptCommandsAndPrintsEveryResult) {
+    std::istringstream in("# job\n\nwait-screen Welcome\nclick Nowhere\nwait 2\n");
+    std::ostringstream out;
+    frontEnd.Run(in, out, true);
+    EXPECT_EQ(out.str(),
+              "> wait-screen Welcome\nok: wait-screen 'Welcome' after 4 frames\n"
+              "> click Nowhere\nerror: line 4: click 'Nowhere': no object at 'Nowhere'\n"
+              "> wait 2\nok: wait 2 frames\n");
+}
+
+// The executable's main, with its own world.
+class RunClientTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("gorvane-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    RunClientTest() { std::filesystem::create_directories(dir); }
+    ~RunClientTest() override { std::filesystem::remove_all(dir); }
+    std::string Script(const std::string& text) {
+        const auto path = dir / "job.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    int Run(std::vector<std::string> arguments, const std::string& input = "") {
+        std::istringstream in(input);
+        out.str("");
+        err.str("");
+        return app::RunClient(arguments, in, out, err);
+    }
+    std::ostringstream out, err;
+};
+
+TEST_F(RunClientTest, ExitStatusFollowsTheOptionsAndTheCommands) {
+    const std::string good = Script("wait-screen Welcome\nwait-overlay gone\n");
+    EXPECT_EQ(Run({"--script", good}), 0);
+    EXPECT_NE(out.str().find("ok: wait-overlay gone"), std::string::npos);
+
+    const std::string bad = Script("click Nowhere\nwait-screen Welcome\n");
+    EXPECT_EQ(Run({"--script", bad}), 0) << "a failed command alone does not fail the run";
+    EXPECT_NE(out.str().find("ok: wait-screen 'Welcome'"), std::string::npos) << "it kept running";
+    EXPECT_EQ(Run({"--script", bad, "--strict"}), 1);
+
+    EXPECT_EQ(Run({"--interactive"}, "wait-screen Welcome\nstate\n"), 0);
+    EXPECT_NE(out.str().find("active: Welcome"), std::string::npos);
+    EXPECT_EQ(out.str().find("> "), std::string::npos) << "typed commands are not echoed";
+
+    EXPECT_EQ(Run({"--bogus"}), 2);
+    EXPECT_NE(err.str().find("unknown option '--bogus'"), std::string::npos);
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"--script"}), 2);
+    EXPECT_EQ(Run({"--script", (dir / "missing.txt").string()}), 2);
+    EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out.str().find("--realtime"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gorvane
