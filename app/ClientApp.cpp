@@ -1,8 +1,13 @@
 #include "app/ClientApp.h"
 
+#include "Backend/Systems/Analytics/AnalyticsDataFile.h"
+#include "Backend/Systems/Analytics/AnalyticsSystem.h"
+#include "Backend/Systems/CloudServicesSystem.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Tutorial/IntroDialogueProgressSystem.h"
+#include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -23,6 +28,9 @@ void BuildMainScene(engine::Scene&) {
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
 
+    auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+    analytics->_analyticsData = LoadAnalyticsData("Default");
+
     auto bootstrapper = engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
 }
@@ -34,6 +42,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {kIntroDialogueScene, BuildIntroDialogueScene},
     };
     return scenes;
 }
@@ -43,7 +52,11 @@ const std::vector<StartupStep>& StartupSteps() {
     // register. Phase 2 (modules loaded): the per-login and per-match systems
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
-    static const std::vector<StartupStep> steps{};
+    static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
+         IntroDialogueProgressSystem::Setup},
+    };
     return steps;
 }
 

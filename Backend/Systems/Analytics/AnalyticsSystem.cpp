@@ -39,6 +39,7 @@ std::string MapText(const std::map<std::string, std::string>& data) {
 }  // namespace
 
 void AnalyticsSystem::Setup() {
+    if (engine::GameObject* object = gameObject()) object->DontDestroyOnLoad();
     _owningLocator = services::ServiceLocator::Current();
     if (_owningLocator)
         _owningLocator->Register<IAnalyticsService>(
