@@ -95,7 +95,9 @@ void MissionsAnalytics::SaveAndSendCompletedMissions(const std::vector<MissionDb
 }
 
 void MissionsAnalytics::Save() {
-    const std::string text = nlohmann::json(_userMissionsCompleted).dump();
+    // Ids come from the server: bytes that are not UTF-8 are replaced rather than fail the save.
+    const std::string text =
+        nlohmann::json(_userMissionsCompleted).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     log::Info("{} Changed {}", kClassName, text);
     prefs::Preferences::Instance()->SetString(MissionCompletedAnalytics, text);
 }
