@@ -54,13 +54,16 @@ public:
                 break;
             }
         }
-        if (!found) cache->push_back(progress);
+        if (!found)
+            cache->push_back(progress);
         // A failed write is reported by the service itself; nothing reaches the server.
         if (!failWrites) {
             server.clear();
-            for (const auto& entry : *cache) server.push_back(Entry(entry->SceneName, entry->IsDone));
+            for (const auto& entry : *cache)
+                server.push_back(Entry(entry->SceneName, entry->IsDone));
         }
-        if (heldWrite) return heldWrite->GetTask();
+        if (heldWrite)
+            return heldWrite->GetTask();
         return tasks::CompletedTask();
     }
 };
@@ -116,16 +119,23 @@ TEST_F(IntroDialogueTest, WhetherAnIntroIsStillToPlayComesFromTheDeviceFlagThenT
     };
     for (const Case& c : {
              Case{"flag set", true, {{"HomeScreen", false}}, false, 0, 1},
-             Case{"done on the server", false, {{"Other", false}, {"HomeScreen", true}}, false, 1, 1},
+             Case{"done on the server",
+                  false,
+                  {{"Other", false}, {"HomeScreen", true}},
+                  false,
+                  1,
+                  1},
              Case{"not done on the server", false, {{"HomeScreen", false}}, true, 1, 0},
              Case{"another screen only", false, {{"Other", true}}, true, 1, 0},
              Case{"no progress at all", false, {}, true, 1, 0},
          }) {
         SCOPED_TRACE(c.what);
         prefs::Preferences::Instance()->DeleteKey("HomeScreen");
-        if (c.flagSet) prefs::Preferences::Instance()->SetInt("HomeScreen", 1);
+        if (c.flagSet)
+            prefs::Preferences::Instance()->SetInt("HomeScreen", 1);
         database->server.clear();
-        for (const auto& [scene, done] : c.server) database->server.push_back(Entry(scene, done));
+        for (const auto& [scene, done] : c.server)
+            database->server.push_back(Entry(scene, done));
         database->fetches = 0;
         EXPECT_EQ(Await(service->IsPlayIntroDialogue(intro, database)), c.play);
         EXPECT_EQ(database->fetches, c.fetches);
@@ -165,10 +175,12 @@ TEST_F(IntroDialogueTest, TheDialoguePagesLetterByLetterAndIsShownOncePerPlayer)
     EXPECT_EQ(database->server[0]->SceneName, "HomeScreen");
     EXPECT_TRUE(database->server[0]->IsDone);
     EXPECT_EQ(ui->HistorySize(), 1);
-    EXPECT_EQ(ShownVisibility(*std::dynamic_pointer_cast<UIScreen>(ui->ActiveScreen())), VisibilityState::Interactable);
+    EXPECT_EQ(ShownVisibility(*std::dynamic_pointer_cast<UIScreen>(ui->ActiveScreen())),
+              VisibilityState::Interactable);
     EXPECT_EQ(Flag(), 0);  // the flag waits for the next check
 
-    // The next play reads the server, finds the intro done and sets the flag; later plays stop at it.
+    // The next play reads the server, finds the intro done and sets the flag; later plays stop at
+    // it.
     Play();
     EXPECT_EQ(ui->HistorySize(), 1);
     EXPECT_EQ(Flag(), 1);
@@ -249,7 +261,8 @@ TEST_F(IntroDialogueTest, CloseRequestsWhileOneIsPendingAreIgnored) {
 
 TEST_F(IntroDialogueTest, WithoutTheDialogueServicesTheScreenReactsToNothing) {
     locator().Clear<IUserDatabaseService>();
-    Await(ui->OpenScreenAsync(ScreenSpec{dialogueData, true, false}, false, LoadingType::Default, true));
+    Await(ui->OpenScreenAsync(ScreenSpec{dialogueData, true, false}, false, LoadingType::Default,
+                              true));
     bus().Invoke(IntroDialogueDataEvent{intro});
     EXPECT_EQ(Dialogue()->introDialogueData, nullptr);
     EXPECT_EQ(bus().ListenerCount<IntroDialogueDataEvent>(), 0u);
@@ -286,7 +299,8 @@ protected:
         std::vector<std::string> steps{effector->_text->text()};
         while (!reveal.IsCompleted()) {
             StepSeconds(0.01);
-            if (steps.back() != effector->_text->text()) steps.push_back(effector->_text->text());
+            if (steps.back() != effector->_text->text())
+                steps.push_back(effector->_text->text());
         }
         return steps;
     }
@@ -294,9 +308,11 @@ protected:
 
 TEST_F(TextEffectorTest, LettersAreWholeCharactersAndWordsKeepTheirSpaces) {
     ASSERT_NE(effector->_text, nullptr);  // taken from its own object
-    EXPECT_EQ(Steps(effector->DisplayTextLetterByLetter("Olá ✓", std::make_shared<tasks::CancellationTokenSource>())),
+    EXPECT_EQ(Steps(effector->DisplayTextLetterByLetter(
+                  "Olá ✓", std::make_shared<tasks::CancellationTokenSource>())),
               (std::vector<std::string>{"O", "Ol", "Olá", "Olá ", "Olá ✓"}));
-    EXPECT_EQ(Steps(effector->DisplayTextWordByWord("a  b", std::make_shared<tasks::CancellationTokenSource>())),
+    EXPECT_EQ(Steps(effector->DisplayTextWordByWord(
+                  "a  b", std::make_shared<tasks::CancellationTokenSource>())),
               (std::vector<std::string>{"a ", "a  ", "a  b "}));
 }
 

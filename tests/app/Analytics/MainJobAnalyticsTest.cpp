@@ -33,7 +33,8 @@ class MainJobAnalyticsTest : public testing::WorldTest {
 protected:
     // Boots the client and runs its main job.
     void RunMainJob(bool consentStored) {
-        if (consentStored) prefs::Preferences::Instance()->SetInt("ConsentGiven", 1);
+        if (consentStored)
+            prefs::Preferences::Instance()->SetInt("ConsentGiven", 1);
         frontEnd.Boot();
         std::ifstream job(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
         ASSERT_TRUE(job);
@@ -52,7 +53,8 @@ protected:
         EndMatchMessage end;
         end.MissionDbo = {mission};
 
-        bus().Invoke(AfterLoginEvent{nullptr, std::make_shared<testing::FakeSession>("player-1"), nullptr, nullptr});
+        bus().Invoke(AfterLoginEvent{nullptr, std::make_shared<testing::FakeSession>("player-1"),
+                                     nullptr, nullptr});
         bus().Invoke(FinishedLoadingEvent(true, ScreensRecorded::home, 0.75f));
         services::GetService<IAnalyticsService>()->RecordScreenEnded(
             ScreensRecorded::home, ReasonsToEnded::click_button, 4, "StoreButton");
@@ -60,11 +62,14 @@ protected:
         bus().Invoke(EndMatchMessageReceivedEvent(end));
         Step(2);
     }
-    std::filesystem::path File(std::string_view name) const { return device::UserDataFolder() / name; }
+    std::filesystem::path File(std::string_view name) const {
+        return device::UserDataFolder() / name;
+    }
     Strings Names(std::string_view file, const char* kind) const {
         Strings names;
         for (const auto& line : analytics::testing::ReadJsonLines(File(file)))
-            if (line["kind"] == kind) names.push_back(line["name"]);
+            if (line["kind"] == kind)
+                names.push_back(line["name"]);
         return names;
     }
 
@@ -76,7 +81,8 @@ TEST_F(MainJobAnalyticsTest, WithConsentStoredTheEventFilesCarryTheFixedNames) {
     PlayASession();
     EXPECT_EQ(Names(analytics::kAnalyticsEventsFile, "consent"), Strings{"dataCollectionStarted"});
     EXPECT_EQ(Names(analytics::kAnalyticsEventsFile, "custom"),
-              (Strings{"authenticationUser", "screenStarted", "screenEnded", "transactionEnded", "missionEnded"}));
+              (Strings{"authenticationUser", "screenStarted", "screenEnded", "transactionEnded",
+                       "missionEnded"}));
     EXPECT_EQ(Names(analytics::kAttributionEventsFile, "event"),
               (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
     const std::string text = analytics::testing::ReadText(File(analytics::kAnalyticsEventsFile)) +
@@ -96,12 +102,15 @@ TEST_F(MainJobAnalyticsTest, WithoutConsentNothingIsRecorded) {
 // Remembers the progress it is given, as the player's stored list.
 class StoredProgress : public IUserDatabaseService {
 public:
-    std::shared_ptr<SceneIntroDialoguesProgress> list = std::make_shared<SceneIntroDialoguesProgress>();
-    tasks::Task<void> UserIntroDialogueProgression(std::shared_ptr<SceneIntroDialogueProgressDbo> progress) override {
+    std::shared_ptr<SceneIntroDialoguesProgress> list =
+        std::make_shared<SceneIntroDialoguesProgress>();
+    tasks::Task<void> UserIntroDialogueProgression(
+        std::shared_ptr<SceneIntroDialogueProgressDbo> progress) override {
         list->push_back(progress);
         return tasks::CompletedTask();
     }
-    tasks::Task<std::shared_ptr<const SceneIntroDialoguesProgress>> FetchIntroDialoguesProgress() override {
+    tasks::Task<std::shared_ptr<const SceneIntroDialoguesProgress>> FetchIntroDialoguesProgress()
+        override {
         return tasks::FromResult(std::shared_ptr<const SceneIntroDialoguesProgress>(list));
     }
 };
@@ -120,7 +129,8 @@ TEST_F(MainJobAnalyticsTest, AScreensIntroDialogueOpensOverItOnceAndIsLeftBySkip
     ASSERT_TRUE(frontEnd.ExecuteLine("wait-screen IntroDialogue").ok);
     ASSERT_TRUE(frontEnd.ExecuteLine("wait 120").ok);
     const std::string state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("IntroDialogueScreen/Panel/DialogueText: label text=\"" + intro->ScreenText()[0] + "\""),
+    EXPECT_NE(state.find("IntroDialogueScreen/Panel/DialogueText: label text=\"" +
+                         intro->ScreenText()[0] + "\""),
               std::string::npos)
         << state;
     EXPECT_NE(state.find("history: Welcome, IntroDialogue (additive)"), std::string::npos) << state;
