@@ -1,8 +1,22 @@
 #include "app/ClientApp.h"
 
+#include "Audio/AudioSystem.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/Analytics/AnalyticsDataFile.h"
+#include "Backend/Systems/Analytics/AnalyticsSystem.h"
+#include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/CloudServicesSystem.h"
+#include "Backend/Systems/SettingsSystem.h"
+#include "Platform/Data/DataAssets.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Popovers/PopoverScenes.h"
+#include "UI/Popovers/PopoverSystem.h"
+#include "UI/Tutorial/IntroDialogueProgressSystem.h"
+#include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -23,6 +37,25 @@ void BuildMainScene(engine::Scene&) {
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
 
+    auto audio = engine::GameObject::Create("AudioSystem")->AddComponent<AudioSystem>();
+    const data::DataAssets assets;
+    audio->_commonButtonClick = AudioData::Load(assets, "CommonButtonClick");
+    audio->_confirmButtonClick = AudioData::Load(assets, "ConfirmButtonClick");
+    audio->_selectButtonClick = AudioData::Load(assets, "SelectButtonClick");
+    audio->_toggleIsOnClick = AudioData::Load(assets, "ToggleOnClick");
+    audio->_toggleIsOffClick = AudioData::Load(assets, "ToggleOffClick");
+
+    auto popovers = engine::GameObject::Create("PopoverSystem")->AddComponent<PopoverSystem>();
+    popovers->_errorPopoverScreenData = LoadScreenData("ErrorPopover");
+    popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
+    popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
+    popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
+
+
+    auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+    analytics->_analyticsData = LoadAnalyticsData("Default");
+
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
@@ -35,6 +68,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {kIntroDialogueScene, BuildIntroDialogueScene},
     };
     return scenes;
 }
@@ -44,13 +78,21 @@ const std::vector<StartupStep>& StartupSteps() {
     // register. Phase 2 (modules loaded): the per-login and per-match systems
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
-    static const std::vector<StartupStep> steps{};
+    static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem",
+         &AuthenticationSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
+         IntroDialogueProgressSystem::Setup},
+    };
     return steps;
 }
 
 void RegisterScenes(engine::SceneManager& scenes) {
     for (const auto& scene : Scenes())
         scenes.Register(scene.name, scene.build);
+    RegisterPopoverScenes(scenes);
 }
 
 void AddStartupSteps(engine::Engine& engine) {
@@ -58,7 +100,19 @@ void AddStartupSteps(engine::Engine& engine) {
         engine.AddStartup(step.phase, step.setup);
 }
 
+void PreloadSettingsAssets() {
+    if (data::SettingsRegistry::Shared().Get<ServerSettings>())
+        return;
+    const data::DataAssets assets;
+    try {
+        data::SettingsRegistry::Shared().Preload<ServerSettings>(assets);
+    } catch (const data::DataError& e) {
+        log::Error("ClientApp: {}", e.what());
+    }
+}
+
 void Boot(engine::Engine& engine) {
+    PreloadSettingsAssets();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

@@ -9,6 +9,11 @@ endif()
 if(GORVANE_SANITIZE)
   target_compile_options(gorvane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gorvane_options INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 cannot emit the function-type check's data for coroutine
+    # frames ("Cannot represent a difference across sections").
+    target_compile_options(gorvane_options INTERFACE -fno-sanitize=function)
+  endif()
 endif()
 target_compile_definitions(gorvane_options INTERFACE GORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 

@@ -7,7 +7,7 @@ scripts/install-deps.sh
 sanitize=${GORVANE_SANITIZE:-OFF}
 werror=${GORVANE_WERROR:-OFF}
 dir=build/tests-$( [ "$sanitize" = ON ] && echo asan || echo plain )
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DGORVANE_SANITIZE="$sanitize" -DGORVANE_WERROR="$werror" -DGORVANE_BUILD_TESTS=ON >/dev/null
 cmake --build "$dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

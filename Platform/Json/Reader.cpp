@@ -21,6 +21,15 @@ namespace detail {
 
 namespace {
 
+// Joins pieces of text (appending avoids a false warning of GCC 12 about
+// literal + string).
+template <class... Pieces>
+std::string Concat(const Pieces&... pieces) {
+    std::string out;
+    (out.append(std::string_view(pieces)), ...);
+    return out;
+}
+
 // A piece of document text made safe for a message: at most `limit` bytes
 // (cut at a character boundary), control characters replaced.
 std::string Shorten(std::string_view text, std::size_t limit) {
@@ -46,7 +55,7 @@ std::string Shorten(std::string_view text, std::size_t limit) {
 }
 
 std::string Quote(std::string_view text) {
-    return "'" + Shorten(text, 64) + "'";
+    return Concat("'", Shorten(text, 64), "'");
 }
 
 std::string NumberText(double value, std::string_view lexeme) {
@@ -89,7 +98,7 @@ ReadContext::ReadContext(Dest root, std::string_view typeName, const ReadOptions
 
 void ReadContext::Push(void* target, const ContainerOps* ops) {
     if (_stack.size() + 1 > _maxDepth) {
-        Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+        FailTooDeep();
     }
     Frame& frame = _stack.emplace_back();
     frame.target = target;
@@ -117,9 +126,14 @@ void ReadContext::Fail(std::string_view reason) const {
         while (tail < path.size() && (static_cast<unsigned char>(path[tail]) & 0xC0) == 0x80) {
             ++tail;
         }
-        path = path.substr(0, head) + "..." + path.substr(tail);
+        path = Concat(std::string_view(path).substr(0, head), "...",
+                      std::string_view(path).substr(tail));
     }
     throw JsonError(_typeName, std::move(path), std::string(reason));
+}
+
+void ReadContext::FailTooDeep() const {
+    Fail(Concat("objects and arrays nested deeper than ", std::to_string(_maxDepth), " levels"));
 }
 
 void ReadContext::Mismatch(std::string_view expected, std::string_view found) const {
@@ -145,7 +159,7 @@ Dest ReadContext::NextDest() {
 void ReadContext::StartSkip() {
     _skipDepth = 1;
     if (_stack.size() + _skipDepth > _maxDepth) {
-        Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+        FailTooDeep();
     }
 }
 
@@ -213,7 +227,7 @@ void ReadContext::StartObject() {
     if (_skipDepth > 0) {
         ++_skipDepth;
         if (_stack.size() + _skipDepth > _maxDepth) {
-            Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+            FailTooDeep();
         }
         return;
     }
@@ -229,7 +243,7 @@ void ReadContext::StartArray() {
     if (_skipDepth > 0) {
         ++_skipDepth;
         if (_stack.size() + _skipDepth > _maxDepth) {
-            Fail("objects and arrays nested deeper than " + std::to_string(_maxDepth) + " levels");
+            FailTooDeep();
         }
         return;
     }
@@ -264,24 +278,24 @@ void ReadContext::EndArray() {
 // ---- failures ----------------------------------------------------------
 
 void FailOutOfRange(ReadContext& context, std::string_view number, std::string_view expected) {
-    context.Fail(std::string(number) + " is out of range (expected " + std::string(expected) + ")");
+    context.Fail(Concat(number, " is out of range (expected ", expected, ")"));
 }
 
 void FailNotWhole(ReadContext& context, double value, std::string_view lexeme,
                   std::string_view expected) {
     std::string text = NumberText(value, lexeme);
     bool whole = !lexeme.empty() && lexeme.find_first_of(".eE") == std::string_view::npos;
-    context.Fail(text + (whole ? " is out of range" : " is not an integer") + " (expected " +
-                 std::string(expected) + ")");
+    context.Fail(Concat(text, whole ? " is out of range" : " is not an integer", " (expected ",
+                        expected, ")"));
 }
 
 void FailUnknownEnumName(ReadContext& context, std::string_view name, std::string_view enumName) {
-    context.Fail(Quote(name) + " is not a member of " + std::string(enumName));
+    context.Fail(Concat(Quote(name), " is not a member of ", enumName));
 }
 
 void FailMapKey(ReadContext& context, std::string_view key, std::string_view expected) {
-    context.Fail("member name " + Quote(key) + " is not a key of this map (expected " +
-                 std::string(expected) + ")");
+    context.Fail(
+        Concat("member name ", Quote(key), " is not a key of this map (expected ", expected, ")"));
 }
 
 // ---- numbers ------------------------------------------------------------

@@ -67,6 +67,7 @@ public:
     // Fail the document at the current member.
     [[noreturn]] void Fail(std::string_view reason) const;
     [[noreturn]] void Mismatch(std::string_view expected, std::string_view found) const;
+    [[noreturn]] void FailTooDeep() const;
     std::string Path() const;
 
     // Events, in document order.

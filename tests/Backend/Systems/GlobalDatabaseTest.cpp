@@ -37,8 +37,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             char key[32];
             std::snprintf(key, sizeof key, "%s-%03d", prefix.c_str(), i);
-            StoreCatalogue(collection, key,
-                           nlohmann::json{{"id", key}, {"name", prefix}}.dump());
+            StoreCatalogue(collection, key, nlohmann::json{{"id", key}, {"name", prefix}}.dump());
         }
     }
 
@@ -56,8 +55,9 @@ protected:
     // ("" the first page, "*" any page), at most `times` times.
     void FailListing(const std::string& collection, const std::string& pageCursor, int times) {
         auto left = std::make_shared<int>(times);
-        transport->intercept = [collection, pageCursor, left](const TransportRequest& request)
-            -> std::optional<HookedTransport::Hook> {
+        transport->intercept =
+            [collection, pageCursor,
+             left](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
             if (request.Operation != ops::kStorageList ||
                 HookedTransport::CollectionOf(request) != collection || *left == 0)
                 return std::nullopt;
@@ -131,7 +131,8 @@ TEST_F(GlobalDatabaseTest, KeysComeFromTheRecordOrTheObjectAndRepeatsFollowTheCo
     EXPECT_EQ(catalogue->FetchBundles()->at("bundle-1").Name, "First");
     EXPECT_EQ(catalogue->FetchItems()->at("").Name, "Nameless");
     bool nameless = false;
-    for (const auto& entry : logs.Entries()) nameless = nameless || entry.message == "aa";
+    for (const auto& entry : logs.Entries())
+        nameless = nameless || entry.message == "aa";
     EXPECT_TRUE(nameless);
     EXPECT_EQ(catalogue->FetchOffers()->at("pack").Amount, 5);
     EXPECT_EQ(catalogue->FetchPrizes()->at("prize-1").Slice, 3);
@@ -186,8 +187,7 @@ TEST_F(GlobalDatabaseTest, TheServerVersionAnswerDecidesTheVersionAndWhetherTheS
         std::size_t reports;
     };
     const Case cases[] = {
-        {R"({"success":true,"response":"2.10.3"})", std::vector<std::string>{"2", "10", "3"}, 1,
-         0},
+        {R"({"success":true,"response":"2.10.3"})", std::vector<std::string>{"2", "10", "3"}, 1, 0},
         {R"({"success":false,"response":"9.9.9"})", std::nullopt, 1, 0},
         {"null", std::nullopt, 1, 0},
         {nullptr, std::nullopt, 1, 1},
@@ -200,8 +200,8 @@ TEST_F(GlobalDatabaseTest, TheServerVersionAnswerDecidesTheVersionAndWhetherTheS
             SetVersionAnswer(c.answer);
             transport->intercept = nullptr;
         } else {
-            transport->intercept = [](const TransportRequest& request)
-                -> std::optional<HookedTransport::Hook> {
+            transport->intercept =
+                [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
                 if (HookedTransport::RpcIdOf(request) != "getServerVersionRpc")
                     return std::nullopt;
                 HookedTransport::Hook hook;

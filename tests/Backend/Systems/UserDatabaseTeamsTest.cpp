@@ -14,7 +14,8 @@ namespace ops = gameserver::ops;
 
 std::vector<std::string> IdsOf(const std::vector<MonsterReferenceDbo>& references) {
     std::vector<std::string> ids;
-    for (const auto& reference : references) ids.push_back(reference.Id.Str());
+    for (const auto& reference : references)
+        ids.push_back(reference.Id.Str());
     return ids;
 }
 
@@ -35,9 +36,9 @@ protected:
 
     std::vector<std::string> StoredFavorites() {
         auto object = server->ReadStorage("Favorites", "FavoriteMonsters", userId);
-        if (!object) return {"(none)"};
-        return IdsOf(
-            json::FromJson<FavoriteMonstersDbo>(object->Value).MonstersReference.Items());
+        if (!object)
+            return {"(none)"};
+        return IdsOf(json::FromJson<FavoriteMonstersDbo>(object->Value).MonstersReference.Items());
     }
 
     std::string userId;
@@ -111,9 +112,10 @@ TEST_F(UserDatabaseTeamsTest, CurrentTeamsComeFromTheTeamEntriesOfTheAccountMeta
 TEST_F(UserDatabaseTeamsTest, AFailedAccountReadIsReportedAndThePreviousCurrentTeamsReturned) {
     auto service = StartService("device-1");
     Await(service->FetchCurrentBattleTeamAsync());
-    transport->intercept = [](const TransportRequest& request)
-        -> std::optional<HookedTransport::Hook> {
-        if (request.Operation != ops::kAccountGet) return std::nullopt;
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (request.Operation != ops::kAccountGet)
+            return std::nullopt;
         HookedTransport::Hook hook;
         hook.answer = HookedTransport::ErrorAnswer("account unavailable");
         return hook;
@@ -168,9 +170,10 @@ TEST_F(UserDatabaseTeamsTest, TogglingAFavouriteRemovesOrAppendsItAndWritesTheWh
     EXPECT_EQ(stored->PermissionWrite, gameserver::WritePermission::OwnerWrite);
 
     // A failed write is reported; the list keeps the change.
-    transport->intercept = [](const TransportRequest& request)
-        -> std::optional<HookedTransport::Hook> {
-        if (request.Operation != ops::kStorageWrite) return std::nullopt;
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (request.Operation != ops::kStorageWrite)
+            return std::nullopt;
         HookedTransport::Hook hook;
         hook.fail = true;
         return hook;
@@ -199,9 +202,10 @@ TEST_F(UserDatabaseTeamsTest, TheFavouritesRefreshReadsOnlyItsObjectAndKeepsTheL
     EXPECT_EQ(IdsOf(*favorites), (std::vector<std::string>{"9"}));
     EXPECT_TRUE(errors.empty());
 
-    transport->intercept = [](const TransportRequest& request)
-        -> std::optional<HookedTransport::Hook> {
-        if (HookedTransport::CollectionOf(request) != "Favorites") return std::nullopt;
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (HookedTransport::CollectionOf(request) != "Favorites")
+            return std::nullopt;
         HookedTransport::Hook hook;
         hook.fail = true;
         return hook;

@@ -1,0 +1,112 @@
+// Reading and writing records: a roster of 1,000 monsters and one action
+// output message, against nlohmann's plain parse of the same text (which
+// builds a document tree and no records).
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "Backend/Dbos/MonsterDbo.h"
+#include "Backend/Messages/ActionOutputMessage.h"
+#include "Platform/Json/Json.h"
+#include "tests/Support/RecordFixtures.h"
+
+namespace {
+
+using namespace gorvane;
+
+constexpr int RosterSize = 1000;
+
+const std::string& RosterText() {
+    static const std::string text = [] {
+        MonsterDbo monster = json::FromJson<MonsterDbo>(fixtures::Monster);
+        json::List<MonsterDbo> roster;
+        for (int i = 0; i < RosterSize; ++i) {
+            MonsterDbo copy = monster;
+            copy.NftId = "nft-" + std::to_string(i);
+            copy.Level = static_cast<std::uint32_t>(i % 50);
+            roster.push_back(copy);
+        }
+        return json::ToJson(roster);
+    }();
+    return text;
+}
+
+// Every member written, as the server sends it.
+const std::string& ActionOutputText() {
+    static const std::string text =
+        json::ToJson(json::FromJson<std::shared_ptr<ActionOutputMessage>>(fixtures::ActionOutput));
+    return text;
+}
+
+void Count(benchmark::State& state, std::size_t bytes, std::int64_t items) {
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void DecodeRoster(benchmark::State& state) {
+    const std::string& text = RosterText();
+    for (auto _ : state) {
+        auto roster = json::FromJson<json::List<MonsterDbo>>(text);
+        benchmark::DoNotOptimize(roster);
+    }
+    Count(state, text.size(), RosterSize);
+}
+BENCHMARK(DecodeRoster);
+
+void EncodeRoster(benchmark::State& state) {
+    auto roster = json::FromJson<json::List<MonsterDbo>>(RosterText());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = json::ToJson(roster);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    Count(state, bytes, RosterSize);
+}
+BENCHMARK(EncodeRoster);
+
+void BaselineDomParseRoster(benchmark::State& state) {
+    const std::string& text = RosterText();
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    Count(state, text.size(), RosterSize);
+}
+BENCHMARK(BaselineDomParseRoster);
+
+void DecodeActionOutput(benchmark::State& state) {
+    const std::string& text = ActionOutputText();
+    for (auto _ : state) {
+        auto message = json::FromJson<std::shared_ptr<ActionOutputMessage>>(text);
+        benchmark::DoNotOptimize(message);
+    }
+    Count(state, text.size(), 1);
+}
+BENCHMARK(DecodeActionOutput);
+
+void EncodeActionOutput(benchmark::State& state) {
+    auto message = json::FromJson<std::shared_ptr<ActionOutputMessage>>(ActionOutputText());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = json::ToJson(message);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    Count(state, bytes, 1);
+}
+BENCHMARK(EncodeActionOutput);
+
+void BaselineDomParseActionOutput(benchmark::State& state) {
+    const std::string& text = ActionOutputText();
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    Count(state, text.size(), 1);
+}
+BENCHMARK(BaselineDomParseActionOutput);
+
+}  // namespace
