@@ -106,8 +106,10 @@ void UserDatabaseSystem::Initialize() {
         _wallet = std::make_shared<WalletDbo>();
 
     FetchBattleTeamsAsync().Forget();
-    FetchItemStacksAsync().Forget();
-    FetchUserReservedPotAsync().Forget();
+    // The item-stack and reserved loot-pot loads are not built yet: said, not pretended.
+    log::Warning("UserDatabaseSystem: the item stacks are not loaded after login (not built yet)");
+    log::Warning(
+        "UserDatabaseSystem: the reserved loot pot is not loaded after login (not built yet)");
 }
 
 services::EventBus* UserDatabaseSystem::Bus() const {
@@ -188,14 +190,6 @@ const std::string& UserDatabaseSystem::PlayerUserId() const {
 }
 
 // ---- loads still to be built ------------------------------------------------------------
-
-tasks::Task<void> UserDatabaseSystem::FetchItemStacksAsync() {
-    return NotImplemented<void>("The item-stack load after login");
-}
-
-tasks::Task<void> UserDatabaseSystem::FetchUserReservedPotAsync() {
-    return NotImplemented<void>("The reserved loot-pot load after login");
-}
 
 tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
     return NotImplemented<json::Text>("GetUsersCountOnlineStatus");

@@ -198,8 +198,6 @@ private:
 
     // ---- internal loads ----
     tasks::Task<void> FetchBattleTeamsAsync();
-    tasks::Task<void> FetchItemStacksAsync();
-    tasks::Task<void> FetchUserReservedPotAsync();
     tasks::Task<std::optional<std::vector<BattleTeamDbo>>> FetchCurrentBattleTeamsAsync();
     tasks::Task<void> FetchFavoritesMonstersAsync();
     tasks::Task<void> FetchMonsterLevelRewardsAsync();

@@ -53,9 +53,9 @@ TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBefor
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamName, "Reds");
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamBattleMode, BattleMode::x2);
     // The loads that belong to the items and the loot pot are not built yet and say so.
-    ASSERT_EQ(unobserved.size(), 2u);
-    EXPECT_NE(unobserved[0].find("not implemented yet"), std::string::npos);
-    EXPECT_NE(unobserved[1].find("not implemented yet"), std::string::npos);
+    EXPECT_TRUE(logs.Contains(log::Level::Warning, "item stacks are not loaded"));
+    EXPECT_TRUE(logs.Contains(log::Level::Warning, "reserved loot pot is not loaded"));
+    EXPECT_TRUE(unobserved.empty());
 }
 
 TEST_F(UserDatabaseCoreTest, WhicheverEndingEventComesFirstDisposesTheServiceOnce) {

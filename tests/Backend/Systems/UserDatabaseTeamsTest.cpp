@@ -77,7 +77,7 @@ TEST_F(UserDatabaseTeamsTest, ASavedTeamThatDoesNotReadEndsTheLoadWithoutAnEvent
     auto service = StartService("device-1");
     EXPECT_TRUE(service->FetchBattleTeams()->empty());
     EXPECT_TRUE(teamEvents.empty());
-    EXPECT_EQ(unobserved.size(), 3u);  // this load and the two not built yet
+    EXPECT_EQ(unobserved.size(), 1u);
     EXPECT_TRUE(errors.empty());
 }
 
