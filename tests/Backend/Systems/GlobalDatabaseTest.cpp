@@ -179,6 +179,32 @@ TEST_F(GlobalDatabaseTest, AViewTakenBeforeTheLoadShowsTheEntriesOnceTheyArrive)
     EXPECT_EQ(shop->size(), 1u);
 }
 
+TEST_F(GlobalDatabaseTest, OfTwoOverlappingStoreReloadsTheOneThatCompletesLastWins) {
+    StoreCatalogue("ItemsShop", "a", R"({"itemId":"item-1"})");
+    auto catalogue = StartCatalogue();
+    auto shop = catalogue->FetchShopItems(false);
+    ASSERT_EQ(shop->size(), 1u);
+
+    // The first reload is answered late; the second, made after a new entry, arrives first.
+    auto delayed = std::make_shared<bool>(true);
+    transport->intercept =
+        [delayed](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (HookedTransport::CollectionOf(request) != "ItemsShop" || !*delayed)
+            return std::nullopt;
+        *delayed = false;
+        HookedTransport::Hook hook;
+        hook.delayFrames = 20;
+        return hook;
+    };
+    catalogue->FetchShopItems(true);
+    StoreCatalogue("ItemsShop", "b", R"({"itemId":"item-2"})");
+    catalogue->FetchShopItems(true);
+    Step(5);
+    EXPECT_EQ(shop->size(), 2u);
+    Step(30);
+    EXPECT_EQ(shop->size(), 1u);
+}
+
 TEST_F(GlobalDatabaseTest, TheServerVersionAnswerDecidesTheVersionAndWhetherTheStartEventComes) {
     struct Case {
         const char* answer;  // nullptr: the call fails at the transport
