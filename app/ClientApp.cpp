@@ -1,19 +1,30 @@
 #include "app/ClientApp.h"
 
 #include "Audio/AudioSystem.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/Analytics/AnalyticsDataFile.h"
+#include "Backend/Systems/Analytics/AnalyticsSystem.h"
+#include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
+#include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
+#include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Tutorial/IntroDialogueProgressSystem.h"
+#include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/HomeStandInScreen.h"
 #include "app/Screens/WelcomeScreen.h"
@@ -48,6 +59,9 @@ void BuildMainScene(engine::Scene&) {
     popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
     popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
     popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
+
+    auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+    analytics->_analyticsData = LoadAnalyticsData("Default");
 
     // The monster preloaders register when they are created, before any screen opens.
     auto atlases = engine::GameObject::Create("MonsterSpriteAtlasPreloader")
@@ -85,6 +99,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kWelcomeScene, BuildWelcomeScene},
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
+        {kIntroDialogueScene, BuildIntroDialogueScene},
     };
     return scenes;
 }
@@ -95,9 +110,18 @@ const std::vector<StartupStep>& StartupSteps() {
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
     static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem",
+         &AuthenticationSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "ContentSystem", InstallContentSystem},
         {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
+         GlobalDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
+         UserDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
+         IntroDialogueProgressSystem::Setup},
     };
     return steps;
 }
@@ -113,7 +137,19 @@ void AddStartupSteps(engine::Engine& engine) {
         engine.AddStartup(step.phase, step.setup);
 }
 
+void PreloadSettingsAssets() {
+    if (data::SettingsRegistry::Shared().Get<ServerSettings>())
+        return;
+    const data::DataAssets assets;
+    try {
+        data::SettingsRegistry::Shared().Preload<ServerSettings>(assets);
+    } catch (const data::DataError& e) {
+        log::Error("ClientApp: {}", e.what());
+    }
+}
+
 void Boot(engine::Engine& engine) {
+    PreloadSettingsAssets();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

@@ -22,7 +22,8 @@ namespace {
 const std::string kSystemUser(DatabaseSettings::SystemUserId);
 
 std::optional<std::string> TextKey(const json::Text& text) {
-    if (text.IsNull()) return std::nullopt;
+    if (text.IsNull())
+        return std::nullopt;
     return text.Str();
 }
 
@@ -53,7 +54,8 @@ std::vector<std::string> SplitVersion(const std::string& version) {
     while (true) {
         const auto dot = version.find('.', start);
         parts.push_back(version.substr(start, dot - start));
-        if (dot == std::string::npos) break;
+        if (dot == std::string::npos)
+            break;
         start = dot + 1;
     }
     return parts;
@@ -65,7 +67,8 @@ std::vector<std::string> SplitVersion(const std::string& version) {
 
 void GlobalDatabaseSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
-    if (!bus) return;
+    if (!bus)
+        return;
     bus->Subscribe<AfterLoginEvent>(&GlobalDatabaseSystem::HandleAfterLoginEvent);
 }
 
@@ -113,7 +116,8 @@ GlobalDatabaseSystem::~GlobalDatabaseSystem() = default;
 
 void GlobalDatabaseSystem::Initialize() {
     services::EventBus* bus = Bus();
-    if (!bus) return;  // nothing is loaded without an event bus
+    if (!bus)
+        return;  // nothing is loaded without an event bus
     bus->Lock<RacesChangedEvent>(_eventKey);
     bus->Lock<AbilitiesChangedEvent>(_eventKey);
     bus->Lock<ItemsChangedEvent>(_eventKey);
@@ -121,14 +125,17 @@ void GlobalDatabaseSystem::Initialize() {
 
     std::weak_ptr<GlobalDatabaseSystem> weak = weak_from_this();
     _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock()) self->Dispose();
+        if (auto self = weak.lock())
+            self->Dispose();
     }));
     _eventHandles.push_back(
         bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
-            if (auto self = weak.lock()) self->Dispose();
+            if (auto self = weak.lock())
+                self->Dispose();
         }));
     _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto self = weak.lock()) self->Dispose();
+        if (auto self = weak.lock())
+            self->Dispose();
     }));
 
     _initialization = InitializeAsync();
@@ -140,7 +147,8 @@ services::EventBus* GlobalDatabaseSystem::Bus() const {
 }
 
 void GlobalDatabaseSystem::ReleaseLocks() {
-    if (!_locked) return;
+    if (!_locked)
+        return;
     _locked = false;
     if (services::EventBus* bus = Bus()) {
         bus->Unlock<RacesChangedEvent>(_eventKey);
@@ -150,11 +158,13 @@ void GlobalDatabaseSystem::ReleaseLocks() {
 }
 
 void GlobalDatabaseSystem::Dispose() {
-    if (_disposed) return;
+    if (_disposed)
+        return;
     _disposed = true;
     ReleaseLocks();
     if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles) bus->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            bus->Remove(handle);
     _eventHandles.clear();
     _races->clear();
     _abilities->clear();
@@ -180,7 +190,8 @@ void GlobalDatabaseSystem::ErrorResponse(const std::string& errorMessage) {
 // ---- reads from memory --------------------------------------------------------------------
 
 IGlobalDatabaseService::View<ItemShopDbo> GlobalDatabaseSystem::FetchShopItems(bool latestVersion) {
-    if (latestVersion && !_disposed) LoadShopItemsAsync().Forget();
+    if (latestVersion && !_disposed)
+        LoadShopItemsAsync().Forget();
     return _shopItems;
 }
 
@@ -193,7 +204,8 @@ ItemShopDbo GlobalDatabaseSystem::FetchSingleItemShop(const std::string& id) {
 tasks::Task<void> GlobalDatabaseSystem::InitializeAsync() {
     try {
         LoadRacesAsync().Forget();
-        co_await LoadAbilitiesAsync(0);
+        auto abilities = LoadAbilitiesAsync(0);
+        co_await abilities;
         LoadItemsAsync().Forget();
         LoadShopItemsAsync().Forget();
         LoadCollectionAsync<OfferDbo>(OffersCollection, _offers, &OfferKey, Insert::Strict)
@@ -206,8 +218,7 @@ tasks::Task<void> GlobalDatabaseSystem::InitializeAsync() {
         LoadCollectionAsync<BundleDbo>(BundlesCollection, _bundles, &IdKey<BundleDbo>,
                                        Insert::FirstWins)
             .Forget();
-        LoadCollectionAsync<TipDbo>(TipsCollection, _tips, &IdKey<TipDbo>, Insert::Strict)
-            .Forget();
+        LoadCollectionAsync<TipDbo>(TipsCollection, _tips, &IdKey<TipDbo>, Insert::Strict).Forget();
         LoadCollectionAsync<RewardDbo>(RewardsCollection, _rewards, &ObjectKey<RewardDbo>,
                                        Insert::Strict)
             .Forget();
@@ -215,25 +226,30 @@ tasks::Task<void> GlobalDatabaseSystem::InitializeAsync() {
         LoadDnaAsync().Forget();
         LoadCollectionAsync<TabDbo>(TabsCollection, _tabs, &ObjectKey<TabDbo>, Insert::FirstWins)
             .Forget();
-        co_await ReadServerVersionAsync();
+        auto version = ReadServerVersionAsync();
+        co_await version;
     } catch (const std::exception& e) {
         log::Error("GlobalDatabaseSystem: the catalogue's start-up loading ended: {}", e.what());
         co_return;
     }
-    if (_disposed) co_return;
+    if (_disposed)
+        co_return;
     if (services::EventBus* bus = Bus())
         bus->Invoke(AfterStartGlobalIniatilizationEvent{}, &_eventKey);
 }
 
 tasks::Task<std::vector<gameserver::StorageObject>> GlobalDatabaseSystem::ListAllAsync(
     std::string collection) {
-    if (!_client) throw std::runtime_error("There is no game-server client");
+    if (!_client)
+        throw std::runtime_error("There is no game-server client");
     std::vector<gameserver::StorageObject> objects;
     std::string cursor;
     do {
-        gameserver::StorageObjectList page = co_await _client->ListStorageObjectsAsync(
-            _session, collection, kSystemUser, DatabaseSettings::ObjectListLimit, cursor);
-        for (auto& object : page.Objects) objects.push_back(std::move(object));
+        auto listing = _client->ListStorageObjectsAsync(_session, collection, kSystemUser,
+                                                        DatabaseSettings::ObjectListLimit, cursor);
+        gameserver::StorageObjectList page = co_await listing;
+        for (auto& object : page.Objects)
+            objects.push_back(std::move(object));
         cursor = std::move(page.Cursor);
     } while (!cursor.empty());
     co_return objects;
@@ -246,13 +262,15 @@ tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collecti
     std::vector<gameserver::StorageObject> objects;
     std::exception_ptr failure;
     try {
-        objects = co_await ListAllAsync(collection);
+        auto listing = ListAllAsync(collection);
+        objects = co_await listing;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         ErrorResponse(FailureMessage(failure));
-        if (noListingLog) log::Info(noListingLog);
+        if (noListingLog)
+            log::Info(noListingLog);
         co_return false;
     }
     json::OrderedMap<std::string, V> loaded;
@@ -263,7 +281,8 @@ tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collecti
             if (!key)
                 throw std::runtime_error("the object \"" + object.Key + "\" has no key");
             if (loaded.contains(*key)) {
-                if (mode == Insert::FirstWins) continue;
+                if (mode == Insert::FirstWins)
+                    continue;
                 throw std::runtime_error("the key \"" + *key + "\" is repeated");
             }
             loaded.insert_or_assign(*key, std::move(record));
@@ -273,40 +292,49 @@ tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collecti
                    e.what());
         co_return false;
     }
-    if (_disposed) co_return false;
+    if (_disposed)
+        co_return false;
     *map = std::move(loaded);
     co_return true;
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadRacesAsync() {
-    const bool loaded =
-        co_await LoadCollectionAsync<RaceDbo>(RacesCollection, _races, &IdKey<RaceDbo>,
-                                              Insert::Strict);
-    if (!loaded) co_return;
-    if (services::EventBus* bus = Bus()) bus->Invoke(RacesChangedEvent{_races}, &_eventKey);
+    auto loading =
+        LoadCollectionAsync<RaceDbo>(RacesCollection, _races, &IdKey<RaceDbo>, Insert::Strict);
+    const bool loaded = co_await loading;
+    if (!loaded)
+        co_return;
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(RacesChangedEvent{_races}, &_eventKey);
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadDnaAsync() {
-    co_await LoadCollectionAsync<DnaDbo>(DnaCollection, _dna, &DnaKey, Insert::Strict,
-                                         "DNA Fetching Async: Object List Null");
+    auto loading = LoadCollectionAsync<DnaDbo>(DnaCollection, _dna, &DnaKey, Insert::Strict,
+                                               "DNA Fetching Async: Object List Null");
+    co_await loading;
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadShopItemsAsync() {
-    co_await LoadCollectionAsync<ItemShopDbo>(ShopItemsCollection, _shopItems, &ShopKey,
-                                              Insert::Strict);
+    auto loading =
+        LoadCollectionAsync<ItemShopDbo>(ShopItemsCollection, _shopItems, &ShopKey, Insert::Strict);
+    co_await loading;
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
-    std::vector<gameserver::StorageObject> objects = co_await ListAllAsync(AbilitiesCollection);
+    auto listing = ListAllAsync(AbilitiesCollection);
+    std::vector<gameserver::StorageObject> objects = co_await listing;
     json::OrderedMap<std::string, AbilityDbo> loaded;
     for (const auto& object : objects) {
         AbilityDbo ability = json::FromJson<AbilityDbo>(object.Value);
         if (ability.Id.IsNull())
             throw std::runtime_error("the ability object \"" + object.Key + "\" has no id");
-        if (loaded.contains(ability.Id.Str())) continue;
-        loaded.insert_or_assign(ability.Id.Str(), std::move(ability));
+        std::string id = ability.Id.Str();
+        if (loaded.contains(id))
+            continue;
+        loaded.insert_or_assign(id, std::move(ability));
     }
-    if (_disposed) co_return;
+    if (_disposed)
+        co_return;
     *_abilities = std::move(loaded);
     if (services::EventBus* bus = Bus())
         bus->Invoke(AbilitiesChangedEvent{_abilities}, &_eventKey);
@@ -315,9 +343,12 @@ tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
 }
 
 tasks::Task<void> GlobalDatabaseSystem::ReloadAbilitiesLaterAsync(int reloads) {
-    co_await tasks::DelaySeconds(AbilityReloadPauseSeconds);
-    if (_disposed) co_return;
-    co_await LoadAbilitiesAsync(reloads);
+    auto pause = tasks::DelaySeconds(AbilityReloadPauseSeconds);
+    co_await pause;
+    if (_disposed)
+        co_return;
+    auto loading = LoadAbilitiesAsync(reloads);
+    co_await loading;
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
@@ -329,55 +360,69 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
         std::optional<gameserver::StorageObjectList> page;
         std::exception_ptr failure;
         try {
-            if (!_client) throw std::runtime_error("There is no game-server client");
-            page = co_await _client->ListStorageObjectsAsync(
+            if (!_client)
+                throw std::runtime_error("There is no game-server client");
+            auto listing = _client->ListStorageObjectsAsync(
                 _session, ItemsCollection, kSystemUser, DatabaseSettings::ObjectListLimit, cursor);
+            page = co_await listing;
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
             ErrorResponse(FailureMessage(failure));
             // Without a page held there is nothing to go on from.
-            if (!anyPage || ++retries > ItemPageRetryLimit || _disposed) co_return;
-            co_await tasks::DelaySeconds(ItemPageRetryPauseSeconds);
-            if (_disposed) co_return;
+            if (!anyPage || ++retries > ItemPageRetryLimit || _disposed)
+                co_return;
+            auto pause = tasks::DelaySeconds(ItemPageRetryPauseSeconds);
+            co_await pause;
+            if (_disposed)
+                co_return;
             continue;
         }
         anyPage = true;
         try {
             for (const auto& object : page->Objects) {
                 ItemDbo item = json::FromJson<ItemDbo>(object.Value);
-                if (item.Id.IsNullOrEmpty()) log::Info("aa");
+                if (item.Id.IsNullOrEmpty())
+                    log::Info("aa");
                 if (item.Id.IsNull())
                     throw std::runtime_error("the item object \"" + object.Key + "\" has no id");
-                if (!loaded.contains(item.Id.Str()))
-                    loaded.insert_or_assign(item.Id.Str(), std::move(item));
+                std::string id = item.Id.Str();
+                if (!loaded.contains(id))
+                    loaded.insert_or_assign(id, std::move(item));
             }
         } catch (const std::exception& e) {
             log::Error("GlobalDatabaseSystem: the \"{}\" collection could not be read: {}",
                        ItemsCollection, e.what());
             co_return;
         }
-        if (page->Cursor.empty()) break;
+        if (page->Cursor.empty())
+            break;
         cursor = page->Cursor;
     }
-    if (_disposed) co_return;
+    if (_disposed)
+        co_return;
     *_items = std::move(loaded);
-    if (services::EventBus* bus = Bus()) bus->Invoke(ItemsChangedEvent{_items}, &_eventKey);
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(ItemsChangedEvent{_items}, &_eventKey);
 }
 
 tasks::Task<void> GlobalDatabaseSystem::ReadTournamentExpireAsync() {
-    const std::string tournamentId(json::EnumName(LeaderboardBattleModeType::LEADERBOARD_TOURNAMENT));
+    const std::string tournamentId(
+        json::EnumName(LeaderboardBattleModeType::LEADERBOARD_TOURNAMENT));
     gameserver::TournamentList list;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        list = co_await _client->ListTournamentsAsync(_session, 0, 10, std::nullopt, std::nullopt,
-                                                      1, std::string());
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto listing = _client->ListTournamentsAsync(_session, 0, 10, std::nullopt, std::nullopt, 1,
+                                                     std::string());
+        list = co_await listing;
     } catch (const std::exception& e) {
         log::Error("GlobalDatabaseSystem: the tournaments could not be listed: {}", e.what());
         co_return;
     }
-    if (_disposed) co_return;
+    if (_disposed)
+        co_return;
     for (const auto& tournament : list.Tournaments)
         if (tournament.Id == tournamentId)
             _tournamentExpire = static_cast<std::int32_t>(tournament.EndActive);
@@ -387,8 +432,10 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
     std::optional<gameserver::ApiRpc> answer;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        answer = co_await _client->RpcAsync(_session, ServerVersionRpcId, std::nullopt);
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto rpc = _client->RpcAsync(_session, ServerVersionRpcId, std::nullopt);
+        answer = co_await rpc;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -396,15 +443,18 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
         ErrorResponse(FailureMessage(failure));
         co_return;
     }
-    if (!answer || !answer->Payload) co_return;
+    if (!answer || !answer->Payload)
+        co_return;
     // Not caught: an answer that does not read ends the start-up sequence.
     auto response = json::FromJson<std::shared_ptr<GetServerVersionResponse>>(*answer->Payload);
-    if (!response || !response->Success) co_return;
+    if (!response || !response->Success)
+        co_return;
     if (response->Response.IsNull())
         throw std::runtime_error("The server's version answer holds no version");
     log::Info("file: AuthenticationSystem:546  Application.version, response.Value.Response: " +
               device::ApplicationVersion() + " " + response->Response.Str());
-    if (_disposed) co_return;
+    if (_disposed)
+        co_return;
     _serverVersion = SplitVersion(response->Response.Str());
 }
 

@@ -16,7 +16,8 @@ namespace gorvane {
 
 void UserDatabaseSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
-    if (!bus) return;
+    if (!bus)
+        return;
     bus->Subscribe<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent);
 }
 
@@ -67,7 +68,8 @@ UserDatabaseSystem::~UserDatabaseSystem() = default;
 
 void UserDatabaseSystem::Initialize() {
     services::EventBus* bus = Bus();
-    if (!bus) return;  // no events, no wallet, no first loads
+    if (!bus)
+        return;  // no events, no wallet, no first loads
 
     bus->Lock<MonstersChangedEvent>(_eventKey);
     bus->Lock<ItemStacksChangedEvent>(_eventKey);
@@ -76,18 +78,22 @@ void UserDatabaseSystem::Initialize() {
 
     std::weak_ptr<UserDatabaseSystem> weak = weak_from_this();
     _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock()) self->HandleAfterLogoutEvent();
+        if (auto self = weak.lock())
+            self->HandleAfterLogoutEvent();
     }));
     _eventHandles.push_back(
         bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
-            if (auto self = weak.lock()) self->HandleStartReautheticationEvent();
+            if (auto self = weak.lock())
+                self->HandleStartReautheticationEvent();
         }));
     _eventHandles.push_back(
         bus->Subscribe<AfterValidatePurchaseEvent>([weak](const AfterValidatePurchaseEvent&) {
-            if (auto self = weak.lock()) self->HandleAfterValidateIAPPurchaseEvent();
+            if (auto self = weak.lock())
+                self->HandleAfterValidateIAPPurchaseEvent();
         }));
     _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto self = weak.lock()) self->HandleLogoutEvent();
+        if (auto self = weak.lock())
+            self->HandleLogoutEvent();
     }));
 
     // A wallet that does not read starts empty rather than failing the login.
@@ -96,11 +102,14 @@ void UserDatabaseSystem::Initialize() {
     } catch (const std::exception& e) {
         log::Error("UserDatabaseSystem: the account's wallet could not be read: {}", e.what());
     }
-    if (!_wallet) _wallet = std::make_shared<WalletDbo>();
+    if (!_wallet)
+        _wallet = std::make_shared<WalletDbo>();
 
     FetchBattleTeamsAsync().Forget();
-    FetchItemStacksAsync().Forget();
-    FetchUserReservedPotAsync().Forget();
+    // The item-stack and reserved loot-pot loads are not built yet: said, not pretended.
+    log::Warning("UserDatabaseSystem: the item stacks are not loaded after login (not built yet)");
+    log::Warning(
+        "UserDatabaseSystem: the reserved loot pot is not loaded after login (not built yet)");
 }
 
 services::EventBus* UserDatabaseSystem::Bus() const {
@@ -109,7 +118,8 @@ services::EventBus* UserDatabaseSystem::Bus() const {
 }
 
 void UserDatabaseSystem::ReleaseLocks() {
-    if (!_locked) return;
+    if (!_locked)
+        return;
     _locked = false;
     if (services::EventBus* bus = Bus()) {
         bus->Unlock<MonstersChangedEvent>(_eventKey);
@@ -119,20 +129,30 @@ void UserDatabaseSystem::ReleaseLocks() {
 }
 
 void UserDatabaseSystem::Dispose() {
-    if (_disposed) return;
+    if (_disposed)
+        return;
     _disposed = true;
     ReleaseLocks();
     if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles) bus->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            bus->Remove(handle);
     _eventHandles.clear();
     _itemStacks->clear();
     services::ClearServiceIfMine<IUserDatabaseService>(this);
 }
 
-void UserDatabaseSystem::HandleAfterLogoutEvent() { Dispose(); }
-void UserDatabaseSystem::HandleStartReautheticationEvent() { Dispose(); }
-void UserDatabaseSystem::HandleLogoutEvent() { Dispose(); }
-void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() { FetchWalletAsync().Forget(); }
+void UserDatabaseSystem::HandleAfterLogoutEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleStartReautheticationEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleLogoutEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() {
+    FetchWalletAsync().Forget();
+}
 
 // ---- error path ---------------------------------------------------------------------------
 
@@ -146,7 +166,9 @@ void UserDatabaseSystem::ErrorResponse(const std::string& errorMessage,
                         std::move(callback));
 }
 
-void UserDatabaseSystem::Reconnect() { RaiseReconnectRequest(); }
+void UserDatabaseSystem::Reconnect() {
+    RaiseReconnectRequest();
+}
 
 // ---- caches -------------------------------------------------------------------------------
 
@@ -167,147 +189,10 @@ const std::string& UserDatabaseSystem::PlayerUserId() const {
     return _account ? _account->User.Id : none;
 }
 
-// ---- operations still to be built ---------------------------------------------------------
-// Items and equipment.
+// ---- loads still to be built ------------------------------------------------------------
 
-tasks::Task<EquipItemResponse> UserDatabaseSystem::EquipItemAsync(EquipItemPayload) {
-    return NotImplemented<EquipItemResponse>("EquipItemAsync");
-}
-tasks::Task<EquipItemResponse> UserDatabaseSystem::UnequipItemAsync(EquipItemPayload) {
-    return NotImplemented<EquipItemResponse>("UnequipItemAsync");
-}
-tasks::Task<UseItemResponse> UserDatabaseSystem::UseItemAsync(UseItemPayload) {
-    return NotImplemented<UseItemResponse>("UseItemAsync");
-}
-tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ResetDnaAsync(UseItemPayload) {
-    return NotImplemented<UpdateMonsterResponse>("ResetDnaAsync");
-}
-tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::RechargeEnergyAsync(UseItemPayload) {
-    return NotImplemented<UpdateMonsterResponse>("RechargeEnergyAsync");
-}
-IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo> UserDatabaseSystem::ReturnItemStacks() {
-    throw NotImplementedYetException("ReturnItemStacks");
-}
-tasks::Task<OpenItemResponse> UserDatabaseSystem::OpenItemAsync(UseItemPayload) {
-    return NotImplemented<OpenItemResponse>("OpenItemAsync");
-}
-tasks::Task<OpenItemResponse> UserDatabaseSystem::CraftItemAsync(UseItemPayload) {
-    return NotImplemented<OpenItemResponse>("CraftItemAsync");
-}
-tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>>
-UserDatabaseSystem::FetchItemStacks() {
-    return NotImplemented<ReadOnlyMap<std::string, ItemStackDbo>>("FetchItemStacks");
-}
-tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>>
-UserDatabaseSystem::FetchEquippedItemsAsync() {
-    return NotImplemented<std::shared_ptr<ItemSlotMap>>("FetchEquippedItemsAsync");
-}
-std::shared_ptr<IUserDatabaseService::ItemSlotMap> UserDatabaseSystem::FetchEquippedItems() {
-    throw NotImplementedYetException("FetchEquippedItems");
-}
-tasks::Task<void> UserDatabaseSystem::FetchItemStacksAsync() {
-    return NotImplemented<void>("The item-stack load after login");
-}
-
-// Wallet, purchases and loot pot.
-
-tasks::Task<BuyItemResponse> UserDatabaseSystem::BuyItemAsync(BuyItemPayload) {
-    return NotImplemented<BuyItemResponse>("BuyItemAsync");
-}
-tasks::Task<std::shared_ptr<WalletDbo>> UserDatabaseSystem::FetchWalletAsync() {
-    return NotImplemented<std::shared_ptr<WalletDbo>>("FetchWalletAsync");
-}
-tasks::Task<BuyBundleResponse> UserDatabaseSystem::BuyBundleAsync(BuyBundlePayload) {
-    return NotImplemented<BuyBundleResponse>("BuyBundleAsync");
-}
-std::shared_ptr<WalletDbo> UserDatabaseSystem::FetchWallet() {
-    throw NotImplementedYetException("FetchWallet");
-}
-LootPotType UserDatabaseSystem::FetchUserReservedPot() {
-    throw NotImplementedYetException("FetchUserReservedPot");
-}
-tasks::Task<void> UserDatabaseSystem::SetLootPotTypeRpc(LootPotType) {
-    return NotImplemented<void>("SetLootPotTypeRpc");
-}
-tasks::Task<void> UserDatabaseSystem::FetchUserReservedPotAsync() {
-    return NotImplemented<void>("The reserved loot-pot load after login");
-}
-
-// Missions, match history and records.
-
-IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetRecords() {
-    throw NotImplementedYetException("GetRecords");
-}
-IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetMatchHistory() {
-    throw NotImplementedYetException("GetMatchHistory");
-}
-std::string UserDatabaseSystem::GetReferral() { throw NotImplementedYetException("GetReferral"); }
-tasks::Task<void> UserDatabaseSystem::FetchMatchHistory() {
-    return NotImplemented<void>("FetchMatchHistory");
-}
-tasks::Task<void> UserDatabaseSystem::FetchUserRecords() {
-    return NotImplemented<void>("FetchUserRecords");
-}
-tasks::Task<MissionValue> UserDatabaseSystem::FetchMissions() {
-    return NotImplemented<MissionValue>("FetchMissions");
-}
-tasks::Task<void> UserDatabaseSystem::UpdateAccountAsync() {
-    return NotImplemented<void>("UpdateAccountAsync");
-}
-
-// Leaderboards and tournaments.
-
-tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::LeaderboardCall(std::string) {
-    return NotImplemented<std::vector<LeaderboardObject>>("LeaderboardCall");
-}
-tasks::Task<LeaderboardObject> UserDatabaseSystem::LeaderboardSelfCall(std::string) {
-    return NotImplemented<LeaderboardObject>("LeaderboardSelfCall");
-}
-tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::TournamentCall(std::string) {
-    return NotImplemented<std::vector<LeaderboardObject>>("TournamentCall");
-}
-tasks::Task<LeaderboardObject> UserDatabaseSystem::TournamentSelfCall(std::string) {
-    return NotImplemented<LeaderboardObject>("TournamentSelfCall");
-}
-
-// Mail, notifications, coupon, display name and account deletion.
-
-tasks::Task<UserResponse> UserDatabaseSystem::ChangeUserDisplayName(std::string) {
-    return NotImplemented<UserResponse>("ChangeUserDisplayName");
-}
-tasks::Task<UserResponse> UserDatabaseSystem::RequestAccountDeletion() {
-    return NotImplemented<UserResponse>("RequestAccountDeletion");
-}
-tasks::Task<UserResponse> UserDatabaseSystem::ReadEmail(MailPayload) {
-    return NotImplemented<UserResponse>("ReadEmail");
-}
-tasks::Task<void> UserDatabaseSystem::RemoveNotification(gameserver::Notification) {
-    return NotImplemented<void>("RemoveNotification");
-}
-tasks::Task<RedeemCouponResponse> UserDatabaseSystem::RedeemCodeCouponAsync(CouponPayload) {
-    return NotImplemented<RedeemCouponResponse>("RedeemCodeCouponAsync");
-}
 tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
     return NotImplemented<json::Text>("GetUsersCountOnlineStatus");
-}
-
-// Change log and intro-dialogue progress.
-
-tasks::Task<void> UserDatabaseSystem::UserIntroDialogueProgression(
-    std::shared_ptr<SceneIntroDialogueProgressDbo>) {
-    return NotImplemented<void>("UserIntroDialogueProgression");
-}
-tasks::Task<IUserDatabaseService::ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
-UserDatabaseSystem::FetchIntroDialoguesProgress() {
-    return NotImplemented<ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>(
-        "FetchIntroDialoguesProgress");
-}
-tasks::Task<std::shared_ptr<ChangeLogResponse>> UserDatabaseSystem::ChangeLogAsync(
-    ChangeLogPayload) {
-    return NotImplemented<std::shared_ptr<ChangeLogResponse>>("ChangeLogAsync");
-}
-tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(std::string) {
-    return NotImplemented<std::shared_ptr<ChangeLogDbo>>("FetchChangeLog");
 }
 
 }  // namespace gorvane

@@ -60,17 +60,23 @@ using gameserver::embedded::RpcContext;
 using Json = nlohmann::json;
 using DB = UserDatabaseSystem;
 
-const char* const kAttributeNames[] = {"speed", "power", "dexterity", "focus", "strength", "health"};
+const char* const kAttributeNames[] = {"speed", "power",    "dexterity",
+                                       "focus", "strength", "health"};
 const Genesis kGeneses[] = {Genesis::Fire,  Genesis::Water, Genesis::Toxic,
                             Genesis::Earth, Genesis::Ice,   Genesis::DarkMatter};
 // The body-part layers a generated monster wears.
 const int kLayers[] = {5, 12, 17, 24};
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
-std::string NftKey(const std::string& nftId) { return DB::NftKeyPrefix + nftId; }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
+std::string NftKey(const std::string& nftId) {
+    return DB::NftKeyPrefix + nftId;
+}
 
 EmbeddedServer& ServerOf(const RpcContext& context) {
-    if (!context.Server) throw ApiResponseException(ErrorKind::Internal, "No server.");
+    if (!context.Server)
+        throw ApiResponseException(ErrorKind::Internal, "No server.");
     return *context.Server;
 }
 
@@ -90,7 +96,8 @@ template <class T>
 std::optional<T> ReadObject(const EmbeddedServer& server, const char* collection,
                             const std::string& key, const std::string& owner) {
     auto object = server.ReadStorage(collection, key, owner);
-    if (!object) return std::nullopt;
+    if (!object)
+        return std::nullopt;
     return json::FromJson<T>(object->Value);
 }
 
@@ -127,7 +134,8 @@ std::vector<std::string> InGameIds(const EmbeddedServer& server, const std::stri
     std::vector<std::string> ids;
     if (auto stored = ReadObject<DB::AccountActiveMonsters>(
             server, DB::UserInGameMonstersCollection, owner, owner))
-        for (const auto& id : stored->MonstersIds) ids.push_back(id.Str());
+        for (const auto& id : stored->MonstersIds)
+            ids.push_back(id.Str());
     return ids;
 }
 
@@ -135,7 +143,8 @@ void StoreInGameIds(EmbeddedServer& server, const std::string& owner,
                     const std::vector<std::string>& ids) {
     DB::AccountActiveMonsters stored;
     stored.MonstersIds = json::List<json::Text>::Empty();
-    for (const auto& id : ids) stored.MonstersIds.push_back(json::Text(id));
+    for (const auto& id : ids)
+        stored.MonstersIds.push_back(json::Text(id));
     WriteObject(server, owner, DB::UserInGameMonstersCollection, owner, stored);
 }
 
@@ -143,7 +152,8 @@ void StoreInGameIds(EmbeddedServer& server, const std::string& owner,
 
 Json Metadata(const EmbeddedServer& server, const std::string& userId) {
     auto account = server.FindAccount(userId);
-    if (!account) throw ApiResponseException(ErrorKind::NotFound, "Account not found.");
+    if (!account)
+        throw ApiResponseException(ErrorKind::NotFound, "Account not found.");
     Json metadata = Json::parse(account->User.Metadata, nullptr, false);
     return metadata.is_object() ? metadata : Json::object();
 }
@@ -165,10 +175,14 @@ Json TeamJson(const std::string& id, const std::string& name,
 
 const char* ModeEntry(BattleMode mode) {
     switch (mode) {
-        case BattleMode::x1: return "currentBattleTeamModeOne";
-        case BattleMode::x2: return "currentBattleTeamModeTwo";
-        case BattleMode::x3: return "currentBattleTeamModeThree";
-        default: return nullptr;
+        case BattleMode::x1:
+            return "currentBattleTeamModeOne";
+        case BattleMode::x2:
+            return "currentBattleTeamModeTwo";
+        case BattleMode::x3:
+            return "currentBattleTeamModeThree";
+        default:
+            return nullptr;
     }
 }
 
@@ -280,7 +294,8 @@ struct Handlers {
             monsters.push_back(std::move(*monster));
         }
         StoreInGameIds(server, context.UserId, ids);
-        if (asMonsters) return json::ToJson(monsters);
+        if (asMonsters)
+            return json::ToJson(monsters);
         return json::ToJson(UserResponse{true, json::Text("")});
     }
 
@@ -292,8 +307,8 @@ struct Handlers {
         const std::vector<RaceDbo> races = Races(server);
         if (races.empty())
             return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
-        const RaceDbo& race = races[static_cast<std::size_t>(
-            dice.Roll(0, static_cast<int>(races.size()) - 1))];
+        const RaceDbo& race =
+            races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
         const std::vector<std::string> abilities = AbilityIds(server);
 
         MonsterDbo monster;
@@ -347,7 +362,8 @@ struct Handlers {
         const auto body = ReadBody<RerollPayload>(payload);
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.Id.Str());
-        if (!monster) return json::ToJson(UserResponse{false, json::Text("Monster not found")});
+        if (!monster)
+            return json::ToJson(UserResponse{false, json::Text("Monster not found")});
         monster->Genesis = RollGenesis(dice);
         monster->Attributes = RollAttributes(dice);
         StoreMonster(server, context.UserId, *monster);
@@ -358,7 +374,8 @@ struct Handlers {
         const auto body = ReadBody<RenameMonsterPayload>(payload);
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
-        if (!monster) return json::ToJson(RenameMonsterResponse{false, "Monster not found"});
+        if (!monster)
+            return json::ToJson(RenameMonsterResponse{false, "Monster not found"});
         const std::string& name = body.NewNickname.Str();
         if (body.NewNickname.IsNullOrWhiteSpace())
             return json::ToJson(RenameMonsterResponse{false, "The nickname is empty"});
@@ -374,7 +391,8 @@ struct Handlers {
         const auto nftId = ReadBody<json::Text>(payload);
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, nftId.Str());
-        if (!monster) return json::ToJson(RandomizeDNAResponse{false, "Monster not found"});
+        if (!monster)
+            return json::ToJson(RandomizeDNAResponse{false, "Monster not found"});
         if (monster->Level > 1)
             return json::ToJson(RandomizeDNAResponse{false, "Only a new monster can be re-rolled"});
         if (genesis)
@@ -389,7 +407,8 @@ struct Handlers {
         const auto body = ReadBody<IncreaseAttributePayload>(payload);
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
-        if (!monster) return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
+        if (!monster)
+            return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
         float spent = 0;
         for (const auto& attribute : monster->Attributes)
             spent += attribute.BaseValue - attribute.InitialValue;
@@ -422,7 +441,8 @@ struct Handlers {
         const auto body = ReadBody<IncreaseLevelPayload>(payload);
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
-        if (!monster) return json::ToJson(IncreaseLevelResponse{false, "Monster not found"});
+        if (!monster)
+            return json::ToJson(IncreaseLevelResponse{false, "Monster not found"});
         if (monster->Xp < monster->NextLvl)
             return json::ToJson(IncreaseLevelResponse{false, "Not enough experience"});
         monster->Xp -= monster->NextLvl;
@@ -449,13 +469,16 @@ struct Handlers {
         std::set<std::string> unlocked;
         if (auto stored = ReadObject<UnlockedAbilities>(server, DB::UnlockedAbilitiesCollection,
                                                         NftKey(nftId), context.UserId))
-            for (const auto& id : stored->abilities) unlocked.insert(id.Str());
+            for (const auto& id : stored->abilities)
+                unlocked.insert(id.Str());
 
         std::vector<AbilitySlotDbo> slots(monster->Abilities.begin(), monster->Abilities.end());
         std::size_t next = 0;
         for (auto& slot : slots) {
-            if (slot.Immutable) continue;
-            if (next >= body.AbilitiesIds.size()) break;
+            if (slot.Immutable)
+                continue;
+            if (next >= body.AbilitiesIds.size())
+                break;
             const json::Text& wanted = body.AbilitiesIds[next++];
             if (!wanted.IsNullOrWhiteSpace()) {
                 if (!unlocked.count(wanted.Str())) {
@@ -500,15 +523,18 @@ struct Handlers {
             return "A team holds one to three monsters";
         std::set<std::string> seen;
         for (const auto& id : ids) {
-            if (!seen.insert(id).second) return "A monster is in the team twice";
-            if (!FindMonster(server, owner, id)) return "Unknown monster " + id;
+            if (!seen.insert(id).second)
+                return "A monster is in the team twice";
+            if (!FindMonster(server, owner, id))
+                return "Unknown monster " + id;
         }
         return std::nullopt;
     }
 
     static std::vector<std::string> Texts(const json::List<json::Text>& list) {
         std::vector<std::string> texts;
-        for (const auto& text : list) texts.push_back(text.Str());
+        for (const auto& text : list)
+            texts.push_back(text.Str());
         return texts;
     }
 
@@ -532,10 +558,9 @@ struct Handlers {
             return json::ToJson(SetBattleTeamResponse{false, nullptr, json::Text(*refusal)});
         std::string teamId = body.TeamId.Str();
         if (teamId.empty())
-            teamId = "team-" + std::to_string(
-                                   server.ListStorage(DB::BattleTeamsCollection, context.UserId)
-                                       .size() +
-                                   1);
+            teamId = "team-" +
+                     std::to_string(
+                         server.ListStorage(DB::BattleTeamsCollection, context.UserId).size() + 1);
         BattleTeamDbo team;
         team.Id = teamId;
         team.TeamName = body.TeamName.IsNull() ? json::Text("") : body.TeamName;
@@ -550,7 +575,8 @@ struct Handlers {
         EmbeddedServer& server = ServerOf(context);
         auto team = ReadObject<BattleTeamDbo>(server, DB::BattleTeamsCollection,
                                               body.CurrentBattleTeamId.Str(), context.UserId);
-        if (!team) return json::ToJson(SetBattleTeamsToBattleResponse{false, "Team not found"});
+        if (!team)
+            return json::ToJson(SetBattleTeamsToBattleResponse{false, "Team not found"});
         const char* entry = ModeEntry(body.BattleMode);
         if (!entry)
             return json::ToJson(SetBattleTeamsToBattleResponse{false, "Unknown battle mode"});
@@ -565,11 +591,13 @@ struct Handlers {
         const Json metadata = Metadata(ServerOf(context), context.UserId);
         GetLastBattleTeamResponse answer;
         auto team = metadata.find("currentBattleTeam");
-        if (team == metadata.end() || !team->is_object()) return json::ToJson(answer);
+        if (team == metadata.end() || !team->is_object())
+            return json::ToJson(answer);
         answer.Success = true;
         answer.Monsters = json::List<json::Text>::Empty();
         for (const auto& id : team->value("monsterIds", Json::array()))
-            if (id.is_string()) answer.Monsters.push_back(json::Text(id.get<std::string>()));
+            if (id.is_string())
+                answer.Monsters.push_back(json::Text(id.get<std::string>()));
         return json::ToJson(answer);
     }
 
@@ -586,8 +614,9 @@ struct Handlers {
     std::string GetDefault(const RpcContext& context) {
         const Json metadata = Metadata(ServerOf(context), context.UserId);
         auto found = metadata.find("defaultMonster");
-        const std::string id = found != metadata.end() && found->is_string() ? found->get<std::string>()
-                                                                             : std::string();
+        const std::string id = found != metadata.end() && found->is_string()
+                                   ? found->get<std::string>()
+                                   : std::string();
         return json::ToJson(UserResponse{true, json::Text(id)});
     }
 };
@@ -598,32 +627,32 @@ void PlayerDataHandlers::Install(EmbeddedServer& server) {
     auto handlers = std::make_shared<Handlers>();
     auto add = [&](std::string_view id,
                    std::string (Handlers::*handle)(const RpcContext&, const std::string&)) {
-        server.RegisterRpc(Id(id), [handlers, handle](const RpcContext& context,
-                                                      const std::string& payload) {
-            return std::optional<std::string>(((*handlers).*handle)(context, payload));
-        });
+        server.RegisterRpc(
+            Id(id), [handlers, handle](const RpcContext& context, const std::string& payload) {
+                return std::optional<std::string>(((*handlers).*handle)(context, payload));
+            });
     };
     auto addBare = [&](std::string_view id, std::string (Handlers::*handle)(const RpcContext&)) {
-        server.RegisterRpc(Id(id), [handlers, handle](const RpcContext& context,
-                                                      const std::string&) {
-            return std::optional<std::string>(((*handlers).*handle)(context));
-        });
+        server.RegisterRpc(Id(id),
+                           [handlers, handle](const RpcContext& context, const std::string&) {
+                               return std::optional<std::string>(((*handlers).*handle)(context));
+                           });
     };
     addBare(RPCSettings::GET_NFTS_FROM_WALLET_RPC_ID, &Handlers::GetNfts);
     add(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID, &Handlers::SetInGame);
     addBare(RPCSettings::GENERATE_MONSTER_RPC_ID, &Handlers::Generate);
     add(RPCSettings::REROLL_MONSTER_RPC_ID, &Handlers::Reroll);
     add(RPCSettings::RENAME_MONSTER_RPC_ID, &Handlers::Rename);
-    server.RegisterRpc(Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
-                       [handlers](const RpcContext& context, const std::string& payload) {
-                           return std::optional<std::string>(
-                               handlers->Randomize(context, payload, true));
-                       });
-    server.RegisterRpc(Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
-                       [handlers](const RpcContext& context, const std::string& payload) {
-                           return std::optional<std::string>(
-                               handlers->Randomize(context, payload, false));
-                       });
+    server.RegisterRpc(
+        Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
+        [handlers](const RpcContext& context, const std::string& payload) {
+            return std::optional<std::string>(handlers->Randomize(context, payload, true));
+        });
+    server.RegisterRpc(
+        Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
+        [handlers](const RpcContext& context, const std::string& payload) {
+            return std::optional<std::string>(handlers->Randomize(context, payload, false));
+        });
     add(RPCSettings::INCREASE_ABILITY_RPC_ID, &Handlers::IncreaseAttribute);
     add(RPCSettings::INCREASE_LEVEL_RPC_ID, &Handlers::IncreaseLevel);
     add(RPCSettings::CHANGE_ABILITY_RPC_ID, &Handlers::ChangeAbility);

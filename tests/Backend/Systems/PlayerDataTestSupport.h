@@ -22,9 +22,9 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/GameServer/Transport.h"
-#include "Platform/Tasks/Awaitables.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -82,8 +82,8 @@ class HookedTransport : public gameserver::ITransport {
 public:
     struct Hook {
         std::optional<gameserver::TransportResponse> answer;  // instead of the server's
-        bool fail = false;                                     // TransportException
-        int delayFrames = 0;                                   // extra frames before the answer
+        bool fail = false;                                    // TransportException
+        int delayFrames = 0;                                  // extra frames before the answer
     };
     using Intercept = std::function<std::optional<Hook>(const gameserver::TransportRequest&)>;
 
@@ -97,12 +97,14 @@ public:
         gameserver::TransportRequest request) override {
         requests.push_back(request);
         std::optional<Hook> hook = intercept ? intercept(request) : std::nullopt;
-        if (!hook) return _inner->SendAsync(std::move(request));
+        if (!hook)
+            return _inner->SendAsync(std::move(request));
         if (hook->fail)
             return Later(tasks::Task<gameserver::TransportResponse>::FromException(
                              std::make_exception_ptr(gameserver::TransportException("hooked"))),
                          hook->delayFrames);
-        if (hook->answer) return Later(tasks::FromResult(*hook->answer), hook->delayFrames);
+        if (hook->answer)
+            return Later(tasks::FromResult(*hook->answer), hook->delayFrames);
         return Later(_inner->SendAsync(std::move(request)), hook->delayFrames);
     }
     std::shared_ptr<gameserver::IRealtimeChannel> NewRealtimeChannel() override {
@@ -121,8 +123,10 @@ public:
     static std::string CollectionOf(const gameserver::TransportRequest& request) {
         // A listing names its collection; a read names it in its object ids.
         auto body = nlohmann::json::parse(request.Body, nullptr, false);
-        if (!body.is_object()) return {};
-        if (body.contains("Collection")) return body.value("Collection", std::string());
+        if (!body.is_object())
+            return {};
+        if (body.contains("Collection"))
+            return body.value("Collection", std::string());
         auto ids = body.find("ObjectIds");
         if (ids != body.end() && ids->is_array() && !ids->empty())
             return ids->front().value("Collection", std::string());
@@ -140,7 +144,8 @@ public:
 private:
     static tasks::Task<gameserver::TransportResponse> Later(
         tasks::Task<gameserver::TransportResponse> answer, int frames) {
-        for (int i = 0; i < frames; ++i) co_await tasks::NextFrame();
+        for (int i = 0; i < frames; ++i)
+            co_await tasks::NextFrame();
         co_return co_await answer;
     }
 
@@ -261,8 +266,8 @@ protected:
     std::shared_ptr<UserDatabaseSystem> StartService(const std::string& deviceId) {
         UserDatabaseSystem::Setup();
         bus().Invoke(SignIn(deviceId));
-        auto service = std::dynamic_pointer_cast<UserDatabaseSystem>(
-            locator().Get<IUserDatabaseService>());
+        auto service =
+            std::dynamic_pointer_cast<UserDatabaseSystem>(locator().Get<IUserDatabaseService>());
         Step(10);
         return service;
     }
@@ -280,7 +285,9 @@ protected:
         }
     }
 
-    void SetOffline() { device::SetInternetReachability(device::NetworkReachability::NotReachable); }
+    void SetOffline() {
+        device::SetInternetReachability(device::NetworkReachability::NotReachable);
+    }
     void SetUnreachable(bool on) {
         auto faults = server->Faults();
         faults.Unreachable = on;

@@ -23,8 +23,8 @@ protected:
 
     // Answers every RPC with `id` by `hook`.
     void HookRpc(const std::string& id, HookedTransport::Hook hook) {
-        transport->intercept = [id, hook](const TransportRequest& request)
-            -> std::optional<HookedTransport::Hook> {
+        transport->intercept =
+            [id, hook](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
             if (request.Operation == ops::kRpc && HookedTransport::RpcIdOf(request) == id)
                 return hook;
             return std::nullopt;
@@ -53,9 +53,9 @@ TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBefor
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamName, "Reds");
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamBattleMode, BattleMode::x2);
     // The loads that belong to the items and the loot pot are not built yet and say so.
-    ASSERT_EQ(unobserved.size(), 2u);
-    EXPECT_NE(unobserved[0].find("not implemented yet"), std::string::npos);
-    EXPECT_NE(unobserved[1].find("not implemented yet"), std::string::npos);
+    EXPECT_TRUE(logs.Contains(log::Level::Warning, "item stacks are not loaded"));
+    EXPECT_TRUE(logs.Contains(log::Level::Warning, "reserved loot pot is not loaded"));
+    EXPECT_TRUE(unobserved.empty());
 }
 
 TEST_F(UserDatabaseCoreTest, WhicheverEndingEventComesFirstDisposesTheServiceOnce) {
@@ -95,8 +95,8 @@ TEST_F(UserDatabaseCoreTest, WhicheverEndingEventComesFirstDisposesTheServiceOnc
 TEST_F(UserDatabaseCoreTest, ASecondLoginReplacesTheEntryAndTheFirstInstanceLivesOnUntilLogout) {
     auto first = StartService("device-1");
     bus().Invoke(SignIn("device-1"));
-    auto second = std::dynamic_pointer_cast<UserDatabaseSystem>(
-        locator().Get<IUserDatabaseService>());
+    auto second =
+        std::dynamic_pointer_cast<UserDatabaseSystem>(locator().Get<IUserDatabaseService>());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_FALSE(first->IsDisposed());
@@ -191,8 +191,8 @@ std::vector<RpcCase> RpcCases() {
          [](S& s) { return Answer(s.UpdateMonstersSelectedInGameAsync({})); }, "", 2},
         {"GenerateMonsterAsync", "generateMonsterForUserRpc",
          [](S& s) { return Answer(s.GenerateMonsterAsync()); }, "", 2},
-        {"RerollMonster", "rerollMonsterRpc", [](S& s) { return Answer(s.RerollMonster("7")); },
-         "", 2},
+        {"RerollMonster", "rerollMonsterRpc", [](S& s) { return Answer(s.RerollMonster("7")); }, "",
+         2},
         {"RandomizerInitialGenesisAsync", "randomizeGenesisRpc",
          [](S& s) { return Answer(s.RandomizerInitialGenesisAsync("7")); }, "\"False\"", 2},
         {"RandomizerInitialDNAPointsAsync", "randomizeAttributeRpc",
@@ -226,7 +226,8 @@ TEST_F(UserDatabaseCoreTest, AFailedCallIsReportedAndAnswersTheDefault) {
             EXPECT_EQ(auth->uploads.size(), c.reportsOnFailure);
             EXPECT_EQ(auth->uploads[0], message);
             EXPECT_TRUE(logs.Contains(std::string("file: UserDatabaseSystem:156 RpcCallAsync "
-                                                  "rpcId: ") + c.rpcId));
+                                                  "rpcId: ") +
+                                      c.rpcId));
             EXPECT_TRUE(logs.Contains("file: UserDatabaseSystem:987  errorMessage: " + message));
         }
     }
@@ -310,11 +311,12 @@ TEST_F(UserDatabaseCoreTest, TheRetryBecomesAReconnectRequestWhenTheSessionOrThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gameserver::embedded::ManualClock caseClock;
-        if (c.expired) caseClock.AdvanceSeconds(static_cast<double>(lifetime) + 1);
+        if (c.expired)
+            caseClock.AdvanceSeconds(static_cast<double>(lifetime) + 1);
         gameserver::SetSessionClock(caseClock.Seconds());
-        device::SetInternetReachability(c.online
-                                            ? device::NetworkReachability::ReachableViaLocalAreaNetwork
-                                            : device::NetworkReachability::NotReachable);
+        device::SetInternetReachability(
+            c.online ? device::NetworkReachability::ReachableViaLocalAreaNetwork
+                     : device::NetworkReachability::NotReachable);
         errors.clear();
         reconnects = 0;
         int callerRetries = 0;

@@ -13,7 +13,8 @@ namespace ops = gameserver::ops;
 
 std::vector<std::string> Ids(const std::vector<MonsterDbo>& monsters) {
     std::vector<std::string> ids;
-    for (const auto& monster : monsters) ids.push_back(monster.NftId.Str());
+    for (const auto& monster : monsters)
+        ids.push_back(monster.NftId.Str());
     return ids;
 }
 
@@ -26,7 +27,8 @@ std::vector<std::string> CacheIds(IUserDatabaseService& service) {
 
 // The key of the first object a storage read names ("" for other requests).
 std::string FirstReadKey(const TransportRequest& request) {
-    if (request.Operation != ops::kStorageRead) return {};
+    if (request.Operation != ops::kStorageRead)
+        return {};
     auto body = nlohmann::json::parse(request.Body);
     return body["ObjectIds"].empty() ? std::string() : body["ObjectIds"][0].value("Key", "");
 }
@@ -40,9 +42,10 @@ protected:
 
     // Fails the next requests that `match` selects at the transport.
     void FailWhere(std::function<bool(const TransportRequest&)> match) {
-        transport->intercept = [match](const TransportRequest& request)
-            -> std::optional<HookedTransport::Hook> {
-            if (!match(request)) return std::nullopt;
+        transport->intercept =
+            [match](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+            if (!match(request))
+                return std::nullopt;
             HookedTransport::Hook hook;
             hook.fail = true;
             return hook;
@@ -68,7 +71,8 @@ TEST(UserDatabaseSortTest, IdsCompareAsIntegersAndAnIdThatDoesNotReadNeverMoves)
     };
     for (const Case& c : cases) {
         std::vector<MonsterDbo> monsters;
-        for (const auto& id : c.ids) monsters.push_back(MonsterDbo{.NftId = id});
+        for (const auto& id : c.ids)
+            monsters.push_back(MonsterDbo{.NftId = id});
         UserDatabaseSystem::SortMonsters(monsters);
         EXPECT_EQ(Ids(monsters), c.sorted);
     }
@@ -104,9 +108,10 @@ TEST_F(UserDatabaseRosterTest, TheWalletAnswersSuccessFlagIsIgnoredButAMissingLi
     auto service = StartService("device-1");
     Await(service->FirstLoadFetchMonstersAsync(false));
     auto answerWith = [&](const std::string& payload) {
-        transport->intercept = [payload](const TransportRequest& request)
-            -> std::optional<HookedTransport::Hook> {
-            if (HookedTransport::RpcIdOf(request) != "getNFTsFromWalletRpc") return std::nullopt;
+        transport->intercept =
+            [payload](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+            if (HookedTransport::RpcIdOf(request) != "getNFTsFromWalletRpc")
+                return std::nullopt;
             HookedTransport::Hook hook;
             hook.answer = gameserver::TransportResponse{
                 200, nlohmann::json{{"Id", "getNFTsFromWalletRpc"}, {"Payload", payload}}.dump()};
@@ -166,8 +171,8 @@ TEST_F(UserDatabaseRosterTest, AMissingSingleMonsterEmptiesTheCacheAnnouncesNoth
 TEST_F(UserDatabaseRosterTest, BodyPartsFillByStoredKeyAndAMonsterWithoutThemGetsAnEmptySet) {
     auto service = StartService("device-1");
     Store(userId, "Monsters", "nftId-50", MonsterJson("50"));
-    auto monsters = Await(service->SetupMonstersBodyDbo(
-        {MonsterDbo{.NftId = "50"}, MonsterDbo{.NftId = "2"}}));
+    auto monsters =
+        Await(service->SetupMonstersBodyDbo({MonsterDbo{.NftId = "50"}, MonsterDbo{.NftId = "2"}}));
     ASSERT_EQ(monsters.size(), 2u);
     EXPECT_TRUE(monsters[0].MonsterBodyPart.Current.IsNull());
     EXPECT_EQ(monsters[1].MonsterBodyPart.Current.at(5).Id, "skin-2");
@@ -249,9 +254,10 @@ TEST_F(UserDatabaseRosterTest, WithoutStoredInGameMonstersAReloadFailsTowardsIts
 TEST_F(UserDatabaseRosterTest, OfTwoOverlappingReloadsTheOneThatCompletesLastWins) {
     auto service = StartService("device-1");
     // The reload of "10" is answered late; the reload of "2", started after it, arrives first.
-    transport->intercept = [](const TransportRequest& request)
-        -> std::optional<HookedTransport::Hook> {
-        if (FirstReadKey(request) != "nftId-10") return std::nullopt;
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (FirstReadKey(request) != "nftId-10")
+            return std::nullopt;
         HookedTransport::Hook hook;
         hook.delayFrames = 20;
         return hook;
@@ -292,7 +298,8 @@ TEST_F(UserDatabaseRosterTest, TheInGameSelectionIsStoredAndAnnouncedOrItsRefusa
     payload.MonsterId = json::List<json::Text>{"2", "10"};
     Await(service->UpdateMonstersSelectedInGameAsync(payload));
     EXPECT_EQ(completeReloads, 1);
-    EXPECT_EQ(Ids(Await(service->FetchUserInGameMonsters())), (std::vector<std::string>{"2", "10"}));
+    EXPECT_EQ(Ids(Await(service->FetchUserInGameMonsters())),
+              (std::vector<std::string>{"2", "10"}));
 
     payload.MonsterId = json::List<json::Text>{"404"};
     Await(service->UpdateMonstersSelectedInGameAsync(payload));
@@ -355,9 +362,10 @@ TEST_F(UserDatabaseRosterTest, AGeneratedMonsterIsAnnouncedForAFullReloadAndAFul
 
 TEST_F(UserDatabaseRosterTest, ARandomisationAnswersAtOnceAndTheRosterFollowsLater) {
     auto service = StartService("device-1");
-    transport->intercept = [](const TransportRequest& request)
-        -> std::optional<HookedTransport::Hook> {
-        if (HookedTransport::CollectionOf(request) != "UserInGameMonsters") return std::nullopt;
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+        if (HookedTransport::CollectionOf(request) != "UserInGameMonsters")
+            return std::nullopt;
         HookedTransport::Hook hook;
         hook.delayFrames = 15;
         return hook;
@@ -382,8 +390,8 @@ TEST_F(UserDatabaseRosterTest, AttributeLevelAndAbilityChangesHandBackTheServers
     monster["level"] = 2;
     monster["xp"] = 150;
     monster["xpToNextLevel"] = 100;
-    monster["attributes"] = {{{"initialValue", 10}, {"baseValue", 10}, {"currentValue", 10},
-                              {"id", "speed"}}};
+    monster["attributes"] = {
+        {{"initialValue", 10}, {"baseValue", 10}, {"currentValue", 10}, {"id", "speed"}}};
     monster["abilities"] = {
         {{"levelRestriction", 1}, {"immutable", true}, {"abilityId", "ab-fixed"}},
         {{"levelRestriction", 1}, {"immutable", false}, {"abilityId", ""}},
@@ -437,9 +445,9 @@ TEST_F(UserDatabaseRosterTest, UnlockedAbilitiesAreReadFromStorageOrAskedOfTheSe
 
 TEST_F(UserDatabaseRosterTest, LevelRewardsHoldTheTableOfTheFirstObjectOfTheCachedMonsters) {
     auto table = [](int level, const std::string& name) {
-        return nlohmann::json{{"monsterLevelRewardSpecs",
-                               {{std::to_string(level),
-                                 {{{"levelRequired", level}, {"name", name}, {"quant", 2}}}}}}}
+        return nlohmann::json{
+            {"monsterLevelRewardSpecs",
+             {{std::to_string(level), {{{"levelRequired", level}, {"name", name}, {"quant", 2}}}}}}}
             .dump();
     };
     Store(userId, "MonsterLevelReward", "nftId-2", table(2, "two"));
