@@ -1,5 +1,10 @@
 #include "app/ClientApp.h"
 
+#include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/AuthenticationSystem.h"
+#include "Platform/Data/DataAssets.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
@@ -44,7 +49,10 @@ const std::vector<StartupStep>& StartupSteps() {
     // register. Phase 2 (modules loaded): the per-login and per-match systems
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
-    static const std::vector<StartupStep> steps{};
+    static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
+         &AuthenticationSystem::Setup},
+    };
     return steps;
 }
 
@@ -58,7 +66,19 @@ void AddStartupSteps(engine::Engine& engine) {
         engine.AddStartup(step.phase, step.setup);
 }
 
+void PreloadSettingsAssets() {
+    if (data::SettingsRegistry::Shared().Get<ServerSettings>())
+        return;
+    const data::DataAssets assets;
+    try {
+        data::SettingsRegistry::Shared().Preload<ServerSettings>(assets);
+    } catch (const data::DataError& e) {
+        log::Error("ClientApp: {}", e.what());
+    }
+}
+
 void Boot(engine::Engine& engine) {
+    PreloadSettingsAssets();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);
