@@ -1,13 +1,17 @@
 #include "app/ClientApp.h"
 
+#include "Audio/AudioSystem.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/SettingsSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Popovers/PopoverScenes.h"
+#include "UI/Popovers/PopoverSystem.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -27,6 +31,20 @@ void BuildMainScene(engine::Scene&) {
     auto cameraObject = engine::GameObject::Create("Main Camera");
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
+
+    auto audio = engine::GameObject::Create("AudioSystem")->AddComponent<AudioSystem>();
+    const data::DataAssets assets;
+    audio->_commonButtonClick = AudioData::Load(assets, "CommonButtonClick");
+    audio->_confirmButtonClick = AudioData::Load(assets, "ConfirmButtonClick");
+    audio->_selectButtonClick = AudioData::Load(assets, "SelectButtonClick");
+    audio->_toggleIsOnClick = AudioData::Load(assets, "ToggleOnClick");
+    audio->_toggleIsOffClick = AudioData::Load(assets, "ToggleOffClick");
+
+    auto popovers = engine::GameObject::Create("PopoverSystem")->AddComponent<PopoverSystem>();
+    popovers->_errorPopoverScreenData = LoadScreenData("ErrorPopover");
+    popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
+    popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
+    popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
@@ -52,6 +70,7 @@ const std::vector<StartupStep>& StartupSteps() {
     static const std::vector<StartupStep> steps{
         {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
          &AuthenticationSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
     };
     return steps;
 }
@@ -59,6 +78,7 @@ const std::vector<StartupStep>& StartupSteps() {
 void RegisterScenes(engine::SceneManager& scenes) {
     for (const auto& scene : Scenes())
         scenes.Register(scene.name, scene.build);
+    RegisterPopoverScenes(scenes);
 }
 
 void AddStartupSteps(engine::Engine& engine) {
