@@ -2,7 +2,10 @@
 
 #include "Audio/AudioSystem.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/Analytics/AnalyticsDataFile.h"
+#include "Backend/Systems/Analytics/AnalyticsSystem.h"
 #include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -12,6 +15,8 @@
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
+#include "UI/Tutorial/IntroDialogueProgressSystem.h"
+#include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -46,6 +51,9 @@ void BuildMainScene(engine::Scene&) {
     popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
     popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
 
+    auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+    analytics->_analyticsData = LoadAnalyticsData("Default");
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
@@ -58,6 +66,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {kIntroDialogueScene, BuildIntroDialogueScene},
     };
     return scenes;
 }
@@ -71,6 +80,9 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
          &AuthenticationSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
+         IntroDialogueProgressSystem::Setup},
     };
     return steps;
 }
