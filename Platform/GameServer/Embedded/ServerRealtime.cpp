@@ -528,8 +528,9 @@ void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCo
     const Json body = message;
     for (const auto& [connectionId, presence] : match.presences) {
         if (connectionId == exceptConnection) continue;
-        if (!to.empty() && std::none_of(to.begin(), to.end(), [&](const UserPresence& p) {
-                return p.SessionId == connectionId;
+        if (!to.empty() &&
+            std::none_of(to.begin(), to.end(), [&id = connectionId](const UserPresence& p) {
+                return p.SessionId == id;
             }))
             continue;
         Deliver(connectionId, rt::kMatchData, body);
