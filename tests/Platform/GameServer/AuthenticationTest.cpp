@@ -19,7 +19,9 @@ TEST_F(AuthenticationTest, EveryPathCreatesOnceAndFindsTheSameAccountAgain) {
     };
     const std::vector<Path> paths = {
         {"device",
-         [&](bool create) { return client->AuthenticateDeviceAsync("device-0001", "guest", create, vars); }},
+         [&](bool create) {
+             return client->AuthenticateDeviceAsync("device-0001", "guest", create, vars);
+         }},
         {"email",
          [&](bool create) {
              return client->AuthenticateEmailAsync("Someone@Example.com", "password-1", "mailer",
@@ -27,7 +29,8 @@ TEST_F(AuthenticationTest, EveryPathCreatesOnceAndFindsTheSameAccountAgain) {
          }},
         {"custom",
          [&](bool create) {
-             return client->AuthenticateCustomAsync("kavrin|{\"id_token\":\"x\"}", "", create, vars);
+             return client->AuthenticateCustomAsync("kavrin|{\"id_token\":\"x\"}", "", create,
+                                                    vars);
          }},
     };
     for (const auto& path : paths) {
@@ -48,6 +51,8 @@ TEST_F(AuthenticationTest, EveryPathCreatesOnceAndFindsTheSameAccountAgain) {
         Account account = Run(client->GetAccountAsync(again));
         EXPECT_EQ(account.User.Id, created->UserId());
         EXPECT_EQ(account.User.Username, created->Username());
+        EXPECT_EQ(account.CustomId.find("id_token"), std::string::npos)
+            << "a custom id (it may carry sign-in tokens) is kept only as a digest";
     }
     EXPECT_EQ(server->FindAccount(Run(paths[1].authenticate(false))->UserId())->Email,
               "someone@example.com");
@@ -62,20 +67,40 @@ TEST_F(AuthenticationTest, RefusedSignInsAnswerWithTheirStatus) {
     };
     const std::vector<Case> cases = {
         {"wrong password",
-         [&] { return client->AuthenticateEmailAsync("taken@example.com", "wrong-password", "", false); }, 401},
+         [&] {
+             return client->AuthenticateEmailAsync("taken@example.com", "wrong-password", "",
+                                                   false);
+         },
+         401},
         {"unknown e-mail, login",
-         [&] { return client->AuthenticateEmailAsync("nobody@example.com", "right-password", "", false); }, 404},
+         [&] {
+             return client->AuthenticateEmailAsync("nobody@example.com", "right-password", "",
+                                                   false);
+         },
+         404},
         {"existing e-mail, sign-up with a wrong password",
-         [&] { return client->AuthenticateEmailAsync("taken@example.com", "other-password", "x", true); }, 401},
+         [&] {
+             return client->AuthenticateEmailAsync("taken@example.com", "other-password", "x",
+                                                   true);
+         },
+         401},
         {"sign-up with a user name in use",
-         [&] { return client->AuthenticateEmailAsync("new@example.com", "right-password", "taken", true); }, 409},
-        {"malformed e-mail", [&] { return client->AuthenticateEmailAsync("no-at-sign", "right-password"); }, 400},
-        {"short password", [&] { return client->AuthenticateEmailAsync("short@example.com", "short"); }, 400},
+         [&] {
+             return client->AuthenticateEmailAsync("new@example.com", "right-password", "taken",
+                                                   true);
+         },
+         409},
+        {"malformed e-mail",
+         [&] { return client->AuthenticateEmailAsync("no-at-sign", "right-password"); }, 400},
+        {"short password",
+         [&] { return client->AuthenticateEmailAsync("short@example.com", "short"); }, 400},
         {"empty custom id", [&] { return client->AuthenticateCustomAsync(""); }, 400},
-        {"unknown device, login", [&] { return client->AuthenticateDeviceAsync("device-9", "", false); }, 404},
+        {"unknown device, login",
+         [&] { return client->AuthenticateDeviceAsync("device-9", "", false); }, 404},
         {"wrong server key",
          [&] {
-             auto other = CreateClient(Endpoint{"http", "127.0.0.1", 7350, "wrongkey"}, server->Transport());
+             auto other =
+                 CreateClient(Endpoint{"http", "127.0.0.1", 7350, "wrongkey"}, server->Transport());
              return other->AuthenticateDeviceAsync("device-10");
          },
          401},
@@ -84,7 +109,8 @@ TEST_F(AuthenticationTest, RefusedSignInsAnswerWithTheirStatus) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ApiStatus(c.authenticate()), c.status);
     }
-    EXPECT_FALSE(server->FindUserIdByUsername("x").has_value()) << "a refused sign-up creates nothing";
+    EXPECT_FALSE(server->FindUserIdByUsername("x").has_value())
+        << "a refused sign-up creates nothing";
 }
 
 TEST_F(AuthenticationTest, AnExpiredSessionIsRefusedUntilRefreshed) {
@@ -121,8 +147,8 @@ TEST_F(AuthenticationTest, ABadOrExpiredRefreshTokenIsRefused) {
 }
 
 TEST_F(AuthenticationTest, ASessionRestoresFromItsTokensAndItsTextHidesThem) {
-    SessionPtr session = Run(client->AuthenticateEmailAsync("restore@example.com", "secret-words",
-                                                           "restorer", true, {{"GameVersion", "1.4"}}));
+    SessionPtr session = Run(client->AuthenticateEmailAsync(
+        "restore@example.com", "secret-words", "restorer", true, {{"GameVersion", "1.4"}}));
     auto restored = Session::Restore(session->AuthToken(), session->RefreshToken());
     EXPECT_EQ(restored->UserId(), session->UserId());
     EXPECT_EQ(restored->Username(), "restorer");
@@ -148,15 +174,15 @@ TEST_F(AuthenticationTest, ASessionRestoresFromItsTokensAndItsTextHidesThem) {
     EXPECT_EQ(text.find("testkey"), std::string::npos);
     EXPECT_NE(text.find("restorer"), std::string::npos);
     const std::string logged = logs.Text();
-    for (const std::string& secret :
-         {session->AuthToken(), session->RefreshToken(), std::string("secret-words"), std::string("testkey")})
+    for (const std::string& secret : {session->AuthToken(), session->RefreshToken(),
+                                      std::string("secret-words"), std::string("testkey")})
         EXPECT_EQ(logged.find(secret), std::string::npos);
 }
 
 TEST_F(AuthenticationTest, AnUnreachableServerFailsRequestsAndConnectsAsTransportFailures) {
+    Inbox<std::string> closed;
     SessionPtr session = SignInDevice("device-offline");
     auto socket = Connect(session);
-    Inbox<std::string> closed;
     socket->Closed().Add(closed.Listener());
 
     server->SetFaults({.Unreachable = true});
@@ -171,7 +197,8 @@ TEST_F(AuthenticationTest, AnUnreachableServerFailsRequestsAndConnectsAsTranspor
     } catch (const TransportException& e) {
         EXPECT_STREQ(e.what(), "The game server is unreachable");
     }
-    EXPECT_THROW(std::rethrow_exception(Failure(socket->ConnectAsync(session, false, 30))), SocketException);
+    EXPECT_THROW(std::rethrow_exception(Failure(socket->ConnectAsync(session, false, 30))),
+                 SocketException);
     EXPECT_THROW(std::rethrow_exception(Failure(socket->RpcAsync("anything"))), SocketException)
         << "a closed socket refuses requests";
 
@@ -222,7 +249,8 @@ TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
     auto world = embedded::CreateEmbeddedServer(
         std::filesystem::path(GORVANE_SOURCE_DIR) / "data/ServerWorld/Default.json",
         embedded::ServerOptions::ForTests(""));
-    auto sample = CreateClient(Endpoint{"http", "127.0.0.1", 7350, world->ServerKey()}, world->Transport());
+    auto sample =
+        CreateClient(Endpoint{"http", "127.0.0.1", 7350, world->ServerKey()}, world->Transport());
     EXPECT_FALSE(world->ServerKey().empty());
 
     SessionPtr session =
@@ -230,14 +258,16 @@ TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
     Account account = Run(sample->GetAccountAsync(session));
     EXPECT_EQ(account.User.Username, "player");
     EXPECT_EQ(Json::parse(account.Wallet).at("credits"), 500);
-    EXPECT_EQ(ApiStatus(sample->AuthenticateEmailAsync("player@example.com", "wrong-password", "", false)),
+    EXPECT_EQ(ApiStatus(sample->AuthenticateEmailAsync("player@example.com", "wrong-password", "",
+                                                       false)),
               401);
 
     auto tips = Run(sample->ListStorageObjectsAsync(session, "Tips", kSystemUserId, 100));
     EXPECT_EQ(tips.Objects.size(), 2u) << "seed files beside the world load too";
     auto version = Run(sample->RpcAsync(session, "getServerVersionRpc"));
     EXPECT_EQ(Json::parse(*version.Payload).at("response"), "0.1.0");
-    auto tournaments = Run(sample->ListTournamentsAsync(session, 0, 10, std::nullopt, std::nullopt, 1));
+    auto tournaments =
+        Run(sample->ListTournamentsAsync(session, 0, 10, std::nullopt, std::nullopt, 1));
     ASSERT_EQ(tournaments.Tournaments.size(), 1u);
     EXPECT_EQ(tournaments.Tournaments[0].EndActive - tournaments.Tournaments[0].StartActive,
               7u * 24 * 60 * 60);

@@ -18,7 +18,8 @@ TEST_F(DataTest, LeaderboardsRankPageAndListAroundAnOwner) {
                                        "name" + std::to_string(i), i);
     clock.AdvanceSeconds(1);
     server->WriteLeaderboardRecord("LEADERBOARD_WIN_OVERALL", player->UserId(), "player", 60);
-    server->WriteLeaderboardRecord("LEADERBOARD_WIN_OVERALL", player->UserId(), "player", 10);  // best kept
+    server->WriteLeaderboardRecord("LEADERBOARD_WIN_OVERALL", player->UserId(), "player",
+                                   10);  // best kept
 
     std::vector<std::size_t> pages;
     std::vector<LeaderboardRecord> all;
@@ -35,15 +36,16 @@ TEST_F(DataTest, LeaderboardsRankPageAndListAroundAnOwner) {
     EXPECT_EQ(all.front().Rank, 1);
     EXPECT_EQ(all.back().Rank, 121);
 
-    auto around = Run(client->ListLeaderboardRecordsAroundOwnerAsync(player, "LEADERBOARD_WIN_OVERALL",
-                                                                     player->UserId(), std::nullopt, 1));
+    auto around = Run(client->ListLeaderboardRecordsAroundOwnerAsync(
+        player, "LEADERBOARD_WIN_OVERALL", player->UserId(), std::nullopt, 1));
     ASSERT_EQ(around.Records.size(), 1u);
     EXPECT_EQ(around.Records[0].OwnerId, player->UserId());
     EXPECT_EQ(around.Records[0].Score, 60);
-    EXPECT_EQ(around.Records[0].Rank, 61) << "59 players scored more and the tie went to the earlier record";
+    EXPECT_EQ(around.Records[0].Rank, 61)
+        << "59 players scored more and the tie went to the earlier record";
 
-    auto nobody = Run(client->ListLeaderboardRecordsAroundOwnerAsync(player, "LEADERBOARD_WIN_OVERALL",
-                                                                     "unknown", std::nullopt, 1));
+    auto nobody = Run(client->ListLeaderboardRecordsAroundOwnerAsync(
+        player, "LEADERBOARD_WIN_OVERALL", "unknown", std::nullopt, 1));
     EXPECT_TRUE(nobody.Records.empty());
     EXPECT_EQ(ApiStatus(client->ListLeaderboardRecordsAsync(player, "NO_SUCH_BOARD")), 404);
 }
@@ -59,7 +61,8 @@ TEST_F(DataTest, TournamentsListByCategoryWithTheirRecords) {
     other.Category = 50;
     server->CreateTournament(other);
     for (int i = 0; i < 60; ++i)
-        server->WriteTournamentRecord("LEADERBOARD_TOURNAMENT", "user-" + std::to_string(i), "u", i);
+        server->WriteTournamentRecord("LEADERBOARD_TOURNAMENT", "user-" + std::to_string(i), "u",
+                                      i);
 
     auto listed = Run(client->ListTournamentsAsync(player, 0, 10, std::nullopt, std::nullopt, 1));
     ASSERT_EQ(listed.Tournaments.size(), 1u);
@@ -67,18 +70,20 @@ TEST_F(DataTest, TournamentsListByCategoryWithTheirRecords) {
     EXPECT_EQ(listed.Tournaments[0].EndActive, 1'800'000'000u);
     EXPECT_EQ(listed.Tournaments[0].Size, 60);
 
-    auto first = Run(client->ListTournamentRecordsAsync(player, "LEADERBOARD_TOURNAMENT", {}, std::nullopt, 50));
+    auto first = Run(
+        client->ListTournamentRecordsAsync(player, "LEADERBOARD_TOURNAMENT", {}, std::nullopt, 50));
     EXPECT_EQ(first.Records.size(), 50u);
     EXPECT_FALSE(first.NextCursor.empty());
-    EXPECT_EQ(ApiStatus(client->ListTournamentRecordsAsync(player, "LEADERBOARD_WIN_OVERALL")), 404);
+    EXPECT_EQ(ApiStatus(client->ListTournamentRecordsAsync(player, "LEADERBOARD_WIN_OVERALL")),
+              404);
 }
 
 TEST_F(DataTest, FriendRequestsNotifyAndBecomeMutual) {
+    Inbox<Notification> buddyInbox;
+    Inbox<Notification> playerInbox;
     SessionPtr friendSession = SignInDevice("device-friend", "buddy");
     auto buddySocket = Connect(friendSession);
     auto playerSocket = Connect(player);
-    Inbox<Notification> buddyInbox;
-    Inbox<Notification> playerInbox;
     buddySocket->ReceivedNotification().Add(buddyInbox.Listener());
     playerSocket->ReceivedNotification().Add(playerInbox.Listener());
 
@@ -89,7 +94,9 @@ TEST_F(DataTest, FriendRequestsNotifyAndBecomeMutual) {
     auto pending = Run(client->ListFriendsAsync(player, std::nullopt, 100));
     ASSERT_EQ(pending.Friends.size(), 1u);
     EXPECT_EQ(pending.Friends[0].State, FriendState::InviteSent);
-    EXPECT_EQ(Run(client->ListFriendsAsync(friendSession, FriendState::InviteReceived, 100)).Friends.size(), 1u);
+    EXPECT_EQ(Run(client->ListFriendsAsync(friendSession, FriendState::InviteReceived, 100))
+                  .Friends.size(),
+              1u);
 
     Run(client->AddFriendsAsync(friendSession, {player->UserId()}));
     ASSERT_TRUE(playerInbox.WaitFor(1));
@@ -129,7 +136,8 @@ TEST_F(DataTest, PurchaseReceiptsAreValidatedOnceAndRemembered) {
     EXPECT_EQ(first.ValidatedPurchases[0].TransactionId, "GPA.1");
     EXPECT_EQ(first.ValidatedPurchases[0].ProductId, "com.brinewick.gorvane.200credits");
     EXPECT_FALSE(first.ValidatedPurchases[0].SeenBefore);
-    EXPECT_TRUE(Run(client->ValidatePurchaseGoogleAsync(player, receipt)).ValidatedPurchases[0].SeenBefore);
+    EXPECT_TRUE(
+        Run(client->ValidatePurchaseGoogleAsync(player, receipt)).ValidatedPurchases[0].SeenBefore);
     EXPECT_EQ(ApiStatus(client->ValidatePurchaseGoogleAsync(player, "not a receipt")), 400);
 }
 

@@ -72,7 +72,8 @@ protected:
     // Steps frames (letting the sockets deliver between them) until `done`.
     bool Settle(const std::function<bool()>& done, int maxFrames = 1200) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             Step();
             server->WaitForDelivery();
         }
@@ -90,7 +91,8 @@ protected:
     template <class T>
     std::exception_ptr Failure(const tasks::Task<T>& task) {
         EXPECT_TRUE(Settle([&] { return task.IsCompleted(); }));
-        if (!task.IsCompleted()) return nullptr;
+        if (!task.IsCompleted())
+            return nullptr;
         try {
             task.Result();
         } catch (...) {
@@ -104,7 +106,8 @@ protected:
     template <class T>
     int ApiStatus(const tasks::Task<T>& task) {
         try {
-            if (auto error = Failure(task)) std::rethrow_exception(error);
+            if (auto error = Failure(task))
+                std::rethrow_exception(error);
         } catch (const ApiResponseException& e) {
             return e.StatusCode();
         } catch (...) {

@@ -26,8 +26,8 @@ TEST_F(RealtimeTest, ANotificationPushedLiveArrivesOnTheReceiveThreadAndIsKept) 
     ASSERT_TRUE(connected.WaitFor(1));
     EXPECT_TRUE(socket->IsConnected());
 
-    const std::string id = server->SendNotification(alice->UserId(), "Level up!", R"({"type":21})", 1,
-                                                    bob->UserId());
+    const std::string id =
+        server->SendNotification(alice->UserId(), "Level up!", R"({"type":21})", 1, bob->UserId());
     ASSERT_TRUE(received.WaitFor(1));
     const Notification live = received.Items()[0];
     EXPECT_EQ(live.Id, id);
@@ -45,7 +45,8 @@ TEST_F(RealtimeTest, ANotificationPushedLiveArrivesOnTheReceiveThreadAndIsKept) 
     ASSERT_EQ(stored.Notifications.size(), 1u) << "only persistent notifications are kept";
     Run(client->DeleteNotificationsAsync(alice, {id}));
     EXPECT_TRUE(Run(client->ListNotificationsAsync(alice, 100)).Notifications.empty());
-    EXPECT_THROW(server->SendNotification(alice->UserId(), "Bad", "not json", 1), ApiResponseException);
+    EXPECT_THROW(server->SendNotification(alice->UserId(), "Bad", "not json", 1),
+                 ApiResponseException);
 }
 
 TEST_F(RealtimeTest, NotificationListingPagesWithACacheableCursor) {
@@ -74,10 +75,10 @@ TEST_F(RealtimeTest, NotificationListingPagesWithACacheableCursor) {
 }
 
 TEST_F(RealtimeTest, ASocketFailsRequestsWhenNotConnectedAndWhenTheServerClosesIt) {
+    Inbox<std::string> closed;
     auto socket = client->NewSocket();
     EXPECT_THROW(std::rethrow_exception(Failure(socket->RpcAsync("x"))), SocketException);
 
-    Inbox<std::string> closed;
     socket->Closed().Add(closed.Listener());
     Run(socket->ConnectAsync(alice, false, 30));
     server->SetFaults({.AnswerDelayFrames = 100});
@@ -108,10 +109,11 @@ TEST_F(RealtimeTest, AClosedSocketNotifiesOnceAndConnectsAgain) {
     EXPECT_EQ(server->ConnectionCount(), 1u);
 }
 
-TEST_F(RealtimeTest, StatusPresenceReachesFollowers) {
+TEST_F(RealtimeTest, StatusPresenceAndStreamNoticesReachTheirUsers) {
+    Inbox<StatusPresenceEvent> presence;
+    Inbox<StreamState> stream;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    Inbox<StatusPresenceEvent> presence;
     aliceSocket->ReceivedStatusPresence().Add(presence.Listener());
 
     Status followed = Run(aliceSocket->FollowUsersAsync({bob->UserId()}));
@@ -128,13 +130,19 @@ TEST_F(RealtimeTest, StatusPresenceReachesFollowers) {
     ASSERT_TRUE(presence.WaitFor(2));
     EXPECT_EQ(presence.Items()[1].Leaves.size(), 1u);
     EXPECT_EQ(server->OnlineUserCount(), 0);
+
+    aliceSocket->ReceivedStreamState().Add(stream.Listener());
+    server->SendStreamState(alice->UserId(), StreamState{{2, "lobby", "", ""}, {}, "busy"});
+    ASSERT_TRUE(stream.WaitFor(1));
+    EXPECT_EQ(stream.Items()[0].State, "busy");
+    EXPECT_EQ(stream.Items()[0].Stream.Subject, "lobby");
 }
 
 TEST_F(RealtimeTest, ChatMessagesReachMembersAndPersistentOnesArePagedBack) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<ChannelMessage> bobReceived;
     Inbox<ChannelPresenceEvent> alicePresence;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     bobSocket->ReceivedChannelMessage().Add(bobReceived.Listener());
     aliceSocket->ReceivedChannelPresence().Add(alicePresence.Listener());
 
@@ -154,20 +162,24 @@ TEST_F(RealtimeTest, ChatMessagesReachMembersAndPersistentOnesArePagedBack) {
 
     // A direct channel joined with persistence keeps its history; 200 messages are
     // read back as two full pages and an empty one.
-    Channel direct = Run(aliceSocket->JoinChatAsync(bob->UserId(), ChannelType::DirectMessage, true, true));
+    Channel direct =
+        Run(aliceSocket->JoinChatAsync(bob->UserId(), ChannelType::DirectMessage, true, true));
     const auto [one, two] = std::minmax(alice->UserId(), bob->UserId());
     EXPECT_EQ(direct.Id, "4." + one + "." + two + ".");
     for (int i = 0; i < 200; ++i)
-        Run(aliceSocket->WriteChatMessageAsync(direct.Id, R"({"content":")" + std::to_string(i) + "\"}"));
+        Run(aliceSocket->WriteChatMessageAsync(direct.Id,
+                                               R"({"content":")" + std::to_string(i) + "\"}"));
     std::vector<std::size_t> pages;
     std::string cursor;
     std::string lastContent;
     for (;;) {
         auto page = Run(client->ListChannelMessagesAsync(bob, direct.Id, 100, true, cursor));
         pages.push_back(page.Messages.size());
-        if (!page.Messages.empty()) lastContent = page.Messages.back().Content;
+        if (!page.Messages.empty())
+            lastContent = page.Messages.back().Content;
         cursor = page.CacheableCursor;
-        if (page.Messages.size() != 100) break;
+        if (page.Messages.size() != 100)
+            break;
     }
     EXPECT_EQ(pages, (std::vector<std::size_t>{100, 100, 0}));
     EXPECT_EQ(lastContent, R"({"content":"199"})");
@@ -192,11 +204,11 @@ public:
 };
 
 TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<MatchState> aliceStates;
     Inbox<MatchState> bobStates;
     Inbox<MatchPresenceEvent> alicePresence;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     aliceSocket->ReceivedMatchState().Add(aliceStates.Listener());
     bobSocket->ReceivedMatchState().Add(bobStates.Listener());
     aliceSocket->ReceivedMatchPresence().Add(alicePresence.Listener());
@@ -226,9 +238,10 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
 
     // Scripted: the handler registered by name answers.
     server->RegisterMatchHandler("echo", [](const auto&) { return std::make_unique<EchoMatch>(); });
-    server->RegisterRpc("createMatchRpc", [](const embedded::RpcContext& context, const std::string&) {
-        return context.Server->CreateMatch("echo");
-    });
+    server->RegisterRpc("createMatchRpc",
+                        [](const embedded::RpcContext& context, const std::string&) {
+                            return context.Server->CreateMatch("echo");
+                        });
     const std::string scripted = *Run(aliceSocket->RpcAsync("createMatchRpc")).Payload;
     EXPECT_TRUE(Run(aliceSocket->JoinMatchAsync(scripted)).Authoritative);
     ASSERT_TRUE(aliceStates.WaitFor(1));
@@ -239,7 +252,8 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
     EXPECT_EQ(aliceStates.Items()[1].OpCode, 108);
     EXPECT_EQ(aliceStates.Items()[1].State, "\"\"");
 
-    EXPECT_EQ(ApiStatus(bobSocket->SendMatchStateAsync(scripted, 8, "{}")), 403) << "bob never joined";
+    EXPECT_EQ(ApiStatus(bobSocket->SendMatchStateAsync(scripted, 8, "{}")), 403)
+        << "bob never joined";
     EXPECT_EQ(ApiStatus(bobSocket->JoinMatchAsync("no-such-match")), 404);
     Run(aliceSocket->LeaveMatchAsync(relayed));
     Run(bobSocket->LeaveMatchAsync(relayed));
@@ -247,17 +261,43 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
     EXPECT_TRUE(server->MatchExists(scripted));
 }
 
+class FailingMatch final : public embedded::IMatchHandler {
+public:
+    void OnJoin(embedded::MatchContext&, const UserPresence&) override {
+        throw std::runtime_error("join script");
+    }
+    void OnLeave(embedded::MatchContext&, const UserPresence&) override {
+        throw std::runtime_error("leave script");
+    }
+    void OnState(embedded::MatchContext&, const MatchState&) override {
+        throw std::runtime_error("state script");
+    }
+};
+
+TEST_F(RealtimeTest, AFailingMatchHandlerAnswersAnErrorAndNeverBreaksAClose) {
+    server->RegisterMatchHandler("failing",
+                                 [](const auto&) { return std::make_unique<FailingMatch>(); });
+    const std::string matchId = server->CreateMatch("failing");
+    auto socket = Connect(alice);
+    EXPECT_EQ(Run(socket->JoinMatchAsync(matchId)).MatchId, matchId);
+    EXPECT_EQ(ApiStatus(socket->SendMatchStateAsync(matchId, 1, "{}")), 500);
+    Run(socket->CloseAsync());
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+    EXPECT_TRUE(logs.Contains("leave script"));
+    EXPECT_EQ(ApiStatus(client->RpcAsync(alice, "x")), 404) << "the server still answers";
+}
+
 TEST_F(RealtimeTest, TheMatchmakerPairsTicketsAndThePairingHookDecides) {
-    auto aliceSocket = Connect(alice);
-    auto bobSocket = Connect(bob);
     Inbox<MatchmakerMatched> aliceMatched;
     Inbox<MatchmakerMatched> bobMatched;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
     aliceSocket->ReceivedMatchmakerMatched().Add(aliceMatched.Listener());
     bobSocket->ReceivedMatchmakerMatched().Add(bobMatched.Listener());
 
     const std::string query = "+properties.battleMode:3 +properties.lootPot:25000";
-    MatchmakerTicket a = Run(aliceSocket->AddMatchmakerAsync(query, 2, 2, {{"battleMode", "3"}},
-                                                             {{"lootPot", 25000}}));
+    MatchmakerTicket a = Run(
+        aliceSocket->AddMatchmakerAsync(query, 2, 2, {{"battleMode", "3"}}, {{"lootPot", 25000}}));
     Run(bobSocket->AddMatchmakerAsync("+properties.battleMode:1", 2, 2));
     Settle([] { return false; }, 5);
     EXPECT_EQ(aliceMatched.Size(), 0u) << "different queries do not pair";
@@ -272,15 +312,18 @@ TEST_F(RealtimeTest, TheMatchmakerPairsTicketsAndThePairingHookDecides) {
     EXPECT_EQ(seen.Self.NumericProperties.at("lootPot"), 25000);
     EXPECT_NE(aliceMatched.Threads()[0], std::this_thread::get_id());
     Run(aliceSocket->JoinMatchAsync(seen.MatchId));
-    EXPECT_EQ(ApiStatus(aliceSocket->RemoveMatchmakerAsync(a.Ticket)), 404) << "a matched ticket is gone";
+    EXPECT_EQ(ApiStatus(aliceSocket->RemoveMatchmakerAsync(a.Ticket)), 404)
+        << "a matched ticket is gone";
 
     // A pairing hook that never pairs leaves tickets waiting until removed.
-    server->SetMatchmakerPairing([](const auto&) { return std::vector<std::vector<embedded::MatchmakerEntry>>{}; });
+    server->SetMatchmakerPairing(
+        [](const auto&) { return std::vector<std::vector<embedded::MatchmakerEntry>>{}; });
     MatchmakerTicket c = Run(aliceSocket->AddMatchmakerAsync(query, 2, 2));
     Run(bobSocket->AddMatchmakerAsync(query, 2, 2));
     Settle([] { return false; }, 5);
     EXPECT_EQ(aliceMatched.Size(), 1u);
-    EXPECT_EQ(ApiStatus(bobSocket->RemoveMatchmakerAsync(c.Ticket)), 404) << "only its owner removes a ticket";
+    EXPECT_EQ(ApiStatus(bobSocket->RemoveMatchmakerAsync(c.Ticket)), 404)
+        << "only its owner removes a ticket";
     Run(aliceSocket->RemoveMatchmakerAsync(c.Ticket));
 }
 

@@ -9,26 +9,33 @@ namespace {
 class RpcTest : public GameServerTest {
 protected:
     RpcTest() {
-        server->RegisterRpc("echoRpc", [this](const embedded::RpcContext& context,
-                                              const std::string& payload) -> std::optional<std::string> {
-            seen.push_back(context);
-            if (payload == "\"none\"") return std::nullopt;
-            return R"({"echo":)" + (payload.empty() ? std::string("null") : payload) + "}";
-        });
-        server->RegisterRpc("refuseRpc", [](const embedded::RpcContext&, const std::string&)
-                                             -> std::optional<std::string> {
-            throw ApiResponseException(ErrorKind::InvalidArgument, "Nothing to buy.");
-        });
-        server->RegisterRpc("brokenRpc", [](const embedded::RpcContext&, const std::string&)
-                                             -> std::optional<std::string> {
-            throw std::runtime_error("inner detail");
-        });
-        session = Run(client->AuthenticateDeviceAsync("device-rpc", "caller", true, {{"DeviceOS", "Linux"}}));
+        server->RegisterRpc("echoRpc",
+                            [this](const embedded::RpcContext& context,
+                                   const std::string& payload) -> std::optional<std::string> {
+                                seen.push_back(context);
+                                if (payload == "\"none\"")
+                                    return std::nullopt;
+                                return R"({"echo":)" +
+                                       (payload.empty() ? std::string("null") : payload) + "}";
+                            });
+        server->RegisterRpc(
+            "refuseRpc",
+            [](const embedded::RpcContext&, const std::string&) -> std::optional<std::string> {
+                throw ApiResponseException(ErrorKind::InvalidArgument, "Nothing to buy.");
+            });
+        server->RegisterRpc(
+            "brokenRpc",
+            [](const embedded::RpcContext&, const std::string&) -> std::optional<std::string> {
+                throw std::runtime_error("inner detail");
+            });
+        session = Run(
+            client->AuthenticateDeviceAsync("device-rpc", "caller", true, {{"DeviceOS", "Linux"}}));
         socket = Connect(session);
     }
 
     // The same call on the HTTP channel and on the socket.
-    std::vector<tasks::Task<ApiRpc>> Both(const std::string& id, std::optional<std::string> payload) {
+    std::vector<tasks::Task<ApiRpc>> Both(const std::string& id,
+                                          std::optional<std::string> payload) {
         return {client->RpcAsync(session, id, payload), socket->RpcAsync(id, payload)};
     }
 
@@ -97,7 +104,8 @@ TEST_F(RpcTest, TheSessionFeatureAnswersTheLoginRpcs) {
     embedded::InstallSessionFeature(*server);
     Run(socket->UpdateStatusAsync("Online"));
     EXPECT_EQ(*Run(socket->RpcAsync("getUsersCountOnlineStatusRpc")).Payload, "1");
-    EXPECT_EQ(Json::parse(*Run(socket->RpcAsync("userEnterOnlineStatusRpc")).Payload).at("success"), true);
+    EXPECT_EQ(Json::parse(*Run(socket->RpcAsync("userEnterOnlineStatusRpc")).Payload).at("success"),
+              true);
     auto saved = Run(client->RpcAsync(session, "saveErrorLogsRpc", R"({"logDescription":"boom"})"));
     EXPECT_EQ(Json::parse(*saved.Payload).at("success"), true);
     EXPECT_EQ(ApiStatus(client->RpcAsync(session, "saveErrorLogsRpc", "not json")), 400);

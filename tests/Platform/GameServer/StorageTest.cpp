@@ -23,15 +23,16 @@ protected:
 };
 
 TEST_F(StorageTest, ReadsReturnOnlyWhatTheCallerMayRead) {
-    Run(client->WriteStorageObjectsAsync(
-        owner, {Object("hidden", ReadPermission::NoRead), Object("private", ReadPermission::OwnerRead),
-                Object("public", ReadPermission::PublicRead)}));
+    Run(client->WriteStorageObjectsAsync(owner, {Object("hidden", ReadPermission::NoRead),
+                                                 Object("private", ReadPermission::OwnerRead),
+                                                 Object("public", ReadPermission::PublicRead)}));
     struct Case {
         const char* key;
         bool ownerReads;
         bool otherReads;
     };
-    const Case cases[] = {{"hidden", false, false}, {"private", true, false}, {"public", true, true}};
+    const Case cases[] = {
+        {"hidden", false, false}, {"private", true, false}, {"public", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         const StorageObjectId id{"Things", c.key, owner->UserId(), ""};
@@ -57,25 +58,32 @@ TEST_F(StorageTest, AnotherUsersObjectsCannotBeChanged) {
                                                  WritePermission::NoWrite, R"({"server":true})"));
 
     // The other user's write of the same key makes an object of their own.
-    Run(client->WriteStorageObjectsAsync(other, {Object("mine", ReadPermission::PublicRead, WritePermission::OwnerWrite,
-                                                        R"({"n":2})")}));
+    Run(client->WriteStorageObjectsAsync(
+        other,
+        {Object("mine", ReadPermission::PublicRead, WritePermission::OwnerWrite, R"({"n":2})")}));
     EXPECT_EQ(server->ReadStorage("Things", "mine", owner->UserId())->Value, R"({"n":1})");
     EXPECT_EQ(server->ReadStorage("Things", "mine", other->UserId())->Value, R"({"n":2})");
 
-    EXPECT_EQ(ApiStatus(client->DeleteStorageObjectsAsync(other, {{"Things", "mine", owner->UserId(), ""}})), 403);
-    EXPECT_EQ(ApiStatus(client->WriteStorageObjectsAsync(owner, {Object("locked", ReadPermission::PublicRead)})),
+    EXPECT_EQ(ApiStatus(client->DeleteStorageObjectsAsync(
+                  other, {{"Things", "mine", owner->UserId(), ""}})),
+              403);
+    EXPECT_EQ(ApiStatus(client->WriteStorageObjectsAsync(
+                  owner, {Object("locked", ReadPermission::PublicRead)})),
               403)
         << "an object the server wrote without write permission stays the server's";
-    EXPECT_EQ(ApiStatus(client->DeleteStorageObjectsAsync(owner, {{"Things", "locked", "", ""}})), 403);
+    EXPECT_EQ(ApiStatus(client->DeleteStorageObjectsAsync(owner, {{"Things", "locked", "", ""}})),
+              403);
     EXPECT_TRUE(server->ReadStorage("Things", "mine", owner->UserId()).has_value());
-    EXPECT_EQ(server->ReadStorage("Things", "locked", owner->UserId())->Value, R"({"server":true})");
+    EXPECT_EQ(server->ReadStorage("Things", "locked", owner->UserId())->Value,
+              R"({"server":true})");
 
     Run(client->DeleteStorageObjectsAsync(owner, {{"Things", "mine", "", ""}}));
     EXPECT_FALSE(server->ReadStorage("Things", "mine", owner->UserId()).has_value());
 }
 
 TEST_F(StorageTest, WritesAreCheckedWholeBeforeAnyIsMade) {
-    const auto acks = Run(client->WriteStorageObjectsAsync(owner, {Object("a", ReadPermission::OwnerRead)}));
+    const auto acks =
+        Run(client->WriteStorageObjectsAsync(owner, {Object("a", ReadPermission::OwnerRead)}));
     ASSERT_EQ(acks.size(), 1u);
     const std::string version = acks[0].Version;
     EXPECT_EQ(acks[0].UserId, owner->UserId());
@@ -93,17 +101,20 @@ TEST_F(StorageTest, WritesAreCheckedWholeBeforeAnyIsMade) {
     const Case cases[] = {
         {"stale version", staleVersion, 409},
         {"only if new, but it exists", onlyIfNew, 409},
-        {"value not an object", Object("c", ReadPermission::OwnerRead, WritePermission::OwnerWrite, "[1]"), 400},
+        {"value not an object",
+         Object("c", ReadPermission::OwnerRead, WritePermission::OwnerWrite, "[1]"), 400},
         {"read permission out of range", badPermission, 400},
         {"empty key", Object("", ReadPermission::OwnerRead), 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ApiStatus(client->WriteStorageObjectsAsync(owner, {Object("b", ReadPermission::OwnerRead), c.bad})),
+        EXPECT_EQ(ApiStatus(client->WriteStorageObjectsAsync(
+                      owner, {Object("b", ReadPermission::OwnerRead), c.bad})),
                   c.status);
         EXPECT_FALSE(server->ReadStorage("Things", "b", owner->UserId()).has_value());
     }
-    WriteStorageObject matching = Object("a", ReadPermission::OwnerRead, WritePermission::OwnerWrite, R"({"n":9})");
+    WriteStorageObject matching =
+        Object("a", ReadPermission::OwnerRead, WritePermission::OwnerWrite, R"({"n":9})");
     matching.Version = version;
     Run(client->WriteStorageObjectsAsync(owner, {matching}));
     EXPECT_EQ(server->ReadStorage("Things", "a", owner->UserId())->Value, R"({"n":9})");
@@ -111,25 +122,31 @@ TEST_F(StorageTest, WritesAreCheckedWholeBeforeAnyIsMade) {
 
 TEST_F(StorageTest, ListingPagesFollowTheCursorToTheEnd) {
     for (int i = 0; i < 250; ++i)
-        server->WriteStorage(kSystemUserId,
-                             WriteStorageObject{"Catalogue", "item-" + std::to_string(1000 + i),
-                                                R"({"i":)" + std::to_string(i) + "}", "",
-                                                ReadPermission::PublicRead, WritePermission::NoWrite});
+        server->WriteStorage(
+            kSystemUserId,
+            WriteStorageObject{"Catalogue", "item-" + std::to_string(1000 + i),
+                               R"({"i":)" + std::to_string(i) + "}", "", ReadPermission::PublicRead,
+                               WritePermission::NoWrite});
     std::vector<std::size_t> pages;
     std::string cursor;
     std::vector<std::string> keys;
     do {
-        auto page = Run(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 100, cursor));
+        auto page =
+            Run(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 100, cursor));
         pages.push_back(page.Objects.size());
-        for (const auto& object : page.Objects) keys.push_back(object.Key);
+        for (const auto& object : page.Objects)
+            keys.push_back(object.Key);
         cursor = page.Cursor;
     } while (!cursor.empty());
     EXPECT_EQ(pages, (std::vector<std::size_t>{100, 100, 50}));
     EXPECT_EQ(keys.front(), "item-1000");
     EXPECT_EQ(keys.back(), "item-1249");
 
-    EXPECT_EQ(ApiStatus(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 101)), 400);
-    EXPECT_EQ(ApiStatus(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 10, "bogus")), 400);
+    EXPECT_EQ(ApiStatus(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 101)),
+              400);
+    EXPECT_EQ(
+        ApiStatus(client->ListStorageObjectsAsync(owner, "Catalogue", kSystemUserId, 10, "bogus")),
+        400);
 }
 
 }  // namespace

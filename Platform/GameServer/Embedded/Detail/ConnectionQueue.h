@@ -29,7 +29,8 @@ public:
     void PushClosed(std::string reason) {
         {
             std::lock_guard lock(_mutex);
-            if (_closing) return;
+            if (_closing)
+                return;
             _closing = true;
             _open->store(false);
             _items.push_back({Kind::Closed, std::move(reason)});
@@ -46,7 +47,8 @@ public:
         Item item = std::move(_items.front());
         _items.pop_front();
         _busy = true;
-        if (item.kind == Kind::Closed) _finished = true;
+        if (item.kind == Kind::Closed)
+            _finished = true;
         return item;
     }
 
@@ -62,16 +64,16 @@ public:
     // `deadline` came first.
     bool WaitIdle(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(_mutex);
-        return _idle.wait_until(lock, deadline, [this] {
-            return !_busy && (_items.empty() || _finished);
-        });
+        return _idle.wait_until(lock, deadline,
+                                [this] { return !_busy && (_items.empty() || _finished); });
     }
 
 private:
     void Push(Item item) {
         {
             std::lock_guard lock(_mutex);
-            if (_closing) return;
+            if (_closing)
+                return;
             _items.push_back(std::move(item));
         }
         _ready.notify_one();
