@@ -77,7 +77,7 @@ const std::vector<StartupStep>& StartupSteps() {
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
     static const std::vector<StartupStep> steps{
-        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem",
          &AuthenticationSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
