@@ -16,14 +16,16 @@ constexpr const char* kClassName = "CloudServicesSystem";
 void CloudServicesSystem::Setup() {
     std::shared_ptr<CloudServicesSystem> service = Provide();
     services::ServiceLocator* locator = services::ServiceLocator::Current();
-    if (!locator) return;
+    if (!locator)
+        return;
     service->SetOwningLocator(locator);
     locator->Register<ICloudServicesService>(service);
 }
 
 std::shared_ptr<CloudServicesSystem> CloudServicesSystem::Provide(
     std::shared_ptr<cloud::ICloudServices> cloudServices) {
-    if (!cloudServices) cloudServices = cloud::LocalCloudServices::CreateLocal();
+    if (!cloudServices)
+        cloudServices = cloud::LocalCloudServices::CreateLocal();
     auto service = std::make_shared<CloudServicesSystem>(std::move(cloudServices));
     service->Initialize();
     return service;
@@ -38,7 +40,8 @@ void CloudServicesSystem::Initialize() {
     if (_eventService) {
         std::weak_ptr<CloudServicesSystem> weak = weak_from_this();
         _eventHandles.Add<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-            if (auto self = weak.lock()) self->Dispose();
+            if (auto self = weak.lock())
+                self->Dispose();
         });
     }
     _initialization = InitializeAsync();
@@ -56,7 +59,8 @@ tasks::Task<void> CloudServicesSystem::InitializeAsync() {
                   kClassName);
         const int consent = prefs::Preferences::Instance()->GetInt(ConsentGivenKey, 0);
         if (consent != 0) {
-            if (services::EventBus* bus = Bus()) bus->Invoke(AfterCloudServicesEvent{});
+            if (services::EventBus* bus = Bus())
+                bus->Invoke(AfterCloudServicesEvent{});
         }
     } catch (const std::exception& e) {
         log::Error("{}: The cloud services failed to initialize with error: {}.", kClassName,

@@ -25,8 +25,8 @@ public:
     // Callers start it and do not wait.
     virtual tasks::Task<void> PlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-        std::shared_ptr<IUserDatabaseService> userdatabaseService,
-        services::EventBus* eventService, std::shared_ptr<ScreenData> introDialogueScreenData) = 0;
+        std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+        std::shared_ptr<ScreenData> introDialogueScreenData) = 0;
 };
 
 }  // namespace gorvane

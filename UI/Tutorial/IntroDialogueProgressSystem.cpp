@@ -11,7 +11,8 @@ namespace gorvane {
 
 void IntroDialogueProgressSystem::Setup() {
     services::ServiceLocator* locator = services::ServiceLocator::Current();
-    if (!locator) return;
+    if (!locator)
+        return;
     std::shared_ptr<IntroDialogueProgressSystem> service = Provide();
     service->SetOwningLocator(locator);
     locator->Register<IIntroDialogueProgressService>(service);
@@ -29,13 +30,16 @@ void IntroDialogueProgressSystem::Dispose() {
 tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
     std::shared_ptr<ScreenIntroTextSO> introDialogueData,
     std::shared_ptr<IUserDatabaseService> userdatabaseService) {
-    if (!introDialogueData) co_return false;
+    if (!introDialogueData)
+        co_return false;
     const std::string screenName = introDialogueData->ScreenName();
-    if (prefs::Preferences::Instance()->GetInt(screenName, 0) == 1) co_return false;
+    if (prefs::Preferences::Instance()->GetInt(screenName, 0) == 1)
+        co_return false;
     if (!userdatabaseService) {
         // Without the player's progress the intro could never be marked done.
-        log::Warning("IntroDialogueProgressSystem: no player data service; the intro '{}' is not shown",
-                     screenName);
+        log::Warning(
+            "IntroDialogueProgressSystem: no player data service; the intro '{}' is not shown",
+            screenName);
         co_return false;
     }
 
@@ -56,9 +60,11 @@ tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
     std::shared_ptr<ScreenIntroTextSO> introDialogueData,
     std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
     std::shared_ptr<ScreenData> introDialogueScreenData) {
-    if (!introDialogueData) co_return;
+    if (!introDialogueData)
+        co_return;
     const bool play = co_await IsPlayIntroDialogue(introDialogueData, userdatabaseService);
-    if (!play) co_return;
+    if (!play)
+        co_return;
 
     std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
     if (!ObjectExtensions::IsNullOrDestroyed(ui)) {

@@ -10,8 +10,9 @@
 
 namespace gorvane {
 
-class IntroDialogueProgressSystem : public IIntroDialogueProgressService,
-                                    public std::enable_shared_from_this<IntroDialogueProgressSystem> {
+class IntroDialogueProgressSystem
+    : public IIntroDialogueProgressService,
+      public std::enable_shared_from_this<IntroDialogueProgressSystem> {
 public:
     // Start-up phase 4: registers the instance Provide() makes.
     static void Setup();
@@ -20,10 +21,10 @@ public:
     tasks::Task<bool> IsPlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
         std::shared_ptr<IUserDatabaseService> userdatabaseService) override;
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-                                        std::shared_ptr<IUserDatabaseService> userdatabaseService,
-                                        services::EventBus* eventService,
-                                        std::shared_ptr<ScreenData> introDialogueScreenData) override;
+    tasks::Task<void> PlayIntroDialogue(
+        std::shared_ptr<ScreenIntroTextSO> introDialogueData,
+        std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+        std::shared_ptr<ScreenData> introDialogueScreenData) override;
 
     // Clears the service's locator entry.
     void Dispose();

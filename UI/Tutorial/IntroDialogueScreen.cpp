@@ -10,7 +10,8 @@ namespace gorvane {
 void IntroDialogueScreen::Setup() {
     _eventService = services::EventBus::Current();
     _userdatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_eventService || !_userdatabaseService) return;
+    if (!_eventService || !_userdatabaseService)
+        return;
 
     UIScreen::Setup();
     std::weak_ptr<IntroDialogueScreen> weak =
@@ -21,19 +22,24 @@ void IntroDialogueScreen::Setup() {
     });
     auto onClick = [weak](void (IntroDialogueScreen::*action)()) {
         return [weak, action] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed()) (self.get()->*action)();
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                (self.get()->*action)();
         };
     };
-    if (_nextScreenButton) _nextScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::NextPage));
+    if (_nextScreenButton)
+        _nextScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::NextPage));
     if (_previusScreenButton)
         _previusScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::PreviousPage));
-    if (_skipTutorialButton) _skipTutorialButton->onClick.AddListener(onClick(&IntroDialogueScreen::CloseSelf));
+    if (_skipTutorialButton)
+        _skipTutorialButton->onClick.AddListener(onClick(&IntroDialogueScreen::CloseSelf));
     if (_skipTextEffectButton) {
         _skipTextEffectButton->onClick.AddListener([weak] {
-            if (auto self = weak.lock(); self && self->_dialogueText) self->_dialogueText->StopDsiplayTextEffect();
+            if (auto self = weak.lock(); self && self->_dialogueText)
+                self->_dialogueText->StopDsiplayTextEffect();
         });
     }
-    if (gameObject()) gameObject()->SetActive(true);
+    if (gameObject())
+        gameObject()->SetActive(true);
 }
 
 void IntroDialogueScreen::HandleIntroDialogueDataEvent(const IntroDialogueDataEvent& event) {
@@ -49,7 +55,8 @@ std::string IntroDialogueScreen::CurrentPageText() const {
 }
 
 void IntroDialogueScreen::ShowCurrentPage() {
-    if (!_dialogueText) return;
+    if (!_dialogueText)
+        return;
     _dialogueText->StopDsiplayTextEffect();
     _dialogueText
         ->DisplayTextLetterByLetter(CurrentPageText(),
@@ -58,7 +65,8 @@ void IntroDialogueScreen::ShowCurrentPage() {
 }
 
 void IntroDialogueScreen::NextPage() {
-    if (!introDialogueData) return;
+    if (!introDialogueData)
+        return;
     ++_currentIndexText;
     if (_currentIndexText > static_cast<int>(introDialogueData->ScreenText().size()) - 1) {
         CloseSelf();
@@ -73,7 +81,8 @@ void IntroDialogueScreen::PreviousPage() {
 }
 
 void IntroDialogueScreen::CloseSelf() {
-    if (_closing) return;
+    if (_closing)
+        return;
     _closing = true;
     CloseSelfAsync().Forget();
 }
@@ -90,15 +99,19 @@ tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
             log::Warning("IntroDialogueScreen: storing the intro progress failed: {}", e.what());
         }
     }
-    if (!IsDestroyed()) UIScreen::CloseSelf();
+    if (!IsDestroyed())
+        UIScreen::CloseSelf();
     _closing = false;
 }
 
 void IntroDialogueScreen::Dispose() {
     _eventHandles.RemoveAll();
-    if (_dialogueText) _dialogueText->StopDsiplayTextEffect();
+    if (_dialogueText)
+        _dialogueText->StopDsiplayTextEffect();
 }
 
-void IntroDialogueScreen::OnDestroy() { _eventHandles.RemoveAll(); }
+void IntroDialogueScreen::OnDestroy() {
+    _eventHandles.RemoveAll();
+}
 
 }  // namespace gorvane

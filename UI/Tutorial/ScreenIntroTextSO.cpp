@@ -38,7 +38,8 @@ std::shared_ptr<ScreenIntroTextSO> LoadScreenIntroText(std::string_view name) {
     auto intro = std::make_shared<ScreenIntroTextSO>();
     intro->SetName(std::string(name));
     intro->_screenName = file->_screenName.Str();
-    for (const auto& page : file->_screenText) intro->_screenText.push_back(page.Str());
+    for (const auto& page : file->_screenText)
+        intro->_screenText.push_back(page.Str());
     return intro;
 }
 

@@ -8,9 +8,12 @@ namespace {
 
 // The length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
 std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0)
+        return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2)
+        return 2;
     return 1;
 }
 
@@ -36,10 +39,11 @@ std::vector<std::string> Words(const std::string& text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t space = text.find(' ', start);
-        words.push_back(text.substr(start, space == std::string::npos ? std::string::npos
-                                                                         : space - start) +
-                        " ");
-        if (space == std::string::npos) break;
+        words.push_back(
+            text.substr(start, space == std::string::npos ? std::string::npos : space - start) +
+            " ");
+        if (space == std::string::npos)
+            break;
         start = space + 1;
     }
     return words;
@@ -47,20 +51,26 @@ std::vector<std::string> Words(const std::string& text) {
 
 }  // namespace
 
-void TextEffector::Awake() { EnsureText(); }
+void TextEffector::Awake() {
+    EnsureText();
+}
 
 void TextEffector::OnDestroy() {
-    if (_cancellationTokenSource) _cancellationTokenSource->Cancel();
+    if (_cancellationTokenSource)
+        _cancellationTokenSource->Cancel();
 }
 
 void TextEffector::EnsureText() {
-    if (_text) return;
+    if (_text)
+        return;
     _text = GetComponent<ui::Label>();
-    if (!_text && gameObject()) _text = gameObject()->AddComponent<ui::Label>();
+    if (!_text && gameObject())
+        _text = gameObject()->AddComponent<ui::Label>();
 }
 
 void TextEffector::Write(const std::string& text) {
-    if (!_text) return;
+    if (!_text)
+        return;
     std::lock_guard lock(_textLock);
     _text->SetText(text);
 }
@@ -88,16 +98,19 @@ tasks::Task<void> TextEffector::Reveal(std::vector<std::string> steps,
     std::string shown;
     for (const std::string& step : steps) {
         shown += step;
-        if ((source && source->IsCancellationRequested()) || IsDestroyed()) co_return;
+        if ((source && source->IsCancellationRequested()) || IsDestroyed())
+            co_return;
         Write(shown);
         co_await tasks::WallDelay(_interval);
     }
 }
 
 void TextEffector::StopDsiplayTextEffect() {
-    if (_cancellationTokenSource) _cancellationTokenSource->Cancel();
+    if (_cancellationTokenSource)
+        _cancellationTokenSource->Cancel();
     EnsureText();
-    if (!_displayText.empty()) Write(_displayText);
+    if (!_displayText.empty())
+        Write(_displayText);
 }
 
 }  // namespace gorvane

@@ -5,13 +5,16 @@ namespace gorvane {
 void TutorialButton::Setup(int num, std::string name) {
     _button = GetComponent<ui::Button>();
     if (_button) {
-        std::weak_ptr<TutorialButton> weak = std::static_pointer_cast<TutorialButton>(shared_from_this());
+        std::weak_ptr<TutorialButton> weak =
+            std::static_pointer_cast<TutorialButton>(shared_from_this());
         _button->onClick.AddListener([weak] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed()) self->CheckCLick();
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->CheckCLick();
         });
     }
     _buttonIndex = num;
-    if (_buttonName) _buttonName->SetText(std::move(name));
+    if (_buttonName)
+        _buttonName->SetText(std::move(name));
 }
 
 void TutorialButton::CheckCLick() {
@@ -20,11 +23,13 @@ void TutorialButton::CheckCLick() {
 }
 
 void TutorialButton::DisableAllSelectedImages() {
-    if (_selectedImage && _selectedImage->gameObject()) _selectedImage->gameObject()->SetActive(false);
+    if (_selectedImage && _selectedImage->gameObject())
+        _selectedImage->gameObject()->SetActive(false);
 }
 
 void TutorialButton::EnableSelectedImage() {
-    if (_selectedImage && _selectedImage->gameObject()) _selectedImage->gameObject()->SetActive(true);
+    if (_selectedImage && _selectedImage->gameObject())
+        _selectedImage->gameObject()->SetActive(true);
 }
 
 }  // namespace gorvane

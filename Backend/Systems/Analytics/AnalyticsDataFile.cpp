@@ -17,9 +17,10 @@ struct AnalyticsDataFile {
     bool _getConversionData = false;
 
     static constexpr auto JsonMembers() {
-        return std::tuple{json::Field{&AnalyticsDataFile::_devKey, "_devKey"},
-                          json::Field{&AnalyticsDataFile::_iosAppId, "_iosAppId"},
-                          json::Field{&AnalyticsDataFile::_getConversionData, "_getConversionData"}};
+        return std::tuple{
+            json::Field{&AnalyticsDataFile::_devKey, "_devKey"},
+            json::Field{&AnalyticsDataFile::_iosAppId, "_iosAppId"},
+            json::Field{&AnalyticsDataFile::_getConversionData, "_getConversionData"}};
     }
 };
 

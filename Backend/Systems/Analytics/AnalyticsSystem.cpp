@@ -30,7 +30,8 @@ std::string HostName(const ServerSettings& settings) {
 std::string MapText(const std::map<std::string, std::string>& data) {
     std::string text;
     for (const auto& [key, value] : data) {
-        if (!text.empty()) text += ", ";
+        if (!text.empty())
+            text += ", ";
         text += key + ": " + value;
     }
     return text;
@@ -39,7 +40,8 @@ std::string MapText(const std::map<std::string, std::string>& data) {
 }  // namespace
 
 void AnalyticsSystem::Setup() {
-    if (engine::GameObject* object = gameObject()) object->DontDestroyOnLoad();
+    if (engine::GameObject* object = gameObject())
+        object->DontDestroyOnLoad();
     _owningLocator = services::ServiceLocator::Current();
     if (_owningLocator)
         _owningLocator->Register<IAnalyticsService>(
@@ -47,13 +49,16 @@ void AnalyticsSystem::Setup() {
 
     _eventService = services::EventBus::Current();
     _serverSettings = data::SettingsRegistry::Shared().Get<ServerSettings>();
-    if (!_eventService) return;
+    if (!_eventService)
+        return;
 
     // The listeners hold the system weakly: a delivery after its destruction does nothing.
-    std::weak_ptr<AnalyticsSystem> weak = std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
+    std::weak_ptr<AnalyticsSystem> weak =
+        std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
     auto bind = [weak]<class E>(void (AnalyticsSystem::*handler)(const E&)) {
         return std::function<void(const E&)>([weak, handler](const E& event) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed()) (self.get()->*handler)(event);
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                (self.get()->*handler)(event);
         });
     };
     _eventHandles.Add<AfterLoginEvent>(bind(&AnalyticsSystem::HandleAfterLoginEvent));
@@ -80,16 +85,19 @@ void AnalyticsSystem::HandleAfterCloudServicesEvent(const AfterCloudServicesEven
     InitializeCloudAnalytics();
 
     _missionAnalytics = std::make_shared<MissionsAnalytics>();
-    std::weak_ptr<AnalyticsSystem> weak = std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
+    std::weak_ptr<AnalyticsSystem> weak =
+        std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
     _missionAnalytics->OnMissionEndedCompleted().Add([weak](const MissionDbo& mission) {
-        if (auto self = weak.lock()) self->SendBattleMissionEndedEndedReport(mission);
+        if (auto self = weak.lock())
+            self->SendBattleMissionEndedEndedReport(mission);
     });
 
     InitializeAttributionAnalytics();
 }
 
 void AnalyticsSystem::InitializeCloudAnalytics() {
-    if (!_productAnalytics) _productAnalytics = analytics::LocalProductAnalytics::CreateLocal();
+    if (!_productAnalytics)
+        _productAnalytics = analytics::LocalProductAnalytics::CreateLocal();
     log::Info("{}: Started Analytics with user ID: {}", kClassName, _productAnalytics->UserId());
     try {
         CloudAnalyticsGiveConsent();
@@ -106,7 +114,8 @@ void AnalyticsSystem::CloudAnalyticsGiveConsent() {
 }
 
 void AnalyticsSystem::InitializeAttributionAnalytics() {
-    if (!_attribution) _attribution = analytics::LocalAttribution::CreateLocal();
+    if (!_attribution)
+        _attribution = analytics::LocalAttribution::CreateLocal();
     _attributionAnalytics = std::make_shared<AttributionAnalyticsEvent>(_attribution);
     _attribution->SetDebugMode(false);
     _attribution->InAppResponses().Add(&AnalyticsSystem::AttributionOnInAppResponse);
@@ -132,8 +141,10 @@ void AnalyticsSystem::AttributionConsentAccepted() {
 
 void AnalyticsSystem::HandleAfterLoginEvent(const AfterLoginEvent& event) {
     log::Info("{}: AuthenticationUserEvent]", kClassName);
-    if (event.Session) _authenticateUserId = event.Session->UserId();
-    if (!_serverSettings) _serverSettings = data::SettingsRegistry::Shared().Get<ServerSettings>();
+    if (event.Session)
+        _authenticateUserId = event.Session->UserId();
+    if (!_serverSettings)
+        _serverSettings = data::SettingsRegistry::Shared().Get<ServerSettings>();
     const std::string hostName = _serverSettings ? HostName(*_serverSettings) : std::string();
     ForEachSink([&](IAnalyticsEvent& sink) {
         sink.RecordAuthenticationUser(_authenticateUserId, hostName);
@@ -141,7 +152,8 @@ void AnalyticsSystem::HandleAfterLoginEvent(const AfterLoginEvent& event) {
 }
 
 void AnalyticsSystem::HandleFinishedLoadingEvent(const FinishedLoadingEvent& event) {
-    if (event.Screen() == ScreensRecorded::none) return;
+    if (event.Screen() == ScreensRecorded::none)
+        return;
     const std::string screenName = ToString(event.Screen());
     log::Info("{}: FinishedLoadingEvent Screen:[{}] ScreenStartedEvent", kClassName, screenName);
     ForEachSink([&](IAnalyticsEvent& sink) {
@@ -177,10 +189,12 @@ void AnalyticsSystem::HandleAfterBuyWheelTicketEvent(const AfterBuyWheelTicketEv
     log::Info("{}: BuyWheelTicketEvent", kClassName);
 }
 
-void AnalyticsSystem::HandleEndMatchMessageReceivedEvent(const EndMatchMessageReceivedEvent& event) {
+void AnalyticsSystem::HandleEndMatchMessageReceivedEvent(
+    const EndMatchMessageReceivedEvent& event) {
     log::Info("{}: EndMatch ReceivedEvent", kClassName);
     const auto& missions = event.Message.MissionDbo;
-    if (missions.IsNullOrEmpty() || !_missionAnalytics) return;
+    if (missions.IsNullOrEmpty() || !_missionAnalytics)
+        return;
     _missionAnalytics->UpdateMission(std::vector<MissionDbo>(missions.begin(), missions.end()));
 }
 
@@ -202,15 +216,15 @@ void AnalyticsSystem::SendBattleMissionEndedEndedReport(const MissionDbo& missio
 // ---- the attribution service's answers ----
 
 void AnalyticsSystem::AttributionOnRequestResponse(const analytics::AttributionResponse& response) {
-    analytics::AttributionLog(fmt::format("{}: OnRequest", kClassName),
-                              fmt::format("status code: {} error: {}", response.statusCode,
-                                          response.errorDescription));
+    analytics::AttributionLog(
+        fmt::format("{}: OnRequest", kClassName),
+        fmt::format("status code: {} error: {}", response.statusCode, response.errorDescription));
 }
 
 void AnalyticsSystem::AttributionOnInAppResponse(const analytics::AttributionResponse& response) {
-    analytics::AttributionLog(fmt::format("{}: OnInApp", kClassName),
-                              fmt::format("status code: {} error: {}", response.statusCode,
-                                          response.errorDescription));
+    analytics::AttributionLog(
+        fmt::format("{}: OnInApp", kClassName),
+        fmt::format("status code: {} error: {}", response.statusCode, response.errorDescription));
 }
 
 void AnalyticsSystem::OnConversionDataSuccess(const std::map<std::string, std::string>& data) {

@@ -91,8 +91,10 @@ private:
     // Each present sink, product analytics first.
     template <class F>
     void ForEachSink(F&& record) {
-        if (_cloudAnalytics) record(*_cloudAnalytics);
-        if (_attributionAnalytics) record(*_attributionAnalytics);
+        if (_cloudAnalytics)
+            record(*_cloudAnalytics);
+        if (_attributionAnalytics)
+            record(*_attributionAnalytics);
     }
 
     std::shared_ptr<IAnalyticsEvent> _attributionAnalytics;

@@ -25,7 +25,9 @@ EventParameters UserParameters(const AnalyticsUserId& authenticateUserId) {
     return parameters;
 }
 
-const char* BoolText(bool value) { return value ? "True" : "False"; }
+const char* BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace
 
@@ -71,8 +73,7 @@ void AttributionAnalyticsEvent::RecordScreenStarted(const AnalyticsUserId& authe
 
 void AttributionAnalyticsEvent::RecordScreenEnded(const AnalyticsUserId& authenticateUserId,
                                                   const std::string& nameScreen,
-                                                  const std::string& reasonToClose,
-                                                  float timeSpend,
+                                                  const std::string& reasonToClose, float timeSpend,
                                                   const std::string& detailAction) {
     EventParameters parameters = UserParameters(authenticateUserId);
     parameters.SetString("screen_name", nameScreen);

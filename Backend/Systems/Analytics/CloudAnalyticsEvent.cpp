@@ -23,17 +23,23 @@ std::string ItemTypeOf(const purchasing::Product& product) {
 // The payout's quantity truncated to a whole number, or 1 when the product has none.
 std::int64_t ItemAmountOf(const purchasing::Product& product) {
     const auto& payout = product.definition.payout;
-    if (!payout) return 1;
+    if (!payout)
+        return 1;
     const double quantity = std::trunc(payout->quantity);
-    if (!std::isfinite(quantity)) return 0;
-    if (quantity >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (quantity <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    if (!std::isfinite(quantity))
+        return 0;
+    if (quantity >= 9.2e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (quantity <= -9.2e18)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(quantity);
 }
 
 }  // namespace
 
-std::string IapTransactionName(const std::string& productName) { return "IAP - " + productName; }
+std::string IapTransactionName(const std::string& productName) {
+    return "IAP - " + productName;
+}
 
 CloudAnalyticsEvent::CloudAnalyticsEvent(std::shared_ptr<analytics::IProductAnalytics> service)
     : _service(std::move(service)) {}
@@ -111,8 +117,8 @@ void CloudAnalyticsEvent::RecordBuyWheelTicketTransaction(const std::string& pro
     event.realCurrencySpent = analytics::RealCurrency{
         currency, _service->ConvertToMinorCurrencyUnits(
                       currency, iapProduct.metadata.localizedPrice.ToDouble())};
-    event.itemsReceived.push_back(analytics::TransactionItem{productName, ItemTypeOf(iapProduct),
-                                                             ItemAmountOf(iapProduct)});
+    event.itemsReceived.push_back(
+        analytics::TransactionItem{productName, ItemTypeOf(iapProduct), ItemAmountOf(iapProduct)});
     _service->Transaction(event);
 }
 

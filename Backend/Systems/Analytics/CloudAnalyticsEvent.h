@@ -23,9 +23,9 @@ public:
                             const std::string& missionType) override;
     void RecordScreenStarted(const AnalyticsUserId& authenticateUserId,
                              const std::string& screenName, float timeSpentLoading) override;
-    void RecordScreenEnded(const AnalyticsUserId& authenticateUserId,
-                           const std::string& nameScreen, const std::string& reasonToClose,
-                           float timeSpend, const std::string& detailAction) override;
+    void RecordScreenEnded(const AnalyticsUserId& authenticateUserId, const std::string& nameScreen,
+                           const std::string& reasonToClose, float timeSpend,
+                           const std::string& detailAction) override;
     void RecordBuyWheelTicketTransaction(const std::string& productName,
                                          const purchasing::Product& iapProduct) override;
     void RecordIapTransaction(const AnalyticsUserId& authenticateUserId,

@@ -21,21 +21,28 @@ bool Contains(const std::vector<std::string>& set, const std::string& id) {
 // document.
 std::vector<std::string> ParseIds(const std::string& text) {
     std::vector<std::string> ids;
-    if (text.empty()) return ids;
+    if (text.empty())
+        return ids;
     const nlohmann::json document = nlohmann::json::parse(text);
-    if (document.is_null()) return ids;
-    if (!document.is_array()) throw std::invalid_argument("the value is not a JSON array");
+    if (document.is_null())
+        return ids;
+    if (!document.is_array())
+        throw std::invalid_argument("the value is not a JSON array");
     for (const auto& element : document) {
-        if (!element.is_string()) throw std::invalid_argument("the array holds a value that is not a text");
+        if (!element.is_string())
+            throw std::invalid_argument("the array holds a value that is not a text");
         std::string id = element.get<std::string>();
-        if (!Contains(ids, id)) ids.push_back(std::move(id));
+        if (!Contains(ids, id))
+            ids.push_back(std::move(id));
     }
     return ids;
 }
 
 }  // namespace
 
-MissionsAnalytics::MissionsAnalytics() { LoadData(); }
+MissionsAnalytics::MissionsAnalytics() {
+    LoadData();
+}
 
 void MissionsAnalytics::LoadData() {
     auto preferences = prefs::Preferences::Instance();
@@ -53,7 +60,8 @@ void MissionsAnalytics::LoadData() {
 }
 
 void MissionsAnalytics::UpdateMission(const std::vector<MissionDbo>& missionDbos) {
-    if (missionDbos.empty()) return;
+    if (missionDbos.empty())
+        return;
     SaveAndSendCompletedMissions(missionDbos);
 }
 
@@ -69,9 +77,11 @@ void MissionsAnalytics::SaveAndSendCompletedMissions(const std::vector<MissionDb
 
     _missionsCompleted.clear();
     for (const MissionDbo& mission : missionDbos) {
-        if (!mission.Completed) continue;
+        if (!mission.Completed)
+            continue;
         const std::string& id = mission.Id.Str();
-        if (!Contains(_missionsCompleted, id)) _missionsCompleted.push_back(id);
+        if (!Contains(_missionsCompleted, id))
+            _missionsCompleted.push_back(id);
         if (!Contains(_userMissionsCompleted, id)) {
             _userMissionsCompleted.push_back(id);
             _onMissionEndedCompleted.Invoke(mission);
@@ -83,9 +93,8 @@ void MissionsAnalytics::SaveAndSendCompletedMissions(const std::vector<MissionDb
               _missionsCompleted.size());
     if (_userMissionsCompleted.size() != _missionsCompleted.size()) {
         // Ids reported earlier that this list no longer counts as completed are forgotten.
-        std::erase_if(_userMissionsCompleted, [this](const std::string& id) {
-            return !Contains(_missionsCompleted, id);
-        });
+        std::erase_if(_userMissionsCompleted,
+                      [this](const std::string& id) { return !Contains(_missionsCompleted, id); });
         log::Info("{} 2=Count {} mission current {}", kClassName, _userMissionsCompleted.size(),
                   _missionsCompleted.size());
         Save();
@@ -96,8 +105,8 @@ void MissionsAnalytics::SaveAndSendCompletedMissions(const std::vector<MissionDb
 
 void MissionsAnalytics::Save() {
     // Ids come from the server: bytes that are not UTF-8 are replaced rather than fail the save.
-    const std::string text =
-        nlohmann::json(_userMissionsCompleted).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = nlohmann::json(_userMissionsCompleted)
+                                 .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     log::Info("{} Changed {}", kClassName, text);
     prefs::Preferences::Instance()->SetString(MissionCompletedAnalytics, text);
 }

@@ -27,7 +27,9 @@ public:
     MissionsAnalytics();
 
     // Raised once for each newly completed mission.
-    services::Action<const MissionDbo&>& OnMissionEndedCompleted() { return _onMissionEndedCompleted; }
+    services::Action<const MissionDbo&>& OnMissionEndedCompleted() {
+        return _onMissionEndedCompleted;
+    }
 
     // Takes the player's missions after a match; an empty list changes nothing.
     void UpdateMission(const std::vector<MissionDbo>& missionDbos);

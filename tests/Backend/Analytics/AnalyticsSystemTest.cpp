@@ -51,7 +51,8 @@ protected:
 
     // The system in its scene object; with the fakes unless `local` (the local services).
     std::shared_ptr<AnalyticsSystem> Create(bool local = false, bool conversionData = true) {
-        auto system = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+        auto system =
+            engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
         auto analyticsData = std::make_shared<AnalyticsData>();
         analyticsData->_devKey = "dev-key-SECRET";
         analyticsData->_iosAppId = "id0001";
@@ -65,7 +66,8 @@ protected:
     }
 
     void Login(const std::string& userId) {
-        bus().Invoke(AfterLoginEvent{nullptr, std::make_shared<FakeSession>(userId), nullptr, nullptr});
+        bus().Invoke(
+            AfterLoginEvent{nullptr, std::make_shared<FakeSession>(userId), nullptr, nullptr});
     }
     // Every kind of report the service hears or is called with.
     void ReportEverything() {
@@ -78,12 +80,14 @@ protected:
     }
     std::vector<std::string> CustomNames() const {
         Strings names;
-        for (const auto& line : product->EventsOfKind("custom")) names.push_back(line.name);
+        for (const auto& line : product->EventsOfKind("custom"))
+            names.push_back(line.name);
         return names;
     }
     std::vector<std::string> AttributionNames() const {
         Strings names;
-        for (const auto& line : attribution->SentEvents()) names.push_back(line.name);
+        for (const auto& line : attribution->SentEvents())
+            names.push_back(line.name);
         return names;
     }
 
@@ -102,7 +106,8 @@ TEST_F(AnalyticsSystemTest, NothingIsRecordedBeforeConsentAndEarlierReportsAreDr
     EXPECT_TRUE(product->Events().empty());
     EXPECT_TRUE(attribution->Events().empty());
     EXPECT_EQ(product->StartDataCollectionCalls(), 0);
-    EXPECT_FALSE(prefs::Preferences::Instance()->HasKey(MissionsAnalytics::MissionCompletedAnalytics));
+    EXPECT_FALSE(
+        prefs::Preferences::Instance()->HasKey(MissionsAnalytics::MissionCompletedAnalytics));
 
     bus().Invoke(AfterCloudServicesEvent{});
     EXPECT_TRUE(system->IsStarted());
@@ -113,7 +118,8 @@ TEST_F(AnalyticsSystemTest, NothingIsRecordedBeforeConsentAndEarlierReportsAreDr
     bus().Invoke(FinishedLoadingEvent(true, ScreensRecorded::pregame, 0.5f));
     EXPECT_EQ(CustomNames(), Strings{"screenStarted"});
     EXPECT_EQ(AttributionNames(), Strings{"screen_started"});
-    EXPECT_EQ(Describe(product->EventsOfKind("custom")[0].parameters)[0], "authenticateUserId:string=u1");
+    EXPECT_EQ(Describe(product->EventsOfKind("custom")[0].parameters)[0],
+              "authenticateUserId:string=u1");
 }
 
 TEST_F(AnalyticsSystemTest, AfterConsentEveryReportReachesBothSinksInOrder) {
@@ -123,30 +129,39 @@ TEST_F(AnalyticsSystemTest, AfterConsentEveryReportReachesBothSinksInOrder) {
     bus().Invoke(FinishedLoadingEvent(true, ScreensRecorded::none, 3));
     bus().Invoke(FinishedLoadingEvent(true));
 
-    EXPECT_EQ(CustomNames(),
-              (Strings{"authenticationUser", "screenStarted", "screenEnded", "transactionEnded", "missionEnded"}));
-    EXPECT_EQ(AttributionNames(), (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
+    EXPECT_EQ(CustomNames(), (Strings{"authenticationUser", "screenStarted", "screenEnded",
+                                      "transactionEnded", "missionEnded"}));
+    EXPECT_EQ(AttributionNames(),
+              (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
 
     const auto custom = product->EventsOfKind("custom");
-    EXPECT_EQ(Describe(custom[0].parameters), (Strings{"authenticateUserId:string=u1", "hostName:string=Prod"}));
+    EXPECT_EQ(Describe(custom[0].parameters),
+              (Strings{"authenticateUserId:string=u1", "hostName:string=Prod"}));
     EXPECT_EQ(Describe(custom[2].parameters),
-              (Strings{"authenticateUserId:string=u1", "screenName:string=home", "reasonAction:string=click_button",
-                       "timeSpend:float=2.5", "detailAction:string=StoreButton"}));
-    EXPECT_EQ(Describe(custom[4].parameters),
-              (Strings{"authenticateUserId:string=u1", "missionName:string=Mission A", "missionId:string=A",
-                       "missionDifficultLevel:string=hard", "missionCompleted:bool=true", "missionReward:int=25",
-                       "missionStartTime:int=1000", "timeSpend:float=600", "missionType:string=battle"}));
+              (Strings{"authenticateUserId:string=u1", "screenName:string=home",
+                       "reasonAction:string=click_button", "timeSpend:float=2.5",
+                       "detailAction:string=StoreButton"}));
+    EXPECT_EQ(
+        Describe(custom[4].parameters),
+        (Strings{"authenticateUserId:string=u1", "missionName:string=Mission A",
+                 "missionId:string=A", "missionDifficultLevel:string=hard",
+                 "missionCompleted:bool=true", "missionReward:int=25", "missionStartTime:int=1000",
+                 "timeSpend:float=600", "missionType:string=battle"}));
     EXPECT_TRUE(logs.Contains("AnalyticsSystem: Transaction IAP Event [200 Credits]"));
-    EXPECT_TRUE(logs.Contains("AnalyticsSystem: FinishedLoadingEvent Screen:[home] ScreenStartedEvent"));
-    EXPECT_TRUE(logs.Contains(
-        "AnalyticsSystem: [screen: home] Screen Ended Event [reason: click_button] [timeSpent: 2.5] [detail: StoreButton]"));
+    EXPECT_TRUE(
+        logs.Contains("AnalyticsSystem: FinishedLoadingEvent Screen:[home] ScreenStartedEvent"));
+    EXPECT_TRUE(
+        logs.Contains("AnalyticsSystem: [screen: home] Screen Ended Event [reason: click_button] "
+                      "[timeSpent: 2.5] [detail: StoreButton]"));
 
     // The same match end again reports nothing; an empty or absent list leaves the tracker alone.
     bus().Invoke(EndMatch({Mission("A", true, 1000, 1600)}));
     bus().Invoke(EndMatch(json::List<MissionDbo>::Empty()));
     bus().Invoke(EndMatch(nullptr));
     EXPECT_EQ(CustomNames().size(), 5u);
-    EXPECT_EQ(prefs::Preferences::Instance()->GetString(MissionsAnalytics::MissionCompletedAnalytics), "[\"A\"]");
+    EXPECT_EQ(
+        prefs::Preferences::Instance()->GetString(MissionsAnalytics::MissionCompletedAnalytics),
+        "[\"A\"]");
 }
 
 TEST_F(AnalyticsSystemTest, TheStartHandsTheSettingsAndFullConsentToTheAttributionService) {
@@ -182,12 +197,14 @@ TEST_F(AnalyticsSystemTest, ARefusedDataCollectionLeavesOnlyTheAttributionSink) 
     auto system = Create();
     product->RefuseDataCollection("consent check said no");
     bus().Invoke(AfterCloudServicesEvent{});
-    EXPECT_TRUE(logs.Contains(log::Level::Error,
-                              "AnalyticsSystem: Error to initialize Data Collection. Error: consent check said no"));
+    EXPECT_TRUE(logs.Contains(
+        log::Level::Error,
+        "AnalyticsSystem: Error to initialize Data Collection. Error: consent check said no"));
     EXPECT_EQ(system->CloudAnalytics(), nullptr);
     ReportEverything();
     EXPECT_TRUE(product->EventsOfKind("custom").empty());
-    EXPECT_EQ(AttributionNames(), (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
+    EXPECT_EQ(AttributionNames(),
+              (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
 }
 
 TEST_F(AnalyticsSystemTest, DestroyingTheObjectRemovesTheListenersAndTheLocatorEntry) {
@@ -216,21 +233,26 @@ TEST_F(AnalyticsSystemTest, TheEventFilesCarryTheFixedNamesAndNoSecret) {
     const auto folder = device::UserDataFolder();
     Strings names;
     for (const auto& line : ReadJsonLines(folder / analytics::kAnalyticsEventsFile))
-        if (line["kind"] == "custom") names.push_back(line["name"]);
-    EXPECT_EQ(names,
-              (Strings{"authenticationUser", "screenStarted", "screenEnded", "transactionEnded", "missionEnded"}));
+        if (line["kind"] == "custom")
+            names.push_back(line["name"]);
+    EXPECT_EQ(names, (Strings{"authenticationUser", "screenStarted", "screenEnded",
+                              "transactionEnded", "missionEnded"}));
     names.clear();
     for (const auto& line : ReadJsonLines(folder / analytics::kAttributionEventsFile))
-        if (line["kind"] == "event") names.push_back(line["name"]);
-    EXPECT_EQ(names, (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
+        if (line["kind"] == "event")
+            names.push_back(line["name"]);
+    EXPECT_EQ(names,
+              (Strings{"login", "screen_started", "screen_ended", "purchase", "mission_ended"}));
 
     const std::string files = ReadText(folder / analytics::kAnalyticsEventsFile) +
                               ReadText(folder / analytics::kAttributionEventsFile);
-    for (const char* secret : {"RECEIPT-SECRET", "auth-token-SECRET", "refresh-token-SECRET", "dev-key-SECRET"}) {
+    for (const char* secret :
+         {"RECEIPT-SECRET", "auth-token-SECRET", "refresh-token-SECRET", "dev-key-SECRET"}) {
         EXPECT_EQ(files.find(secret), std::string::npos) << secret;
         EXPECT_FALSE(logs.Contains(secret)) << secret;
     }
-    for (const char* word : {"token", "password", "Token", "Password"}) EXPECT_EQ(files.find(word), std::string::npos);
+    for (const char* word : {"token", "password", "Token", "Password"})
+        EXPECT_EQ(files.find(word), std::string::npos);
 }
 
 }  // namespace

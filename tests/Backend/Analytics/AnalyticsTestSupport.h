@@ -19,7 +19,8 @@ class FakeSession : public gameserver::ISession {
 public:
     explicit FakeSession(std::string userId, std::string authToken = "auth-token-SECRET",
                          std::string refreshToken = "refresh-token-SECRET")
-        : _userId(std::move(userId)), _authToken(std::move(authToken)),
+        : _userId(std::move(userId)),
+          _authToken(std::move(authToken)),
           _refreshToken(std::move(refreshToken)) {}
 
     const std::string& AuthToken() const override { return _authToken; }
@@ -64,18 +65,22 @@ inline std::string Describe(const analytics::EventParameter& parameter) {
     std::string value = std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::optional<std::string>>) return v ? *v : "null";
-            else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
-            else return text::ToText(v);
+            if constexpr (std::is_same_v<V, std::optional<std::string>>)
+                return v ? *v : "null";
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? "true" : "false";
+            else
+                return text::ToText(v);
         },
         parameter.value);
-    return parameter.name + ":" + std::string(analytics::ParameterTypeName(parameter.Type())) + "=" +
-           value;
+    return parameter.name + ":" + std::string(analytics::ParameterTypeName(parameter.Type())) +
+           "=" + value;
 }
 
 inline std::vector<std::string> Describe(const analytics::EventParameters& parameters) {
     std::vector<std::string> described;
-    for (const auto& parameter : parameters) described.push_back(Describe(parameter));
+    for (const auto& parameter : parameters)
+        described.push_back(Describe(parameter));
     return described;
 }
 

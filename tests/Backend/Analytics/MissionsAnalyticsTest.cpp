@@ -28,11 +28,14 @@ protected:
         return tracker;
     }
     std::shared_ptr<prefs::Preferences> Prefs() { return prefs::Preferences::Instance(); }
-    std::string StoredIds() { return Prefs()->GetString(MissionsAnalytics::MissionCompletedAnalytics); }
+    std::string StoredIds() {
+        return Prefs()->GetString(MissionsAnalytics::MissionCompletedAnalytics);
+    }
     std::size_t Saves() const {
         std::size_t count = 0;
         for (const auto& entry : logs.Entries())
-            if (entry.message.find("MissionsAnalytics Changed") != std::string::npos) ++count;
+            if (entry.message.find("MissionsAnalytics Changed") != std::string::npos)
+                ++count;
         return count;
     }
 
@@ -101,7 +104,8 @@ TEST_F(MissionsAnalyticsTest, AStoredValueThatIsNotAnArrayOfTextsIsDeletedAndFor
         auto tracker = NewTracker();
         EXPECT_TRUE(tracker->UserMissionsCompleted().empty());
         EXPECT_FALSE(Prefs()->HasKey(MissionsAnalytics::MissionCompletedAnalytics));
-        EXPECT_TRUE(logs.Contains(log::Level::Error, std::string("MissionsAnalytics LoadData value: ") + stored));
+        EXPECT_TRUE(logs.Contains(log::Level::Error,
+                                  std::string("MissionsAnalytics LoadData value: ") + stored));
     }
     // "null" and empty text read as an empty set and are kept.
     for (const char* stored : {"null", "[]"}) {

@@ -14,13 +14,15 @@ namespace {
 class CloudServicesSystemTest : public testing::WorldTest {
 protected:
     CloudServicesSystemTest() {
-        bus().Subscribe<AfterCloudServicesEvent>([this](const AfterCloudServicesEvent&) { ++started; });
+        bus().Subscribe<AfterCloudServicesEvent>(
+            [this](const AfterCloudServicesEvent&) { ++started; });
     }
     void StoreConsent(int value) { prefs::Preferences::Instance()->SetInt("ConsentGiven", value); }
     std::size_t Lines(log::Level level, std::string_view text) const {
         std::size_t count = 0;
         for (const auto& entry : logs.Entries())
-            if (entry.level == level && entry.message.find(text) != std::string::npos) ++count;
+            if (entry.level == level && entry.message.find(text) != std::string::npos)
+                ++count;
         return count;
     }
 
@@ -67,11 +69,13 @@ TEST_F(CloudServicesSystemTest, AFailedInitializationIsLoggedAndRaisesNothingWha
     const auto entries = logs.Entries();
     std::size_t errors = 0;
     for (const auto& entry : entries) {
-        if (entry.level != log::Level::Error) continue;
+        if (entry.level != log::Level::Error)
+            continue;
         ++errors;
         EXPECT_EQ(entry.message.rfind("CloudServicesSystem: ", 0), 0u) << entry.message;
         const std::string ending = "no network for the cloud.";
-        EXPECT_EQ(entry.message.substr(entry.message.size() - ending.size()), ending) << entry.message;
+        EXPECT_EQ(entry.message.substr(entry.message.size() - ending.size()), ending)
+            << entry.message;
     }
     EXPECT_EQ(errors, 1u);
     EXPECT_FALSE(logs.Contains("Congratulations"));
@@ -81,7 +85,8 @@ TEST_F(CloudServicesSystemTest, AFailedInitializationIsLoggedAndRaisesNothingWha
 TEST_F(CloudServicesSystemTest, SetupRegistersAndTheFirstLogoutDisposesWithoutInitializingAgain) {
     StoreConsent(1);
     CloudServicesSystem::Setup();
-    auto service = std::dynamic_pointer_cast<CloudServicesSystem>(services::GetService<ICloudServicesService>());
+    auto service = std::dynamic_pointer_cast<CloudServicesSystem>(
+        services::GetService<ICloudServicesService>());
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->OwningLocator(), &locator());
     Await(service->Initialization());
@@ -98,7 +103,9 @@ TEST_F(CloudServicesSystemTest, SetupRegistersAndTheFirstLogoutDisposesWithoutIn
     EXPECT_EQ(service->CloudServices()->State(), cloud::ServicesInitializationState::Initialized);
     Step(3);
     EXPECT_EQ(started, 1);
-    EXPECT_EQ(analytics::testing::ReadJsonLines(device::UserDataFolder() / cloud::kCloudEventsFile).size(), 1u);
+    EXPECT_EQ(analytics::testing::ReadJsonLines(device::UserDataFolder() / cloud::kCloudEventsFile)
+                  .size(),
+              1u);
 }
 
 }  // namespace
