@@ -11,6 +11,7 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
+#include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/PopoverScenes.h"
@@ -18,7 +19,6 @@
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
 
 namespace gorvane::app {
@@ -56,7 +56,7 @@ void BuildMainScene(engine::Scene&) {
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
-    bootstrapper->_firstScreenData = LoadScreenData("Welcome");
+    bootstrapper->_firstScreenData = LoadScreenData("Authentication");
 }
 
 }  // namespace
@@ -65,7 +65,9 @@ const std::vector<SceneEntry>& Scenes() {
     static const std::vector<SceneEntry> scenes{
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
-        {kWelcomeScene, BuildWelcomeScene},
+        {kAuthenticationScene,
+         [](engine::Scene& scene) { BuildAuthenticationScene(scene, LoadScreenData("Pregame")); }},
+        {kPregameScene, BuildPregameStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
     };
     return scenes;
