@@ -54,7 +54,10 @@ services::EventBus* CloudServicesSystem::Bus() const {
 
 tasks::Task<void> CloudServicesSystem::InitializeAsync() {
     try {
-        co_await _cloudServices->InitializeAsync(std::string(k_Environment));
+        // Named, not a temporary of the co_await expression: GCC 12 destroys those twice.
+        tasks::Task<void> initialization =
+            _cloudServices->InitializeAsync(std::string(k_Environment));
+        co_await initialization;
         log::Info("{}: Congratulations!\nThe cloud services have been initialized successfully.",
                   kClassName);
         const int consent = prefs::Preferences::Instance()->GetInt(ConsentGivenKey, 0);

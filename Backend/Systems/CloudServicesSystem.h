@@ -62,7 +62,7 @@ private:
     std::shared_ptr<cloud::ICloudServices> _cloudServices;
     services::ListenerSet _eventHandles;
     // Raises nothing locked and locks nothing.
-    services::EventKey _eventKey;
+    [[maybe_unused]] services::EventKey _eventKey;
     services::EventBus* _eventService = nullptr;
     services::ServiceLocator* _owningLocator = nullptr;
     tasks::Task<void> _initialization;

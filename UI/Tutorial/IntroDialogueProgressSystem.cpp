@@ -43,8 +43,10 @@ tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
         co_return false;
     }
 
+    tasks::Task<std::shared_ptr<const IUserDatabaseService::SceneIntroDialoguesProgress>> fetch =
+        userdatabaseService->FetchIntroDialoguesProgress();
     std::shared_ptr<const IUserDatabaseService::SceneIntroDialoguesProgress> progress =
-        co_await userdatabaseService->FetchIntroDialoguesProgress();
+        co_await fetch;
     if (progress) {
         for (const auto& entry : *progress) {
             if (entry && entry->SceneName == screenName && entry->IsDone) {
@@ -62,14 +64,20 @@ tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
     std::shared_ptr<ScreenData> introDialogueScreenData) {
     if (!introDialogueData)
         co_return;
-    const bool play = co_await IsPlayIntroDialogue(introDialogueData, userdatabaseService);
+    // The arguments are copied outside the co_await expression (GCC 12 destroys its
+    // temporaries twice).
+    tasks::Task<bool> check = IsPlayIntroDialogue(introDialogueData, userdatabaseService);
+    const bool play = co_await check;
     if (!play)
         co_return;
 
     std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
     if (!ObjectExtensions::IsNullOrDestroyed(ui)) {
-        co_await ui->OpenScreenAsync(ScreenSpec{introDialogueScreenData, true, false}, false,
-                                     LoadingType::Default, true);
+        // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+        const ScreenSpec spec{introDialogueScreenData, true, false};
+        tasks::Task<std::shared_ptr<IUIScreen>> opening =
+            ui->OpenScreenAsync(spec, false, LoadingType::Default, true);
+        co_await opening;
     }
     // The bus handed in, while it is still the running world's.
     if (eventService && services::EventBus::Current() == eventService)

@@ -93,7 +93,8 @@ tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
         entry->SceneName = introDialogueData->ScreenName();
         entry->IsDone = true;
         try {
-            co_await _userdatabaseService->UserIntroDialogueProgression(entry);
+            tasks::Task<void> write = _userdatabaseService->UserIntroDialogueProgression(entry);
+            co_await write;
         } catch (const std::exception& e) {
             // The player data service reports its own failures; the dialogue still closes.
             log::Warning("IntroDialogueScreen: storing the intro progress failed: {}", e.what());

@@ -101,7 +101,8 @@ tasks::Task<void> TextEffector::Reveal(std::vector<std::string> steps,
         if ((source && source->IsCancellationRequested()) || IsDestroyed())
             co_return;
         Write(shown);
-        co_await tasks::WallDelay(_interval);
+        auto delay = tasks::WallDelay(_interval);
+        co_await delay;
     }
 }
 

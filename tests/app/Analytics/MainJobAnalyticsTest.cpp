@@ -9,6 +9,7 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Services/IAnalyticsService.h"
+#include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Analytics/Attribution.h"
 #include "Platform/Analytics/ProductAnalytics.h"
