@@ -18,6 +18,7 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
+#include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/PopoverScenes.h"
@@ -27,7 +28,6 @@
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/HomeStandInScreen.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
 
 namespace gorvane::app {
@@ -73,7 +73,7 @@ void BuildMainScene(engine::Scene&) {
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
-    bootstrapper->_firstScreenData = LoadScreenData("Welcome");
+    bootstrapper->_firstScreenData = LoadScreenData("Authentication");
 }
 
 void BuildPregame(engine::Scene& scene) {
@@ -96,7 +96,8 @@ const std::vector<SceneEntry>& Scenes() {
     static const std::vector<SceneEntry> scenes{
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
-        {kWelcomeScene, BuildWelcomeScene},
+        {kAuthenticationScene,
+         [](engine::Scene& scene) { BuildAuthenticationScene(scene, LoadScreenData("Pregame")); }},
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
