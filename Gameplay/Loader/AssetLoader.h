@@ -111,7 +111,10 @@ private:
         if (auto running = _operations.find(key); running != _operations.end()) {
             // Another request started this load: wait for the same handle.
             content::Handle<T> shared = running->second;
+            const std::uint64_t sharedGeneration = _generation;
             co_await UntilDone(shared);
+            if (sharedGeneration != _generation)
+                co_return nullptr;  // unloaded meanwhile
             co_return Outcome(shared);
         }
         auto content = content::ContentSystem::Current();
