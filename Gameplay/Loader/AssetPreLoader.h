@@ -31,8 +31,8 @@ protected:
     tasks::Task<void> PreLoadAssetsAsync(std::vector<std::string> keys) {
         if (!_assetPreloader)
             _assetPreloader = std::make_shared<content::AssetPreloader>();
-        tasks::Task<void> preload = _assetPreloader->PreloadAsync<T>(std::move(keys),
-                                                                     _onProgressUpdate);
+        tasks::Task<void> preload =
+            _assetPreloader->PreloadAsync<T>(std::move(keys), _onProgressUpdate);
         return AwaitPreload(std::move(preload));
     }
 

@@ -19,8 +19,8 @@ public:
     virtual float GetLoadingProgress() = 0;
     // Preloads every configured key as a sprite atlas; fails when one load fails.
     virtual tasks::Task<void> PreLoadConfiguredAssets() = 0;
-    // Each configured key, in the configuration's order, with its preloaded atlas. Throws std::invalid_argument when the
-    // configuration lists a key twice.
+    // Each configured key, in the configuration's order, with its preloaded atlas. Throws
+    // std::invalid_argument when the configuration lists a key twice.
     virtual AtlasMap FetchObjects() = 0;
 };
 

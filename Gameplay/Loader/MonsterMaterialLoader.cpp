@@ -27,8 +27,7 @@ IMonsterMaterialLoader::MaterialMap MonsterMaterialLoader::FetchObjects() {
         return materials;
     for (const auto& key : _assetPreLoaderConfig->AssetKeys) {
         if (materials.contains(key))
-            throw std::invalid_argument("The material key \"" + key +
-                                        "\" is configured twice");
+            throw std::invalid_argument("The material key \"" + key + "\" is configured twice");
         materials.insert_or_assign(key, GetAsset<content::Material>(key));
     }
     return materials;

@@ -11,9 +11,7 @@
 
 namespace gorvane {
 
-class MonsterMaterialLoader : public AssetPreLoader,
-                              public ILoader,
-                              public IMonsterMaterialLoader {
+class MonsterMaterialLoader : public AssetPreLoader, public ILoader, public IMonsterMaterialLoader {
 public:
     // Editor data: the material keys to preload.
     std::shared_ptr<AssetPreLoaderConfig> _assetPreLoaderConfig;

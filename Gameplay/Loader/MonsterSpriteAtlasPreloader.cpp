@@ -27,8 +27,7 @@ IMonsterSpriteAtlasLoader::AtlasMap MonsterSpriteAtlasPreloader::FetchObjects() 
         return atlases;
     for (const auto& key : _assetPreLoaderConfig->AssetKeys) {
         if (atlases.contains(key))
-            throw std::invalid_argument("The sprite atlas key \"" + key +
-                                        "\" is configured twice");
+            throw std::invalid_argument("The sprite atlas key \"" + key + "\" is configured twice");
         atlases.insert_or_assign(key, GetAsset<content::SpriteAtlas>(key));
     }
     return atlases;

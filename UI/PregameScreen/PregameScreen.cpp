@@ -159,7 +159,8 @@ tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
             .Forget();
         co_return;
     }
-    log::Info("file: PregameScreen:195 ~ _monsterLoader.SetupMonsterSpriteAtlasAndMaterials LOADED");
+    log::Info(
+        "file: PregameScreen:195 ~ _monsterLoader.SetupMonsterSpriteAtlasAndMaterials LOADED");
     if (_loadingInfoText)
         _loadingInfoText->SetText(std::string(LOADING_MONSTERS_TEXT));
     if (_monsterPersistence)

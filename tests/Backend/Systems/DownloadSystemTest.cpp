@@ -32,15 +32,14 @@ protected:
                        "atlases/" + key + ".json", AtlasJson(names));
         }
         folder.WriteCatalog();
-        server.Route("/content/",
-                     [this](const LoopbackRequest& request, LoopbackResponse& response) {
-                         http::LoopbackServer::ServeFile(folder.root(), request.path.substr(9),
-                                                         response);
-                         response.chunkSize = 1024;
-                         response.chunkDelay = 1ms;
-                         if (request.path.ends_with("AT_Part_02.json") && dropNext.exchange(false))
-                             response.dropAfter = response.body.size() / 2;
-                     });
+        server.Route(
+            "/content/", [this](const LoopbackRequest& request, LoopbackResponse& response) {
+                http::LoopbackServer::ServeFile(folder.root(), request.path.substr(9), response);
+                response.chunkSize = 1024;
+                response.chunkDelay = 1ms;
+                if (request.path.ends_with("AT_Part_02.json") && dropNext.exchange(false))
+                    response.dropAfter = response.body.size() / 2;
+            });
         content = Make(true);
         content::ContentSystem::Install(content);
         engine().application().version = kVersion;
@@ -128,8 +127,7 @@ TEST_F(DownloadSystemTest, TheCacheIsClearedOnlyWhenAStoredVersionDiffers) {
         else if (c.stored)
             EXPECT_EQ(Prefs()->GetString("LastVersion"), c.stored);
         else
-            EXPECT_FALSE(Prefs()->HasKey("LastVersion"))
-                << "nothing to download stores nothing";
+            EXPECT_FALSE(Prefs()->HasKey("LastVersion")) << "nothing to download stores nothing";
         EXPECT_EQ(CachedFileCount(), 4u);
     }
 }

@@ -27,11 +27,11 @@ TEST(AssetLoaderTrackerTest, GrowsFromZeroOrKeepsAFixedTotal) {
         bool done;
     };
     for (const Case& c : {
-             Case{0, 0, 0, 1.0f, true},     // nothing asked for yet
-             Case{0, 2, 0, 0.0f, false},    // growing: two started
+             Case{0, 0, 0, 1.0f, true},   // nothing asked for yet
+             Case{0, 2, 0, 0.0f, false},  // growing: two started
              Case{0, 2, 1, 0.5f, false},
              Case{0, 2, 2, 1.0f, true},
-             Case{4, 2, 1, 0.25f, false},   // fixed: starting adds nothing
+             Case{4, 2, 1, 0.25f, false},  // fixed: starting adds nothing
              Case{4, 0, 4, 1.0f, true},
          }) {
         std::vector<float> reported;
@@ -63,7 +63,8 @@ protected:
     AssetLoaderTest() {
         for (const char* key : {"AT_A", "AT_B", "AT_C"})
             folder.Add(key, "SpriteAtlas", {"default", "MonsterSpriteAtlases"},
-                       std::string("atlases/") + key + ".json", AtlasJson({std::string(key) + "_0"}));
+                       std::string("atlases/") + key + ".json",
+                       AtlasJson({std::string(key) + "_0"}));
         // Listed, but its file is not there (yet).
         folder.Add("AT_Late", "SpriteAtlas", {"default"}, "atlases/AT_Late.json", AtlasJson({"x"}));
         std::filesystem::remove(folder.root() / "atlases/AT_Late.json");

@@ -23,16 +23,16 @@ class MonsterPersistenceTest : public testing::PlayerDataTest {
 protected:
     // A player with monsters 3, 1, 2 whose last battle team is `lastTeam`.
     void StartWithLastTeam(const std::string& lastTeam) {
-        userId = AddPlayer("device-roster",
-                           R"({"currentBattleTeam":{"monsterIds":)" + lastTeam + "}}");
+        userId =
+            AddPlayer("device-roster", R"({"currentBattleTeam":{"monsterIds":)" + lastTeam + "}}");
         StoreRoster(userId, {"3", "1", "2"});
         database = StartService("device-roster");
         ASSERT_TRUE(database);
     }
 
     std::shared_ptr<MonsterPersistence> MakeRoster() {
-        auto roster = engine::GameObject::Create("MonsterPersistence")
-                          ->AddComponent<MonsterPersistence>();
+        auto roster =
+            engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
         roster->OnTeamMembersChange().Add([this](std::int32_t slot) { slots.push_back(slot); });
         Await(roster->SetupAsync());
         return roster;
@@ -49,9 +49,9 @@ protected:
             answer.Monsters = json::List<MonsterDbo>(monsters);
             HookedTransport::Hook hook;
             hook.answer = gameserver::TransportResponse{
-                200, nlohmann::json{{"Id", "getNFTsFromWalletRpc"},
-                                    {"Payload", json::ToJson(answer)}}
-                         .dump()};
+                200,
+                nlohmann::json{{"Id", "getNFTsFromWalletRpc"}, {"Payload", json::ToJson(answer)}}
+                    .dump()};
             return hook;
         };
     }
@@ -69,7 +69,8 @@ protected:
 };
 
 TEST_F(MonsterPersistenceTest, SetUpWithoutThePlayerDataServiceItRegistersNothing) {
-    auto roster = engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
+    auto roster =
+        engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
     auto setup = roster->SetupAsync();
     ASSERT_TRUE(setup.IsCompleted()) << "the set-up waits for nothing";
     EXPECT_EQ(locator().Get<IMonsterPersistence>(), nullptr);
@@ -122,7 +123,8 @@ TEST_F(MonsterPersistenceTest, AMergeReloadReplacesInPlaceAppendsAndKeepsWhatIsN
 TEST_F(MonsterPersistenceTest, AFailedRosterAnswerFailsTheReload) {
     StartWithLastTeam("[]");
     auto roster = MakeRoster();
-    transport->intercept = [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
+    transport->intercept =
+        [](const TransportRequest& request) -> std::optional<HookedTransport::Hook> {
         if (HookedTransport::RpcIdOf(request) != "getNFTsFromWalletRpc")
             return std::nullopt;
         HookedTransport::Hook hook;
@@ -151,8 +153,8 @@ public:
     std::vector<MonsterDbo> monsters;
     std::vector<MonsterReferenceDbo> favorites;
     tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
-        return tasks::FromResult(ReadOnlyList<MonsterDbo>(
-            std::make_shared<const std::vector<MonsterDbo>>(monsters)));
+        return tasks::FromResult(
+            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
     }
     tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
         return tasks::FromResult(GetLastBattleTeamResponse{});
@@ -178,7 +180,8 @@ TEST_F(RosterRulesTest, TheFirstRecordOfAnIdWinsAndAnEmptyIdIsNeverAFavourite) {
         data->favorites.push_back(favorite);
     }
     locator().Register<IUserDatabaseService>(data);
-    auto roster = engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
+    auto roster =
+        engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
     Await(roster->SetupAsync());
     data->favorites.clear();  // the roster keeps the copy it took at set-up
 

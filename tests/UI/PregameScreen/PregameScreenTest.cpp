@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Engine/Engine.h"
-#include "Platform/Tasks/Unobserved.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Unobserved.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/UI/PregameScreen/PregameTestSupport.h"
@@ -20,8 +20,7 @@ TEST(PregameProgressTest, ThePercentRoundsHalvesToTheEvenNeighbour) {
         int percent;
     };
     for (const Case& c : {Case{0, 0}, Case{0.425f, 42}, Case{0.435f, 44}, Case{0.125f, 12},
-                          Case{0.126f, 13}, Case{1.0f / 3.0f, 33}, Case{0.994f, 99},
-                          Case{1, 100}})
+                          Case{0.126f, 13}, Case{1.0f / 3.0f, 33}, Case{0.994f, 99}, Case{1, 100}})
         EXPECT_EQ(PregameScreen::ProgressPercent(c.progress), c.percent) << c.progress;
 }
 
@@ -47,8 +46,7 @@ TEST_F(PregameTest, TheWorkRunsStepByStepUpToTheHomeButton) {
     // While the download runs the bar shows at most a third.
     download->percent = 0.995f;
     Step(12);
-    EXPECT_EQ(Info(),
-              "We are downloading the game files, please wait a moment. 99.50% Completed");
+    EXPECT_EQ(Info(), "We are downloading the game files, please wait a moment. 99.50% Completed");
     EXPECT_EQ(BarText(), "Loading 33%");
     EXPECT_EQ(atlases->preloads.Calls(), 0) << "nothing preloads before the download ends";
 
@@ -116,10 +114,18 @@ TEST_F(PregameTest, TextsChangeOnEveryThirdFrameAndTheBarOnEverySixth) {
 TEST_F(PregameTest, WithAServiceMissingTheScreenShowsItsEditorStateAndDoesNothing) {
     for (int missing = 0; missing < 4; ++missing) {
         switch (missing) {
-            case 0: locator().Clear<IAudioService>(); break;
-            case 1: locator().Clear<IDownloadService>(); break;
-            case 2: locator().Clear<IMonsterSpriteAtlasLoader>(); break;
-            case 3: locator().Clear<IMonsterMaterialLoader>(); break;
+            case 0:
+                locator().Clear<IAudioService>();
+                break;
+            case 1:
+                locator().Clear<IDownloadService>();
+                break;
+            case 2:
+                locator().Clear<IMonsterSpriteAtlasLoader>();
+                break;
+            case 3:
+                locator().Clear<IMonsterMaterialLoader>();
+                break;
         }
         download->percent = 0.5f;
         OpenPregame();
@@ -148,8 +154,10 @@ TEST_F(PregameTest, TheHomeButtonOpensTheHomeScreenAndClosesThePregame) {
     ASSERT_TRUE(HomeShown());
     ASSERT_TRUE(driver.Click("Pregame:PregameScreen/HomeButton").ok);
     EXPECT_EQ(audio->clicks, 1) << "with the common click sound";
-    ASSERT_TRUE(RunUntil([&] { return ui->ActiveScreen() && ui->ActiveScreen()->Scene() &&
-                                      ui->ActiveScreen()->Scene()->name() == "Home"; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return ui->ActiveScreen() && ui->ActiveScreen()->Scene() &&
+               ui->ActiveScreen()->Scene()->name() == "Home";
+    }));
     Step(2);
     for (const auto& entry : ui->History())
         EXPECT_NE(entry.Screen, std::static_pointer_cast<IUIScreen>(screen))

@@ -13,7 +13,8 @@ protected:
     TipsContainerTest() {
         auto object = engine::GameObject::Create("TipsContainer");
         tips = object->AddComponent<TipsContainer>();
-        tips->_tipTitle = engine::GameObject::Create("Title", object.get())->AddComponent<ui::Label>();
+        tips->_tipTitle =
+            engine::GameObject::Create("Title", object.get())->AddComponent<ui::Label>();
         tips->_tipTitle->SetText("editor title");
         tips->_tipDescription =
             engine::GameObject::Create("Description", object.get())->AddComponent<ui::Label>();
@@ -32,8 +33,8 @@ TEST_F(TipsContainerTest, WithoutEnabledTipsThePanelKeepsItsTexts) {
         std::vector<bool> enabled;  // one tip per entry
         bool logged;
     };
-    for (const Case& c : {Case{false, {}, true}, Case{true, {}, true},
-                          Case{true, {false, false}, false}}) {
+    for (const Case& c :
+         {Case{false, {}, true}, Case{true, {}, true}, Case{true, {false, false}, false}}) {
         logs.Clear();
         if (!c.service)
             locator().Clear<IGlobalDatabaseService>();
@@ -41,9 +42,9 @@ TEST_F(TipsContainerTest, WithoutEnabledTipsThePanelKeepsItsTexts) {
             catalogue->AddTip("t" + std::to_string(i), "Tip", c.enabled[i]);
         tips->Setup();
         EXPECT_EQ(tips->_tipTitle->text(), "editor title");
-        EXPECT_EQ(logs.Contains(log::Level::Error,
-                                "TipsContainer Setup Tips not found in the database"),
-                  c.logged);
+        EXPECT_EQ(
+            logs.Contains(log::Level::Error, "TipsContainer Setup Tips not found in the database"),
+            c.logged);
         tips->_nextTipButton->Press();
         EXPECT_EQ(tips->_tipTitle->text(), "editor title") << "the button does nothing";
         locator().Register<IGlobalDatabaseService>(catalogue);

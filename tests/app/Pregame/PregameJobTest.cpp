@@ -97,12 +97,12 @@ TEST_F(PregameJobTest, TheMainJobSignsInAndThePregameScreenShowsItsHomeButton) {
 TEST_F(PregameJobTest, ContentServedOverLoopbackIsDownloadedWithItsProgressOnThePregameScreen) {
     http::LoopbackServer server;
     const std::filesystem::path root = std::filesystem::path(GORVANE_SOURCE_DIR) / "content";
-    server.Route("/content/", [root](const http::LoopbackRequest& request,
-                                     http::LoopbackResponse& response) {
-        http::LoopbackServer::ServeFile(root, request.path.substr(9), response);
-        response.chunkSize = 256;
-        response.chunkDelay = 2ms;
-    });
+    server.Route("/content/",
+                 [root](const http::LoopbackRequest& request, http::LoopbackResponse& response) {
+                     http::LoopbackServer::ServeFile(root, request.path.substr(9), response);
+                     response.chunkSize = 256;
+                     response.chunkDelay = 2ms;
+                 });
     server.Start();
     ::setenv("GORVANE_CONTENT_LOCATION", (server.BaseUrl() + "/content").c_str(), 1);
     frontEnd.Boot();
