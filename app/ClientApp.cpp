@@ -6,7 +6,9 @@
 #include "Backend/Systems/Analytics/AnalyticsSystem.h"
 #include "Backend/Systems/AuthenticationSystem.h"
 #include "Backend/Systems/CloudServicesSystem.h"
+#include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
+#include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
@@ -82,6 +84,10 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem",
          &AuthenticationSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
+         GlobalDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
+         UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
