@@ -113,7 +113,8 @@ void BuildAuthenticationScene(engine::Scene&, std::shared_ptr<ScreenData> pregam
 
     // The hidden selector of the game-server environment.
     screen->_develpChangeServer = GameObject::Create("DevelopChangeServer", &root);
-    auto hiddenObject = GameObject::Create("ServerSettingsButton", screen->_develpChangeServer.get());
+    auto hiddenObject =
+        GameObject::Create("ServerSettingsButton", screen->_develpChangeServer.get());
     auto hiddenImage = hiddenObject->AddComponent<ui::Image>();
     hiddenImage->SetColor({1, 1, 1, 0});
     screen->_serverSettingsButton = hiddenObject->AddComponent<ui::Button>();
@@ -132,8 +133,8 @@ void BuildAuthenticationScene(engine::Scene&, std::shared_ptr<ScreenData> pregam
     GameObject& login = *screen->_loginCountainer;
     screen->_loginUserName = AddInput(login, "EmailInput", "E-mail", ui::ContentType::EmailAddress,
                                       Limits::EmailCharacterLimit);
-    screen->_loginPassword = AddInput(login, "PasswordInput", "Password",
-                                      ui::ContentType::Password, Limits::PasswordCharacterLimit);
+    screen->_loginPassword = AddInput(login, "PasswordInput", "Password", ui::ContentType::Password,
+                                      Limits::PasswordCharacterLimit);
     screen->_rememberMeToggle = AddToggle(login, "RememberMeToggle", "Remember me", false);
     screen->_incorrectEmailOrPassword =
         AddLabel(login, "IncorrectEmailOrPassword", "Incorrect e-mail or password");
@@ -152,9 +153,8 @@ void BuildAuthenticationScene(engine::Scene&, std::shared_ptr<ScreenData> pregam
         AddInput(signUp, "UserNameInput", "User name", ui::ContentType::Standard, 0);
     screen->_signUpPassword = AddInput(signUp, "PasswordInput", "Password",
                                        ui::ContentType::Password, Limits::PasswordCharacterLimit);
-    screen->_signUpRePassword =
-        AddInput(signUp, "RePasswordInput", "Repeat the password", ui::ContentType::Password,
-                 Limits::PasswordCharacterLimit);
+    screen->_signUpRePassword = AddInput(signUp, "RePasswordInput", "Repeat the password",
+                                         ui::ContentType::Password, Limits::PasswordCharacterLimit);
     screen->_referralCode = AddInput(signUp, "ReferralCodeInput", "Referral code (optional)",
                                      ui::ContentType::Standard, Limits::ReferralCharacterLimit);
     screen->_errorOnSignUp = AddLabel(signUp, "ErrorText");
@@ -170,8 +170,8 @@ void BuildAuthenticationScene(engine::Scene&, std::shared_ptr<ScreenData> pregam
 
     // Guest name popup.
     screen->_guestPopup = Panel(root, "GuestPopup", false);
-    screen->_guestUsername = AddInput(*screen->_guestPopup, "UserNameInput",
-                                      "User name (optional)", ui::ContentType::Standard, 0);
+    screen->_guestUsername = AddInput(*screen->_guestPopup, "UserNameInput", "User name (optional)",
+                                      ui::ContentType::Standard, 0);
     screen->_guestLoginButton = AddButton(*screen->_guestPopup, "ConnectButton", "PLAY");
 
     // Analytics consent.

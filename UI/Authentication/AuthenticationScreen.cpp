@@ -241,9 +241,9 @@ void AuthenticationScreen::UnwireWebViews() {
 }
 
 void AuthenticationScreen::SetInteractableButtons(bool enable) {
-    for (const auto& button : {_confirmLoginButton, _guestLoginButton, _guestLoginAltButton,
-                               _signUpButton, _playAsGuestButton, _kavrinButton,
-                               _kavrinCreateAccountButton, _carvLoginButton})
+    for (const auto& button :
+         {_confirmLoginButton, _guestLoginButton, _guestLoginAltButton, _signUpButton,
+          _playAsGuestButton, _kavrinButton, _kavrinCreateAccountButton, _carvLoginButton})
         SetInteractable(button, enable);
 }
 

@@ -123,10 +123,11 @@ void BrowserOAuthWebView::HandleRedirect(std::uint64_t flow, std::string state, 
 tasks::Task<void> BrowserOAuthWebView::ExchangeCodeAsync(std::uint64_t flow, std::string code) {
     if (!_http)
         _http = std::make_unique<http::HttpClient>();
-    auto request = http::HttpRequest::PostForm(_tokenEndpoint, {{"grant_type", "authorization_code"},
-                                                                {"code", std::move(code)},
-                                                                {"redirect_uri", _redirectUri},
-                                                                {"client_id", _clientId}});
+    auto request =
+        http::HttpRequest::PostForm(_tokenEndpoint, {{"grant_type", "authorization_code"},
+                                                     {"code", std::move(code)},
+                                                     {"redirect_uri", _redirectUri},
+                                                     {"client_id", _clientId}});
     request.WithHeader("Accept", "application/json");
     std::optional<http::HttpResponse> response;
     try {

@@ -64,8 +64,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void HandleRedirect(std::uint64_t flow, std::string state, std::string code,
-                        std::string error, std::string errorDescription);
+    void HandleRedirect(std::uint64_t flow, std::string state, std::string code, std::string error,
+                        std::string errorDescription);
     tasks::Task<void> ExchangeCodeAsync(std::uint64_t flow, std::string code);
     void Finish(std::uint64_t flow, const OAuthTokenResponse& response);
     void Fail(std::uint64_t flow, std::int64_t code, const std::string& message);

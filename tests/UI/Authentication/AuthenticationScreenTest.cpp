@@ -167,8 +167,8 @@ TEST_F(AuthenticationScreenTest, BadInputGetsAMessageOrTheLimitAndIsNeverSent) {
         const char* password;
     };
     ASSERT_TRUE(Click("BottomArea/LoginButton"));
-    for (const LoginCase& c : {LoginCase{"", "sample-password"}, LoginCase{"a@b.c", ""},
-                               LoginCase{"", ""}}) {
+    for (const LoginCase& c :
+         {LoginCase{"", "sample-password"}, LoginCase{"a@b.c", ""}, LoginCase{"", ""}}) {
         ASSERT_TRUE(Type("LoginContainer/EmailInput", c.email));
         ASSERT_TRUE(Type("LoginContainer/PasswordInput", c.password));
         ASSERT_TRUE(Click("LoginContainer/ConfirmLoginButton"));
@@ -252,8 +252,7 @@ TEST_F(AuthenticationScreenTest, SignUpShowsItsResultAndLeavesThePlayerSignedOut
     ASSERT_EQ(auth->calls.size(), 2u);
     EXPECT_EQ(auth->calls[1].operation, "register");
     EXPECT_EQ(auth->calls[1].third, "newcomer");
-    EXPECT_EQ(auth->calls[1].vars,
-              (IAuthenticationService::Variables{{"referral", "FRIEND42"}}));
+    EXPECT_EQ(auth->calls[1].vars, (IAuthenticationService::Variables{{"referral", "FRIEND42"}}));
     EXPECT_EQ(UsableLoginButtons(), 8);
     EXPECT_FALSE(Shown(screen->_confirmAnalyticsPopup)) << "a sign-up does not log in";
 
@@ -351,7 +350,8 @@ TEST_F(AuthenticationScreenTest, WebViewAndWalletEventLoginsSendTheirTokensWithT
     EXPECT_EQ(UsableLoginButtons(), 8);
     bus().Invoke(CarvLoginLoadCredentialsEvent{});
     EXPECT_EQ(UsableLoginButtons(), 0);
-    EXPECT_TRUE(logs.Contains(log::Level::Info, "AuthenticationScreen CarvLoginLoadCredentialsEvent"));
+    EXPECT_TRUE(
+        logs.Contains(log::Level::Info, "AuthenticationScreen CarvLoginLoadCredentialsEvent"));
 
     auth->succeed = true;
     bus().Invoke(CarvLoginEvent{json::Text("{\"authType\":1}")});

@@ -88,13 +88,17 @@ public:
                                              std::string) override {
         return tasks::CompletedTask();
     }
-    tasks::Task<std::string> LinkWallet(std::string) override { return tasks::FromResult(std::string()); }
+    tasks::Task<std::string> LinkWallet(std::string) override {
+        return tasks::FromResult(std::string());
+    }
     tasks::Task<void> CheckSocketStatus() override { return tasks::CompletedTask(); }
     tasks::Task<std::string> SaveErrorLogsAsync(std::string) override {
         return tasks::FromResult(std::string());
     }
     tasks::Task<bool> CheckClientVersionAsync() override { return tasks::FromResult(true); }
-    tasks::Task<std::string> UsersOnlineStatusCountRpc() override { return tasks::FromResult(std::string()); }
+    tasks::Task<std::string> UsersOnlineStatusCountRpc() override {
+        return tasks::FromResult(std::string());
+    }
 
     bool loggedIn = false;
 
@@ -203,10 +207,10 @@ public:
     // The login buttons that take input now.
     int UsableLoginButtons() const {
         int usable = 0;
-        for (const auto& b : {screen->_confirmLoginButton, screen->_guestLoginButton,
-                              screen->_guestLoginAltButton, screen->_signUpButton,
-                              screen->_playAsGuestButton, screen->_kavrinButton,
-                              screen->_kavrinCreateAccountButton, screen->_carvLoginButton})
+        for (const auto& b :
+             {screen->_confirmLoginButton, screen->_guestLoginButton, screen->_guestLoginAltButton,
+              screen->_signUpButton, screen->_playAsGuestButton, screen->_kavrinButton,
+              screen->_kavrinCreateAccountButton, screen->_carvLoginButton})
             usable += b->interactable() ? 1 : 0;
         return usable;
     }
@@ -215,8 +219,7 @@ public:
                ui->ActiveScreen()->Scene()->name() == AuthenticationScenes::Pregame;
     }
 
-    std::shared_ptr<FakeAuthenticationService> auth =
-        std::make_shared<FakeAuthenticationService>();
+    std::shared_ptr<FakeAuthenticationService> auth = std::make_shared<FakeAuthenticationService>();
     std::shared_ptr<FakeOAuthWebView> kavrinView = std::make_shared<FakeOAuthWebView>();
     std::shared_ptr<FakeOAuthWebView> carvView = std::make_shared<FakeOAuthWebView>();
     std::shared_ptr<ScreenData> pregameData = MakeScreenData(AuthenticationScenes::Pregame);

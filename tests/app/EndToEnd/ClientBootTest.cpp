@@ -6,10 +6,10 @@
 
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "UI/Authentication/AuthenticationScreen.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
 #include "app/ScreenDataFiles.h"
-#include "UI/Authentication/AuthenticationScreen.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"

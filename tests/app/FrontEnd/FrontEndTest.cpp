@@ -47,18 +47,21 @@ TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
 TEST_F(FrontEndTest, TheStateEndsWithTheScreenManagersSection) {
     frontEnd.ExecuteLine("wait-screen Authentication");
     std::string state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("AuthenticationScreen/Title: label text=\"GORVANE\""),
-              std::string::npos)
+    EXPECT_NE(state.find("AuthenticationScreen/Title: label text=\"GORVANE\""), std::string::npos)
         << state;
-    EXPECT_NE(state.find("== screens ==\nactive: Authentication\nhistory: Loading (additive), Authentication\n"
-                         "overlay: Splash loading=true alpha=1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        state.find(
+            "== screens ==\nactive: Authentication\nhistory: Loading (additive), Authentication\n"
+            "overlay: Splash loading=true alpha=1\n"),
+        std::string::npos)
         << state;
 
     frontEnd.ExecuteLine("wait-overlay gone");
     state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("== screens ==\nactive: Authentication\nhistory: Authentication\noverlay: none\n"),
-              std::string::npos)
+    EXPECT_NE(
+        state.find(
+            "== screens ==\nactive: Authentication\nhistory: Authentication\noverlay: none\n"),
+        std::string::npos)
         << state;
 }
 
@@ -101,7 +104,8 @@ TEST_F(RunClientTest, ExitStatusFollowsTheOptionsAndTheCommands) {
 
     const std::string bad = Script("click Nowhere\nwait-screen Authentication\n");
     EXPECT_EQ(Run({"--script", bad}), 0) << "a failed command alone does not fail the run";
-    EXPECT_NE(out.str().find("ok: wait-screen 'Authentication'"), std::string::npos) << "it kept running";
+    EXPECT_NE(out.str().find("ok: wait-screen 'Authentication'"), std::string::npos)
+        << "it kept running";
     EXPECT_EQ(Run({"--script", bad, "--strict"}), 1);
 
     EXPECT_EQ(Run({"--interactive"}, "wait-screen Authentication\nstate\n"), 0);

@@ -35,7 +35,9 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << result.output;
     }
-    ::testing::AssertionResult Click(const std::string& path) { return Run(std::string("click ") + Root + path); }
+    ::testing::AssertionResult Click(const std::string& path) {
+        return Run(std::string("click ") + Root + path);
+    }
     ::testing::AssertionResult Type(const std::string& path, const std::string& text) {
         return Run(std::string("type ") + Root + path + " \"" + text + "\"");
     }
@@ -75,11 +77,13 @@ TEST_F(LoginEndToEndTest, TheClientBootsToTheLoginScreenAndAGuestReachesThePrega
     device::OverrideDeviceUniqueIdentifier("e2e-guest-device");
     ASSERT_TRUE(Run("wait-screen Authentication"));
     std::string state = State();
-    EXPECT_TRUE(Has(state, "active: Authentication\nhistory: Loading (additive), Authentication\n"
-                           "overlay: Splash loading=true"))
+    EXPECT_TRUE(Has(state,
+                    "active: Authentication\nhistory: Loading (additive), Authentication\n"
+                    "overlay: Splash loading=true"))
         << state;
-    EXPECT_TRUE(Has(state, "AuthenticationScreen/BottomArea/PlayAsGuestButton: button "
-                           "text=\"PLAY AS GUEST\" interactable=true"))
+    EXPECT_TRUE(Has(state,
+                    "AuthenticationScreen/BottomArea/PlayAsGuestButton: button "
+                    "text=\"PLAY AS GUEST\" interactable=true"))
         << state;
     ASSERT_TRUE(Run("wait-overlay gone"));
 
@@ -106,8 +110,9 @@ TEST_F(LoginEndToEndTest, ASignUpThenALoginReachThePregameScreenWithNoSecretInTh
     ASSERT_TRUE(Click("SignUpContainer/SignUpButton"));
     ASSERT_TRUE(Run("wait 10"));
     std::string state = State();
-    EXPECT_TRUE(Has(state, "SignUpContainer/AfterSignUp/ConfirmationText: label text=\"Your "
-                           "account was created."))
+    EXPECT_TRUE(Has(state,
+                    "SignUpContainer/AfterSignUp/ConfirmationText: label text=\"Your "
+                    "account was created."))
         << state;
 
     ASSERT_TRUE(Click("SignUpContainer/BackToLoginButton"));
@@ -143,15 +148,17 @@ TEST_F(LoginEndToEndTest, AWrongPasswordShowsTheServersMessageAndTheButtonsStayU
     ASSERT_TRUE(Click("LoginContainer/ConfirmLoginButton"));
     ASSERT_TRUE(Run("wait-screen SimplePopover"));
     std::string state = State();
-    EXPECT_TRUE(Has(state, "LoginContainer/IncorrectEmailOrPassword: label "
-                           "text=\"Invalid credentials.\""))
+    EXPECT_TRUE(Has(state,
+                    "LoginContainer/IncorrectEmailOrPassword: label "
+                    "text=\"Invalid credentials.\""))
         << state;
     EXPECT_TRUE(Has(state, "SimplePopover/Panel/Message: label text=\"Invalid credentials.\""))
         << state;
     ASSERT_TRUE(Run("click SimplePopover/Panel/OkButton"));
     ASSERT_TRUE(Run("wait-screen Authentication"));
-    EXPECT_TRUE(Has(State(), "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
-                             "interactable=true"));
+    EXPECT_TRUE(Has(State(),
+                    "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
+                    "interactable=true"));
 
     ASSERT_TRUE(Type("LoginContainer/PasswordInput", "sample-password"));
     ASSERT_TRUE(Click("LoginContainer/ConfirmLoginButton"));
@@ -171,8 +178,9 @@ TEST_F(LoginEndToEndTest, MissingInputIsRefusedOnTheClient) {
     ASSERT_TRUE(Click("SignUpContainer/SignUpButton"));
     ASSERT_TRUE(Run("wait 10"));
     const std::string state = State();
-    EXPECT_TRUE(Has(state, "SignUpContainer/ErrorText: label text=\"Please enter an e-mail, a "
-                           "user name and a password\""))
+    EXPECT_TRUE(Has(state,
+                    "SignUpContainer/ErrorText: label text=\"Please enter an e-mail, a "
+                    "user name and a password\""))
         << state;
     EXPECT_TRUE(Has(state, "active: Authentication")) << state;
     // Nothing reached the server: no refusal was reported.

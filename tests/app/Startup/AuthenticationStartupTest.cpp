@@ -10,8 +10,8 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
-#include "app/ClientApp.h"
 #include "UI/Authentication/AuthenticationScreen.h"
+#include "app/ClientApp.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/WorldFixture.h"
 
