@@ -1,0 +1,709 @@
+#include "Backend/Systems/AuthenticationSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "Backend/Auth/AuthenticationServicePayload.h"
+#include "Backend/Auth/SessionTokens.h"
+#include "Backend/Events/PopoverEvents.h"
+#include "Backend/Events/SessionEvents.h"
+#include "Backend/Payloads/ErrorLogPayload.h"
+#include "Backend/Responses/ErrorLogResponse.h"
+#include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Device/Device.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/GameServer/Exceptions.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Scheduler.h"
+#include "core/Core/BootstrapperSystem.h"
+#include "core/UI/IUIService.h"
+#include "core/UI/ScreenData.h"
+
+namespace gorvane {
+
+namespace {
+
+using gameserver::ApiResponseException;
+using gameserver::ISession;
+using gameserver::ISocket;
+using gameserver::SocketException;
+using gameserver::TransportException;
+
+constexpr const char* kUserEnterOnlineStatusRpc = "userEnterOnlineStatusRpc";
+constexpr const char* kSaveErrorLogsRpc = "saveErrorLogsRpc";
+constexpr const char* kGetServerVersionRpc = "getServerVersionRpc";
+constexpr const char* kLinkAccountAddressRpc = "linkAccountAddressRpc";
+// What LinkWallet gives when the server answered without a payload.
+constexpr const char* kNoAnswerPlaceholder = "\"\"";
+
+std::shared_ptr<gameserver::ITransportFactory>& TransportFactorySlot() {
+    static std::shared_ptr<gameserver::ITransportFactory> factory;
+    return factory;
+}
+
+// The message of a failure: the server's message for an error answer, the text otherwise.
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown failure";
+    }
+}
+
+// A text as a JSON string value (quoted and escaped).
+std::string QuoteJson(const std::string& text) {
+    return json::ToJson(text);
+}
+
+std::vector<std::string> SplitVersion(const std::string& version) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const auto dot = version.find('.', start);
+        parts.push_back(version.substr(start, dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and tear-down
+
+void AuthenticationSystem::Setup() {
+    services::RegisterService<IAuthenticationService>(Provide());
+}
+
+std::shared_ptr<AuthenticationSystem> AuthenticationSystem::Provide() {
+    auto service = std::make_shared<AuthenticationSystem>();
+    service->Initialize();
+    return service;
+}
+
+void AuthenticationSystem::SetTransportFactory(
+    std::shared_ptr<gameserver::ITransportFactory> factory) {
+    TransportFactorySlot() = std::move(factory);
+}
+
+std::shared_ptr<gameserver::ITransportFactory> AuthenticationSystem::TransportFactory() {
+    return TransportFactorySlot();
+}
+
+AuthenticationSystem::AuthenticationSystem()
+    : _serverSettings(data::SettingsRegistry::Shared().Get<ServerSettings>()),
+      _eventService(services::EventBus::Current()) {}
+
+void AuthenticationSystem::Initialize() {
+    services::EventBus* bus = Bus();
+    if (!bus)
+        return;
+    _locked = bus->Lock<AfterLoginEvent>(_eventKey);
+    _locked = bus->Lock<AfterLogoutEvent>(_eventKey) && _locked;
+    AddReconnectListener();
+}
+
+AuthenticationSystem::~AuthenticationSystem() {
+    Dispose();
+}
+
+void AuthenticationSystem::Dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    SocketRemoveHandles();
+    if (services::EventBus* bus = Bus()) {
+        bus->Unlock<AfterLoginEvent>(_eventKey);
+        bus->Unlock<AfterLogoutEvent>(_eventKey);
+        for (const auto& handle : _eventHandles)
+            bus->Remove(handle);
+    }
+    _eventHandles.clear();
+    services::ClearServiceIfMine<IAuthenticationService>(this);
+}
+
+void AuthenticationSystem::SetLoginScreenData(std::shared_ptr<ScreenData> screenData) {
+    _loginScreenData = std::move(screenData);
+}
+
+services::EventBus* AuthenticationSystem::Bus() const {
+    return _eventService && services::EventBus::Current() == _eventService ? _eventService
+                                                                           : nullptr;
+}
+
+void AuthenticationSystem::AddReconnectListener() {
+    services::EventBus* bus = Bus();
+    if (!bus)
+        return;
+    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
+    _eventHandles.push_back(bus->Subscribe<ReconnectEvent>([weak](const ReconnectEvent&) {
+        if (auto self = weak.lock())
+            self->HandleReconnectEvent();
+    }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client
+
+bool AuthenticationSystem::IsEmptyOrDifferentServer() const {
+    const ServerSettings& settings = *_serverSettings;
+    return _client->Scheme().empty() || _client->Scheme() != settings.Scheme() ||
+           _client->Host().empty() || _client->Host() != settings.Host().Str() ||
+           _client->Port() != settings.Port() || _client->ServerKey().empty() ||
+           _client->ServerKey() != settings.ServerKey().Reveal();
+}
+
+void AuthenticationSystem::EnsureClientAssigned() {
+    if (!_serverSettings) {
+        log::Error("SERVER SETTINGS IS NULL");
+        return;
+    }
+    std::shared_ptr<gameserver::ITransportFactory> factory = TransportFactory();
+    if (_client && _clientFactory == factory && !IsEmptyOrDifferentServer())
+        return;
+    if (!factory) {
+        log::Error("AuthenticationSystem: no transport to reach the game server");
+        return;
+    }
+    _client = gameserver::CreateClient(std::string(_serverSettings->Scheme()),
+                                       _serverSettings->Host().Str(), _serverSettings->Port(),
+                                       _serverSettings->ServerKey().Reveal(), *factory);
+    _clientFactory = std::move(factory);
+}
+
+gameserver::Variables AuthenticationSystem::GetDefaultAppVars() {
+    return gameserver::Variables{
+        {"DeviceOS", device::OperatingSystem()},
+        {"DeviceModel", device::DeviceModel()},
+        {"GameVersion", device::ApplicationVersion()},
+    };
+}
+
+bool AuthenticationSystem::IsLoggedIn() const {
+    return _socket && _session && _socket->IsConnected() && !_session->IsExpired() &&
+           device::IsInternetReachable();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sign-in
+
+tasks::Task<void> AuthenticationSystem::LoginWithDeviceIdAsync(std::string deviceId,
+                                                               std::string userName) {
+    return CustomOrDeviceLoginAsync(LoginKind::Device, std::move(deviceId), std::move(userName));
+}
+
+tasks::Task<void> AuthenticationSystem::LoginWithKavrinAsync(std::string token,
+                                                             std::string userName) {
+    return CustomOrDeviceLoginAsync(LoginKind::Kavrin, std::move(token), std::move(userName));
+}
+
+tasks::Task<void> AuthenticationSystem::LoginWithCarvLoginAsync(std::string token,
+                                                                std::string userName) {
+    return CustomOrDeviceLoginAsync(LoginKind::Carv, std::move(token), std::move(userName));
+}
+
+tasks::Task<void> AuthenticationSystem::CustomOrDeviceLoginAsync(LoginKind kind, std::string id,
+                                                                 std::string userName) {
+    EnsureClientAssigned();
+    if (!_client)
+        log::Error("CLIENT IS NULL");
+    gameserver::Variables vars = GetDefaultAppVars();
+
+    std::shared_ptr<ISession> session;
+    std::exception_ptr failure;
+    try {
+        if (!_client)
+            throw std::logic_error("No game-server client");
+        switch (kind) {
+            case LoginKind::Device:
+                session = co_await _client->AuthenticateDeviceAsync(std::move(id), userName, true,
+                                                                    std::move(vars));
+                break;
+            case LoginKind::Kavrin:
+                session = co_await _client->AuthenticateCustomAsync(std::move(id), {}, true,
+                                                                    std::move(vars));
+                break;
+            case LoginKind::Carv:
+                session = co_await _client->AuthenticateCustomAsync(CarvPrefix + id, {}, true,
+                                                                    std::move(vars));
+                break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        ErrorResponse(MessageOf(failure));
+    co_await AfterAuthenticateAsync(std::move(session), {});
+}
+
+tasks::Task<void> AuthenticationSystem::LoginWithEmailAndPasswordAsync(std::string email,
+                                                                       std::string password) {
+    EnsureClientAssigned();
+    gameserver::Variables vars = GetDefaultAppVars();
+
+    std::shared_ptr<ISession> session;
+    std::optional<std::string> refusal;
+    try {
+        if (!_client)
+            throw std::logic_error("No game-server client");
+        session = co_await _client->AuthenticateEmailAsync(email, std::move(password), {}, false,
+                                                           std::move(vars));
+    } catch (const ApiResponseException& e) {
+        refusal = e.what();
+    }
+    if (refusal) {
+        log::Error("file: AuthenticationSystem:167  exception: " + *refusal);
+        ErrorResponse(*refusal);
+    }
+    co_await AfterAuthenticateAsync(std::move(session), std::move(email));
+}
+
+tasks::Task<std::string> AuthenticationSystem::RegisterWithEmailAndPasswordAsync(
+    std::string email, std::string password, std::string username, Variables extraVars) {
+    EnsureClientAssigned();
+    gameserver::Variables vars = GetDefaultAppVars();
+    for (auto& [key, value] : extraVars) {
+        if (!vars.emplace(key, value).second)
+            throw std::invalid_argument("A session variable named '" + key +
+                                        "' is already present");
+    }
+
+    std::optional<std::string> failure;
+    try {
+        if (!_client)
+            throw std::logic_error("No game-server client");
+        // The session of a sign-up is dropped: the player signs in afterwards.
+        co_await _client->AuthenticateEmailAsync(std::move(email), std::move(password),
+                                                 std::move(username), true, std::move(vars));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        log::Error("AuthenticationSystem: sign-up failed: " + *failure);
+        co_return *failure;
+    }
+    co_return std::string("success");
+}
+
+tasks::Task<void> AuthenticationSystem::AfterAuthenticateAsync(std::shared_ptr<ISession> session,
+                                                               std::string email) {
+    if (!_client)
+        throw std::logic_error("No game-server client");
+    std::shared_ptr<ISocket> socket = _client->NewSocket();
+    log::Info("after authenticate");
+    if (!socket || !session) {
+        log::Warning("socker or session IS NULL");
+        co_return;
+    }
+
+    co_await socket->ConnectAsync(session, false, SocketTimeoutSeconds, LanguageTag);
+
+    std::shared_ptr<gameserver::Account> account;
+    std::exception_ptr failure;
+    try {
+        account = std::make_shared<gameserver::Account>(co_await _client->GetAccountAsync(session));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing of this login is kept: its socket goes too.
+        socket->CloseAsync().Forget();
+        std::rethrow_exception(failure);
+    }
+
+    co_await ReplaceLoginAsync(socket);
+    _account = std::move(account);
+    _session = session;
+    _socket = socket;
+    SessionTokens::Store(session->AuthToken(), session->RefreshToken());
+    SetupAfterAuth();
+
+    co_await UserEnterOnlineStatusRpc();
+    co_await socket->UpdateStatusAsync(std::string(OnlineStatus));
+    log::Info("after authenticate finished");
+}
+
+tasks::Task<void> AuthenticationSystem::ReplaceLoginAsync(std::shared_ptr<ISocket> socket) {
+    std::shared_ptr<ISocket> previous = _socket;
+    if (!previous || previous == socket)
+        co_return;
+    // A later login replaces the earlier one: its socket stops reporting here and is closed.
+    SocketRemoveHandles();
+    _socket.reset();
+    try {
+        co_await previous->CloseAsync();
+    } catch (const std::exception& e) {
+        log::Warning("AuthenticationSystem: closing the previous socket failed: {}", e.what());
+    }
+}
+
+void AuthenticationSystem::SetupAfterAuth() {
+    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
+    _socketHandles.error =
+        _socket->ReceivedError().Add([weak](const gameserver::SocketError& error) {
+            if (auto self = weak.lock())
+                self->HandleSocketReceivedError(error);
+        });
+    _socketHandles.closed = _socket->Closed().Add([weak](const std::string& reason) {
+        if (auto self = weak.lock())
+            self->HandleSocketClosed(reason);
+    });
+    _socketHandles.streamState =
+        _socket->ReceivedStreamState().Add([weak](const gameserver::StreamState& state) {
+            if (auto self = weak.lock())
+                self->HandleSocketReceivedStreamState(state);
+        });
+
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &_eventKey);
+}
+
+void AuthenticationSystem::SocketRemoveHandles() {
+    if (_socket) {
+        if (_socketHandles.error)
+            _socket->ReceivedError().Remove(_socketHandles.error);
+        if (_socketHandles.closed)
+            _socket->Closed().Remove(_socketHandles.closed);
+        if (_socketHandles.streamState)
+            _socket->ReceivedStreamState().Remove(_socketHandles.streamState);
+    }
+    _socketHandles = {};
+}
+
+tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {
+    std::shared_ptr<ISocket> socket = _socket;
+    if (!socket)
+        throw SocketException("The socket is not connected");
+    std::optional<std::string> refusal;
+    try {
+        co_await socket->RpcAsync(kUserEnterOnlineStatusRpc);
+    } catch (const ApiResponseException& e) {
+        refusal = e.what();
+    }
+    if (refusal)
+        ErrorResponse(*refusal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Socket notices (receive thread)
+
+void AuthenticationSystem::HandleSocketReceivedError(const gameserver::SocketError& error) {
+    log::Error("file: AuthenticationSystem:333  exception.Message: " + error.Message);
+    ErrorResponse(error.Message);
+}
+
+void AuthenticationSystem::HandleSocketClosed(const std::string&) {}
+
+void AuthenticationSystem::HandleSocketReceivedStreamState(const gameserver::StreamState& state) {
+    log::Info("file: AuthenticationSystem:349  obj: {{Stream: {}/{}/{}/{}, State: {}}}",
+              state.Stream.Mode, state.Stream.Subject, state.Stream.Subcontext, state.Stream.Label,
+              state.State);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Error report
+
+void AuthenticationSystem::ErrorResponse(std::string errorMessage) {
+    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
+    if (!scheduler)
+        return;
+    if (scheduler->IsMainThread()) {
+        RaiseErrorReport(errorMessage);
+        return;
+    }
+    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
+    scheduler->Post([weak, message = std::move(errorMessage)] {
+        if (auto self = weak.lock())
+            self->RaiseErrorReport(message);
+    });
+}
+
+void AuthenticationSystem::RaiseErrorReport(const std::string& errorMessage) {
+    log::Error("file: AuthenticationSystem:427  errorMessage: " + errorMessage);
+    services::EventBus* bus = Bus();
+    if (!bus)
+        return;
+    bus->Invoke(LoginErrorEvent{json::Text(errorMessage)}, &_eventKey);
+    bus->Invoke(SimplePopoverEvent{json::Text(errorMessage)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session upkeep
+
+void AuthenticationSystem::Reauthenticate() {
+    ReauthenticateAsync().Forget();
+}
+
+tasks::Task<void> AuthenticationSystem::ReauthenticateAsync() {
+    co_await tasks::SwitchToMainThread();
+    log::Info("file: AuthenticationSystem:192  ReauthenticateAsync");
+
+    std::optional<std::string> failure;
+    try {
+        const std::string storedAuthToken = SessionTokens::AuthToken();
+        const std::string storedRefreshToken = SessionTokens::RefreshToken();
+        if (storedAuthToken.empty())
+            throw std::invalid_argument(InvalidTokenMessage);
+        if (!_session)
+            throw std::logic_error("There is no session to restore");
+        _session = gameserver::Session::Restore(_session->AuthToken(), storedRefreshToken);
+        if (_session->IsExpired()) {
+            // An expired session is renewed with the refresh token when the server accepts it.
+            bool renewed = false;
+            if (_client) {
+                std::optional<std::string> refused;
+                try {
+                    std::shared_ptr<ISession> renewedSession =
+                        co_await _client->SessionRefreshAsync(_session, GetDefaultAppVars());
+                    _session = renewedSession;
+                    SessionTokens::Store(_session->AuthToken(), _session->RefreshToken());
+                    renewed = true;
+                } catch (const ApiResponseException& e) {
+                    refused = e.what();
+                } catch (const TransportException& e) {
+                    refused = e.what();
+                }
+                if (refused)
+                    log::Warning("ReauthenticateAsync: the session could not be renewed: {}",
+                                 *refused);
+            }
+            if (!renewed)
+                ErrorResponse(ExpiredTokenMessage);
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure)
+        ErrorResponse(*failure);
+
+    std::shared_ptr<ISocket> socket = _socket;
+    std::shared_ptr<ISession> session = _session;
+    std::optional<std::string> connectFailure;
+    try {
+        if (!socket)
+            throw SocketException("There is no socket to connect");
+        if (!session)
+            throw std::logic_error("There is no session to connect with");
+        co_await socket->ConnectAsync(session, false, SocketTimeoutSeconds, LanguageTag);
+    } catch (const std::exception& e) {
+        connectFailure = e.what();
+    }
+    if (connectFailure)
+        log::Error("file: AuthenticationSystem:192  ReauthenticateAsync connect failed: " +
+                   *connectFailure);
+}
+
+void AuthenticationSystem::HandleReconnectEvent() {
+    if (!device::IsInternetReachable()) {
+        ErrorResponse(NoInternetMessage);
+        return;
+    }
+    if (_reconnecting) {
+        log::Info("AuthenticationSystem: a reconnect is already under way");
+        return;
+    }
+    ReconnectAsync().Forget();
+}
+
+tasks::Task<void> AuthenticationSystem::ReconnectAsync() {
+    _reconnecting = true;
+    std::exception_ptr failure;
+    try {
+        co_await Logout();
+        co_await AutoLoginAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (services::EventBus* bus = Bus()) {
+        for (const auto& handle : _eventHandles)
+            bus->Remove(handle);
+    }
+    _eventHandles.clear();
+    if (!_disposed)
+        AddReconnectListener();
+    _reconnecting = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+tasks::Task<void> AuthenticationSystem::AutoLoginAsync() {
+    // The player is signed out and every per-login service is gone: back to the login screen,
+    // the way the settings screen's logout goes, so that the player can sign in again.
+    std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
+    std::shared_ptr<ScreenData> loginScreen = LoginScreenData();
+    if (!ui || !loginScreen) {
+        log::Warning("AuthenticationSystem: no screen manager or login screen to return to");
+        co_return;
+    }
+    co_await ui->OpenScreenAsync(loginScreen, true, LoadingType::Splash, false);
+}
+
+std::shared_ptr<ScreenData> AuthenticationSystem::LoginScreenData() const {
+    if (_loginScreenData)
+        return _loginScreenData;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine)
+        return nullptr;
+    for (const auto& scene : engine->scenes().loadedScenes()) {
+        for (const auto& root : scene->GetRootGameObjects()) {
+            if (auto bootstrapper = root->GetComponentInChildren<BootstrapperSystem>())
+                if (bootstrapper->_firstScreenData)
+                    return bootstrapper->_firstScreenData;
+        }
+    }
+    return nullptr;
+}
+
+tasks::Task<void> AuthenticationSystem::Logout() {
+    if (std::shared_ptr<ISocket> socket = _socket) {
+        SocketRemoveHandles();
+        // A socket that is already down cannot clear the presence; the logout goes on anyway.
+        std::optional<std::string> failure;
+        try {
+            if (socket->IsConnected())
+                co_await socket->UpdateStatusAsync(std::nullopt);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure)
+            log::Warning("AuthenticationSystem: clearing the presence failed: {}", *failure);
+        failure.reset();
+        try {
+            co_await socket->CloseAsync();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure)
+            log::Warning("AuthenticationSystem: closing the socket failed: {}", *failure);
+    }
+    _session.reset();
+    _socket.reset();
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(AfterLogoutEvent{}, &_eventKey);
+}
+
+tasks::Task<void> AuthenticationSystem::CheckSocketStatus() {
+    co_await UsersOnlineStatusCountRpc();
+}
+
+tasks::Task<std::string> AuthenticationSystem::UsersOnlineStatusCountRpc() {
+    std::shared_ptr<ISocket> socket = _socket;
+    bool reconnect = false;
+    std::optional<std::string> failure;
+    try {
+        if (!socket)
+            throw std::logic_error("There is no socket");
+        gameserver::ApiRpc rpc = co_await socket->RpcAsync(
+            std::string(RPCSettings::GET_USERS_COUNT_ONLINE_STATUS_RPC_ID));
+        co_return rpc.Payload.value_or(std::string());
+    } catch (const ApiResponseException& e) {
+        failure = e.what();
+    } catch (const TransportException&) {
+        reconnect = true;
+    } catch (const tasks::OperationCanceledException&) {
+        reconnect = true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (reconnect) {
+        log::Warning("SOCKET EXCEPTION TRY RECONNECTION");
+        Reauthenticate();
+    } else if (failure) {
+        log::Error("file: AuthenticationSystem:549  ex: " + *failure);
+    }
+    co_return std::string();
+}
+
+tasks::Task<std::string> AuthenticationSystem::SaveErrorLogsAsync(std::string errorLog) {
+    std::optional<std::string> failure;
+    try {
+        if (!_client || !_session)
+            throw std::logic_error("There is no session");
+        ErrorLogPayload payload;
+        payload.LogDescription = json::Text(std::move(errorLog));
+        gameserver::ApiRpc rpc =
+            co_await _client->RpcAsync(_session, kSaveErrorLogsRpc, json::ToJson(payload));
+        if (!rpc.Payload) {
+            log::Warning("rpc is null");
+            co_return std::string();
+        }
+        json::FromJson<ErrorLogResponse>(*rpc.Payload);
+        co_return *rpc.Payload;
+    } catch (const ApiResponseException& e) {
+        failure =
+            std::string("AuthenticationSystem: saving the error log was refused: ") + e.what();
+    } catch (const std::exception& e) {
+        failure = std::string("AuthenticationSystem: saving the error log failed: ") + e.what();
+    }
+    log::Warning(*failure);
+    co_return std::string();
+}
+
+tasks::Task<bool> AuthenticationSystem::CheckClientVersionAsync() {
+    std::optional<gameserver::ApiRpc> rpc;
+    std::optional<std::string> failure;
+    try {
+        if (!_client || !_session)
+            throw std::logic_error("There is no session");
+        rpc = co_await _client->RpcAsync(_session, kGetServerVersionRpc);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        ErrorResponse(*failure);
+        co_return false;
+    }
+    if (!rpc->Payload)
+        co_return false;
+    // JSON null holds no record; text that is not JSON fails the call.
+    if (json::FromJson<nlohmann::json>(*rpc->Payload).is_null())
+        co_return false;
+    const auto answer = json::FromJson<GetServerVersionResponse>(*rpc->Payload);
+    if (!answer.Success)
+        co_return false;
+
+    const std::vector<std::string> client = SplitVersion(device::ApplicationVersion());
+    const std::vector<std::string> server = SplitVersion(answer.Response.Str());
+    if (client[0] != server[0])
+        co_return false;
+    // A version without a minor part cannot be matched.
+    if (client.size() < 2 || server.size() < 2)
+        co_return false;
+    co_return client[1] == server[1];
+}
+
+tasks::Task<std::string> AuthenticationSystem::LinkWallet(std::string address) {
+    std::optional<std::string> refusal;
+    gameserver::ApiRpc rpc;
+    try {
+        if (!_client || !_session)
+            throw std::logic_error("There is no session");
+        AuthenticationServicePayload payload;
+        payload.address = json::Text(std::move(address));
+        rpc = co_await _client->RpcAsync(_session, kLinkAccountAddressRpc, json::ToJson(payload));
+    } catch (const ApiResponseException& e) {
+        refusal = e.what();
+    }
+    if (refusal) {
+        ErrorResponse(*refusal);
+        co_return std::string(kNoAnswerPlaceholder);
+    }
+    if (!rpc.Payload)
+        co_return std::string(kNoAnswerPlaceholder);
+    co_return QuoteJson(*rpc.Payload);
+}
+
+}  // namespace gorvane

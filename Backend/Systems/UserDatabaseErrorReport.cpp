@@ -1,0 +1,51 @@
+#include "Backend/Systems/UserDatabaseErrorReport.h"
+
+#include <exception>
+#include <utility>
+
+#include "Backend/Events/PopoverEvents.h"
+#include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IAuthenticationService.h"
+#include "Platform/Device/Device.h"
+#include "Platform/GameServer/Session.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace gorvane {
+
+void RaiseReconnectRequest() {
+    if (services::EventBus* bus = services::EventBus::Current()) bus->Invoke(ReconnectEvent{});
+}
+
+void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,
+                         const std::string& errorMessage, std::function<void()> callback) {
+    log::Info(logPrefix + errorMessage);
+
+    const bool connected = device::IsInternetReachable();
+    if (!options.session || options.session->IsExpired() || !connected)
+        callback = [] { RaiseReconnectRequest(); };
+
+    // The bus the service was made with, while it is still the running world's.
+    if (options.bus && options.bus == services::EventBus::Current()) {
+        ResponseErrorEvent report;
+        report.ErrorMessage = errorMessage;
+        report.IsConnectedToInternet = connected;
+        report.ErrorCallback = std::move(callback);
+        options.bus->Invoke(report, options.key);
+    }
+
+    if (auto auth = services::GetService<IAuthenticationService>())
+        auth->SaveErrorLogsAsync(errorMessage).Forget();
+}
+
+std::string FailureMessage(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+}  // namespace gorvane

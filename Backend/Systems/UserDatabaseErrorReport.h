@@ -1,0 +1,38 @@
+#pragma once
+// The shared error report of the services that call the game server for the player's data and
+// the catalogue: ResponseErrorEvent (shown by the error popover, whose closing runs the retry)
+// and an upload of the message for the developers.
+//
+// When the session is missing or expired, or the device has no internet, the retry becomes a
+// reconnect request (ReconnectEvent, answered by the authentication service) whatever retry
+// the caller gave. Main thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/GameServer/Fwd.h"
+#include "Platform/Services/EventBus.h"
+
+namespace gorvane {
+
+struct ErrorReportOptions {
+    // The bus to raise on (none: nothing is raised) and the key to raise with.
+    services::EventBus* bus = nullptr;
+    const services::EventKey* key = nullptr;
+    // The reporting service's session (none counts as gone).
+    std::shared_ptr<gameserver::ISession> session;
+};
+
+// Logs `errorMessage` behind `logPrefix` (information level), raises ResponseErrorEvent with
+// the connection state and the retry, and starts IAuthenticationService::SaveErrorLogsAsync
+// with the message without waiting for it.
+void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,
+                         const std::string& errorMessage, std::function<void()> callback);
+
+// Raises ReconnectEvent on the running world's bus (nothing without one).
+void RaiseReconnectRequest();
+
+// The message of a caught failure ("Unknown error" for one that is not a std::exception).
+std::string FailureMessage(const std::exception_ptr& failure);
+
+}  // namespace gorvane

@@ -1,0 +1,70 @@
+#pragma once
+// The protocol helpers of UserDatabaseSystem. Included only by its own source files.
+#include <exception>
+#include <utility>
+
+#include "Backend/Systems/UserDatabaseSystem.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Log/Log.h"
+
+namespace gorvane {
+
+template <class TResponse>
+tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
+                                                        std::optional<std::string> payloadText) {
+    std::optional<gameserver::ApiRpc> answer;
+    std::exception_ptr failure;
+    try {
+        if (!_client) throw std::runtime_error("There is no game-server client");
+        answer = co_await _client->RpcAsync(_session, rpcId, payloadText.value_or(std::string()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        log::Info("file: UserDatabaseSystem:156 RpcCallAsync rpcId: " + rpcId);
+        ErrorResponse(FailureMessage(failure));
+        co_return TResponse{};
+    }
+    if (!answer || !answer->Payload) co_return TResponse{};
+    // Outside the guard: an answer that does not read fails the operation, unreported.
+    co_return json::FromJson<TResponse>(*answer->Payload);
+}
+
+template <class T>
+tasks::Task<std::vector<T>> UserDatabaseSystem::FetchDatabaseObjectsAsync(std::string collectionName,
+                                                                          int /*limit*/) {
+    if (!_client || !_session) throw std::runtime_error("There is no game-server session");
+    std::vector<T> results;
+    gameserver::StorageObjectList page = co_await _client->ListStorageObjectsAsync(
+        _session, collectionName, _session->UserId(), PageLimit, std::string());
+    while (true) {
+        for (const auto& object : page.Objects) results.push_back(json::FromJson<T>(object.Value));
+        if (page.Cursor.empty()) break;
+        std::string cursor = std::move(page.Cursor);
+        page = co_await _client->ListStorageObjectsAsync(_session, collectionName,
+                                                         _session->UserId(), PageLimit, cursor);
+    }
+    co_return results;
+}
+
+template <class T>
+tasks::Task<void> UserDatabaseSystem::WriteDatabaseObject(std::string collectionName,
+                                                          std::string collectionKey, T value) {
+    gameserver::WriteStorageObject object;
+    object.Collection = std::move(collectionName);
+    object.Key = std::move(collectionKey);
+    object.Value = json::ToJson(value);
+    object.PermissionRead = gameserver::ReadPermission::OwnerRead;
+    object.PermissionWrite = gameserver::WritePermission::OwnerWrite;
+    std::exception_ptr failure;
+    try {
+        if (!_client) throw std::runtime_error("There is no game-server client");
+        std::vector<gameserver::WriteStorageObject> objects(1, std::move(object));
+        co_await _client->WriteStorageObjectsAsync(_session, std::move(objects));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) ErrorResponse(FailureMessage(failure));
+}
+
+}  // namespace gorvane

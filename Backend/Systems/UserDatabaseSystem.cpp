@@ -1,0 +1,313 @@
+// The player data service: lifetime, caches, the shared error path, and the operations that
+// are still to be built.
+#include "Backend/Systems/UserDatabaseSystem.h"
+
+#include <utility>
+
+#include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/SessionEvents.h"
+#include "Backend/Systems/UserDatabaseProtocol.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace gorvane {
+
+// ---- lifetime -----------------------------------------------------------------------------
+
+void UserDatabaseSystem::Setup() {
+    services::EventBus* bus = services::EventBus::Current();
+    if (!bus) return;
+    bus->Subscribe<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent);
+}
+
+void UserDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
+    // The login's delivery must not fail because of this service.
+    try {
+        // An earlier instance stays (it is not disposed), but its locks pass to the new one.
+        if (auto previous = std::dynamic_pointer_cast<UserDatabaseSystem>(
+                services::GetService<IUserDatabaseService>()))
+            previous->ReleaseLocks();
+        services::RegisterService<IUserDatabaseService>(Provide(e.Client, e.Session, e.Account));
+    } catch (const std::exception& failure) {
+        log::Error("UserDatabaseSystem: the player data service could not start: {}",
+                   failure.what());
+    }
+}
+
+std::shared_ptr<IUserDatabaseService> UserDatabaseSystem::Provide(
+    std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
+    std::shared_ptr<gameserver::Account> account) {
+    auto system = std::make_shared<UserDatabaseSystem>(std::move(client), std::move(session),
+                                                       std::move(account));
+    system->Initialize();
+    return system;
+}
+
+UserDatabaseSystem::UserDatabaseSystem(std::shared_ptr<gameserver::IClient> client,
+                                       std::shared_ptr<gameserver::ISession> session,
+                                       std::shared_ptr<gameserver::Account> account)
+    : _eventService(services::EventBus::Current()),
+      _client(std::move(client)),
+      _session(std::move(session)),
+      _account(std::move(account)),
+      _battleTeams(std::make_shared<std::vector<BattleTeamDbo>>()),
+      _currentBattleTeams(std::make_shared<std::vector<BattleTeamDbo>>()),
+      _favoriteMonsters(std::make_shared<std::vector<MonsterReferenceDbo>>()),
+      _sceneIntroDialoguesProgress(
+          std::make_shared<std::vector<std::shared_ptr<SceneIntroDialogueProgressDbo>>>()),
+      _itemStacks(std::make_shared<ItemStackMap>()),
+      _itemsEquip(std::make_shared<ItemSlotMap>()),
+      _monsters(std::make_shared<MonsterMap>()),
+      _monsterLevelRewards(std::make_shared<LevelRewardMap>()),
+      _records(std::make_shared<std::vector<std::string>>()),
+      _matchHistory(std::make_shared<std::vector<std::string>>()),
+      _reserveCoins(std::make_shared<ReserveCoinsDbo>()) {}
+
+UserDatabaseSystem::~UserDatabaseSystem() = default;
+
+void UserDatabaseSystem::Initialize() {
+    services::EventBus* bus = Bus();
+    if (!bus) return;  // no events, no wallet, no first loads
+
+    bus->Lock<MonstersChangedEvent>(_eventKey);
+    bus->Lock<ItemStacksChangedEvent>(_eventKey);
+    bus->Lock<BattleTeamsChangedEvent>(_eventKey);
+    _locked = true;
+
+    std::weak_ptr<UserDatabaseSystem> weak = weak_from_this();
+    _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
+        if (auto self = weak.lock()) self->HandleAfterLogoutEvent();
+    }));
+    _eventHandles.push_back(
+        bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
+            if (auto self = weak.lock()) self->HandleStartReautheticationEvent();
+        }));
+    _eventHandles.push_back(
+        bus->Subscribe<AfterValidatePurchaseEvent>([weak](const AfterValidatePurchaseEvent&) {
+            if (auto self = weak.lock()) self->HandleAfterValidateIAPPurchaseEvent();
+        }));
+    _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
+        if (auto self = weak.lock()) self->HandleLogoutEvent();
+    }));
+
+    // A wallet that does not read starts empty rather than failing the login.
+    try {
+        _wallet = json::FromJson<std::shared_ptr<WalletDbo>>(_account ? _account->Wallet : "{}");
+    } catch (const std::exception& e) {
+        log::Error("UserDatabaseSystem: the account's wallet could not be read: {}", e.what());
+    }
+    if (!_wallet) _wallet = std::make_shared<WalletDbo>();
+
+    FetchBattleTeamsAsync().Forget();
+    FetchItemStacksAsync().Forget();
+    FetchUserReservedPotAsync().Forget();
+}
+
+services::EventBus* UserDatabaseSystem::Bus() const {
+    return _eventService && _eventService == services::EventBus::Current() ? _eventService
+                                                                           : nullptr;
+}
+
+void UserDatabaseSystem::ReleaseLocks() {
+    if (!_locked) return;
+    _locked = false;
+    if (services::EventBus* bus = Bus()) {
+        bus->Unlock<MonstersChangedEvent>(_eventKey);
+        bus->Unlock<ItemStacksChangedEvent>(_eventKey);
+        bus->Unlock<BattleTeamsChangedEvent>(_eventKey);
+    }
+}
+
+void UserDatabaseSystem::Dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    ReleaseLocks();
+    if (services::EventBus* bus = Bus())
+        for (const auto& handle : _eventHandles) bus->Remove(handle);
+    _eventHandles.clear();
+    _itemStacks->clear();
+    services::ClearServiceIfMine<IUserDatabaseService>(this);
+}
+
+void UserDatabaseSystem::HandleAfterLogoutEvent() { Dispose(); }
+void UserDatabaseSystem::HandleStartReautheticationEvent() { Dispose(); }
+void UserDatabaseSystem::HandleLogoutEvent() { Dispose(); }
+void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() { FetchWalletAsync().Forget(); }
+
+// ---- error path ---------------------------------------------------------------------------
+
+void UserDatabaseSystem::ErrorResponse(const std::string& errorMessage,
+                                       std::function<void()> callback) {
+    ErrorReportOptions options;
+    options.bus = Bus();
+    options.key = &_eventKey;
+    options.session = _session;
+    ReportResponseError(options, "file: UserDatabaseSystem:987  errorMessage: ", errorMessage,
+                        std::move(callback));
+}
+
+void UserDatabaseSystem::Reconnect() { RaiseReconnectRequest(); }
+
+// ---- caches -------------------------------------------------------------------------------
+
+IUserDatabaseService::ReadOnlyMap<std::string, MonsterDbo> UserDatabaseSystem::GetMonsters(bool) {
+    return _monsters;
+}
+
+IUserDatabaseService::ReadOnlyList<BattleTeamDbo> UserDatabaseSystem::FetchBattleTeams() {
+    return _battleTeams;
+}
+
+IUserDatabaseService::ReadOnlyList<BattleTeamDbo> UserDatabaseSystem::FetchCurrentBattleTeam() {
+    return _currentBattleTeams;
+}
+
+const std::string& UserDatabaseSystem::PlayerUserId() const {
+    static const std::string none;
+    return _account ? _account->User.Id : none;
+}
+
+// ---- operations still to be built ---------------------------------------------------------
+// Items and equipment.
+
+tasks::Task<EquipItemResponse> UserDatabaseSystem::EquipItemAsync(EquipItemPayload) {
+    return NotImplemented<EquipItemResponse>("EquipItemAsync");
+}
+tasks::Task<EquipItemResponse> UserDatabaseSystem::UnequipItemAsync(EquipItemPayload) {
+    return NotImplemented<EquipItemResponse>("UnequipItemAsync");
+}
+tasks::Task<UseItemResponse> UserDatabaseSystem::UseItemAsync(UseItemPayload) {
+    return NotImplemented<UseItemResponse>("UseItemAsync");
+}
+tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ResetDnaAsync(UseItemPayload) {
+    return NotImplemented<UpdateMonsterResponse>("ResetDnaAsync");
+}
+tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::RechargeEnergyAsync(UseItemPayload) {
+    return NotImplemented<UpdateMonsterResponse>("RechargeEnergyAsync");
+}
+IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo> UserDatabaseSystem::ReturnItemStacks() {
+    throw NotImplementedYetException("ReturnItemStacks");
+}
+tasks::Task<OpenItemResponse> UserDatabaseSystem::OpenItemAsync(UseItemPayload) {
+    return NotImplemented<OpenItemResponse>("OpenItemAsync");
+}
+tasks::Task<OpenItemResponse> UserDatabaseSystem::CraftItemAsync(UseItemPayload) {
+    return NotImplemented<OpenItemResponse>("CraftItemAsync");
+}
+tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>>
+UserDatabaseSystem::FetchItemStacks() {
+    return NotImplemented<ReadOnlyMap<std::string, ItemStackDbo>>("FetchItemStacks");
+}
+tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>>
+UserDatabaseSystem::FetchEquippedItemsAsync() {
+    return NotImplemented<std::shared_ptr<ItemSlotMap>>("FetchEquippedItemsAsync");
+}
+std::shared_ptr<IUserDatabaseService::ItemSlotMap> UserDatabaseSystem::FetchEquippedItems() {
+    throw NotImplementedYetException("FetchEquippedItems");
+}
+tasks::Task<void> UserDatabaseSystem::FetchItemStacksAsync() {
+    return NotImplemented<void>("The item-stack load after login");
+}
+
+// Wallet, purchases and loot pot.
+
+tasks::Task<BuyItemResponse> UserDatabaseSystem::BuyItemAsync(BuyItemPayload) {
+    return NotImplemented<BuyItemResponse>("BuyItemAsync");
+}
+tasks::Task<std::shared_ptr<WalletDbo>> UserDatabaseSystem::FetchWalletAsync() {
+    return NotImplemented<std::shared_ptr<WalletDbo>>("FetchWalletAsync");
+}
+tasks::Task<BuyBundleResponse> UserDatabaseSystem::BuyBundleAsync(BuyBundlePayload) {
+    return NotImplemented<BuyBundleResponse>("BuyBundleAsync");
+}
+std::shared_ptr<WalletDbo> UserDatabaseSystem::FetchWallet() {
+    throw NotImplementedYetException("FetchWallet");
+}
+LootPotType UserDatabaseSystem::FetchUserReservedPot() {
+    throw NotImplementedYetException("FetchUserReservedPot");
+}
+tasks::Task<void> UserDatabaseSystem::SetLootPotTypeRpc(LootPotType) {
+    return NotImplemented<void>("SetLootPotTypeRpc");
+}
+tasks::Task<void> UserDatabaseSystem::FetchUserReservedPotAsync() {
+    return NotImplemented<void>("The reserved loot-pot load after login");
+}
+
+// Missions, match history and records.
+
+IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetRecords() {
+    throw NotImplementedYetException("GetRecords");
+}
+IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetMatchHistory() {
+    throw NotImplementedYetException("GetMatchHistory");
+}
+std::string UserDatabaseSystem::GetReferral() { throw NotImplementedYetException("GetReferral"); }
+tasks::Task<void> UserDatabaseSystem::FetchMatchHistory() {
+    return NotImplemented<void>("FetchMatchHistory");
+}
+tasks::Task<void> UserDatabaseSystem::FetchUserRecords() {
+    return NotImplemented<void>("FetchUserRecords");
+}
+tasks::Task<MissionValue> UserDatabaseSystem::FetchMissions() {
+    return NotImplemented<MissionValue>("FetchMissions");
+}
+tasks::Task<void> UserDatabaseSystem::UpdateAccountAsync() {
+    return NotImplemented<void>("UpdateAccountAsync");
+}
+
+// Leaderboards and tournaments.
+
+tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::LeaderboardCall(std::string) {
+    return NotImplemented<std::vector<LeaderboardObject>>("LeaderboardCall");
+}
+tasks::Task<LeaderboardObject> UserDatabaseSystem::LeaderboardSelfCall(std::string) {
+    return NotImplemented<LeaderboardObject>("LeaderboardSelfCall");
+}
+tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::TournamentCall(std::string) {
+    return NotImplemented<std::vector<LeaderboardObject>>("TournamentCall");
+}
+tasks::Task<LeaderboardObject> UserDatabaseSystem::TournamentSelfCall(std::string) {
+    return NotImplemented<LeaderboardObject>("TournamentSelfCall");
+}
+
+// Mail, notifications, coupon, display name and account deletion.
+
+tasks::Task<UserResponse> UserDatabaseSystem::ChangeUserDisplayName(std::string) {
+    return NotImplemented<UserResponse>("ChangeUserDisplayName");
+}
+tasks::Task<UserResponse> UserDatabaseSystem::RequestAccountDeletion() {
+    return NotImplemented<UserResponse>("RequestAccountDeletion");
+}
+tasks::Task<UserResponse> UserDatabaseSystem::ReadEmail(MailPayload) {
+    return NotImplemented<UserResponse>("ReadEmail");
+}
+tasks::Task<void> UserDatabaseSystem::RemoveNotification(gameserver::Notification) {
+    return NotImplemented<void>("RemoveNotification");
+}
+tasks::Task<RedeemCouponResponse> UserDatabaseSystem::RedeemCodeCouponAsync(CouponPayload) {
+    return NotImplemented<RedeemCouponResponse>("RedeemCodeCouponAsync");
+}
+tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
+    return NotImplemented<json::Text>("GetUsersCountOnlineStatus");
+}
+
+// Change log and intro-dialogue progress.
+
+tasks::Task<void> UserDatabaseSystem::UserIntroDialogueProgression(
+    std::shared_ptr<SceneIntroDialogueProgressDbo>) {
+    return NotImplemented<void>("UserIntroDialogueProgression");
+}
+tasks::Task<IUserDatabaseService::ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
+UserDatabaseSystem::FetchIntroDialoguesProgress() {
+    return NotImplemented<ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>(
+        "FetchIntroDialoguesProgress");
+}
+tasks::Task<std::shared_ptr<ChangeLogResponse>> UserDatabaseSystem::ChangeLogAsync(
+    ChangeLogPayload) {
+    return NotImplemented<std::shared_ptr<ChangeLogResponse>>("ChangeLogAsync");
+}
+tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(std::string) {
+    return NotImplemented<std::shared_ptr<ChangeLogDbo>>("FetchChangeLog");
+}
+
+}  // namespace gorvane

@@ -1,0 +1,161 @@
+// What the player chose about the roster: saved and current battle teams, the last battle
+// team, the default monster and the favourite monsters.
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "Backend/Dbos/FavoriteMonstersDbo.h"
+#include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Systems/UserDatabaseProtocol.h"
+
+namespace gorvane {
+
+namespace {
+
+std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+
+// The metadata entries that name a current battle team, in the order they are kept.
+constexpr const char* kCurrentTeamEntries[] = {
+    "currentBattleTeam",
+    "currentBattleTeamModeOne",
+    "currentBattleTeamModeTwo",
+    "currentBattleTeamModeThree",
+};
+
+// The current teams named in the account metadata: each of the team entries that holds an
+// object, read as a BattleTeamDbo. Other shapes (absent, null, not an object) are skipped; an
+// object that does not read as a team fails the whole metadata.
+std::vector<BattleTeamDbo> CurrentTeamsOf(const std::string& metadataText) {
+    const nlohmann::json metadata = nlohmann::json::parse(metadataText);
+    std::vector<BattleTeamDbo> teams;
+    if (!metadata.is_object()) return teams;
+    for (const char* name : kCurrentTeamEntries) {
+        auto found = metadata.find(name);
+        if (found == metadata.end() || !found->is_object()) continue;
+        teams.push_back(json::FromJson<BattleTeamDbo>(found->dump()));
+    }
+    return teams;
+}
+
+}  // namespace
+
+// ---- saved and current battle teams -------------------------------------------------------
+
+tasks::Task<void> UserDatabaseSystem::FetchBattleTeamsAsync() {
+    std::vector<BattleTeamDbo> teams =
+        co_await FetchDatabaseObjectsAsync<BattleTeamDbo>(BattleTeamsCollection, PageLimit);
+    *_battleTeams = std::move(teams);
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &_eventKey);
+}
+
+tasks::Task<std::optional<std::vector<BattleTeamDbo>>>
+UserDatabaseSystem::FetchCurrentBattleTeamsAsync() {
+    std::optional<gameserver::Account> account;
+    std::exception_ptr failure;
+    try {
+        if (!_client) throw std::runtime_error("There is no game-server client");
+        account = co_await _client->GetAccountAsync(_session);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        ErrorResponse(FailureMessage(failure));
+        co_return std::nullopt;
+    }
+    co_return CurrentTeamsOf(account->User.Metadata);
+}
+
+tasks::Task<IUserDatabaseService::ReadOnlyList<BattleTeamDbo>>
+UserDatabaseSystem::FetchCurrentBattleTeamAsync() {
+    std::optional<std::vector<BattleTeamDbo>> teams = co_await FetchCurrentBattleTeamsAsync();
+    if (teams && !teams->empty()) *_currentBattleTeams = std::move(*teams);
+    co_return _currentBattleTeams;
+}
+
+tasks::Task<SetBattleMonstersResponse> UserDatabaseSystem::SetBattleMonstersAsync(
+    SetBattleMonstersPayload payload) {
+    return RpcCallAsync<SetBattleMonstersResponse>(Id(RPCSettings::SET_BATTLE_MONSTERS_RPC_ID),
+                                                   PayloadText(payload));
+}
+
+tasks::Task<SetBattleTeamsToBattleResponse> UserDatabaseSystem::SetBattleTeamToBattleAsync(
+    SetBattleTeamsToBattlePayload payload) {
+    return RpcCallAsync<SetBattleTeamsToBattleResponse>(
+        Id(RPCSettings::SET_BATTLE_TEAM_TO_BATTLE_RPC_ID), PayloadText(payload));
+}
+
+tasks::Task<SetBattleTeamResponse> UserDatabaseSystem::SetBattleTeamAsync(
+    SetBattleTeamPayload payload) {
+    return RpcCallAsync<SetBattleTeamResponse>(Id(RPCSettings::SET_BATTLE_TEAM_RPC_ID),
+                                               PayloadText(payload));
+}
+
+tasks::Task<GetLastBattleTeamResponse> UserDatabaseSystem::GetLastBattleTeamRpc() {
+    return RpcCallAsync<GetLastBattleTeamResponse>(Id(RPCSettings::GET_LAST_TEAM_RPC_ID));
+}
+
+// ---- default monster ----------------------------------------------------------------------
+
+tasks::Task<UserResponse> UserDatabaseSystem::SetDefaultMonsterAsync(IdPayload payload) {
+    return RpcCallAsync<UserResponse>(Id(RPCSettings::SET_DEFAULT_MONSTER_RPC_ID),
+                                      PayloadText(payload));
+}
+
+tasks::Task<UserResponse> UserDatabaseSystem::GetDefaultMonsterAsync() {
+    return RpcCallAsync<UserResponse>(Id(RPCSettings::GET_DEFAULT_MONSTER_RPC_ID));
+}
+
+// ---- favourites ---------------------------------------------------------------------------
+
+tasks::Task<void> UserDatabaseSystem::FavoriteMonsterAsync(MonsterReferenceDbo payload) {
+    auto& favorites = *_favoriteMonsters;
+    auto found = std::find_if(favorites.begin(), favorites.end(),
+                              [&](const MonsterReferenceDbo& m) { return m.Id == payload.Id; });
+    if (found != favorites.end())
+        favorites.erase(found);
+    else
+        favorites.push_back(std::move(payload));
+
+    FavoriteMonstersDbo stored;
+    stored.MonstersReference = json::List<MonsterReferenceDbo>(favorites);
+    co_await WriteDatabaseObject(FavoritesCollection, FavoriteMonstersCollectionKey,
+                                 std::move(stored));
+}
+
+IUserDatabaseService::ReadOnlyList<MonsterReferenceDbo> UserDatabaseSystem::FetchFavoritesMonsters() {
+    FetchFavoritesMonstersAsync().Forget();
+    return _favoriteMonsters;
+}
+
+tasks::Task<void> UserDatabaseSystem::FetchFavoritesMonstersAsync() {
+    std::optional<gameserver::StorageObjectList> page;
+    std::exception_ptr failure;
+    try {
+        if (!_client || !_session) throw std::runtime_error("There is no game-server session");
+        // One page: the collection holds the one object this service writes.
+        page = co_await _client->ListStorageObjectsAsync(_session, FavoritesCollection,
+                                                         _session->UserId(), PageLimit,
+                                                         std::string());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        ErrorResponse(FailureMessage(failure));
+        co_return;
+    }
+    std::vector<MonsterReferenceDbo> favorites;
+    for (const auto& object : page->Objects) {
+        if (object.Key != FavoriteMonstersCollectionKey) continue;
+        FavoriteMonstersDbo stored = json::FromJson<FavoriteMonstersDbo>(object.Value);
+        if (stored.MonstersReference.IsNull())
+            throw std::runtime_error("The stored favourites hold no reference list");
+        for (const auto& reference : stored.MonstersReference) favorites.push_back(reference);
+    }
+    *_favoriteMonsters = std::move(favorites);
+}
+
+}  // namespace gorvane

@@ -1,0 +1,67 @@
+#pragma once
+// The outbound queue of one embedded socket connection: the server pushes on
+// the main thread, the connection's receive thread pops and delivers.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace gorvane::gameserver::embedded::detail {
+
+class ConnectionQueue {
+public:
+    // `open` is the channel's own flag, shared by its successive connections.
+    explicit ConnectionQueue(std::shared_ptr<std::atomic<bool>> open) : _open(std::move(open)) {}
+
+    enum class Kind { Opened, Message, Closed };
+    struct Item {
+        Kind kind = Kind::Message;
+        std::string text;  // the envelope, or the close reason
+    };
+
+    void PushOpened() { Push({Kind::Opened, {}}); }
+    void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope)}); }
+    // Marks the connection closed at once; the receive thread delivers the
+    // close after what was queued before it. Later pushes are dropped.
+    void PushClosed(std::string reason) {
+        {
+            std::lock_guard lock(_mutex);
+            if (_closing) return;
+            _closing = true;
+            _open->store(false);
+            _items.push_back({Kind::Closed, std::move(reason)});
+        }
+        _ready.notify_one();
+    }
+
+    void SetOpen() { _open->store(true); }
+
+    // Receive thread: waits for the next item.
+    Item Pop() {
+        std::unique_lock lock(_mutex);
+        _ready.wait(lock, [this] { return !_items.empty(); });
+        Item item = std::move(_items.front());
+        _items.pop_front();
+        return item;
+    }
+
+private:
+    void Push(Item item) {
+        {
+            std::lock_guard lock(_mutex);
+            if (_closing) return;
+            _items.push_back(std::move(item));
+        }
+        _ready.notify_one();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<Item> _items;
+    bool _closing = false;
+    std::shared_ptr<std::atomic<bool>> _open;
+};
+
+}  // namespace gorvane::gameserver::embedded::detail

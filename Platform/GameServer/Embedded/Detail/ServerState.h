@@ -1,0 +1,271 @@
+#pragma once
+// The embedded server's data and the operations behind its entry points.
+// Everything here runs with State::mutex held.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/GameServer/Embedded/Detail/ConnectionQueue.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Wire.h"
+
+namespace gorvane::gameserver::embedded {
+
+namespace detail {
+
+struct AccountRecord {
+    std::string userId;
+    std::string username;
+    std::string displayName;
+    std::string avatarUrl;
+    std::string langTag = "en";
+    std::string location;
+    std::string timezone;
+    std::string metadata = "{}";
+    std::string wallet = "{}";
+    std::string email;  // lower case
+    std::string passwordHash;
+    std::vector<std::string> devices;
+    std::string customKey;
+    std::int64_t createMs = 0;
+    std::int64_t updateMs = 0;
+};
+
+struct SessionRecord {
+    std::string userId;
+    std::string username;
+    Variables vars;
+    std::int64_t expiresAt = 0;  // seconds
+};
+
+struct StorageRecord {
+    StorageObject object;
+};
+
+struct BoardRecord {
+    std::string ownerId;
+    std::string username;
+    std::int64_t score = 0;
+    std::int64_t subscore = 0;
+    int numScore = 0;
+    std::string metadata = "{}";
+    std::int64_t createMs = 0;
+    std::int64_t updateMs = 0;
+};
+
+struct Board {
+    std::string id;
+    bool ascending = false;
+    LeaderboardOperator op = LeaderboardOperator::Best;
+    std::map<std::string, BoardRecord> records;  // by owner
+    std::optional<Tournament> tournament;
+};
+
+struct FriendEdge {
+    FriendState state = FriendState::Friend;
+    std::int64_t updateMs = 0;
+    std::uint64_t seq = 0;
+};
+
+struct ChannelMember {
+    bool persistence = false;
+    bool hidden = false;
+};
+
+struct ChannelRecord {
+    std::string id;
+    ChannelType type = ChannelType::Room;
+    std::string roomName;
+    std::string userIdOne;
+    std::string userIdTwo;
+    std::map<std::string, ChannelMember> members;  // by connection id
+};
+
+struct ConnectionRecord {
+    std::string id;
+    std::string userId;
+    std::string username;
+    Variables vars;
+    std::int64_t sessionExpiry = 0;
+    std::string langTag;
+    std::shared_ptr<ConnectionQueue> queue;
+    std::optional<std::string> status;  // none: appears offline
+    std::set<std::string> channels;
+    std::set<std::string> matches;
+    std::set<std::string> following;  // user ids
+};
+
+struct MatchRecord {
+    std::string id;
+    bool authoritative = false;
+    std::string label;
+    std::unique_ptr<IMatchHandler> handler;
+    std::vector<std::pair<std::string, UserPresence>> presences;  // by connection id, join order
+};
+
+struct TicketRecord {
+    MatchmakerEntry entry;
+    std::string connectionId;
+    std::uint64_t seq = 0;
+};
+
+// The caller of a request.
+struct Caller {
+    std::string userId;
+    std::string username;
+    Variables vars;
+    std::int64_t expiresAt = 0;
+};
+
+std::string EncodeCursor(const std::string& kind, std::uint64_t position);
+// Throws InvalidArgument for a cursor that is not of `kind`; "" is position 0.
+std::uint64_t DecodeCursor(const std::string& kind, const std::string& cursor);
+// Throws InvalidArgument unless `text` is a JSON object.
+void RequireJsonObject(const std::string& text, const std::string& what);
+int RequireLimit(const Json& body, int max);
+std::string Dump(const Json& json);
+
+}  // namespace detail
+
+struct EmbeddedServer::State {
+    explicit State(ServerOptions options) : options(std::move(options)) {}
+
+    mutable std::recursive_mutex mutex;
+    EmbeddedServer* self = nullptr;
+    ServerOptions options;
+    Json settings = Json::object();
+    FaultMode faults;
+    std::function<std::int64_t()> clock;
+
+    std::map<std::string, RpcHandler> rpcs;
+    std::map<std::string, MatchHandlerFactory> matchHandlers;
+    MatchmakerPairing pairing;
+    MatchmakerMatchedHook matchedHook;
+    CustomIdResolver customIdResolver;
+    PurchaseValidator purchaseValidator;
+
+    std::map<std::string, detail::AccountRecord> accounts;  // by user id
+    std::map<std::string, std::string> usernames;           // user name -> user id
+    std::map<std::string, std::string> emails;              // e-mail -> user id
+    std::map<std::string, std::string> devices;             // device id -> user id
+    std::map<std::string, std::string> customIds;           // custom key -> user id
+    std::unordered_map<std::string, detail::SessionRecord> sessions;   // auth token ->
+    std::unordered_map<std::string, detail::SessionRecord> refreshes;  // refresh token ->
+
+    // (collection, owner, key) -> object
+    std::map<std::tuple<std::string, std::string, std::string>, detail::StorageRecord> storage;
+    std::map<std::string, detail::Board> boards;  // leaderboards and tournaments
+
+    std::uint64_t nextSeq = 0;
+    std::map<std::string, std::vector<std::pair<std::uint64_t, Notification>>> notifications;
+    std::map<std::string, std::map<std::string, detail::FriendEdge>> friends;  // user -> other ->
+
+    std::map<std::string, detail::ChannelRecord> channels;           // live channels
+    std::map<std::string, std::vector<ChannelMessage>> channelHistory;  // persisted messages
+    std::map<std::string, detail::ConnectionRecord> connections;
+    std::map<std::string, std::set<std::string>> followers;  // followed user -> connection ids
+    std::map<std::string, detail::MatchRecord> matches;
+    std::map<std::string, detail::TicketRecord> tickets;
+    std::map<std::string, ValidatedPurchase> purchases;  // by transaction id
+    bool matchmakerDirty = false;  // a ticket came: match after the answer went out
+
+    // ---- common ----
+    std::int64_t NowMs() const;
+    std::int64_t NowSeconds() const { return NowMs() / 1000; }
+    std::string Now() const;  // record time text
+    std::string HashPassword(const std::string& password) const;
+
+    // ---- requests (ServerCore.cpp) ----
+    TransportResponse Handle(const TransportRequest& request);
+    Json Dispatch(const std::string& op, const detail::Caller& caller, const Json& body);
+    Json Authenticate(const std::string& op, const Json& body);
+    Json IssueSession(const detail::AccountRecord& account, const Variables& vars, bool created);
+    Json RefreshSession(const Json& body);
+    detail::Caller Verify(const std::string& authToken) const;
+    std::string AddAccount(const NewAccount& account);
+    detail::AccountRecord& NewAccountRecord(std::string userId, std::string username);
+    std::string UniqueUsername();
+    User UserOf(const detail::AccountRecord& account) const;
+    Account AccountOf(const detail::AccountRecord& account) const;
+    void UpdateAccount(const detail::Caller& caller, const AccountUpdate& update);
+    Json GetUsers(const Json& body) const;
+    std::optional<std::string> CallRpc(const detail::Caller& caller, const std::string& id,
+                                       const std::string& payload, bool fromSocket,
+                                       const std::string& sessionId);
+    Json ValidatePurchase(const detail::Caller& caller, const Json& body);
+
+    // ---- storage, leaderboards, notifications, friends (ServerData.cpp) ----
+    bool CanRead(const StorageObject& object, const std::string& callerId) const;
+    std::string WriteObject(const std::string& ownerId, const WriteStorageObject& object);
+    Json ListStorage(const detail::Caller& caller, const Json& body) const;
+    Json ReadStorage(const detail::Caller& caller, const Json& body) const;
+    Json WriteStorage(const detail::Caller& caller, const Json& body);
+    Json DeleteStorage(const detail::Caller& caller, const Json& body);
+
+    detail::Board& RequireBoard(const std::string& id, bool tournament);
+    void WriteBoardRecord(detail::Board& board, const std::string& ownerId,
+                          const std::string& username, std::int64_t score, std::int64_t subscore,
+                          const std::string& metadata);
+    std::vector<LeaderboardRecord> RankedRecords(const detail::Board& board) const;
+    Json ListRecords(const Json& body, bool tournament);
+    Json ListRecordsAround(const Json& body, bool tournament);
+    Json ListTournaments(const Json& body) const;
+
+    std::string PushNotification(const std::string& userId, const std::string& subject,
+                                 const std::string& content, int code, const std::string& senderId,
+                                 bool persistent);
+    Json ListNotifications(const detail::Caller& caller, const Json& body) const;
+    Json DeleteNotifications(const detail::Caller& caller, const Json& body);
+
+    std::vector<std::string> ResolveUsers(const Json& body) const;
+    Json ListFriends(const detail::Caller& caller, const Json& body) const;
+    Json AddFriends(const detail::Caller& caller, const Json& body);
+    Json DeleteFriends(const detail::Caller& caller, const Json& body);
+    int EdgeCount(const std::string& userId) const;
+
+    // ---- realtime (ServerRealtime.cpp) ----
+    std::string Accept(const RealtimeConnectRequest& request,
+                       std::shared_ptr<detail::ConnectionQueue> queue);
+    void Disconnect(const std::string& connectionId, const std::string& reason);
+    void DisconnectAll(const std::string& reason);
+    void HandleEnvelope(const std::string& connectionId, const std::string& text);
+    Json DispatchSocket(detail::ConnectionRecord& connection, const std::string& op,
+                        const Json& body);
+    void Deliver(const std::string& connectionId, const std::string& op, const Json& body);
+    void DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue, std::string envelope);
+    void DeliverToUser(const std::string& userId, const std::string& op, const Json& body);
+    UserPresence PresenceOf(const detail::ConnectionRecord& connection, bool persistence = false) const;
+    bool IsOnline(const std::string& userId) const;
+    int OnlineCount() const;
+
+    void UpdateStatus(detail::ConnectionRecord& connection, std::optional<std::string> status);
+    Json FollowUsers(detail::ConnectionRecord& connection, const Json& body);
+
+    Json JoinChannel(detail::ConnectionRecord& connection, const Json& body);
+    void LeaveChannel(detail::ConnectionRecord& connection, const std::string& channelId);
+    Json WriteChannel(detail::ConnectionRecord& connection, const Json& body);
+    Json ListChannelMessages(const detail::Caller& caller, const Json& body) const;
+
+    std::string NewMatch(const std::string& handlerName,
+                         const std::map<std::string, std::string>& params, bool authoritative);
+    Json JoinMatch(detail::ConnectionRecord& connection, const Json& body);
+    void LeaveMatch(detail::ConnectionRecord& connection, const std::string& matchId);
+    void MatchData(detail::ConnectionRecord& connection, const Json& body);
+    void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
+                        const std::vector<UserPresence>& to,
+                        const std::optional<UserPresence>& sender,
+                        const std::string& exceptConnection);
+
+    Json AddTicket(detail::ConnectionRecord& connection, const Json& body);
+    void RemoveTicket(detail::ConnectionRecord& connection, const std::string& ticket);
+    void RunMatchmaker();
+};
+
+}  // namespace gorvane::gameserver::embedded

@@ -1,0 +1,295 @@
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+
+#include "Platform/GameServer/Detail/Codec.h"
+#include "Platform/GameServer/Embedded/Detail/ServerState.h"
+
+namespace gorvane::gameserver::embedded {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+ServerOptions ServerOptions::ForTests(std::string serverKey) {
+    ServerOptions options;
+    options.ServerKey = std::move(serverKey);
+    options.PasswordOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
+    options.PasswordMemLimit = crypto_pwhash_MEMLIMIT_MIN;
+    return options;
+}
+
+ManualClock::ManualClock(std::int64_t startUnixMilliseconds)
+    : _now(std::make_shared<std::atomic<std::int64_t>>(startUnixMilliseconds)) {}
+
+std::int64_t ManualClock::NowMilliseconds() const { return _now->load(); }
+
+void ManualClock::AdvanceSeconds(double seconds) {
+    _now->fetch_add(static_cast<std::int64_t>(seconds * 1000.0));
+}
+
+std::function<std::int64_t()> ManualClock::Milliseconds() const {
+    auto now = _now;
+    return [now] { return now->load(); };
+}
+
+std::function<std::int64_t()> ManualClock::Seconds() const {
+    auto now = _now;
+    return [now] { return now->load() / 1000; };
+}
+
+std::shared_ptr<EmbeddedServer> EmbeddedServer::Create(ServerOptions options) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    return std::shared_ptr<EmbeddedServer>(new EmbeddedServer(std::move(options)));
+}
+
+EmbeddedServer::EmbeddedServer(ServerOptions options)
+    : _state(std::make_unique<State>(std::move(options))) {
+    _state->self = this;
+}
+
+EmbeddedServer::~EmbeddedServer() {
+    Lock lock(_state->mutex);
+    _state->DisconnectAll("the server stopped");
+}
+
+std::string EmbeddedServer::Setting(const std::string& name) const {
+    Lock lock(_state->mutex);
+    auto found = _state->settings.find(name);
+    if (found == _state->settings.end()) return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+std::string EmbeddedServer::ServerKey() const {
+    Lock lock(_state->mutex);
+    return _state->options.ServerKey;
+}
+
+void EmbeddedServer::SetFaults(FaultMode faults) {
+    Lock lock(_state->mutex);
+    const bool goingDown = faults.Unreachable && !_state->faults.Unreachable;
+    _state->faults = faults;
+    if (goingDown) _state->DisconnectAll("The game server is unreachable");
+}
+
+FaultMode EmbeddedServer::Faults() const {
+    Lock lock(_state->mutex);
+    return _state->faults;
+}
+
+void EmbeddedServer::SetClock(std::function<std::int64_t()> unixMilliseconds) {
+    Lock lock(_state->mutex);
+    _state->clock = std::move(unixMilliseconds);
+}
+
+std::int64_t EmbeddedServer::NowMilliseconds() const {
+    Lock lock(_state->mutex);
+    return _state->NowMs();
+}
+
+void EmbeddedServer::RegisterRpc(std::string id, RpcHandler handler) {
+    Lock lock(_state->mutex);
+    _state->rpcs[std::move(id)] = std::move(handler);
+}
+
+bool EmbeddedServer::HasRpc(const std::string& id) const {
+    Lock lock(_state->mutex);
+    return _state->rpcs.count(id) > 0;
+}
+
+void EmbeddedServer::RegisterMatchHandler(std::string name, MatchHandlerFactory factory) {
+    Lock lock(_state->mutex);
+    _state->matchHandlers[std::move(name)] = std::move(factory);
+}
+
+void EmbeddedServer::SetMatchmakerPairing(MatchmakerPairing pairing) {
+    Lock lock(_state->mutex);
+    _state->pairing = std::move(pairing);
+}
+
+void EmbeddedServer::SetMatchmakerMatchedHook(MatchmakerMatchedHook hook) {
+    Lock lock(_state->mutex);
+    _state->matchedHook = std::move(hook);
+}
+
+void EmbeddedServer::SetCustomIdResolver(CustomIdResolver resolver) {
+    Lock lock(_state->mutex);
+    _state->customIdResolver = std::move(resolver);
+}
+
+void EmbeddedServer::SetPurchaseValidator(PurchaseValidator validator) {
+    Lock lock(_state->mutex);
+    _state->purchaseValidator = std::move(validator);
+}
+
+std::string EmbeddedServer::AddAccount(const NewAccount& account) {
+    Lock lock(_state->mutex);
+    return _state->AddAccount(account);
+}
+
+std::optional<Account> EmbeddedServer::FindAccount(const std::string& userId) const {
+    Lock lock(_state->mutex);
+    auto found = _state->accounts.find(userId);
+    if (found == _state->accounts.end()) return std::nullopt;
+    return _state->AccountOf(found->second);
+}
+
+std::optional<std::string> EmbeddedServer::FindUserIdByUsername(const std::string& username) const {
+    Lock lock(_state->mutex);
+    auto found = _state->usernames.find(username);
+    if (found == _state->usernames.end()) return std::nullopt;
+    return found->second;
+}
+
+void EmbeddedServer::SetWallet(const std::string& userId, const std::string& walletJson) {
+    Lock lock(_state->mutex);
+    detail::RequireJsonObject(walletJson, "The wallet");
+    auto& account = _state->accounts.at(userId);
+    account.wallet = walletJson;
+    account.updateMs = _state->NowMs();
+}
+
+void EmbeddedServer::SetMetadata(const std::string& userId, const std::string& metadataJson) {
+    Lock lock(_state->mutex);
+    detail::RequireJsonObject(metadataJson, "The metadata");
+    auto& account = _state->accounts.at(userId);
+    account.metadata = metadataJson;
+    account.updateMs = _state->NowMs();
+}
+
+std::string EmbeddedServer::WriteStorage(const std::string& ownerId,
+                                         const WriteStorageObject& object) {
+    Lock lock(_state->mutex);
+    return _state->WriteObject(ownerId, object);
+}
+
+std::optional<StorageObject> EmbeddedServer::ReadStorage(const std::string& collection,
+                                                         const std::string& key,
+                                                         const std::string& ownerId) const {
+    Lock lock(_state->mutex);
+    auto found = _state->storage.find({collection, ownerId, key});
+    if (found == _state->storage.end()) return std::nullopt;
+    return found->second.object;
+}
+
+std::vector<StorageObject> EmbeddedServer::ListStorage(const std::string& collection,
+                                                       const std::string& ownerId) const {
+    Lock lock(_state->mutex);
+    std::vector<StorageObject> objects;
+    for (auto it = _state->storage.lower_bound({collection, ownerId, ""});
+         it != _state->storage.end() && std::get<0>(it->first) == collection &&
+         std::get<1>(it->first) == ownerId;
+         ++it)
+        objects.push_back(it->second.object);
+    return objects;
+}
+
+bool EmbeddedServer::DeleteStorage(const std::string& collection, const std::string& key,
+                                   const std::string& ownerId) {
+    Lock lock(_state->mutex);
+    return _state->storage.erase({collection, ownerId, key}) > 0;
+}
+
+void EmbeddedServer::CreateLeaderboard(const std::string& id, bool ascending,
+                                       LeaderboardOperator op) {
+    Lock lock(_state->mutex);
+    detail::Board& board = _state->boards[id];
+    board.id = id;
+    board.ascending = ascending;
+    board.op = op;
+    board.tournament.reset();
+}
+
+void EmbeddedServer::WriteLeaderboardRecord(const std::string& leaderboardId,
+                                            const std::string& ownerId,
+                                            const std::string& username, std::int64_t score,
+                                            std::int64_t subscore, const std::string& metadata) {
+    Lock lock(_state->mutex);
+    _state->WriteBoardRecord(_state->RequireBoard(leaderboardId, false), ownerId, username, score,
+                             subscore, metadata);
+}
+
+void EmbeddedServer::CreateTournament(const Tournament& definition, LeaderboardOperator op) {
+    Lock lock(_state->mutex);
+    detail::Board& board = _state->boards[definition.Id];
+    board.id = definition.Id;
+    board.ascending = definition.SortOrder == 1;
+    board.op = op;
+    board.tournament = definition;
+    if (board.tournament->CreateTime.empty()) board.tournament->CreateTime = _state->Now();
+}
+
+void EmbeddedServer::WriteTournamentRecord(const std::string& tournamentId,
+                                           const std::string& ownerId,
+                                           const std::string& username, std::int64_t score,
+                                           std::int64_t subscore, const std::string& metadata) {
+    Lock lock(_state->mutex);
+    _state->WriteBoardRecord(_state->RequireBoard(tournamentId, true), ownerId, username, score,
+                             subscore, metadata);
+}
+
+std::string EmbeddedServer::SendNotification(const std::string& userId, const std::string& subject,
+                                             const std::string& contentJson, int code,
+                                             const std::string& senderId, bool persistent) {
+    Lock lock(_state->mutex);
+    return _state->PushNotification(userId, subject, contentJson, code, senderId, persistent);
+}
+
+std::string EmbeddedServer::CreateMatch(const std::string& handlerName,
+                                        const std::map<std::string, std::string>& params) {
+    Lock lock(_state->mutex);
+    return _state->NewMatch(handlerName, params, true);
+}
+
+std::string EmbeddedServer::CreateRelayedMatch() {
+    Lock lock(_state->mutex);
+    return _state->NewMatch({}, {}, false);
+}
+
+void EmbeddedServer::EndMatch(const std::string& matchId) {
+    Lock lock(_state->mutex);
+    auto found = _state->matches.find(matchId);
+    if (found == _state->matches.end()) return;
+    for (const auto& [connectionId, presence] : found->second.presences)
+        if (auto connection = _state->connections.find(connectionId);
+            connection != _state->connections.end())
+            connection->second.matches.erase(matchId);
+    _state->matches.erase(found);
+}
+
+bool EmbeddedServer::MatchExists(const std::string& matchId) const {
+    Lock lock(_state->mutex);
+    return _state->matches.count(matchId) > 0;
+}
+
+void EmbeddedServer::SendStreamState(const std::string& userId, const StreamState& state) {
+    Lock lock(_state->mutex);
+    _state->DeliverToUser(userId, rt::kStreamData, state);
+}
+
+void EmbeddedServer::SendStreamPresence(const std::string& userId,
+                                        const StreamPresenceEvent& event) {
+    Lock lock(_state->mutex);
+    _state->DeliverToUser(userId, rt::kStreamPresence, event);
+}
+
+void EmbeddedServer::DisconnectUser(const std::string& userId, const std::string& reason) {
+    Lock lock(_state->mutex);
+    std::vector<std::string> ids;
+    for (const auto& [id, connection] : _state->connections)
+        if (connection.userId == userId) ids.push_back(id);
+    for (const auto& id : ids) _state->Disconnect(id, reason);
+}
+
+int EmbeddedServer::OnlineUserCount() const {
+    Lock lock(_state->mutex);
+    return _state->OnlineCount();
+}
+
+std::size_t EmbeddedServer::ConnectionCount() const {
+    Lock lock(_state->mutex);
+    return _state->connections.size();
+}
+
+TransportResponse EmbeddedServer::Handle(const TransportRequest& request) {
+    Lock lock(_state->mutex);
+    return _state->Handle(request);
+}
+
+}  // namespace gorvane::gameserver::embedded

@@ -1,0 +1,160 @@
+// Loading a world: settings, accounts, storage, leaderboards and tournaments
+// from a world file and the seed files beside it.
+//
+// World file (every section optional; seed files may hold all but "settings"):
+// {
+//   "settings": {"serverKey": text, "authTokenLifetimeSeconds": n,
+//                "refreshTokenLifetimeSeconds": n, other texts read by features},
+//   "accounts": [{"userId", "username", "displayName", "avatarUrl", "email",
+//                 "password", "deviceIds": [..], "customId", "wallet": {..},
+//                 "metadata": {..}}],
+//   "storage": [{"collection", "key", "userId" (default: the system user),
+//                "value": {..}, "permissionRead": 0-2, "permissionWrite": 0-1}],
+//   "leaderboards": [{"id", "sortOrder": "desc"|"asc",
+//                     "operator": "best"|"set"|"increment",
+//                     "records": [{"ownerId", "username", "score", "subscore"}]}],
+//   "tournaments": [{"id", "title", "description", "category", "sortOrder",
+//                    "operator", "durationSeconds" (from load) or "endActive",
+//                    "records": [..]}]
+// }
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/GameServer/Embedded/Detail/ServerState.h"
+#include "Platform/Log/Log.h"
+
+namespace gorvane::gameserver::embedded {
+
+namespace {
+
+std::string TextOf(const Json& value) {
+    return value.is_string() ? value.get<std::string>() : detail::Dump(value);
+}
+
+LeaderboardOperator OperatorOf(const Json& entry) {
+    const std::string op = entry.value("operator", std::string("best"));
+    if (op == "best") return LeaderboardOperator::Best;
+    if (op == "set") return LeaderboardOperator::Set;
+    if (op == "increment") return LeaderboardOperator::Increment;
+    throw std::invalid_argument("unknown leaderboard operator \"" + op + "\"");
+}
+
+bool Ascending(const Json& entry) {
+    const Json& order = entry.contains("sortOrder") ? entry.at("sortOrder") : Json("desc");
+    if (order.is_number()) return order.get<int>() == 1;
+    const std::string text = order.get<std::string>();
+    if (text == "asc") return true;
+    if (text == "desc") return false;
+    throw std::invalid_argument("unknown sort order \"" + text + "\"");
+}
+
+Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot be opened");
+    std::stringstream text;
+    text << in.rdbuf();
+    Json json = Json::parse(text.str());
+    if (!json.is_object()) throw std::runtime_error("is not a JSON object");
+    return json;
+}
+
+void LoadSections(EmbeddedServer& server, const Json& world) {
+    for (const auto& entry : world.value("accounts", Json::array())) {
+        NewAccount account;
+        account.UserId = entry.value("userId", std::string());
+        account.Username = entry.value("username", std::string());
+        account.DisplayName = entry.value("displayName", std::string());
+        account.AvatarUrl = entry.value("avatarUrl", std::string());
+        account.Email = entry.value("email", std::string());
+        account.Password = entry.value("password", std::string());
+        account.DeviceIds = entry.value("deviceIds", std::vector<std::string>());
+        account.CustomId = entry.value("customId", std::string());
+        account.Wallet = TextOf(entry.value("wallet", Json::object()));
+        account.Metadata = TextOf(entry.value("metadata", Json::object()));
+        server.AddAccount(account);
+    }
+    for (const auto& entry : world.value("storage", Json::array())) {
+        WriteStorageObject object;
+        object.Collection = entry.at("collection").get<std::string>();
+        object.Key = entry.at("key").get<std::string>();
+        object.Value = TextOf(entry.at("value"));
+        object.PermissionRead = static_cast<ReadPermission>(entry.value("permissionRead", 2));
+        object.PermissionWrite = static_cast<WritePermission>(entry.value("permissionWrite", 0));
+        server.WriteStorage(entry.value("userId", std::string(kSystemUserId)), object);
+    }
+    for (const auto& entry : world.value("leaderboards", Json::array())) {
+        const std::string id = entry.at("id").get<std::string>();
+        server.CreateLeaderboard(id, Ascending(entry), OperatorOf(entry));
+        for (const auto& record : entry.value("records", Json::array()))
+            server.WriteLeaderboardRecord(id, record.at("ownerId").get<std::string>(),
+                                          record.value("username", std::string()),
+                                          record.value("score", std::int64_t{0}),
+                                          record.value("subscore", std::int64_t{0}));
+    }
+    for (const auto& entry : world.value("tournaments", Json::array())) {
+        Tournament tournament;
+        tournament.Id = entry.at("id").get<std::string>();
+        tournament.Title = entry.value("title", std::string());
+        tournament.Description = entry.value("description", std::string());
+        tournament.Category = entry.value("category", 0);
+        tournament.SortOrder = Ascending(entry) ? 1 : 0;
+        tournament.MaxSize = entry.value("maxSize", 0);
+        const auto now = static_cast<std::uint32_t>(server.NowMilliseconds() / 1000);
+        tournament.StartActive = entry.value("startActive", now);
+        if (entry.contains("durationSeconds")) {
+            tournament.Duration = entry.at("durationSeconds").get<std::uint32_t>();
+            tournament.EndActive = now + tournament.Duration;
+        } else {
+            tournament.EndActive = entry.value("endActive", std::uint32_t{0});
+            tournament.Duration =
+                tournament.EndActive > tournament.StartActive ? tournament.EndActive - tournament.StartActive : 0;
+        }
+        server.CreateTournament(tournament, OperatorOf(entry));
+        for (const auto& record : entry.value("records", Json::array()))
+            server.WriteTournamentRecord(tournament.Id, record.at("ownerId").get<std::string>(),
+                                         record.value("username", std::string()),
+                                         record.value("score", std::int64_t{0}),
+                                         record.value("subscore", std::int64_t{0}));
+    }
+}
+
+}  // namespace
+
+void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
+    std::lock_guard lock(_state->mutex);
+    std::vector<std::filesystem::path> files{file};
+    const std::filesystem::path seeds = file.parent_path() / file.stem();
+    std::error_code error;
+    if (std::filesystem::is_directory(seeds, error)) {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(seeds, error))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            const Json world = ReadJsonFile(files[i]);
+            if (i == 0) {
+                const Json settings = world.value("settings", Json::object());
+                if (!settings.is_object()) throw std::runtime_error("\"settings\" is not an object");
+                for (const auto& [name, value] : settings.items()) _state->settings[name] = value;
+                _state->options.ServerKey =
+                    settings.value("serverKey", _state->options.ServerKey);
+                _state->options.AuthTokenLifetimeSeconds = settings.value(
+                    "authTokenLifetimeSeconds", _state->options.AuthTokenLifetimeSeconds);
+                _state->options.RefreshTokenLifetimeSeconds = settings.value(
+                    "refreshTokenLifetimeSeconds", _state->options.RefreshTokenLifetimeSeconds);
+            }
+            LoadSections(*this, world);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("Server world " + files[i].string() + ": " + e.what());
+        }
+    }
+    log::Info("Embedded game server: loaded world {} ({} seed files)", file.filename().string(),
+              files.size() - 1);
+}
+
+}  // namespace gorvane::gameserver::embedded
