@@ -1,8 +1,13 @@
 #include "app/ClientApp.h"
 
+#include "Audio/AudioSystem.h"
+#include "Backend/Systems/SettingsSystem.h"
+#include "Platform/Data/DataAssets.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Popovers/PopoverScenes.h"
+#include "UI/Popovers/PopoverSystem.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -22,6 +27,20 @@ void BuildMainScene(engine::Scene&) {
     auto cameraObject = engine::GameObject::Create("Main Camera");
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
+
+    auto audio = engine::GameObject::Create("AudioSystem")->AddComponent<AudioSystem>();
+    const data::DataAssets assets;
+    audio->_commonButtonClick = AudioData::Load(assets, "CommonButtonClick");
+    audio->_confirmButtonClick = AudioData::Load(assets, "ConfirmButtonClick");
+    audio->_selectButtonClick = AudioData::Load(assets, "SelectButtonClick");
+    audio->_toggleIsOnClick = AudioData::Load(assets, "ToggleOnClick");
+    audio->_toggleIsOffClick = AudioData::Load(assets, "ToggleOffClick");
+
+    auto popovers = engine::GameObject::Create("PopoverSystem")->AddComponent<PopoverSystem>();
+    popovers->_errorPopoverScreenData = LoadScreenData("ErrorPopover");
+    popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
+    popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
+    popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
@@ -44,13 +63,16 @@ const std::vector<StartupStep>& StartupSteps() {
     // register. Phase 2 (modules loaded): the per-login and per-match systems
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
-    static const std::vector<StartupStep> steps{};
+    static const std::vector<StartupStep> steps{
+        {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+    };
     return steps;
 }
 
 void RegisterScenes(engine::SceneManager& scenes) {
     for (const auto& scene : Scenes())
         scenes.Register(scene.name, scene.build);
+    RegisterPopoverScenes(scenes);
 }
 
 void AddStartupSteps(engine::Engine& engine) {

@@ -1,0 +1,109 @@
+#include "UI/Popovers/PopoverScenes.h"
+
+#include <string>
+
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Selectable.h"
+#include "UI/Popovers/MessagePopovers.h"
+
+namespace gorvane {
+
+namespace {
+
+using engine::GameObject;
+
+// The screen's root: a canvas above the screens with its group and input receiver.
+template <class S>
+std::shared_ptr<S> AddRoot(std::string_view name, int sortingOrder) {
+    auto root = GameObject::Create(std::string(name));
+    auto canvas = root->AddComponent<ui::Canvas>();
+    canvas->SetSortingOrder(sortingOrder);
+    canvas->SetOverrideSorting(true);
+    auto group = root->AddComponent<ui::CanvasGroup>();
+    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
+    auto screen = root->AddComponent<S>();
+    screen->_canvasGroup = group;
+    screen->_inputReceiver = receiver;
+    return screen;
+}
+
+std::shared_ptr<GameObject> Child(GameObject& parent, std::string name) {
+    auto child = GameObject::Create(std::move(name), &parent);
+    child->AddComponent<ui::Image>();
+    return child;
+}
+
+std::shared_ptr<ui::Button> AddButton(GameObject& parent, std::string name) {
+    auto object = Child(parent, std::move(name));
+    auto button = object->AddComponent<ui::Button>();
+    button->SetTargetGraphic(object->GetComponent<ui::Image>());
+    return button;
+}
+
+std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
+    auto label = GameObject::Create(std::move(name), &parent)->AddComponent<ui::Label>();
+    label->SetText(std::move(text));
+    return label;
+}
+
+void BuildErrorPopover(engine::Scene&) {
+    auto screen =
+        AddRoot<ErrorPopoverScreen>(PopoverScenes::ErrorPopover, PopoverScenes::SortingOrder);
+    GameObject& root = *screen->gameObject();
+    screen->_background = AddButton(root, "Background");
+    auto panel = Child(root, "Panel");
+    screen->_messageText = AddLabel(*panel, "Message");
+    screen->_closeButton = AddButton(*panel, "CloseButton");
+    screen->_tryAgainButton = AddButton(*panel, "TryAgainButton");
+    AddLabel(*screen->_tryAgainButton->gameObject(), "Text", "TRY AGAIN");
+}
+
+void BuildConfirmationPopover(engine::Scene&) {
+    auto screen = AddRoot<ConfirmationPopoverScreen>(PopoverScenes::ConfirmationPopover,
+                                                     PopoverScenes::SortingOrder);
+    GameObject& root = *screen->gameObject();
+    Child(root, "Background");
+    auto panel = Child(root, "Panel");
+    screen->_titleText = AddLabel(*panel, "Title");
+    screen->_messageText = AddLabel(*panel, "Message");
+    screen->_closeButton = AddButton(*panel, "CloseButton");
+    screen->_noButton = AddButton(*panel, "NoButton");
+    AddLabel(*screen->_noButton->gameObject(), "Text", "CANCEL");
+    screen->_yesButton = AddButton(*panel, "YesButton");
+    screen->_yesText = AddLabel(*screen->_yesButton->gameObject(), "Text");
+}
+
+void BuildSimplePopover(engine::Scene&) {
+    auto screen =
+        AddRoot<SimplePopoverScreen>(PopoverScenes::SimplePopover, PopoverScenes::SortingOrder);
+    GameObject& root = *screen->gameObject();
+    screen->_fadeButton = AddButton(root, "Fade");
+    auto panel = Child(root, "Panel");
+    screen->_messageText = AddLabel(*panel, "Message");
+    screen->_okButton = AddButton(*panel, "OkButton");
+    AddLabel(*screen->_okButton->gameObject(), "Text", "OK");
+    screen->_closeButton = AddButton(*panel, "CloseButton");
+}
+
+void BuildCornerPopover(engine::Scene&) {
+    auto screen =
+        AddRoot<CornerPopoverScreen>(PopoverScenes::CornerPopover, PopoverScenes::SortingOrder + 1);
+    GameObject& root = *screen->gameObject();
+    screen->_containerButton = AddButton(root, "Container");
+    screen->_popupContainer = screen->_containerButton->gameObjectPtr();
+    screen->_messageText = AddLabel(*screen->_popupContainer, "Message");
+    screen->_mission = Child(*screen->_popupContainer, "Mission");
+}
+
+}  // namespace
+
+void RegisterPopoverScenes(engine::SceneManager& scenes) {
+    scenes.Register(std::string(PopoverScenes::ErrorPopover), BuildErrorPopover);
+    scenes.Register(std::string(PopoverScenes::ConfirmationPopover), BuildConfirmationPopover);
+    scenes.Register(std::string(PopoverScenes::SimplePopover), BuildSimplePopover);
+    scenes.Register(std::string(PopoverScenes::CornerPopover), BuildCornerPopover);
+}
+
+}  // namespace gorvane

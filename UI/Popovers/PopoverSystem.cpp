@@ -1,0 +1,285 @@
+#include "UI/Popovers/PopoverSystem.h"
+
+#include <exception>
+
+#include "Backend/Events/MatchEvents.h"
+#include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IMatchmakingService.h"
+#include "Platform/Json/Enum.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Tasks/Awaitables.h"
+#include "UI/Popovers/PopoverEvents.h"
+#include "core/UI/IUIService.h"
+#include "core/Utility/ObjectExtensions.h"
+
+namespace gorvane {
+
+void PopoverSystem::Setup() {
+    if (engine::GameObject* object = gameObject())
+        object->DontDestroyOnLoad();
+    OwningLocator = services::ServiceLocator::Current();
+    services::RegisterService<IPopoverService>(
+        std::static_pointer_cast<PopoverSystem>(shared_from_this()));
+
+    _eventService = services::EventBus::Current();
+    if (!_eventService)
+        return;
+    std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
+    _eventHandles.push_back(
+        _eventService->Subscribe<ResponseErrorEvent>([weak](const ResponseErrorEvent& e) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->OpenErrorPopover(e.IsConnectedToInternet ? e.ErrorMessage.Str()
+                                                           : std::string(CheckConnectionMessage),
+                                   e.ErrorCallback);
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<RestartGameEvent>([](const RestartGameEvent& e) {
+            if (auto matchmaking = services::GetService<IMatchmakingService>())
+                matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<ConfirmationEvent>([weak](const ConfirmationEvent& e) {
+            if (auto self = weak.lock())
+                self->OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
+                                              std::string(json::EnumName(e.ConfirmButton)),
+                                              e.Title.Str());
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<AfterJoinMatchEvent>([weak](const AfterJoinMatchEvent&) {
+            auto self = weak.lock();
+            if (!self || !self->_confirmationPopoverScreen)
+                return;
+            std::shared_ptr<IUIScreen> screen = self->_confirmationPopoverScreen;
+            screen->CloseSelf();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
+            if (auto self = weak.lock())
+                self->StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
+            if (auto self = weak.lock())
+                self->StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
+        }));
+}
+
+void PopoverSystem::Dispose() {
+    if (_eventService)
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
+    _eventHandles.clear();
+    if (OwningLocator)
+        OwningLocator->ClearIfMine<IPopoverService>(this);
+    else
+        services::ClearServiceIfMine<IPopoverService>(this);
+}
+
+void PopoverSystem::OpenItemPopover(std::string itemId) {
+    StartOpening(Kind::Item, Request{.itemId = std::move(itemId)});
+}
+
+void PopoverSystem::OpenSelectItemPopover() {
+    StartOpening(Kind::SelectItem, Request{});
+}
+
+void PopoverSystem::OpenErrorPopover(std::string message, std::function<void()> onClosePopover) {
+    StartOpening(Kind::Error,
+                 Request{.message = std::move(message), .onClose = std::move(onClosePopover)});
+}
+
+void PopoverSystem::OpenConfirmationPopover(std::string message,
+                                            std::function<void(bool)> onConfirmation,
+                                            std::string confirmButton, std::string title) {
+    StartOpening(Kind::Confirmation, Request{.message = std::move(message),
+                                             .title = std::move(title),
+                                             .confirmButton = std::move(confirmButton),
+                                             .onConfirmation = std::move(onConfirmation)});
+}
+
+void PopoverSystem::HandleOnConfirmation(bool answer) {
+    if (!answer || !_itemPopoverScreen)
+        return;
+    std::shared_ptr<IUIScreen> screen = _itemPopoverScreen;
+    screen->CloseSelf();
+}
+
+void PopoverSystem::StartOpening(Kind kind, Request request) {
+    // Started, not awaited: a failure ends this one request and goes to the
+    // log of unobserved failures.
+    OpenAsync(kind, std::move(request)).Forget();
+}
+
+tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
+    // Message popovers may be asked for from another thread.
+    if (kind == Kind::Simple)
+        co_await tasks::SwitchToMainThread();
+
+    std::shared_ptr<IUIService> uiService = services::GetService<IUIService>();
+    if (!uiService)
+        co_return;
+
+    if (!IsRefused(kind)) {
+        if (kind == Kind::Error)
+            _hasToOpenErrorPopover = false;
+        // Named locals, not temporaries of the awaited expression: the task
+        // and its spec live until the wait has ended, failure or not.
+        const ScreenSpec spec{DataOf(kind), true, false};
+        tasks::Task<std::shared_ptr<IUIScreen>> opening =
+            uiService->OpenScreenAsync(spec, false, LoadingType::Default, kind == Kind::Corner);
+        std::shared_ptr<IUIScreen> screen;
+        try {
+            screen = co_await opening;
+        } catch (...) {
+            // The error popover did not open: later errors must still show.
+            if (kind == Kind::Error)
+                _hasToOpenErrorPopover = true;
+            throw;
+        }
+        if (!screen) {
+            // No screen for this kind (a missing descriptor): nothing opened,
+            // nothing to relay to.
+            if (kind == Kind::Error) {
+                _hasToOpenErrorPopover = true;
+                log::Error("The error popover could not open; the error was: {}", request.message);
+            }
+            co_return;
+        }
+        if (IsDestroyed())
+            co_return;
+        ReferenceOf(kind) = screen;
+        AttachCloseHandler(kind, screen);
+        if (kind == Kind::Confirmation) {
+            std::weak_ptr<PopoverSystem> weak =
+                std::static_pointer_cast<PopoverSystem>(shared_from_this());
+            request.onConfirmation = [callback = std::move(request.onConfirmation),
+                                      weak](bool answer) {
+                if (callback)
+                    callback(answer);
+                if (auto self = weak.lock())
+                    self->HandleOnConfirmation(answer);
+            };
+        }
+    }
+    Relay(kind, request);
+}
+
+bool PopoverSystem::IsRefused(Kind kind) const {
+    const bool errorOpen = _errorPopoverScreen != nullptr;
+    switch (kind) {
+        case Kind::Error:
+            return errorOpen || !_hasToOpenErrorPopover;
+        case Kind::Confirmation:
+        case Kind::Simple:
+            return errorOpen;
+        case Kind::Corner:
+            return errorOpen || _cornerPopoverScreen != nullptr;
+        case Kind::Item:
+        case Kind::SelectItem:
+            return false;
+    }
+    return false;
+}
+
+void PopoverSystem::Relay(Kind kind, Request& request) {
+    if (!_eventService)
+        return;
+    switch (kind) {
+        case Kind::Error:
+            _eventService->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
+            break;
+        case Kind::Confirmation:
+            _eventService->Invoke(OpenConfirmationPopoverEvent{
+                request.title, request.message, request.onConfirmation, request.confirmButton});
+            break;
+        case Kind::Simple:
+            _eventService->Invoke(OpenSimplePopoverEvent{request.message});
+            break;
+        case Kind::Corner:
+            _eventService->Invoke(OpenCornerPopoverEvent{request.message});
+            break;
+        case Kind::Item:
+            _eventService->Invoke(OpenItemPopoverEvent{request.itemId});
+            break;
+        case Kind::SelectItem:
+            break;
+    }
+}
+
+std::shared_ptr<ScreenData> PopoverSystem::DataOf(Kind kind) const {
+    switch (kind) {
+        case Kind::Error:
+            return _errorPopoverScreenData;
+        case Kind::Confirmation:
+            return _confirmPopoverScreenData;
+        case Kind::Simple:
+            return _simplePopoverScreenData;
+        case Kind::Corner:
+            return _cornerPopoverScreenData;
+        case Kind::Item:
+            return _itemPopoverScreenData;
+        case Kind::SelectItem:
+            return _itemSelectPopoverScreenData;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<IUIScreen>& PopoverSystem::ReferenceOf(Kind kind) {
+    switch (kind) {
+        case Kind::Error:
+            return _errorPopoverScreen;
+        case Kind::Confirmation:
+            return _confirmationPopoverScreen;
+        case Kind::Simple:
+            return _simplePopoverScreen;
+        case Kind::Corner:
+            return _cornerPopoverScreen;
+        case Kind::Item:
+        case Kind::SelectItem:
+            break;
+    }
+    return _itemPopoverScreen;
+}
+
+void PopoverSystem::AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScreen>& screen) {
+    // Detach first, so a screen carries the kind's handler once.
+    for (auto it = _attachments.begin(); it != _attachments.end();) {
+        std::shared_ptr<IUIScreen> attached = it->screen.lock();
+        if (!attached) {
+            it = _attachments.erase(it);
+        } else if (attached == screen && it->kind == kind) {
+            attached->OnCloseSelf().Remove(it->id);
+            it = _attachments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
+    const IUIScreen::ScreenEvent::Id id =
+        screen->OnCloseSelf().Add([weak, kind](const std::shared_ptr<IUIScreen>& closed) {
+            if (auto self = weak.lock())
+                self->OnPopoverClosed(kind, closed);
+        });
+    _attachments.push_back(Attachment{kind, screen, id});
+}
+
+void PopoverSystem::OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen) {
+    for (auto it = _attachments.begin(); it != _attachments.end(); ++it) {
+        if (it->kind == kind && it->screen.lock() == screen) {
+            screen->OnCloseSelf().Remove(it->id);
+            _attachments.erase(it);
+            break;
+        }
+    }
+    // The reference names the last opened popover of the kind; an older one
+    // closing leaves it alone.
+    std::shared_ptr<IUIScreen>& reference = ReferenceOf(kind);
+    if (reference == screen)
+        reference = nullptr;
+    if (kind == Kind::Error)
+        _hasToOpenErrorPopover = true;
+}
+
+}  // namespace gorvane
