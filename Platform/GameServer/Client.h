@@ -38,20 +38,16 @@ public:
     virtual std::string ToString() const = 0;
 
     // ---- authentication (each gives a session) ----
-    virtual tasks::Task<SessionPtr> AuthenticateDeviceAsync(std::string id,
-                                                            std::string username = {},
-                                                            bool create = true,
-                                                            Variables vars = {},
-                                                            tasks::CancellationToken token = {}) = 0;
+    virtual tasks::Task<SessionPtr> AuthenticateDeviceAsync(
+        std::string id, std::string username = {}, bool create = true, Variables vars = {},
+        tasks::CancellationToken token = {}) = 0;
     virtual tasks::Task<SessionPtr> AuthenticateEmailAsync(std::string email, std::string password,
                                                            std::string username = {},
                                                            bool create = true, Variables vars = {},
                                                            tasks::CancellationToken token = {}) = 0;
-    virtual tasks::Task<SessionPtr> AuthenticateCustomAsync(std::string id,
-                                                            std::string username = {},
-                                                            bool create = true,
-                                                            Variables vars = {},
-                                                            tasks::CancellationToken token = {}) = 0;
+    virtual tasks::Task<SessionPtr> AuthenticateCustomAsync(
+        std::string id, std::string username = {}, bool create = true, Variables vars = {},
+        tasks::CancellationToken token = {}) = 0;
     // A new session (new auth token) from the session's refresh token.
     virtual tasks::Task<SessionPtr> SessionRefreshAsync(SessionPtr session, Variables vars = {},
                                                         tasks::CancellationToken token = {}) = 0;
@@ -97,8 +93,8 @@ public:
     virtual tasks::Task<TournamentList> ListTournamentsAsync(
         SessionPtr session, int categoryStart, int categoryEnd,
         std::optional<std::int64_t> startTime = std::nullopt,
-        std::optional<std::int64_t> endTime = std::nullopt, int limit = 1,
-        std::string cursor = {}, tasks::CancellationToken token = {}) = 0;
+        std::optional<std::int64_t> endTime = std::nullopt, int limit = 1, std::string cursor = {},
+        tasks::CancellationToken token = {}) = 0;
     virtual tasks::Task<TournamentRecordList> ListTournamentRecordsAsync(
         SessionPtr session, std::string tournamentId, std::vector<std::string> ownerIds = {},
         std::optional<std::int64_t> expiry = std::nullopt, int limit = 1, std::string cursor = {},
@@ -118,10 +114,9 @@ public:
                                                        tasks::CancellationToken token = {}) = 0;
 
     // ---- friends and users ----
-    virtual tasks::Task<FriendList> ListFriendsAsync(SessionPtr session,
-                                                     std::optional<FriendState> state = std::nullopt,
-                                                     int limit = 1, std::string cursor = {},
-                                                     tasks::CancellationToken token = {}) = 0;
+    virtual tasks::Task<FriendList> ListFriendsAsync(
+        SessionPtr session, std::optional<FriendState> state = std::nullopt, int limit = 1,
+        std::string cursor = {}, tasks::CancellationToken token = {}) = 0;
     // Sends friend requests, or accepts requests the named users sent.
     virtual tasks::Task<void> AddFriendsAsync(SessionPtr session, std::vector<std::string> ids,
                                               std::vector<std::string> usernames = {},

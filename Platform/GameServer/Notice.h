@@ -54,7 +54,8 @@ public:
 
     void RemoveAll() {
         std::lock_guard lock(_mutex);
-        for (const auto& entry : *_listeners) entry->removed.store(true);
+        for (const auto& entry : *_listeners)
+            entry->removed.store(true);
         _listeners = std::make_shared<List>();
     }
 
@@ -72,7 +73,8 @@ public:
             snapshot = _listeners;
         }
         for (const auto& entry : *snapshot) {
-            if (entry->removed.load()) continue;
+            if (entry->removed.load())
+                continue;
             try {
                 entry->listener(args...);
             } catch (...) {

@@ -311,7 +311,8 @@ struct MatchState {
     std::string MatchId;
     std::int64_t OpCode = 0;
     std::string State;  // the body's bytes (as a rule UTF-8 JSON text)
-    std::optional<gameserver::UserPresence> UserPresence;  // the sender; none when the server sent it
+    std::optional<gameserver::UserPresence>
+        UserPresence;  // the sender; none when the server sent it
 };
 
 struct MatchPresenceEvent {

@@ -16,7 +16,8 @@ std::function<std::int64_t()> g_clock;
 std::int64_t SessionNow() {
     {
         std::lock_guard lock(g_clockMutex);
-        if (g_clock) return g_clock();
+        if (g_clock)
+            return g_clock();
     }
     return detail::SystemNowMilliseconds() / 1000;
 }
@@ -26,7 +27,9 @@ void SetSessionClock(std::function<std::int64_t()> clock) {
     g_clock = std::move(clock);
 }
 
-std::string MaskSecret(const std::string& secret) { return secret.empty() ? "(none)" : "********"; }
+std::string MaskSecret(const std::string& secret) {
+    return secret.empty() ? "(none)" : "********";
+}
 
 std::string EncodeToken(const TokenClaims& claims) {
     Json body{{"UserId", claims.UserId},
@@ -40,19 +43,23 @@ std::string EncodeToken(const TokenClaims& claims) {
 
 bool DecodeToken(const std::string& token, TokenClaims& claims) {
     const auto dot = token.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 >= token.size()) return false;
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= token.size())
+        return false;
     auto text = detail::Base64UrlDecode(std::string_view(token).substr(0, dot));
-    if (!text) return false;
+    if (!text)
+        return false;
     try {
         const Json body = Json::parse(*text);
-        if (!body.is_object()) return false;
+        if (!body.is_object())
+            return false;
         TokenClaims read;
         read.UserId = body.value("UserId", std::string());
         read.Username = body.value("Username", std::string());
         read.Vars = body.value("Vars", Variables());
         read.IssuedAt = body.value("IssuedAt", std::int64_t{0});
         read.ExpiresAt = body.value("ExpiresAt", std::int64_t{0});
-        if (read.UserId.empty()) return false;
+        if (read.UserId.empty())
+            return false;
         claims = std::move(read);
         return true;
     } catch (const Json::exception&) {
@@ -76,16 +83,22 @@ Session::Session(std::string authToken, std::string refreshToken, bool created)
     _createTime = claims.IssuedAt;
     _expireTime = claims.ExpiresAt;
     TokenClaims refresh;
-    if (DecodeToken(_refreshToken, refresh)) _refreshExpireTime = refresh.ExpiresAt;
+    if (DecodeToken(_refreshToken, refresh))
+        _refreshExpireTime = refresh.ExpiresAt;
 }
 
-bool Session::IsExpired() const { return HasExpired(SessionNow()); }
-bool Session::IsRefreshExpired() const { return HasRefreshExpired(SessionNow()); }
+bool Session::IsExpired() const {
+    return HasExpired(SessionNow());
+}
+bool Session::IsRefreshExpired() const {
+    return HasRefreshExpired(SessionNow());
+}
 
 std::string Session::ToString() const {
     std::string vars;
     for (const auto& [key, value] : _vars) {
-        if (!vars.empty()) vars += ", ";
+        if (!vars.empty())
+            vars += ", ";
         vars += key + ": " + value;
     }
     return "Session(AuthToken: " + MaskSecret(_authToken) +
@@ -93,8 +106,7 @@ std::string Session::ToString() const {
            ", Username: " + _username + ", Created: " + (_created ? "true" : "false") +
            ", CreateTime: " + std::to_string(_createTime) +
            ", ExpireTime: " + std::to_string(_expireTime) +
-           ", RefreshExpireTime: " + std::to_string(_refreshExpireTime) + ", Vars: {" + vars +
-           "})";
+           ", RefreshExpireTime: " + std::to_string(_refreshExpireTime) + ", Vars: {" + vars + "})";
 }
 
 }  // namespace gorvane::gameserver

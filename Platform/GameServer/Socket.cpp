@@ -49,6 +49,21 @@ struct SocketCore {
     Notice<const StreamPresenceEvent&> streamPresence;
     Notice<const Notification&> notification;
 
+    void RemoveAllListeners() {
+        connected.RemoveAll();
+        closed.RemoveAll();
+        error.RemoveAll();
+        matchState.RemoveAll();
+        matchmakerMatched.RemoveAll();
+        matchPresence.RemoveAll();
+        channelMessage.RemoveAll();
+        channelPresence.RemoveAll();
+        statusPresence.RemoveAll();
+        streamState.RemoveAll();
+        streamPresence.RemoveAll();
+        notification.RemoveAll();
+    }
+
     void SetScheduler(tasks::Scheduler* s) {
         std::lock_guard lock(mutex);
         scheduler = s;
@@ -193,7 +208,12 @@ public:
         });
     }
 
-    ~Socket() override { _channel->Close(); }
+    // A socket that is going away tells nobody: its listeners are dropped
+    // before the connection closes.
+    ~Socket() override {
+        _core->RemoveAllListeners();
+        _channel->Close();
+    }
 
     tasks::Task<void> ConnectAsync(std::shared_ptr<ISession> session, bool appearOnline,
                                    int timeoutSeconds, std::string langTag) override {

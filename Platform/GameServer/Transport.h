@@ -32,7 +32,7 @@ enum class CredentialKind {
 struct TransportRequest {
     std::string Operation;
     CredentialKind Credential = CredentialKind::Session;
-    std::string Secret;  // the server key or the auth token; never logged
+    std::string Secret;       // the server key or the auth token; never logged
     std::string Body = "{}";  // JSON text
 };
 

@@ -71,9 +71,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UserPresence, Persistence, Sessi
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Channel, Id, Presences, Self, RoomName, GroupId,
                                                 UserIdOne, UserIdTwo)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChannelMessage, ChannelId, MessageId, Code,
-                                                SenderId, Username, Content, CreateTime,
-                                                UpdateTime, Persistent, RoomName, GroupId,
-                                                UserIdOne, UserIdTwo)
+                                                SenderId, Username, Content, CreateTime, UpdateTime,
+                                                Persistent, RoomName, GroupId, UserIdOne, UserIdTwo)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ChannelMessageAck, ChannelId, MessageId, Code,
                                                 Username, CreateTime, UpdateTime, Persistent,
                                                 RoomName, GroupId, UserIdOne, UserIdTwo)

@@ -13,15 +13,16 @@ namespace {
 
 void EnsureSodium() {
     static const int ready = sodium_init();
-    if (ready < 0) throw std::runtime_error("libsodium could not be initialised");
+    if (ready < 0)
+        throw std::runtime_error("libsodium could not be initialised");
 }
 
 std::string Encode(std::string_view bytes, int variant) {
     EnsureSodium();
     const std::size_t length = sodium_base64_encoded_len(bytes.size(), variant);
     std::string out(length, '\0');
-    sodium_bin2base64(out.data(), out.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), variant);
     out.resize(length - 1);  // the terminating zero
     return out;
 }
@@ -34,7 +35,8 @@ std::optional<std::string> Decode(std::string_view text, int variant) {
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
                           text.size(), nullptr, &written, &end, variant) != 0)
         return std::nullopt;
-    if (end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size())
+        return std::nullopt;
     out.resize(written);
     return out;
 }
@@ -59,7 +61,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 
 std::string FormatUtc(std::int64_t unixMilliseconds) {
     std::time_t seconds = static_cast<std::time_t>(unixMilliseconds / 1000);
-    if (unixMilliseconds < 0 && unixMilliseconds % 1000 != 0) --seconds;
+    if (unixMilliseconds < 0 && unixMilliseconds % 1000 != 0)
+        --seconds;
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char buffer[32];
@@ -82,7 +85,8 @@ std::string NewUuid() {
     std::string out;
     out.reserve(36);
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out.push_back('-');
         const auto byte = static_cast<unsigned char>(bytes[i]);
         out.push_back(hex[byte >> 4]);
         out.push_back(hex[byte & 0x0F]);

@@ -44,7 +44,8 @@ inline tasks::Task<void> RunTimeoutTimer(std::shared_ptr<tasks::CancellationToke
 template <class T>
 tasks::Task<T> WithTimeout(tasks::Task<T> task, double seconds, tasks::CancellationToken token,
                            std::function<std::exception_ptr()> onTimeout) {
-    if (task.IsCompleted()) return task;
+    if (task.IsCompleted())
+        return task;
     auto state = std::make_shared<RaceState<T>>();
     std::weak_ptr<RaceState<T>> weak = state;
     tasks::Task<T> result = state->source.GetTask();
@@ -58,23 +59,24 @@ tasks::Task<T> WithTimeout(tasks::Task<T> task, double seconds, tasks::Cancellat
         });
     }
     if (seconds > 0 && !state->source.IsCompleted()) {
-        RunTimeoutTimer(state->timer, seconds,
-                        [weak, onTimeout] {
-                            auto s = weak.lock();
-                            if (!s || s->source.IsCompleted()) return;
-                            s->timingOut = true;
-                            s->cancelRegistration.Dispose();
-                            std::exception_ptr failure = onTimeout();
-                            s->source.TrySetException(failure);
-                        })
-            .Forget();
+        RunTimeoutTimer(state->timer, seconds, [weak, onTimeout] {
+            auto s = weak.lock();
+            if (!s || s->source.IsCompleted())
+                return;
+            s->timingOut = true;
+            s->cancelRegistration.Dispose();
+            std::exception_ptr failure = onTimeout();
+            s->source.TrySetException(failure);
+        }).Forget();
     }
     std::weak_ptr<tasks::detail::TaskState<T>> weakTask = task.State();
     task.OnCompleted([state, weakTask] {
         auto outcome = weakTask.lock();
-        if (!outcome) return;
+        if (!outcome)
+            return;
         outcome->observed = true;
-        if (state->timingOut) return;
+        if (state->timingOut)
+            return;
         state->Finish();
         if (outcome->error) {
             state->source.TrySetException(outcome->error);

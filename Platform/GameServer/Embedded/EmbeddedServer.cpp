@@ -18,7 +18,9 @@ ServerOptions ServerOptions::ForTests(std::string serverKey) {
 ManualClock::ManualClock(std::int64_t startUnixMilliseconds)
     : _now(std::make_shared<std::atomic<std::int64_t>>(startUnixMilliseconds)) {}
 
-std::int64_t ManualClock::NowMilliseconds() const { return _now->load(); }
+std::int64_t ManualClock::NowMilliseconds() const {
+    return _now->load();
+}
 
 void ManualClock::AdvanceSeconds(double seconds) {
     _now->fetch_add(static_cast<std::int64_t>(seconds * 1000.0));
@@ -35,7 +37,8 @@ std::function<std::int64_t()> ManualClock::Seconds() const {
 }
 
 std::shared_ptr<EmbeddedServer> EmbeddedServer::Create(ServerOptions options) {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
     return std::shared_ptr<EmbeddedServer>(new EmbeddedServer(std::move(options)));
 }
 
@@ -52,7 +55,8 @@ EmbeddedServer::~EmbeddedServer() {
 std::string EmbeddedServer::Setting(const std::string& name) const {
     Lock lock(_state->mutex);
     auto found = _state->settings.find(name);
-    if (found == _state->settings.end()) return {};
+    if (found == _state->settings.end())
+        return {};
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
@@ -65,7 +69,8 @@ void EmbeddedServer::SetFaults(FaultMode faults) {
     Lock lock(_state->mutex);
     const bool goingDown = faults.Unreachable && !_state->faults.Unreachable;
     _state->faults = faults;
-    if (goingDown) _state->DisconnectAll("The game server is unreachable");
+    if (goingDown)
+        _state->DisconnectAll("The game server is unreachable");
 }
 
 FaultMode EmbeddedServer::Faults() const {
@@ -84,6 +89,8 @@ std::int64_t EmbeddedServer::NowMilliseconds() const {
 }
 
 void EmbeddedServer::RegisterRpc(std::string id, RpcHandler handler) {
+    if (id.empty() || !handler)
+        throw std::invalid_argument("An RPC handler needs an id and a function");
     Lock lock(_state->mutex);
     _state->rpcs[std::move(id)] = std::move(handler);
 }
@@ -94,6 +101,8 @@ bool EmbeddedServer::HasRpc(const std::string& id) const {
 }
 
 void EmbeddedServer::RegisterMatchHandler(std::string name, MatchHandlerFactory factory) {
+    if (name.empty() || !factory)
+        throw std::invalid_argument("A match handler needs a name and a factory");
     Lock lock(_state->mutex);
     _state->matchHandlers[std::move(name)] = std::move(factory);
 }
@@ -126,14 +135,16 @@ std::string EmbeddedServer::AddAccount(const NewAccount& account) {
 std::optional<Account> EmbeddedServer::FindAccount(const std::string& userId) const {
     Lock lock(_state->mutex);
     auto found = _state->accounts.find(userId);
-    if (found == _state->accounts.end()) return std::nullopt;
+    if (found == _state->accounts.end())
+        return std::nullopt;
     return _state->AccountOf(found->second);
 }
 
 std::optional<std::string> EmbeddedServer::FindUserIdByUsername(const std::string& username) const {
     Lock lock(_state->mutex);
     auto found = _state->usernames.find(username);
-    if (found == _state->usernames.end()) return std::nullopt;
+    if (found == _state->usernames.end())
+        return std::nullopt;
     return found->second;
 }
 
@@ -164,7 +175,8 @@ std::optional<StorageObject> EmbeddedServer::ReadStorage(const std::string& coll
                                                          const std::string& ownerId) const {
     Lock lock(_state->mutex);
     auto found = _state->storage.find({collection, ownerId, key});
-    if (found == _state->storage.end()) return std::nullopt;
+    if (found == _state->storage.end())
+        return std::nullopt;
     return found->second.object;
 }
 
@@ -197,9 +209,9 @@ void EmbeddedServer::CreateLeaderboard(const std::string& id, bool ascending,
 }
 
 void EmbeddedServer::WriteLeaderboardRecord(const std::string& leaderboardId,
-                                            const std::string& ownerId,
-                                            const std::string& username, std::int64_t score,
-                                            std::int64_t subscore, const std::string& metadata) {
+                                            const std::string& ownerId, const std::string& username,
+                                            std::int64_t score, std::int64_t subscore,
+                                            const std::string& metadata) {
     Lock lock(_state->mutex);
     _state->WriteBoardRecord(_state->RequireBoard(leaderboardId, false), ownerId, username, score,
                              subscore, metadata);
@@ -212,13 +224,14 @@ void EmbeddedServer::CreateTournament(const Tournament& definition, LeaderboardO
     board.ascending = definition.SortOrder == 1;
     board.op = op;
     board.tournament = definition;
-    if (board.tournament->CreateTime.empty()) board.tournament->CreateTime = _state->Now();
+    if (board.tournament->CreateTime.empty())
+        board.tournament->CreateTime = _state->Now();
 }
 
 void EmbeddedServer::WriteTournamentRecord(const std::string& tournamentId,
-                                           const std::string& ownerId,
-                                           const std::string& username, std::int64_t score,
-                                           std::int64_t subscore, const std::string& metadata) {
+                                           const std::string& ownerId, const std::string& username,
+                                           std::int64_t score, std::int64_t subscore,
+                                           const std::string& metadata) {
     Lock lock(_state->mutex);
     _state->WriteBoardRecord(_state->RequireBoard(tournamentId, true), ownerId, username, score,
                              subscore, metadata);
@@ -245,7 +258,8 @@ std::string EmbeddedServer::CreateRelayedMatch() {
 void EmbeddedServer::EndMatch(const std::string& matchId) {
     Lock lock(_state->mutex);
     auto found = _state->matches.find(matchId);
-    if (found == _state->matches.end()) return;
+    if (found == _state->matches.end())
+        return;
     for (const auto& [connectionId, presence] : found->second.presences)
         if (auto connection = _state->connections.find(connectionId);
             connection != _state->connections.end())
@@ -273,8 +287,10 @@ void EmbeddedServer::DisconnectUser(const std::string& userId, const std::string
     Lock lock(_state->mutex);
     std::vector<std::string> ids;
     for (const auto& [id, connection] : _state->connections)
-        if (connection.userId == userId) ids.push_back(id);
-    for (const auto& id : ids) _state->Disconnect(id, reason);
+        if (connection.userId == userId)
+            ids.push_back(id);
+    for (const auto& id : ids)
+        _state->Disconnect(id, reason);
 }
 
 int EmbeddedServer::OnlineUserCount() const {
@@ -285,6 +301,22 @@ int EmbeddedServer::OnlineUserCount() const {
 std::size_t EmbeddedServer::ConnectionCount() const {
     Lock lock(_state->mutex);
     return _state->connections.size();
+}
+
+bool EmbeddedServer::WaitForDelivery(std::chrono::milliseconds timeout) {
+    std::vector<std::shared_ptr<detail::ConnectionQueue>> queues;
+    {
+        Lock lock(_state->mutex);
+        std::erase_if(_state->queues, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : _state->queues)
+            if (auto queue = weak.lock())
+                queues.push_back(std::move(queue));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool idle = true;
+    for (const auto& queue : queues)
+        idle = queue->WaitIdle(deadline) && idle;
+    return idle;
 }
 
 TransportResponse EmbeddedServer::Handle(const TransportRequest& request) {

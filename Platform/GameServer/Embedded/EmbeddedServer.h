@@ -20,6 +20,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,8 +93,8 @@ struct RpcContext {
 // Answers one RPC: the payload text ("" when none was sent) to the answer's
 // payload text, or none. Throw ApiResponseException to answer with an error
 // (for instance ErrorKind::InvalidArgument); other exceptions answer 500.
-using RpcHandler =
-    std::function<std::optional<std::string>(const RpcContext& context, const std::string& payload)>;
+using RpcHandler = std::function<std::optional<std::string>(const RpcContext& context,
+                                                            const std::string& payload)>;
 
 class MatchContext;
 
@@ -245,10 +246,14 @@ public:
     void SendStreamPresence(const std::string& userId, const StreamPresenceEvent& event);
 
     // Closes every open socket of the user (their Closed notice runs).
-    void DisconnectUser(const std::string& userId, const std::string& reason = "closed by the server");
+    void DisconnectUser(const std::string& userId,
+                        const std::string& reason = "closed by the server");
     // Users that appear online on a socket.
     int OnlineUserCount() const;
     std::size_t ConnectionCount() const;
+    // For tests: waits (at most `timeout`) until every socket's receive thread
+    // has delivered everything the server sent so far. Call on the main thread.
+    bool WaitForDelivery(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
     // ---- the embedded transport's entry points ----
     TransportResponse Handle(const TransportRequest& request);

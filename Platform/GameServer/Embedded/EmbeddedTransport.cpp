@@ -17,13 +17,15 @@ constexpr const char* kUnreachable = "The game server is unreachable";
 template <class T>
 tasks::Task<T> FailAfterFrames(int frames, std::exception_ptr failure) {
     tasks::CompletionSource<T> source;
-    detail::PostAfterFrames(frames, [source, failure]() mutable { source.TrySetException(failure); });
+    detail::PostAfterFrames(frames,
+                            [source, failure]() mutable { source.TrySetException(failure); });
     return source.GetTask();
 }
 
 class EmbeddedTransport final : public ITransport {
 public:
-    explicit EmbeddedTransport(std::shared_ptr<EmbeddedServer> server) : _server(std::move(server)) {}
+    explicit EmbeddedTransport(std::shared_ptr<EmbeddedServer> server)
+        : _server(std::move(server)) {}
 
     tasks::Task<TransportResponse> SendAsync(TransportRequest request) override {
         const FaultMode faults = _server->Faults();
@@ -33,9 +35,8 @@ public:
                 frames, std::make_exception_ptr(TransportException(kUnreachable)));
         tasks::CompletionSource<TransportResponse> source;
         TransportResponse response = _server->Handle(request);
-        detail::PostAfterFrames(frames, [source, response]() mutable {
-            source.TrySetResult(std::move(response));
-        });
+        detail::PostAfterFrames(
+            frames, [source, response]() mutable { source.TrySetResult(std::move(response)); });
         return source.GetTask();
     }
 
@@ -69,13 +70,15 @@ public:
     void SetCallbacks(Callbacks callbacks) override { _callbacks = std::move(callbacks); }
 
     tasks::Task<void> ConnectAsync(RealtimeConnectRequest request) override {
-        if (IsOpen()) return tasks::CompletedTask();
+        if (IsOpen())
+            return tasks::CompletedTask();
         Close();
         ReleaseThread();
         const FaultMode faults = _server->Faults();
         const int frames = 1 + std::max(0, faults.AnswerDelayFrames);
         if (faults.Unreachable)
-            return FailAfterFrames<void>(frames, std::make_exception_ptr(SocketException(kUnreachable)));
+            return FailAfterFrames<void>(frames,
+                                         std::make_exception_ptr(SocketException(kUnreachable)));
         if (faults.HangSocketConnect) {
             _pendingConnect.emplace();
             return _pendingConnect->GetTask();
@@ -93,6 +96,10 @@ public:
                 frames, std::make_exception_ptr(SocketException(e.what(), e.StatusCode())));
         }
         _queue = queue;
+        {
+            std::lock_guard lock(state.mutex);
+            state.queues.push_back(queue);
+        }
         _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
 
         tasks::CompletionSource<void> source;
@@ -101,7 +108,8 @@ public:
     }
 
     void Send(std::string envelope) override {
-        if (!IsOpen()) return;
+        if (!IsOpen())
+            return;
         EmbeddedServer::State& state = *_server->_state;
         std::lock_guard lock(state.mutex);
         state.HandleEnvelope(_connectionId, envelope);
@@ -112,7 +120,8 @@ public:
             _pendingConnect->TrySetCanceled();
             _pendingConnect.reset();
         }
-        if (!_queue) return;
+        if (!_queue)
+            return;
         {
             EmbeddedServer::State& state = *_server->_state;
             std::lock_guard lock(state.mutex);
@@ -134,25 +143,32 @@ private:
             try {
                 switch (item.kind) {
                     case detail::ConnectionQueue::Kind::Opened:
-                        if (callbacks.opened) callbacks.opened();
+                        if (callbacks.opened)
+                            callbacks.opened();
                         break;
                     case detail::ConnectionQueue::Kind::Message:
-                        if (callbacks.received) callbacks.received(item.text);
+                        if (callbacks.received)
+                            callbacks.received(item.text);
                         break;
                     case detail::ConnectionQueue::Kind::Closed:
-                        if (callbacks.closed) callbacks.closed(item.text);
-                        return;
+                        if (callbacks.closed)
+                            callbacks.closed(item.text);
+                        break;
                 }
             } catch (const std::exception& e) {
                 log::Error("Embedded socket receive failed: {}", e.what());
             }
+            queue->Done();
+            if (item.kind == detail::ConnectionQueue::Kind::Closed)
+                return;
         }
     }
 
     // Joins the receive thread; from that thread itself it is let go instead
     // (it only holds the queue and the callbacks, and ends after the close).
     void ReleaseThread() {
-        if (!_thread.joinable()) return;
+        if (!_thread.joinable())
+            return;
         if (_thread.get_id() == std::this_thread::get_id()) {
             _thread.detach();
         } else {

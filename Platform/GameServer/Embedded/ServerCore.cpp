@@ -22,7 +22,8 @@ std::string EncodeCursor(const std::string& kind, std::uint64_t position) {
 }
 
 std::uint64_t DecodeCursor(const std::string& kind, const std::string& cursor) {
-    if (cursor.empty()) return 0;
+    if (cursor.empty())
+        return 0;
     auto text = gameserver::detail::Base64UrlDecode(cursor);
     const std::string prefix = kind + ":";
     if (!text || text->rfind(prefix, 0) != 0 || text->size() == prefix.size() ||
@@ -40,15 +41,16 @@ void RequireJsonObject(const std::string& text, const std::string& what) {
         ok = Json::parse(text).is_object();
     } catch (const Json::exception&) {
     }
-    if (!ok) throw ApiResponseException(ErrorKind::InvalidArgument, what + " must be a JSON object.");
+    if (!ok)
+        throw ApiResponseException(ErrorKind::InvalidArgument, what + " must be a JSON object.");
 }
 
 int RequireLimit(const Json& body, int max) {
     const int limit = body.value("Limit", 1);
     if (limit < 1 || limit > max)
-        throw ApiResponseException(ErrorKind::InvalidArgument,
-                                   "Invalid limit - limit must be between 1 and " +
-                                       std::to_string(max) + ".");
+        throw ApiResponseException(
+            ErrorKind::InvalidArgument,
+            "Invalid limit - limit must be between 1 and " + std::to_string(max) + ".");
     return limit;
 }
 
@@ -71,14 +73,14 @@ TransportResponse ErrorResponse(int status, int code, const std::string& message
 }
 
 bool SameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.empty()) return false;
+    if (a.size() != b.size() || a.empty())
+        return false;
     return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 void ValidateUsername(const std::string& username) {
-    if (username.size() > 128 ||
-        std::any_of(username.begin(), username.end(),
-                    [](unsigned char c) { return c < 0x20 || c == ' '; }))
+    if (username.size() > 128 || std::any_of(username.begin(), username.end(),
+                                             [](unsigned char c) { return c < 0x20 || c == ' '; }))
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid username.");
 }
 
@@ -88,7 +90,9 @@ std::int64_t EmbeddedServer::State::NowMs() const {
     return clock ? clock() : gameserver::detail::SystemNowMilliseconds();
 }
 
-std::string EmbeddedServer::State::Now() const { return gameserver::detail::FormatUtc(NowMs()); }
+std::string EmbeddedServer::State::Now() const {
+    return gameserver::detail::FormatUtc(NowMs());
+}
 
 std::string EmbeddedServer::State::HashPassword(const std::string& password) const {
     char hash[crypto_pwhash_STRBYTES];
@@ -104,7 +108,8 @@ TransportResponse EmbeddedServer::State::Handle(const TransportRequest& request)
     try {
         Json body = Json::parse(request.Body);
         if (!body.is_object())
-            throw ApiResponseException(ErrorKind::InvalidArgument, "The request must be an object.");
+            throw ApiResponseException(ErrorKind::InvalidArgument,
+                                       "The request must be an object.");
         const std::string& op = request.Operation;
         const bool keyOperation = op == ops::kAuthenticateDevice || op == ops::kAuthenticateEmail ||
                                   op == ops::kAuthenticateCustom || op == ops::kSessionRefresh;
@@ -130,8 +135,10 @@ TransportResponse EmbeddedServer::State::Handle(const TransportRequest& request)
     }
 }
 
-Json EmbeddedServer::State::Dispatch(const std::string& op, const Caller& caller, const Json& body) {
-    if (op == ops::kAccountGet) return Json(AccountOf(accounts.at(caller.userId)));
+Json EmbeddedServer::State::Dispatch(const std::string& op, const Caller& caller,
+                                     const Json& body) {
+    if (op == ops::kAccountGet)
+        return Json(AccountOf(accounts.at(caller.userId)));
     if (op == ops::kAccountUpdate) {
         UpdateAccount(caller, body.get<AccountUpdate>());
         return Json::object();
@@ -141,23 +148,40 @@ Json EmbeddedServer::State::Dispatch(const std::string& op, const Caller& caller
         const auto payload = body.value("Payload", std::optional<std::string>());
         return Json{{"Id", id}, {"Payload", CallRpc(caller, id, payload.value_or(""), false, "")}};
     }
-    if (op == ops::kStorageList) return ListStorage(caller, body);
-    if (op == ops::kStorageRead) return ReadStorage(caller, body);
-    if (op == ops::kStorageWrite) return WriteStorage(caller, body);
-    if (op == ops::kStorageDelete) return DeleteStorage(caller, body);
-    if (op == ops::kLeaderboardList) return ListRecords(body, false);
-    if (op == ops::kLeaderboardAround) return ListRecordsAround(body, false);
-    if (op == ops::kTournamentList) return ListTournaments(body);
-    if (op == ops::kTournamentRecords) return ListRecords(body, true);
-    if (op == ops::kTournamentAround) return ListRecordsAround(body, true);
-    if (op == ops::kNotificationList) return ListNotifications(caller, body);
-    if (op == ops::kNotificationDelete) return DeleteNotifications(caller, body);
-    if (op == ops::kFriendList) return ListFriends(caller, body);
-    if (op == ops::kFriendAdd) return AddFriends(caller, body);
-    if (op == ops::kFriendDelete) return DeleteFriends(caller, body);
-    if (op == ops::kUserGet) return GetUsers(body);
-    if (op == ops::kChannelMessages) return ListChannelMessages(caller, body);
-    if (op == ops::kPurchaseValidateGoogle) return ValidatePurchase(caller, body);
+    if (op == ops::kStorageList)
+        return ListStorage(caller, body);
+    if (op == ops::kStorageRead)
+        return ReadStorage(caller, body);
+    if (op == ops::kStorageWrite)
+        return WriteStorage(caller, body);
+    if (op == ops::kStorageDelete)
+        return DeleteStorage(caller, body);
+    if (op == ops::kLeaderboardList)
+        return ListRecords(body, false);
+    if (op == ops::kLeaderboardAround)
+        return ListRecordsAround(body, false);
+    if (op == ops::kTournamentList)
+        return ListTournaments(body);
+    if (op == ops::kTournamentRecords)
+        return ListRecords(body, true);
+    if (op == ops::kTournamentAround)
+        return ListRecordsAround(body, true);
+    if (op == ops::kNotificationList)
+        return ListNotifications(caller, body);
+    if (op == ops::kNotificationDelete)
+        return DeleteNotifications(caller, body);
+    if (op == ops::kFriendList)
+        return ListFriends(caller, body);
+    if (op == ops::kFriendAdd)
+        return AddFriends(caller, body);
+    if (op == ops::kFriendDelete)
+        return DeleteFriends(caller, body);
+    if (op == ops::kUserGet)
+        return GetUsers(body);
+    if (op == ops::kChannelMessages)
+        return ListChannelMessages(caller, body);
+    if (op == ops::kPurchaseValidateGoogle)
+        return ValidatePurchase(caller, body);
     throw ApiResponseException(ErrorKind::NotFound, "Unknown operation.");
 }
 
@@ -204,7 +228,8 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
             throw ApiResponseException(ErrorKind::Unauthenticated, "Invalid credentials.");
         return IssueSession(account, vars, false);
     }
-    if (!create) throw ApiResponseException(ErrorKind::NotFound, "User account not found.");
+    if (!create)
+        throw ApiResponseException(ErrorKind::NotFound, "User account not found.");
     if (!username.empty() && usernames.count(username))
         throw ApiResponseException(ErrorKind::AlreadyExists, "Username is already in use.");
 
@@ -246,7 +271,8 @@ Json EmbeddedServer::State::RefreshSession(const Json& body) {
     if (account == accounts.end())
         throw ApiResponseException(ErrorKind::Unauthenticated, "Refresh token invalid.");
     Variables vars = found->second.vars;
-    for (const auto& [name, value] : body.value("Vars", Variables())) vars[name] = value;
+    for (const auto& [name, value] : body.value("Vars", Variables()))
+        vars[name] = value;
 
     const std::int64_t now = NowSeconds();
     TokenClaims claims{account->second.userId, account->second.username, vars, now,
@@ -276,12 +302,14 @@ std::string EmbeddedServer::State::UniqueUsername() {
         std::string name;
         for (unsigned char byte : gameserver::detail::RandomBytes(10))
             name.push_back(static_cast<char>('a' + byte % 26));
-        if (!usernames.count(name)) return name;
+        if (!usernames.count(name))
+            return name;
     }
 }
 
 AccountRecord& EmbeddedServer::State::NewAccountRecord(std::string userId, std::string username) {
-    if (username.empty()) username = UniqueUsername();
+    if (username.empty())
+        username = UniqueUsername();
     AccountRecord& account = accounts[userId];
     account.userId = std::move(userId);
     account.username = std::move(username);
@@ -307,7 +335,9 @@ std::string EmbeddedServer::State::AddAccount(const NewAccount& seed) {
         if (devices.count(device))
             throw ApiResponseException(ErrorKind::AlreadyExists, "Device ID is already in use.");
     const std::string customKey =
-        seed.CustomId.empty() ? "" : (customIdResolver ? customIdResolver(seed.CustomId) : seed.CustomId);
+        seed.CustomId.empty()
+            ? ""
+            : (customIdResolver ? customIdResolver(seed.CustomId) : seed.CustomId);
     if (!customKey.empty() && customIds.count(customKey))
         throw ApiResponseException(ErrorKind::AlreadyExists, "Custom ID is already in use.");
     detail::RequireJsonObject(seed.Wallet, "The wallet");
@@ -356,7 +386,8 @@ Account EmbeddedServer::State::AccountOf(const AccountRecord& account) const {
     result.User = UserOf(account);
     result.Wallet = account.wallet;
     result.Email = account.email;
-    for (const auto& device : account.devices) result.Devices.push_back({device});
+    for (const auto& device : account.devices)
+        result.Devices.push_back({device});
     result.CustomId = account.customKey;
     return result;
 }
@@ -377,11 +408,16 @@ void EmbeddedServer::State::UpdateAccount(const Caller& caller, const AccountUpd
                              &update.Location, &update.Timezone})
         if (*text && (*text)->size() > 255)
             throw ApiResponseException(ErrorKind::InvalidArgument, "Account field is too long.");
-    if (update.DisplayName) account.displayName = *update.DisplayName;
-    if (update.AvatarUrl) account.avatarUrl = *update.AvatarUrl;
-    if (update.LangTag) account.langTag = *update.LangTag;
-    if (update.Location) account.location = *update.Location;
-    if (update.Timezone) account.timezone = *update.Timezone;
+    if (update.DisplayName)
+        account.displayName = *update.DisplayName;
+    if (update.AvatarUrl)
+        account.avatarUrl = *update.AvatarUrl;
+    if (update.LangTag)
+        account.langTag = *update.LangTag;
+    if (update.Location)
+        account.location = *update.Location;
+    if (update.Timezone)
+        account.timezone = *update.Timezone;
     account.updateMs = NowMs();
 }
 
@@ -389,7 +425,8 @@ Json EmbeddedServer::State::GetUsers(const Json& body) const {
     Json users = Json::array();
     std::set<std::string> seen;
     for (const auto& id : ResolveUsers(body)) {
-        if (!seen.insert(id).second) continue;
+        if (!seen.insert(id).second)
+            continue;
         users.push_back(UserOf(accounts.at(id)));
     }
     return Json{{"Users", users}};
@@ -397,7 +434,8 @@ Json EmbeddedServer::State::GetUsers(const Json& body) const {
 
 // ---- RPC and purchases --------------------------------------------------------------------------
 
-std::optional<std::string> EmbeddedServer::State::CallRpc(const Caller& caller, const std::string& id,
+std::optional<std::string> EmbeddedServer::State::CallRpc(const Caller& caller,
+                                                          const std::string& id,
                                                           const std::string& payload,
                                                           bool fromSocket,
                                                           const std::string& sessionId) {
@@ -429,12 +467,14 @@ std::vector<ValidatedPurchase> ReadGoogleReceipt(EmbeddedServer& server, const s
     } catch (const Json::exception&) {
         purchase = nullptr;
     }
-    if (!purchase.is_object()) throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
+    if (!purchase.is_object())
+        throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
     ValidatedPurchase validated;
     validated.UserId = userId;
     validated.ProductId = Member(purchase, "productId");
     validated.TransactionId = Member(purchase, "orderId");
-    if (validated.TransactionId.empty()) validated.TransactionId = Member(purchase, "transactionId");
+    if (validated.TransactionId.empty())
+        validated.TransactionId = Member(purchase, "transactionId");
     if (validated.TransactionId.empty())
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
     validated.Store = "GOOGLE_PLAY_STORE";
@@ -448,10 +488,11 @@ std::vector<ValidatedPurchase> ReadGoogleReceipt(EmbeddedServer& server, const s
 Json EmbeddedServer::State::ValidatePurchase(const Caller& caller, const Json& body) {
     const std::string receipt = body.value("Receipt", std::string());
     const bool persist = body.value("Persist", true);
-    if (receipt.empty()) throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
-    std::vector<ValidatedPurchase> validated = purchaseValidator
-                                                   ? purchaseValidator(*self, caller.userId, receipt)
-                                                   : ReadGoogleReceipt(*self, caller.userId, receipt);
+    if (receipt.empty())
+        throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
+    std::vector<ValidatedPurchase> validated =
+        purchaseValidator ? purchaseValidator(*self, caller.userId, receipt)
+                          : ReadGoogleReceipt(*self, caller.userId, receipt);
     const std::string now = Now();
     for (auto& purchase : validated) {
         auto seen = purchases.find(purchase.TransactionId);
@@ -461,9 +502,11 @@ Json EmbeddedServer::State::ValidatePurchase(const Caller& caller, const Json& b
         } else {
             purchase.CreateTime = now;
         }
-        if (purchase.PurchaseTime.empty()) purchase.PurchaseTime = now;
+        if (purchase.PurchaseTime.empty())
+            purchase.PurchaseTime = now;
         purchase.UpdateTime = now;
-        if (persist && !purchase.SeenBefore) purchases[purchase.TransactionId] = purchase;
+        if (persist && !purchase.SeenBefore)
+            purchases[purchase.TransactionId] = purchase;
     }
     return Json(ValidatePurchaseResponse{validated});
 }

@@ -43,8 +43,8 @@ template <class T>
 std::vector<T> Page(const std::vector<T>& items, std::uint64_t offset, int limit,
                     std::string& nextCursor, const std::string& kind) {
     std::vector<T> page;
-    for (std::uint64_t i = offset; i < items.size() && page.size() < static_cast<std::size_t>(limit);
-         ++i)
+    for (std::uint64_t i = offset;
+         i < items.size() && page.size() < static_cast<std::size_t>(limit); ++i)
         page.push_back(items[i]);
     const std::uint64_t end = offset + page.size();
     nextCursor = end < items.size() ? detail::EncodeCursor(kind, end) : std::string();
@@ -57,7 +57,8 @@ std::vector<T> Page(const std::vector<T>& items, std::uint64_t offset, int limit
 
 bool EmbeddedServer::State::CanRead(const StorageObject& object,
                                     const std::string& callerId) const {
-    if (object.PermissionRead == ReadPermission::PublicRead) return true;
+    if (object.PermissionRead == ReadPermission::PublicRead)
+        return true;
     return object.PermissionRead == ReadPermission::OwnerRead && object.UserId == callerId;
 }
 
@@ -66,7 +67,8 @@ std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
     ValidateWrite(object);
     auto& record = storage[{object.Collection, ownerId, object.Key}];
     const std::string now = Now();
-    if (record.object.CreateTime.empty()) record.object.CreateTime = now;
+    if (record.object.CreateTime.empty())
+        record.object.CreateTime = now;
     record.object.Collection = object.Collection;
     record.object.Key = object.Key;
     record.object.UserId = ownerId;
@@ -89,8 +91,10 @@ Json EmbeddedServer::State::ListStorage(const Caller& caller, const Json& body) 
     for (auto it = storage.lower_bound({collection, "", ""});
          it != storage.end() && std::get<0>(it->first) == collection; ++it) {
         const StorageObject& object = it->second.object;
-        if (!owner.empty() && object.UserId != owner) continue;
-        if (CanRead(object, caller.userId)) readable.push_back(object);
+        if (!owner.empty() && object.UserId != owner)
+            continue;
+        if (CanRead(object, caller.userId))
+            readable.push_back(object);
     }
     StorageObjectList list;
     list.Objects = Page(readable, offset, limit, list.Cursor, "st");
@@ -138,7 +142,8 @@ Json EmbeddedServer::State::DeleteStorage(const Caller& caller, const Json& body
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Storage delete rejected - not the owner.");
         auto existing = storage.find({id.Collection, caller.userId, id.Key});
-        if (existing == storage.end()) continue;
+        if (existing == storage.end())
+            continue;
         if (existing->second.object.PermissionWrite == WritePermission::NoWrite)
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Storage delete rejected - not permitted.");
@@ -146,7 +151,8 @@ Json EmbeddedServer::State::DeleteStorage(const Caller& caller, const Json& body
             throw ApiResponseException(ErrorKind::Aborted,
                                        "Storage delete rejected - version check failed.");
     }
-    for (const auto& id : ids) storage.erase({id.Collection, caller.userId, id.Key});
+    for (const auto& id : ids)
+        storage.erase({id.Collection, caller.userId, id.Key});
     return Json::object();
 }
 
@@ -167,15 +173,17 @@ void EmbeddedServer::State::WriteBoardRecord(Board& board, const std::string& ow
     const std::int64_t now = NowMs();
     auto [it, added] = board.records.try_emplace(ownerId);
     BoardRecord& record = it->second;
-    const bool better = board.ascending
-                            ? (score < record.score || (score == record.score && subscore < record.subscore))
-                            : (score > record.score || (score == record.score && subscore > record.subscore));
+    const bool better =
+        board.ascending
+            ? (score < record.score || (score == record.score && subscore < record.subscore))
+            : (score > record.score || (score == record.score && subscore > record.subscore));
     if (added) {
         record.ownerId = ownerId;
         record.createMs = now;
         record.score = score;
         record.subscore = subscore;
-    } else if (board.op == LeaderboardOperator::Set || (board.op == LeaderboardOperator::Best && better)) {
+    } else if (board.op == LeaderboardOperator::Set ||
+               (board.op == LeaderboardOperator::Best && better)) {
         record.score = score;
         record.subscore = subscore;
     } else if (board.op == LeaderboardOperator::Increment) {
@@ -190,12 +198,15 @@ void EmbeddedServer::State::WriteBoardRecord(Board& board, const std::string& ow
 
 std::vector<LeaderboardRecord> EmbeddedServer::State::RankedRecords(const Board& board) const {
     std::vector<const BoardRecord*> sorted;
-    for (const auto& [owner, record] : board.records) sorted.push_back(&record);
+    for (const auto& [owner, record] : board.records)
+        sorted.push_back(&record);
     std::sort(sorted.begin(), sorted.end(), [&board](const BoardRecord* a, const BoardRecord* b) {
-        if (a->score != b->score) return board.ascending ? a->score < b->score : a->score > b->score;
+        if (a->score != b->score)
+            return board.ascending ? a->score < b->score : a->score > b->score;
         if (a->subscore != b->subscore)
             return board.ascending ? a->subscore < b->subscore : a->subscore > b->subscore;
-        if (a->updateMs != b->updateMs) return a->updateMs < b->updateMs;
+        if (a->updateMs != b->updateMs)
+            return a->updateMs < b->updateMs;
         return a->ownerId < b->ownerId;
     });
     std::vector<LeaderboardRecord> ranked;
@@ -228,8 +239,8 @@ Json EmbeddedServer::State::ListRecords(const Json& body, bool tournament) {
     LeaderboardRecordList list;
     list.Records = Page(ranked, offset, limit, list.NextCursor, "lb");
     if (offset > 0)
-        list.PrevCursor =
-            detail::EncodeCursor("lb", offset > static_cast<std::uint64_t>(limit) ? offset - limit : 0);
+        list.PrevCursor = detail::EncodeCursor(
+            "lb", offset > static_cast<std::uint64_t>(limit) ? offset - limit : 0);
     for (const auto& record : ranked)
         if (std::find(owners.begin(), owners.end(), record.OwnerId) != owners.end())
             list.OwnerRecords.push_back(record);
@@ -248,7 +259,8 @@ Json EmbeddedServer::State::ListRecordsAround(const Json& body, bool tournament)
     list.RankCount = static_cast<std::int64_t>(ranked.size());
     auto it = std::find_if(ranked.begin(), ranked.end(),
                            [&owner](const LeaderboardRecord& r) { return r.OwnerId == owner; });
-    if (it == ranked.end()) return Json(list);
+    if (it == ranked.end())
+        return Json(list);
     const auto index = static_cast<std::int64_t>(it - ranked.begin());
     const auto size = static_cast<std::int64_t>(ranked.size());
     std::int64_t start = index - (limit - 1) / 2;
@@ -270,11 +282,15 @@ Json EmbeddedServer::State::ListTournaments(const Json& body) const {
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid category range.");
     std::vector<Tournament> matching;
     for (const auto& [id, board] : boards) {
-        if (!board.tournament) continue;
+        if (!board.tournament)
+            continue;
         Tournament tournament = *board.tournament;
-        if (tournament.Category < categoryStart || tournament.Category > categoryEnd) continue;
-        if (startTime && tournament.StartActive < *startTime) continue;
-        if (endTime && tournament.EndActive != 0 && tournament.EndActive > *endTime) continue;
+        if (tournament.Category < categoryStart || tournament.Category > categoryEnd)
+            continue;
+        if (startTime && tournament.StartActive < *startTime)
+            continue;
+        if (endTime && tournament.EndActive != 0 && tournament.EndActive > *endTime)
+            continue;
         tournament.Size = static_cast<int>(board.records.size());
         matching.push_back(std::move(tournament));
     }
@@ -289,7 +305,8 @@ std::string EmbeddedServer::State::PushNotification(const std::string& userId,
                                                     const std::string& subject,
                                                     const std::string& content, int code,
                                                     const std::string& senderId, bool persistent) {
-    if (!accounts.count(userId)) throw ApiResponseException(ErrorKind::NotFound, "User not found.");
+    if (!accounts.count(userId))
+        throw ApiResponseException(ErrorKind::NotFound, "User not found.");
     detail::RequireJsonObject(content, "Notification content");
     Notification notification;
     notification.Id = gameserver::detail::NewUuid();
@@ -299,7 +316,8 @@ std::string EmbeddedServer::State::PushNotification(const std::string& userId,
     notification.SenderId = senderId;
     notification.CreateTime = Now();
     notification.Persistent = persistent;
-    if (persistent) notifications[userId].emplace_back(++nextSeq, notification);
+    if (persistent)
+        notifications[userId].emplace_back(++nextSeq, notification);
     DeliverToUser(userId, rt::kNotifications, Json{{"Notifications", Json::array({notification})}});
     return notification.Id;
 }
@@ -312,8 +330,10 @@ Json EmbeddedServer::State::ListNotifications(const Caller& caller, const Json& 
     std::uint64_t last = 0;
     if (auto found = notifications.find(caller.userId); found != notifications.end()) {
         for (const auto& [seq, notification] : found->second) {
-            if (seq <= after) continue;
-            if (list.Notifications.size() >= static_cast<std::size_t>(limit)) break;
+            if (seq <= after)
+                continue;
+            if (list.Notifications.size() >= static_cast<std::size_t>(limit))
+                break;
             list.Notifications.push_back(notification);
             last = seq;
         }
@@ -337,18 +357,21 @@ Json EmbeddedServer::State::DeleteNotifications(const Caller& caller, const Json
 std::vector<std::string> EmbeddedServer::State::ResolveUsers(const Json& body) const {
     std::vector<std::string> ids;
     for (const auto& id : body.value("Ids", std::vector<std::string>()))
-        if (accounts.count(id)) ids.push_back(id);
+        if (accounts.count(id))
+            ids.push_back(id);
     for (const auto& name : body.value("Usernames", std::vector<std::string>()))
-        if (auto found = usernames.find(name); found != usernames.end()) ids.push_back(found->second);
+        if (auto found = usernames.find(name); found != usernames.end())
+            ids.push_back(found->second);
     return ids;
 }
 
 int EmbeddedServer::State::EdgeCount(const std::string& userId) const {
     auto found = friends.find(userId);
-    if (found == friends.end()) return 0;
-    return static_cast<int>(std::count_if(found->second.begin(), found->second.end(), [](const auto& e) {
-        return e.second.state == FriendState::Friend;
-    }));
+    if (found == friends.end())
+        return 0;
+    return static_cast<int>(
+        std::count_if(found->second.begin(), found->second.end(),
+                      [](const auto& e) { return e.second.state == FriendState::Friend; }));
 }
 
 Json EmbeddedServer::State::ListFriends(const Caller& caller, const Json& body) const {
@@ -360,7 +383,8 @@ Json EmbeddedServer::State::ListFriends(const Caller& caller, const Json& body) 
     std::vector<std::pair<std::uint64_t, Friend>> edges;
     if (auto found = friends.find(caller.userId); found != friends.end()) {
         for (const auto& [other, edge] : found->second) {
-            if (state && static_cast<int>(edge.state) != *state) continue;
+            if (state && static_cast<int>(edge.state) != *state)
+                continue;
             Friend entry;
             entry.User = UserOf(accounts.at(other));
             entry.State = edge.state;
@@ -371,7 +395,8 @@ Json EmbeddedServer::State::ListFriends(const Caller& caller, const Json& body) 
     std::sort(edges.begin(), edges.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Friend> ordered;
-    for (auto& edge : edges) ordered.push_back(std::move(edge.second));
+    for (auto& edge : edges)
+        ordered.push_back(std::move(edge.second));
     FriendList list;
     list.Friends = Page(ordered, offset, limit, list.Cursor, "fr");
     return Json(list);
@@ -394,16 +419,16 @@ Json EmbeddedServer::State::AddFriends(const Caller& caller, const Json& body) {
             mine[target] = {FriendState::InviteSent, now, ++nextSeq};
             theirs[caller.userId] = {FriendState::InviteReceived, now, ++nextSeq};
             PushNotification(target, caller.username + " wants to add you as a friend",
-                             detail::Dump(Json{{"username", caller.username}}), kNotificationFriendRequest,
-                             caller.userId, true);
+                             detail::Dump(Json{{"username", caller.username}}),
+                             kNotificationFriendRequest, caller.userId, true);
         } else if (myEdge->second.state == FriendState::InviteReceived) {
             myEdge->second.state = FriendState::Friend;
             myEdge->second.updateMs = now;
             theirs[caller.userId] = {FriendState::Friend, now,
                                      theirEdge != theirs.end() ? theirEdge->second.seq : ++nextSeq};
             PushNotification(target, caller.username + " accepted your friend request",
-                             detail::Dump(Json{{"username", caller.username}}), kNotificationFriendAccepted,
-                             caller.userId, true);
+                             detail::Dump(Json{{"username", caller.username}}),
+                             kNotificationFriendAccepted, caller.userId, true);
         }
     }
     return Json::object();

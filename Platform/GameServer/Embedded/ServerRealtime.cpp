@@ -49,26 +49,33 @@ private:
     std::string _matchId;
 };
 
-Json Envelope(const std::string& op, const Json& body) { return Json{{"Op", op}, {"Body", body}}; }
+Json Envelope(const std::string& op, const Json& body) {
+    return Json{{"Op", op}, {"Body", body}};
+}
 
-std::vector<std::vector<MatchmakerEntry>> DefaultPairing(const std::vector<MatchmakerEntry>& waiting) {
+std::vector<std::vector<MatchmakerEntry>> DefaultPairing(
+    const std::vector<MatchmakerEntry>& waiting) {
     std::vector<std::vector<MatchmakerEntry>> groups;
     std::vector<bool> used(waiting.size(), false);
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-        if (used[i]) continue;
+        if (used[i])
+            continue;
         const MatchmakerEntry& first = waiting[i];
         std::vector<std::size_t> members{i};
         std::set<std::string> users{first.Presence.UserId};
         for (std::size_t j = i + 1; j < waiting.size(); ++j) {
-            if (members.size() >= static_cast<std::size_t>(first.MaxCount)) break;
-            if (used[j] || waiting[j].Query != first.Query || users.count(waiting[j].Presence.UserId))
+            if (members.size() >= static_cast<std::size_t>(first.MaxCount))
+                break;
+            if (used[j] || waiting[j].Query != first.Query ||
+                users.count(waiting[j].Presence.UserId))
                 continue;
             members.push_back(j);
             users.insert(waiting[j].Presence.UserId);
         }
         if (first.CountMultiple && *first.CountMultiple > 1)
             members.resize(members.size() - members.size() % *first.CountMultiple);
-        if (members.size() < static_cast<std::size_t>(first.MinCount) || members.empty()) continue;
+        if (members.size() < static_cast<std::size_t>(first.MinCount) || members.empty())
+            continue;
         std::vector<MatchmakerEntry> group;
         for (std::size_t index : members) {
             used[index] = true;
@@ -98,7 +105,8 @@ bool EmbeddedServer::State::IsOnline(const std::string& userId) const {
 int EmbeddedServer::State::OnlineCount() const {
     std::set<std::string> online;
     for (const auto& [id, connection] : connections)
-        if (connection.status) online.insert(connection.userId);
+        if (connection.status)
+            online.insert(connection.userId);
     return static_cast<int>(online.size());
 }
 
@@ -115,13 +123,15 @@ std::string EmbeddedServer::State::Accept(const RealtimeConnectRequest& request,
     connection.queue = std::move(queue);
     const std::string id = connection.id;
     connections.emplace(id, std::move(connection));
-    if (request.AppearOnline) UpdateStatus(connections.at(id), std::string());
+    if (request.AppearOnline)
+        UpdateStatus(connections.at(id), std::string());
     return id;
 }
 
 void EmbeddedServer::State::Disconnect(const std::string& connectionId, const std::string& reason) {
     auto found = connections.find(connectionId);
-    if (found == connections.end()) return;
+    if (found == connections.end())
+        return;
     ConnectionRecord connection = std::move(found->second);
     connections.erase(found);
     connection.queue->PushClosed(reason);
@@ -129,11 +139,13 @@ void EmbeddedServer::State::Disconnect(const std::string& connectionId, const st
     for (const auto& channelId : std::set<std::string>(connection.channels))
         LeaveChannel(connection, channelId);
     for (const auto& matchId : std::set<std::string>(connection.matches))
-        if (matches.count(matchId)) LeaveMatch(connection, matchId);
+        if (matches.count(matchId))
+            LeaveMatch(connection, matchId);
     std::erase_if(tickets, [&connectionId](const auto& entry) {
         return entry.second.connectionId == connectionId;
     });
-    for (const auto& followed : connection.following) followers[followed].erase(connectionId);
+    for (const auto& followed : connection.following)
+        followers[followed].erase(connectionId);
     if (connection.status) {
         const UserPresence presence = PresenceOf(connection);
         for (const auto& follower : followers[connection.userId])
@@ -143,8 +155,10 @@ void EmbeddedServer::State::Disconnect(const std::string& connectionId, const st
 
 void EmbeddedServer::State::DisconnectAll(const std::string& reason) {
     std::vector<std::string> ids;
-    for (const auto& [id, connection] : connections) ids.push_back(id);
-    for (const auto& id : ids) Disconnect(id, reason);
+    for (const auto& [id, connection] : connections)
+        ids.push_back(id);
+    for (const auto& id : ids)
+        Disconnect(id, reason);
 }
 
 void EmbeddedServer::State::DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue,
@@ -162,7 +176,8 @@ void EmbeddedServer::State::DeliverRaw(const std::shared_ptr<detail::ConnectionQ
 void EmbeddedServer::State::Deliver(const std::string& connectionId, const std::string& op,
                                     const Json& body) {
     auto found = connections.find(connectionId);
-    if (found == connections.end()) return;
+    if (found == connections.end())
+        return;
     DeliverRaw(found->second.queue, detail::Dump(Envelope(op, body)));
 }
 
@@ -170,13 +185,15 @@ void EmbeddedServer::State::DeliverToUser(const std::string& userId, const std::
                                           const Json& body) {
     const std::string envelope = detail::Dump(Envelope(op, body));
     for (const auto& [id, connection] : connections)
-        if (connection.userId == userId) DeliverRaw(connection.queue, envelope);
+        if (connection.userId == userId)
+            DeliverRaw(connection.queue, envelope);
 }
 
 void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
                                            const std::string& text) {
     auto found = connections.find(connectionId);
-    if (found == connections.end()) return;
+    if (found == connections.end())
+        return;
     const std::shared_ptr<detail::ConnectionQueue> queue = found->second.queue;
     Json envelope;
     Json answer;
@@ -194,8 +211,9 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
         answer["Error"] = {
             {"Code", e.GrpcStatusCode()}, {"Message", e.what()}, {"Status", e.StatusCode()}};
     } catch (const Json::exception& e) {
-        answer["Error"] = {
-            {"Code", 3}, {"Message", std::string("Malformed request: ") + e.what()}, {"Status", 400}};
+        answer["Error"] = {{"Code", 3},
+                           {"Message", std::string("Malformed request: ") + e.what()},
+                           {"Status", 400}};
     } catch (const std::exception& e) {
         log::Error("Embedded game server: socket request failed: {}", e.what());
         answer["Error"] = {{"Code", 13}, {"Message", "Internal server error."}, {"Status", 500}};
@@ -213,7 +231,8 @@ Json EmbeddedServer::State::DispatchSocket(ConnectionRecord& connection, const s
         UpdateStatus(connection, body.value("Status", std::optional<std::string>()));
         return Json::object();
     }
-    if (op == rt::kStatusFollow) return FollowUsers(connection, body);
+    if (op == rt::kStatusFollow)
+        return FollowUsers(connection, body);
     if (op == rt::kRpc) {
         const detail::Caller caller{connection.userId, connection.username, connection.vars,
                                     connection.sessionExpiry};
@@ -223,13 +242,16 @@ Json EmbeddedServer::State::DispatchSocket(ConnectionRecord& connection, const s
         return Json{{"Id", id},
                     {"Payload", CallRpc(caller, id, payload.value_or(""), true, sessionId)}};
     }
-    if (op == rt::kChannelJoin) return JoinChannel(connection, body);
+    if (op == rt::kChannelJoin)
+        return JoinChannel(connection, body);
     if (op == rt::kChannelLeave) {
         LeaveChannel(connection, body.value("ChannelId", std::string()));
         return Json::object();
     }
-    if (op == rt::kChannelWrite) return WriteChannel(connection, body);
-    if (op == rt::kMatchJoin) return JoinMatch(connection, body);
+    if (op == rt::kChannelWrite)
+        return WriteChannel(connection, body);
+    if (op == rt::kMatchJoin)
+        return JoinMatch(connection, body);
     if (op == rt::kMatchLeave) {
         LeaveMatch(connection, body.value("MatchId", std::string()));
         return Json::object();
@@ -238,7 +260,8 @@ Json EmbeddedServer::State::DispatchSocket(ConnectionRecord& connection, const s
         MatchData(connection, body);
         return Json::object();
     }
-    if (op == rt::kMatchmakerAdd) return AddTicket(connection, body);
+    if (op == rt::kMatchmakerAdd)
+        return AddTicket(connection, body);
     if (op == rt::kMatchmakerRemove) {
         RemoveTicket(connection, body.value("Ticket", std::string()));
         return Json::object();
@@ -256,11 +279,15 @@ void EmbeddedServer::State::UpdateStatus(ConnectionRecord& connection,
         connection.status ? std::optional(PresenceOf(connection)) : std::nullopt;
     connection.status = std::move(status);
     StatusPresenceEvent event;
-    if (before) event.Leaves.push_back(*before);
-    if (connection.status) event.Joins.push_back(PresenceOf(connection));
-    if (event.Joins.empty() && event.Leaves.empty()) return;
+    if (before)
+        event.Leaves.push_back(*before);
+    if (connection.status)
+        event.Joins.push_back(PresenceOf(connection));
+    if (event.Joins.empty() && event.Leaves.empty())
+        return;
     for (const auto& follower : followers[connection.userId])
-        if (follower != connection.id) Deliver(follower, rt::kStatusPresence, event);
+        if (follower != connection.id)
+            Deliver(follower, rt::kStatusPresence, event);
 }
 
 Json EmbeddedServer::State::FollowUsers(ConnectionRecord& connection, const Json& body) {
@@ -268,11 +295,13 @@ Json EmbeddedServer::State::FollowUsers(ConnectionRecord& connection, const Json
                        {"Usernames", body.value("Usernames", std::vector<std::string>())}};
     Status status;
     for (const auto& target : ResolveUsers(request)) {
-        if (target == connection.userId || connection.following.count(target)) continue;
+        if (target == connection.userId || connection.following.count(target))
+            continue;
         connection.following.insert(target);
         followers[target].insert(connection.id);
         for (const auto& [id, other] : connections)
-            if (other.userId == target && other.status) status.Presences.push_back(PresenceOf(other));
+            if (other.userId == target && other.status)
+                status.Presences.push_back(PresenceOf(other));
     }
     return Json(status);
 }
@@ -317,35 +346,43 @@ Json EmbeddedServer::State::JoinChannel(ConnectionRecord& connection, const Json
     answer.RoomName = channel.roomName;
     answer.UserIdOne = channel.userIdOne;
     answer.UserIdTwo = channel.userIdTwo;
-    ChannelPresenceEvent event{channel.id, {self}, {}, channel.roomName, {}, channel.userIdOne,
-                               channel.userIdTwo};
+    ChannelPresenceEvent event{channel.id,        {self},           {}, channel.roomName, {},
+                               channel.userIdOne, channel.userIdTwo};
     for (const auto& [memberId, member] : channel.members) {
-        if (memberId == connection.id) continue;
+        if (memberId == connection.id)
+            continue;
         auto other = connections.find(memberId);
-        if (other == connections.end()) continue;
-        if (!member.hidden) answer.Presences.push_back(PresenceOf(other->second, member.persistence));
-        if (!hidden && !wasMember) Deliver(memberId, rt::kChannelPresence, event);
+        if (other == connections.end())
+            continue;
+        if (!member.hidden)
+            answer.Presences.push_back(PresenceOf(other->second, member.persistence));
+        if (!hidden && !wasMember)
+            Deliver(memberId, rt::kChannelPresence, event);
     }
     return Json(answer);
 }
 
-void EmbeddedServer::State::LeaveChannel(ConnectionRecord& connection, const std::string& channelId) {
+void EmbeddedServer::State::LeaveChannel(ConnectionRecord& connection,
+                                         const std::string& channelId) {
     connection.channels.erase(channelId);
     auto found = channels.find(channelId);
-    if (found == channels.end()) return;
+    if (found == channels.end())
+        return;
     ChannelRecord& channel = found->second;
     auto member = channel.members.find(connection.id);
-    if (member == channel.members.end()) return;
+    if (member == channel.members.end())
+        return;
     const bool hidden = member->second.hidden;
     const UserPresence presence = PresenceOf(connection, member->second.persistence);
     channel.members.erase(member);
     if (!hidden) {
-        ChannelPresenceEvent event{channel.id, {}, {presence}, channel.roomName, {},
-                                   channel.userIdOne, channel.userIdTwo};
+        ChannelPresenceEvent event{
+            channel.id, {}, {presence}, channel.roomName, {}, channel.userIdOne, channel.userIdTwo};
         for (const auto& [memberId, other] : channel.members)
             Deliver(memberId, rt::kChannelPresence, event);
     }
-    if (channel.members.empty()) channels.erase(found);
+    if (channel.members.empty())
+        channels.erase(found);
 }
 
 Json EmbeddedServer::State::WriteChannel(ConnectionRecord& connection, const Json& body) {
@@ -353,7 +390,8 @@ Json EmbeddedServer::State::WriteChannel(ConnectionRecord& connection, const Jso
     const std::string content = body.value("Content", std::string());
     auto found = channels.find(channelId);
     if (found == channels.end() || !found->second.members.count(connection.id))
-        throw ApiResponseException(ErrorKind::PermissionDenied, "Join the channel before writing to it.");
+        throw ApiResponseException(ErrorKind::PermissionDenied,
+                                   "Join the channel before writing to it.");
     detail::RequireJsonObject(content, "A chat message");
     ChannelRecord& channel = found->second;
     const bool persistent = channel.members.at(connection.id).persistence;
@@ -369,25 +407,28 @@ Json EmbeddedServer::State::WriteChannel(ConnectionRecord& connection, const Jso
     message.RoomName = channel.roomName;
     message.UserIdOne = channel.userIdOne;
     message.UserIdTwo = channel.userIdTwo;
-    if (persistent) channelHistory[channel.id].push_back(message);
+    if (persistent)
+        channelHistory[channel.id].push_back(message);
     for (const auto& [memberId, member] : channel.members)
         Deliver(memberId, rt::kChannelMessage, message);
 
-    ChannelMessageAck ack{message.ChannelId, message.MessageId, 0,
+    ChannelMessageAck ack{message.ChannelId, message.MessageId,  0,
                           message.Username,  message.CreateTime, message.UpdateTime,
                           persistent,        message.RoomName,   {},
                           message.UserIdOne, message.UserIdTwo};
     return Json(ack);
 }
 
-Json EmbeddedServer::State::ListChannelMessages(const detail::Caller& caller, const Json& body) const {
+Json EmbeddedServer::State::ListChannelMessages(const detail::Caller& caller,
+                                                const Json& body) const {
     const std::string channelId = body.value("ChannelId", std::string());
     const int limit = detail::RequireLimit(body, 100);
     const bool forward = body.value("Forward", true);
     const std::string cursor = body.value("Cursor", std::string());
     const std::uint64_t position = detail::DecodeCursor("ch", cursor);
 
-    const bool room = channelId.size() > 3 && channelId.rfind("2.", 0) == 0 && channelId.back() == '.';
+    const bool room =
+        channelId.size() > 3 && channelId.rfind("2.", 0) == 0 && channelId.back() == '.';
     bool direct = false;
     if (channelId.size() > 4 && channelId.rfind("4.", 0) == 0 && channelId.back() == '.') {
         const std::string ids = channelId.substr(2, channelId.size() - 3);
@@ -397,27 +438,35 @@ Json EmbeddedServer::State::ListChannelMessages(const detail::Caller& caller, co
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Not a member of the direct message channel.");
     }
-    if (!room && !direct) throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid channel id.");
+    if (!room && !direct)
+        throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid channel id.");
 
     static const std::vector<ChannelMessage> none;
     auto found = channelHistory.find(channelId);
-    const std::vector<ChannelMessage>& history = found == channelHistory.end() ? none : found->second;
+    const std::vector<ChannelMessage>& history =
+        found == channelHistory.end() ? none : found->second;
     const std::uint64_t size = history.size();
     ChannelMessageList list;
     if (forward) {
         const std::uint64_t start = std::min(position, size);
-        for (std::uint64_t i = start; i < size && list.Messages.size() < static_cast<std::size_t>(limit); ++i)
+        for (std::uint64_t i = start;
+             i < size && list.Messages.size() < static_cast<std::size_t>(limit); ++i)
             list.Messages.push_back(history[i]);
         const std::uint64_t end = start + list.Messages.size();
-        if (end < size) list.NextCursor = detail::EncodeCursor("ch", end);
-        if (start > 0) list.PrevCursor = detail::EncodeCursor("ch", start);
+        if (end < size)
+            list.NextCursor = detail::EncodeCursor("ch", end);
+        if (start > 0)
+            list.PrevCursor = detail::EncodeCursor("ch", start);
         list.CacheableCursor = list.Messages.empty() ? cursor : detail::EncodeCursor("ch", end);
     } else {
         const std::uint64_t end = cursor.empty() ? size : std::min(position, size);
         const std::uint64_t begin = end > static_cast<std::uint64_t>(limit) ? end - limit : 0;
-        for (std::uint64_t i = end; i > begin; --i) list.Messages.push_back(history[i - 1]);
-        if (begin > 0) list.NextCursor = detail::EncodeCursor("ch", begin);
-        if (end < size) list.PrevCursor = detail::EncodeCursor("ch", end);
+        for (std::uint64_t i = end; i > begin; --i)
+            list.Messages.push_back(history[i - 1]);
+        if (begin > 0)
+            list.NextCursor = detail::EncodeCursor("ch", begin);
+        if (end < size)
+            list.PrevCursor = detail::EncodeCursor("ch", end);
         list.CacheableCursor = detail::EncodeCursor("ch", size);
     }
     return Json(list);
@@ -447,7 +496,8 @@ std::string EmbeddedServer::State::NewMatch(const std::string& handlerName,
 Json EmbeddedServer::State::JoinMatch(ConnectionRecord& connection, const Json& body) {
     const std::string matchId = body.value("MatchId", std::string());
     auto found = matches.find(matchId);
-    if (found == matches.end()) throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
+    if (found == matches.end())
+        throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
     const UserPresence self = PresenceOf(connection);
     const std::string connectionId = connection.id;
     auto& presences = found->second.presences;
@@ -464,7 +514,8 @@ Json EmbeddedServer::State::JoinMatch(ConnectionRecord& connection, const Json& 
         }
     }
     found = matches.find(matchId);  // the handler may have ended it
-    if (found == matches.end()) throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
+    if (found == matches.end())
+        throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
     Match answer;
     answer.MatchId = matchId;
     answer.Authoritative = found->second.authoritative;
@@ -472,18 +523,21 @@ Json EmbeddedServer::State::JoinMatch(ConnectionRecord& connection, const Json& 
     answer.Size = static_cast<int>(found->second.presences.size());
     answer.Self = self;
     for (const auto& [otherId, presence] : found->second.presences)
-        if (otherId != connectionId) answer.Presences.push_back(presence);
+        if (otherId != connectionId)
+            answer.Presences.push_back(presence);
     return Json(answer);
 }
 
 void EmbeddedServer::State::LeaveMatch(ConnectionRecord& connection, const std::string& matchId) {
     auto found = matches.find(matchId);
-    if (found == matches.end()) throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
+    if (found == matches.end())
+        throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
     connection.matches.erase(matchId);
     auto& presences = found->second.presences;
     auto self = std::find_if(presences.begin(), presences.end(),
                              [&](const auto& p) { return p.first == connection.id; });
-    if (self == presences.end()) return;
+    if (self == presences.end())
+        return;
     const UserPresence presence = self->second;
     presences.erase(self);
     for (const auto& [otherId, other] : presences)
@@ -492,26 +546,31 @@ void EmbeddedServer::State::LeaveMatch(ConnectionRecord& connection, const std::
         MatchContextImpl context(*this, matchId);
         found->second.handler->OnLeave(context, presence);
         found = matches.find(matchId);
-        if (found == matches.end()) return;
+        if (found == matches.end())
+            return;
     }
-    if (!found->second.authoritative && found->second.presences.empty()) matches.erase(found);
+    if (!found->second.authoritative && found->second.presences.empty())
+        matches.erase(found);
 }
 
 void EmbeddedServer::State::MatchData(ConnectionRecord& connection, const Json& body) {
     MatchState state = body.get<MatchState>();
     const auto to = body.value("Presences", std::vector<UserPresence>());
     auto found = matches.find(state.MatchId);
-    if (found == matches.end()) throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
+    if (found == matches.end())
+        throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
     const auto& presences = found->second.presences;
     if (std::none_of(presences.begin(), presences.end(),
                      [&](const auto& p) { return p.first == connection.id; }))
-        throw ApiResponseException(ErrorKind::PermissionDenied, "Join the match before sending to it.");
+        throw ApiResponseException(ErrorKind::PermissionDenied,
+                                   "Join the match before sending to it.");
     state.UserPresence = PresenceOf(connection);
     if (found->second.handler) {
         MatchContextImpl context(*this, state.MatchId);
         found->second.handler->OnState(context, state);
     } else {
-        BroadcastMatch(found->second, state.OpCode, state.State, to, state.UserPresence, connection.id);
+        BroadcastMatch(found->second, state.OpCode, state.State, to, state.UserPresence,
+                       connection.id);
     }
 }
 
@@ -527,7 +586,8 @@ void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCo
     message.UserPresence = sender;
     const Json body = message;
     for (const auto& [connectionId, presence] : match.presences) {
-        if (connectionId == exceptConnection) continue;
+        if (connectionId == exceptConnection)
+            continue;
         if (!to.empty() && std::none_of(to.begin(), to.end(), [&](const UserPresence& p) {
                 return p.SessionId == connectionId;
             }))
@@ -569,27 +629,34 @@ void EmbeddedServer::State::RemoveTicket(ConnectionRecord& connection, const std
 
 void EmbeddedServer::State::RunMatchmaker() {
     std::vector<const detail::TicketRecord*> ordered;
-    for (const auto& [id, ticket] : tickets) ordered.push_back(&ticket);
+    for (const auto& [id, ticket] : tickets)
+        ordered.push_back(&ticket);
     std::sort(ordered.begin(), ordered.end(),
               [](const auto* a, const auto* b) { return a->seq < b->seq; });
     std::vector<MatchmakerEntry> waiting;
-    for (const auto* ticket : ordered) waiting.push_back(ticket->entry);
-    if (waiting.empty()) return;
+    for (const auto* ticket : ordered)
+        waiting.push_back(ticket->entry);
+    if (waiting.empty())
+        return;
 
     const auto groups = pairing ? pairing(waiting) : DefaultPairing(waiting);
     for (const auto& group : groups) {
         std::vector<std::pair<MatchmakerEntry, std::string>> members;
         for (const auto& entry : group) {
             auto found = tickets.find(entry.Ticket);
-            if (found == tickets.end()) continue;  // already matched or removed
+            if (found == tickets.end())
+                continue;  // already matched or removed
             members.emplace_back(found->second.entry, found->second.connectionId);
             tickets.erase(found);
         }
-        if (members.empty()) continue;
+        if (members.empty())
+            continue;
         std::vector<MatchmakerEntry> entries;
-        for (const auto& member : members) entries.push_back(member.first);
+        for (const auto& member : members)
+            entries.push_back(member.first);
         std::string matchId = matchedHook ? matchedHook(*self, entries) : std::string();
-        if (matchId.empty()) matchId = NewMatch({}, {}, false);
+        if (matchId.empty())
+            matchId = NewMatch({}, {}, false);
 
         std::vector<MatchmakerUser> users;
         for (const auto& entry : entries)

@@ -34,28 +34,36 @@ std::string TextOf(const Json& value) {
 
 LeaderboardOperator OperatorOf(const Json& entry) {
     const std::string op = entry.value("operator", std::string("best"));
-    if (op == "best") return LeaderboardOperator::Best;
-    if (op == "set") return LeaderboardOperator::Set;
-    if (op == "increment") return LeaderboardOperator::Increment;
+    if (op == "best")
+        return LeaderboardOperator::Best;
+    if (op == "set")
+        return LeaderboardOperator::Set;
+    if (op == "increment")
+        return LeaderboardOperator::Increment;
     throw std::invalid_argument("unknown leaderboard operator \"" + op + "\"");
 }
 
 bool Ascending(const Json& entry) {
     const Json& order = entry.contains("sortOrder") ? entry.at("sortOrder") : Json("desc");
-    if (order.is_number()) return order.get<int>() == 1;
+    if (order.is_number())
+        return order.get<int>() == 1;
     const std::string text = order.get<std::string>();
-    if (text == "asc") return true;
-    if (text == "desc") return false;
+    if (text == "asc")
+        return true;
+    if (text == "desc")
+        return false;
     throw std::invalid_argument("unknown sort order \"" + text + "\"");
 }
 
 Json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot be opened");
+    if (!in)
+        throw std::runtime_error("cannot be opened");
     std::stringstream text;
     text << in.rdbuf();
     Json json = Json::parse(text.str());
-    if (!json.is_object()) throw std::runtime_error("is not a JSON object");
+    if (!json.is_object())
+        throw std::runtime_error("is not a JSON object");
     return json;
 }
 
@@ -107,8 +115,9 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
             tournament.EndActive = now + tournament.Duration;
         } else {
             tournament.EndActive = entry.value("endActive", std::uint32_t{0});
-            tournament.Duration =
-                tournament.EndActive > tournament.StartActive ? tournament.EndActive - tournament.StartActive : 0;
+            tournament.Duration = tournament.EndActive > tournament.StartActive
+                                      ? tournament.EndActive - tournament.StartActive
+                                      : 0;
         }
         server.CreateTournament(tournament, OperatorOf(entry));
         for (const auto& record : entry.value("records", Json::array()))
@@ -139,10 +148,11 @@ void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
             const Json world = ReadJsonFile(files[i]);
             if (i == 0) {
                 const Json settings = world.value("settings", Json::object());
-                if (!settings.is_object()) throw std::runtime_error("\"settings\" is not an object");
-                for (const auto& [name, value] : settings.items()) _state->settings[name] = value;
-                _state->options.ServerKey =
-                    settings.value("serverKey", _state->options.ServerKey);
+                if (!settings.is_object())
+                    throw std::runtime_error("\"settings\" is not an object");
+                for (const auto& [name, value] : settings.items())
+                    _state->settings[name] = value;
+                _state->options.ServerKey = settings.value("serverKey", _state->options.ServerKey);
                 _state->options.AuthTokenLifetimeSeconds = settings.value(
                     "authTokenLifetimeSeconds", _state->options.AuthTokenLifetimeSeconds);
                 _state->options.RefreshTokenLifetimeSeconds = settings.value(

@@ -2,6 +2,7 @@
 // The outbound queue of one embedded socket connection: the server pushes on
 // the main thread, the connection's receive thread pops and delivers.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -28,7 +29,8 @@ public:
     void PushClosed(std::string reason) {
         {
             std::lock_guard lock(_mutex);
-            if (_closing) return;
+            if (_closing)
+                return;
             _closing = true;
             _open->store(false);
             _items.push_back({Kind::Closed, std::move(reason)});
@@ -38,24 +40,48 @@ public:
 
     void SetOpen() { _open->store(true); }
 
-    // Receive thread: waits for the next item.
+    // Receive thread: waits for the next item; Done() follows its delivery.
     Item Pop() {
         std::unique_lock lock(_mutex);
         _ready.wait(lock, [this] { return !_items.empty(); });
         Item item = std::move(_items.front());
         _items.pop_front();
+        _busy = true;
+        if (item.kind == Kind::Closed)
+            _finished = true;
         return item;
+    }
+
+    void Done() {
+        {
+            std::lock_guard lock(_mutex);
+            _busy = false;
+        }
+        _idle.notify_all();
+    }
+
+    // Waits until everything pushed so far has been delivered; false when
+    // `deadline` came first.
+    bool WaitIdle(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(_mutex);
+        return _idle.wait_until(lock, deadline,
+                                [this] { return !_busy && (_items.empty() || _finished); });
     }
 
 private:
     void Push(Item item) {
         {
             std::lock_guard lock(_mutex);
-            if (_closing) return;
+            if (_closing)
+                return;
             _items.push_back(std::move(item));
         }
         _ready.notify_one();
     }
+
+    std::condition_variable _idle;
+    bool _busy = false;
+    bool _finished = false;
 
     std::mutex _mutex;
     std::condition_variable _ready;

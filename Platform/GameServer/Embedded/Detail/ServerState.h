@@ -151,11 +151,11 @@ struct EmbeddedServer::State {
     CustomIdResolver customIdResolver;
     PurchaseValidator purchaseValidator;
 
-    std::map<std::string, detail::AccountRecord> accounts;  // by user id
-    std::map<std::string, std::string> usernames;           // user name -> user id
-    std::map<std::string, std::string> emails;              // e-mail -> user id
-    std::map<std::string, std::string> devices;             // device id -> user id
-    std::map<std::string, std::string> customIds;           // custom key -> user id
+    std::map<std::string, detail::AccountRecord> accounts;             // by user id
+    std::map<std::string, std::string> usernames;                      // user name -> user id
+    std::map<std::string, std::string> emails;                         // e-mail -> user id
+    std::map<std::string, std::string> devices;                        // device id -> user id
+    std::map<std::string, std::string> customIds;                      // custom key -> user id
     std::unordered_map<std::string, detail::SessionRecord> sessions;   // auth token ->
     std::unordered_map<std::string, detail::SessionRecord> refreshes;  // refresh token ->
 
@@ -167,13 +167,14 @@ struct EmbeddedServer::State {
     std::map<std::string, std::vector<std::pair<std::uint64_t, Notification>>> notifications;
     std::map<std::string, std::map<std::string, detail::FriendEdge>> friends;  // user -> other ->
 
-    std::map<std::string, detail::ChannelRecord> channels;           // live channels
+    std::map<std::string, detail::ChannelRecord> channels;              // live channels
     std::map<std::string, std::vector<ChannelMessage>> channelHistory;  // persisted messages
     std::map<std::string, detail::ConnectionRecord> connections;
     std::map<std::string, std::set<std::string>> followers;  // followed user -> connection ids
     std::map<std::string, detail::MatchRecord> matches;
     std::map<std::string, detail::TicketRecord> tickets;
-    std::map<std::string, ValidatedPurchase> purchases;  // by transaction id
+    std::map<std::string, ValidatedPurchase> purchases;          // by transaction id
+    std::vector<std::weak_ptr<detail::ConnectionQueue>> queues;  // every connection's, for tests
     bool matchmakerDirty = false;  // a ticket came: match after the answer went out
 
     // ---- common ----
@@ -241,7 +242,8 @@ struct EmbeddedServer::State {
     void Deliver(const std::string& connectionId, const std::string& op, const Json& body);
     void DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue, std::string envelope);
     void DeliverToUser(const std::string& userId, const std::string& op, const Json& body);
-    UserPresence PresenceOf(const detail::ConnectionRecord& connection, bool persistence = false) const;
+    UserPresence PresenceOf(const detail::ConnectionRecord& connection,
+                            bool persistence = false) const;
     bool IsOnline(const std::string& userId) const;
     int OnlineCount() const;
 

@@ -2,7 +2,9 @@
 
 namespace gorvane::gameserver::embedded {
 
-void InstallFeatures(EmbeddedServer& server) { InstallSessionFeature(server); }
+void InstallFeatures(EmbeddedServer& server) {
+    InstallSessionFeature(server);
+}
 
 std::shared_ptr<EmbeddedServer> CreateEmbeddedServer(const std::filesystem::path& worldFile,
                                                      ServerOptions options) {

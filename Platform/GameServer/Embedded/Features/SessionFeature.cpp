@@ -13,7 +13,8 @@ std::string Answer(const Json& json) {
 Json ReadPayload(const std::string& payload) {
     try {
         Json json = Json::parse(payload);
-        if (json.is_object()) return json;
+        if (json.is_object())
+            return json;
     } catch (const Json::exception&) {
     }
     throw ApiResponseException(ErrorKind::InvalidArgument, "The payload must be a JSON object.");
@@ -32,15 +33,17 @@ void InstallSessionFeature(EmbeddedServer& server) {
                            return std::to_string(context.Server->OnlineUserCount());
                        });
 
-    server.RegisterRpc("saveErrorLogsRpc", [](const RpcContext& context, const std::string& payload) {
-        const Json body = ReadPayload(payload);
-        const std::string text = body.value("logDescription", std::string());
-        log::Info("Embedded game server: client error log from {}: {}", context.UserId, text);
-        return Answer(Json{{"success", true}, {"errorMessage", ""}});
-    });
+    server.RegisterRpc(
+        "saveErrorLogsRpc", [](const RpcContext& context, const std::string& payload) {
+            const Json body = ReadPayload(payload);
+            const std::string text = body.value("logDescription", std::string());
+            log::Info("Embedded game server: client error log from {}: {}", context.UserId, text);
+            return Answer(Json{{"success", true}, {"errorMessage", ""}});
+        });
 
     server.RegisterRpc("getServerVersionRpc", [](const RpcContext& context, const std::string&) {
-        return Answer(Json{{"success", true}, {"response", context.Server->Setting("serverVersion")}});
+        return Answer(
+            Json{{"success", true}, {"response", context.Server->Setting("serverVersion")}});
     });
 }
 

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "Platform/GameServer/Embedded/Features/Features.h"
+#include "tests/Platform/GameServer/GameServerFixture.h"
+
+namespace gorvane::gameserver::testing {
+namespace {
+
+class RpcTest : public GameServerTest {
+protected:
+    RpcTest() {
+        server->RegisterRpc("echoRpc",
+                            [this](const embedded::RpcContext& context,
+                                   const std::string& payload) -> std::optional<std::string> {
+                                seen.push_back(context);
+                                if (payload == "\"none\"")
+                                    return std::nullopt;
+                                return R"({"echo":)" +
+                                       (payload.empty() ? std::string("null") : payload) + "}";
+                            });
+        server->RegisterRpc(
+            "refuseRpc",
+            [](const embedded::RpcContext&, const std::string&) -> std::optional<std::string> {
+                throw ApiResponseException(ErrorKind::InvalidArgument, "Nothing to buy.");
+            });
+        server->RegisterRpc(
+            "brokenRpc",
+            [](const embedded::RpcContext&, const std::string&) -> std::optional<std::string> {
+                throw std::runtime_error("inner detail");
+            });
+        session = Run(
+            client->AuthenticateDeviceAsync("device-rpc", "caller", true, {{"DeviceOS", "Linux"}}));
+        socket = Connect(session);
+    }
+
+    // The same call on the HTTP channel and on the socket.
+    std::vector<tasks::Task<ApiRpc>> Both(const std::string& id,
+                                          std::optional<std::string> payload) {
+        return {client->RpcAsync(session, id, payload), socket->RpcAsync(id, payload)};
+    }
+
+    std::vector<embedded::RpcContext> seen;
+    SessionPtr session;
+    std::shared_ptr<ISocket> socket;
+};
+
+TEST_F(RpcTest, BothChannelsReachTheHandlerRegisteredUnderTheId) {
+    struct Case {
+        std::optional<std::string> payload;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {R"({"itemId":"potion"})", R"({"echo":{"itemId":"potion"}})"},
+        {std::nullopt, R"({"echo":null})"},  // no payload reaches the handler as ""
+        {R"("none")", std::nullopt},         // a handler may answer without a payload
+    };
+    for (const auto& c : cases) {
+        for (auto& task : Both("echoRpc", c.payload)) {
+            ApiRpc answer = Run(task);
+            EXPECT_EQ(answer.Id, "echoRpc");
+            EXPECT_EQ(answer.Payload, c.answer);
+        }
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_FALSE(seen[0].FromSocket);
+    EXPECT_TRUE(seen[1].FromSocket);
+    EXPECT_FALSE(seen[1].SessionId.empty());
+    for (const auto& context : seen) {
+        EXPECT_EQ(context.UserId, session->UserId());
+        EXPECT_EQ(context.Username, "caller");
+        EXPECT_EQ(context.Vars.at("DeviceOS"), "Linux");
+        EXPECT_EQ(context.Server, server.get());
+    }
+}
+
+TEST_F(RpcTest, FailuresAnswerAsServerErrorsWithoutInnerDetail) {
+    struct Case {
+        const char* id;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknownRpc", 404, "RPC function not found"},
+        {"refuseRpc", 400, "Nothing to buy."},
+        {"brokenRpc", 500, "Internal server error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (auto& task : Both(c.id, std::nullopt)) {
+            try {
+                std::rethrow_exception(Failure(task));
+            } catch (const ApiResponseException& e) {
+                EXPECT_EQ(e.StatusCode(), c.status);
+                EXPECT_STREQ(e.what(), c.message);
+            } catch (...) {
+                ADD_FAILURE() << "a server error answer is an ApiResponseException";
+            }
+        }
+    }
+    EXPECT_TRUE(logs.Contains("inner detail")) << "the server logs what it does not answer";
+}
+
+TEST_F(RpcTest, TheSessionFeatureAnswersTheLoginRpcs) {
+    embedded::InstallSessionFeature(*server);
+    Run(socket->UpdateStatusAsync("Online"));
+    EXPECT_EQ(*Run(socket->RpcAsync("getUsersCountOnlineStatusRpc")).Payload, "1");
+    EXPECT_EQ(Json::parse(*Run(socket->RpcAsync("userEnterOnlineStatusRpc")).Payload).at("success"),
+              true);
+    auto saved = Run(client->RpcAsync(session, "saveErrorLogsRpc", R"({"logDescription":"boom"})"));
+    EXPECT_EQ(Json::parse(*saved.Payload).at("success"), true);
+    EXPECT_EQ(ApiStatus(client->RpcAsync(session, "saveErrorLogsRpc", "not json")), 400);
+}
+
+}  // namespace
+}  // namespace gorvane::gameserver::testing
