@@ -1,8 +1,12 @@
 #include "app/ClientApp.h"
 
 #include "Audio/AudioSystem.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/AuthenticationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Platform/Data/DataAssets.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
@@ -65,6 +69,8 @@ const std::vector<StartupStep>& StartupSteps() {
     // the services that need the first scene's systems.
     static const std::vector<StartupStep> steps{
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
+         &AuthenticationSystem::Setup},
     };
     return steps;
 }
@@ -80,7 +86,19 @@ void AddStartupSteps(engine::Engine& engine) {
         engine.AddStartup(step.phase, step.setup);
 }
 
+void PreloadSettingsAssets() {
+    if (data::SettingsRegistry::Shared().Get<ServerSettings>())
+        return;
+    const data::DataAssets assets;
+    try {
+        data::SettingsRegistry::Shared().Preload<ServerSettings>(assets);
+    } catch (const data::DataError& e) {
+        log::Error("ClientApp: {}", e.what());
+    }
+}
+
 void Boot(engine::Engine& engine) {
+    PreloadSettingsAssets();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

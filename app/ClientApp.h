@@ -35,9 +35,13 @@ struct StartupStep {
 // created by events, each at its phase.
 const std::vector<StartupStep>& StartupSteps();
 
+// Registers the settings assets of the data folder (ServerSettings) in the settings registry,
+// before any start-up step runs; a type already registered keeps its instance.
+void PreloadSettingsAssets();
 void RegisterScenes(engine::SceneManager& scenes);
 void AddStartupSteps(engine::Engine& engine);
-// Registers the scenes, adds the start-up steps and boots the first scene.
+// Preloads the settings assets, registers the scenes, adds the start-up steps and boots the
+// first scene.
 void Boot(engine::Engine& engine);
 
 }  // namespace gorvane::app

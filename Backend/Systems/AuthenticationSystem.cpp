@@ -15,9 +15,11 @@
 #include "Backend/Responses/GetServerVersionResponse.h"
 #include "Backend/Settings/RPCSettings.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -100,7 +102,12 @@ void AuthenticationSystem::SetTransportFactory(
 }
 
 std::shared_ptr<gameserver::ITransportFactory> AuthenticationSystem::TransportFactory() {
-    return TransportFactorySlot();
+    if (auto factory = TransportFactorySlot())
+        return factory;
+    if (auto factory = services::GetService<gameserver::ITransportFactory>())
+        return factory;
+    auto server = DefaultEmbeddedServer();
+    return server ? server->TransportFactory() : nullptr;
 }
 
 AuthenticationSystem::AuthenticationSystem()

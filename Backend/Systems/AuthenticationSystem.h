@@ -47,8 +47,9 @@ public:
     // A new, initialised service (its locks taken and its listener added).
     static std::shared_ptr<AuthenticationSystem> Provide();
 
-    // The transport new clients are built on. The composition sets it; none (the default)
-    // means the embedded in-process server's. A change takes effect at the next login.
+    // The transport new clients are built on. The composition sets it; when it sets none, the
+    // ITransportFactory registered in the locator, else the default embedded in-process
+    // server's (DefaultEmbeddedServer). A change takes effect at the next login.
     static void SetTransportFactory(std::shared_ptr<gameserver::ITransportFactory> factory);
     static std::shared_ptr<gameserver::ITransportFactory> TransportFactory();
 

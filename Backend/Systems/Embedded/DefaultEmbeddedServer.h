@@ -1,0 +1,16 @@
+#pragma once
+// The in-process game server the client runs on when the composition chose no transport: the
+// sample world of the data folder with every server feature and the session RPCs installed.
+#include <memory>
+
+namespace gorvane::gameserver::embedded {
+class EmbeddedServer;
+}
+
+namespace gorvane {
+
+// Created on first use and kept for the run; none (logged) when the sample world cannot be
+// loaded. Main thread.
+std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer();
+
+}  // namespace gorvane
