@@ -585,7 +585,8 @@ void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCo
     message.State = state;
     message.UserPresence = sender;
     const Json body = message;
-    for (const auto& [connectionId, presence] : match.presences) {
+    for (const auto& entry : match.presences) {
+        const std::string& connectionId = entry.first;
         if (connectionId == exceptConnection)
             continue;
         if (!to.empty() && std::none_of(to.begin(), to.end(), [&](const UserPresence& p) {
