@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "Backend/Systems/Embedded/AccountRpcs.h"
 #include "Backend/Systems/Embedded/AuthenticationRpcs.h"
+#include "Backend/Systems/Embedded/InventoryRpcs.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
@@ -20,6 +22,8 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         auto created = gameserver::embedded::CreateEmbeddedServer(data::DataAssets::DefaultRoot() /
                                                                   "ServerWorld" / "Default.json");
         AuthenticationRpcs::Install(*created);
+        InventoryRpcs::Install(*created);
+        AccountRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());
