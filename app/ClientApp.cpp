@@ -3,6 +3,7 @@
 #include "Audio/AudioSystem.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -10,6 +11,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "app/ScreenDataFiles.h"
@@ -45,6 +47,8 @@ void BuildMainScene(engine::Scene&) {
     popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
     popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
     popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
+    popovers->_itemPopoverScreenData = LoadScreenData("ItemPopover");
+    popovers->_itemSelectPopoverScreenData = LoadScreenData("SelectItemPopover");
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
@@ -58,6 +62,8 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {ItemPopoverScenes::ItemPopover, BuildItemPopover},
+        {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
     };
     return scenes;
 }
@@ -71,6 +77,8 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
          &AuthenticationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem.Setup",
+         &NotificationSystem::Setup},
     };
     return steps;
 }
