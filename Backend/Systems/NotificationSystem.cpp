@@ -21,14 +21,15 @@ namespace gorvane {
 namespace {
 
 std::string NotificationText(const gameserver::Notification& notification) {
-    return nlohmann::json(notification).dump(-1, ' ', false,
-                                             nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(notification)
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void LogDropped(const gameserver::Notification& notification) {
-    log::Warning("NotificationSystem: dropped notification {} (\"{}\"): its content is not a "
-                 "JSON object",
-                 notification.Id, notification.Subject);
+    log::Warning(
+        "NotificationSystem: dropped notification {} (\"{}\"): its content is not a "
+        "JSON object",
+        notification.Id, notification.Subject);
 }
 
 }  // namespace
@@ -206,8 +207,9 @@ tasks::Task<void> NotificationSystem::DeleteNotificationAsync(std::string id,
 
 void NotificationSystem::HandleNotificationAccepted(const NotificationAcceptedEvent& e) {
     const std::string_view name = json::EnumName(e.Type);
-    log::Info("file: NotificationSystem:50 infoEvent: " +
-              (name.empty() ? std::to_string(static_cast<std::int32_t>(e.Type)) : std::string(name)));
+    log::Info(
+        "file: NotificationSystem:50 infoEvent: " +
+        (name.empty() ? std::to_string(static_cast<std::int32_t>(e.Type)) : std::string(name)));
     DeleteNotification(e.Id.Str(), true);
 }
 

@@ -25,7 +25,9 @@ constexpr const char* kPlayerMissionsCollection = "PlayerMissions";
 constexpr const char* kMatchLeaderboardPrefix = "LEADERBOARD_WIN_MATCH_";
 constexpr const char* kOverallLeaderboard = "LEADERBOARD_WIN_OVERALL";
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 std::string CountText(const std::optional<std::int32_t>& value) {
     return value ? std::to_string(*value) : std::string("0");
@@ -76,7 +78,9 @@ IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetMatchHist
     return _matchHistory;
 }
 
-std::string UserDatabaseSystem::GetReferral() { return _userReferral; }
+std::string UserDatabaseSystem::GetReferral() {
+    return _userReferral;
+}
 
 // ---- records ------------------------------------------------------------------------------
 

@@ -25,7 +25,9 @@ constexpr const char* kEquippedItemsCollection = "EquippedItems";
 // The player has three battle item slots; the listing asks for no more objects than that.
 constexpr int kEquippedItemsListLimit = 3;
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 // Rebuilds `map` from `stacks` in order: stacks without a target id are left out, and of two
 // stacks with the same id the first wins.
@@ -96,7 +98,8 @@ UserDatabaseSystem::FetchItemStacks() {
     co_return _itemStacks;
 }
 
-IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo> UserDatabaseSystem::ReturnItemStacks() {
+IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>
+UserDatabaseSystem::ReturnItemStacks() {
     return _itemStacks;
 }
 
@@ -110,9 +113,9 @@ UserDatabaseSystem::FetchEquippedItemsAsync() {
     try {
         if (!_client || !_session)
             throw std::runtime_error("There is no game-server session");
-        tasks::Task<gameserver::StorageObjectList> listing = _client->ListStorageObjectsAsync(
-            _session, kEquippedItemsCollection, _session->UserId(), kEquippedItemsListLimit,
-            std::string());
+        tasks::Task<gameserver::StorageObjectList> listing =
+            _client->ListStorageObjectsAsync(_session, kEquippedItemsCollection, _session->UserId(),
+                                             kEquippedItemsListLimit, std::string());
         page = co_await listing;
     } catch (...) {
         failure = std::current_exception();
@@ -122,9 +125,9 @@ UserDatabaseSystem::FetchEquippedItemsAsync() {
     if (page) {
         // Only the first object counts; an object that does not read fails the call here,
         // before the cache is touched.
-        const EquipedItems equipment = page->Objects.empty()
-                                           ? DefaultEquipment()
-                                           : json::FromJson<EquipedItems>(page->Objects.front().Value);
+        const EquipedItems equipment =
+            page->Objects.empty() ? DefaultEquipment()
+                                  : json::FromJson<EquipedItems>(page->Objects.front().Value);
         // In the stored map's key order; the map keys are not read, each slot says its id.
         for (const auto& [key, stored] : equipment.items)
             if (stored)
@@ -163,8 +166,7 @@ tasks::Task<OpenItemResponse> UserDatabaseSystem::OpenItemAsync(UseItemPayload p
 }
 
 tasks::Task<OpenItemResponse> UserDatabaseSystem::CraftItemAsync(UseItemPayload payload) {
-    return RpcCallAsync<OpenItemResponse>(Id(RPCSettings::CRAFT_ITEM_RPC_ID),
-                                          PayloadText(payload));
+    return RpcCallAsync<OpenItemResponse>(Id(RPCSettings::CRAFT_ITEM_RPC_ID), PayloadText(payload));
 }
 
 tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ResetDnaAsync(UseItemPayload payload) {

@@ -50,8 +50,8 @@ tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::LeaderboardCall(
 tasks::Task<LeaderboardObject> UserDatabaseSystem::LeaderboardSelfCall(std::string leaderboardId) {
     RequireSession(_client, _session);
     tasks::Task<gameserver::LeaderboardRecordList> request =
-        _client->ListLeaderboardRecordsAroundOwnerAsync(_session, leaderboardId,
-                                                        _session->UserId(), std::nullopt, 1);
+        _client->ListLeaderboardRecordsAroundOwnerAsync(_session, leaderboardId, _session->UserId(),
+                                                        std::nullopt, 1);
     const gameserver::LeaderboardRecordList page = co_await request;
     // The last record listed wins; none listed leaves every field absent.
     LeaderboardObject row;
@@ -77,8 +77,8 @@ tasks::Task<std::vector<LeaderboardObject>> UserDatabaseSystem::TournamentCall(
 tasks::Task<LeaderboardObject> UserDatabaseSystem::TournamentSelfCall(std::string tournamentId) {
     RequireSession(_client, _session);
     tasks::Task<gameserver::TournamentRecordList> request =
-        _client->ListTournamentRecordsAroundOwnerAsync(_session, tournamentId,
-                                                       _session->UserId(), std::nullopt, 1);
+        _client->ListTournamentRecordsAroundOwnerAsync(_session, tournamentId, _session->UserId(),
+                                                       std::nullopt, 1);
     const gameserver::TournamentRecordList page = co_await request;
     LeaderboardObject row;
     for (const auto& record : page.Records)

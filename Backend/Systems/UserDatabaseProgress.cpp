@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* kChangeLogCollection = "ChangeLogCollection";
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(st
         if (!_client)
             throw std::runtime_error("There is no game-server client");
         tasks::Task<gameserver::StorageObjectList> listing = _client->ListStorageObjectsAsync(
-            _session, kChangeLogCollection, std::string(DatabaseSettings::SystemUserId),
-            PageLimit, std::string());
+            _session, kChangeLogCollection, std::string(DatabaseSettings::SystemUserId), PageLimit,
+            std::string());
         page = co_await listing;
     } catch (...) {
         failure = std::current_exception();
@@ -106,8 +108,7 @@ tasks::Task<void> UserDatabaseSystem::UserIntroDialogueProgression(
 
     // The whole cache replaces the stored object; nothing is merged.
     IntroDialoguesProgressionDbo stored;
-    stored.SceneIntroProgress =
-        json::List<std::shared_ptr<SceneIntroDialogueProgressDbo>>(cache);
+    stored.SceneIntroProgress = json::List<std::shared_ptr<SceneIntroDialogueProgressDbo>>(cache);
     std::exception_ptr failure;
     try {
         tasks::Task<void> write =

@@ -19,7 +19,9 @@ namespace {
 
 constexpr const char* kReserveLootPotCollection = "reserveLootPot";
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 // The stored pot value as a loot-pot type: truncated toward zero. A value that is no number or
 // lies beyond 32 bits reads as None rather than as an undefined conversion.
@@ -37,7 +39,9 @@ LootPotType LootPotOf(float value) {
 
 // ---- wallet -------------------------------------------------------------------------------
 
-std::shared_ptr<WalletDbo> UserDatabaseSystem::FetchWallet() { return _wallet; }
+std::shared_ptr<WalletDbo> UserDatabaseSystem::FetchWallet() {
+    return _wallet;
+}
 
 tasks::Task<std::shared_ptr<WalletDbo>> UserDatabaseSystem::FetchWalletAsync() {
     if (!_client)

@@ -73,16 +73,15 @@ void BuildItemPopover(engine::Scene&) {
 }
 
 engine::Prefab ItemIconTemplate() {
-    return engine::Prefab{"ItemIcon", [](GameObject& root) {
-                              auto icon = root.AddComponent<ItemIconReference>();
-                              icon->_itemButton = AddButton(root, "Icon");
-                              icon->_itemImageReference =
-                                  icon->_itemButton->gameObject()->GetComponent<ui::Image>();
-                              icon->_itemQuantity = AddLabel(root, "Quantity", "0");
-                              icon->_selectedImageReference =
-                                  Child(root, "Selected")->GetComponent<ui::Image>();
-                              icon->_selectedImageReference->SetEnabled(false);
-                          }};
+    return engine::Prefab{
+        "ItemIcon", [](GameObject& root) {
+            auto icon = root.AddComponent<ItemIconReference>();
+            icon->_itemButton = AddButton(root, "Icon");
+            icon->_itemImageReference = icon->_itemButton->gameObject()->GetComponent<ui::Image>();
+            icon->_itemQuantity = AddLabel(root, "Quantity", "0");
+            icon->_selectedImageReference = Child(root, "Selected")->GetComponent<ui::Image>();
+            icon->_selectedImageReference->SetEnabled(false);
+        }};
 }
 
 void BuildSelectItemPopover(engine::Scene&) {

@@ -218,7 +218,9 @@ tasks::Task<void> ItemPopoverScreen::UseAsync(std::string monsterId, std::string
     }
 }
 
-void ItemPopoverScreen::ReleaseIcon() { ReleaseLoadedIcon(_itemSprite); }
+void ItemPopoverScreen::ReleaseIcon() {
+    ReleaseLoadedIcon(_itemSprite);
+}
 
 void ItemPopoverScreen::CloseSelf() {
     _closed = true;
@@ -246,8 +248,7 @@ void SelectItemPopoverScreen::Setup() {
         return;
     _monsterId = CurrentMonsterId(*_monsterPersistence);
     RemoveAll(_eventService, _eventHandles);
-    _eventHandles.push_back(
-        Listen(*this, *_eventService, &SelectItemPopoverScreen::OnItemSelect));
+    _eventHandles.push_back(Listen(*this, *_eventService, &SelectItemPopoverScreen::OnItemSelect));
     if (_closeButton)
         _closeButton->onClick.AddListener(Call<UIScreen>(*this, &UIScreen::CloseSelf));
     if (_confirmButton)
@@ -295,9 +296,8 @@ void SelectItemPopoverScreen::OnItemSelect(const ItemSelectEvent& e) {
     }
     if (_confirmButton)
         _confirmButton->SetInteractable(true);
-    SetText(_descriptionText,
-            text::Format(ItemsDescriptionTextFormat, name,
-                         _itemData ? _itemData->ItemStatValue : std::string()));
+    SetText(_descriptionText, text::Format(ItemsDescriptionTextFormat, name,
+                                           _itemData ? _itemData->ItemStatValue : std::string()));
 }
 
 void SelectItemPopoverScreen::Use() {
@@ -496,6 +496,8 @@ void PopupShowNewItems::ShowPopup(std::string item) {
     SetPopupState(true);
 }
 
-void PopupShowNewItems::ClosePopUp() { SetPopupState(false); }
+void PopupShowNewItems::ClosePopUp() {
+    SetPopupState(false);
+}
 
 }  // namespace gorvane

@@ -128,7 +128,8 @@ public:
     static constexpr std::string_view ItemsDescriptionTextFormat =
         "Do you wish to use <color=#2DC8FF>{0}</color>, it will recover "
         "<color=#2DC8FF>{1}</color>% of Stamina";
-    static constexpr std::string_view NotEnoughText = "You don't have <color=#2DC8FF>{0}</color> to use";
+    static constexpr std::string_view NotEnoughText =
+        "You don't have <color=#2DC8FF>{0}</color> to use";
 
     // Editor data.
     std::vector<std::string> _recoverEnergyItems{"chowForNow", "cluckCharge"};

@@ -24,18 +24,19 @@ constexpr const char* kRedistributePointsEffect = "RedistributePoints";
 constexpr const char* kRechargeEnergyEffect = "RechargeEnergy";
 constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
 
-using Handler = std::function<Json(EmbeddedServer& server, const RpcContext& context,
-                                   const Json& body)>;
+using Handler =
+    std::function<Json(EmbeddedServer& server, const RpcContext& context, const Json& body)>;
 
 // Registers `handler` behind the session and payload checks.
 void Register(EmbeddedServer& server, const char* id, Handler handler) {
-    server.RegisterRpc(id, [handler = std::move(handler)](
-                               const RpcContext& context,
-                               const std::string& payload) -> std::optional<std::string> {
-        RequireSession(context);
-        const Json body = ReadPayload(payload);
-        return Answer(handler(*context.Server, context, body));
-    });
+    server.RegisterRpc(
+        id,
+        [handler = std::move(handler)](const RpcContext& context,
+                                       const std::string& payload) -> std::optional<std::string> {
+            RequireSession(context);
+            const Json body = ReadPayload(payload);
+            return Answer(handler(*context.Server, context, body));
+        });
 }
 
 std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
@@ -57,8 +58,8 @@ std::optional<double> NumberMember(const Json& object, const char* name) {
 Json DefaultEquipment() {
     Json items = Json::object();
     for (int slot = 0; slot < kSlotCount; ++slot)
-        items[std::to_string(slot)] = Json{
-            {"slotId", slot}, {"levelRestriction", 0}, {"itemId", ""}, {"remainingUses", 0}};
+        items[std::to_string(slot)] =
+            Json{{"slotId", slot}, {"levelRestriction", 0}, {"itemId", ""}, {"remainingUses", 0}};
     return Json{{"items", items}};
 }
 
@@ -77,7 +78,9 @@ bool UsableInBattle(const Json& item) {
     return use == kUseInMatch || use == kUseAll;
 }
 
-Json EquipRefusal() { return Json{{"success", false}, {"itemsEquipped", nullptr}}; }
+Json EquipRefusal() {
+    return Json{{"success", false}, {"itemsEquipped", nullptr}};
+}
 
 Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     const auto itemId = TextMember(body, "itemId");
@@ -235,8 +238,8 @@ Json MonsterRefusal(const char* message) {
 // Checks the item (its effect) and the monster; on success spends the item after `change`
 // has changed the monster, and answers with the changed monster.
 Json SpendOnMonster(EmbeddedServer& server, const RpcContext& context, const Json& body,
-                    const char* effect, const std::function<const char*(Json& monster,
-                                                                        const Json& item)>& change) {
+                    const char* effect,
+                    const std::function<const char*(Json& monster, const Json& item)>& change) {
     const auto itemId = TextMember(body, "itemId");
     const auto monsterId = TextMember(body, "monsterId");
     if (!itemId || !monsterId)
@@ -388,9 +391,10 @@ void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
              [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
                  return SpendOnMonster(s, c, b, kRedistributePointsEffect, ResetAttributes);
              });
-    Register(server, "rechargeEnergyRpc", [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
-        return SpendOnMonster(s, c, b, kRechargeEnergyEffect, RechargeEnergy);
-    });
+    Register(server, "rechargeEnergyRpc",
+             [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
+                 return SpendOnMonster(s, c, b, kRechargeEnergyEffect, RechargeEnergy);
+             });
     Register(server, "buyItemRpc", BuyItem);
     Register(server, "buyBundleRpc", BuyBundle);
     Register(server, "setLootPotReserverRpc", ReserveLootPot);

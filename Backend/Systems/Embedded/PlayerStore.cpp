@@ -19,7 +19,8 @@ void RequireSession(const RpcContext& context) {
 Json ReadPayload(const std::string& payload) {
     Json parsed = Json::parse(payload, nullptr, false);
     if (!parsed.is_object())
-        throw ApiResponseException(ErrorKind::InvalidArgument, "The payload must be a JSON object.");
+        throw ApiResponseException(ErrorKind::InvalidArgument,
+                                   "The payload must be a JSON object.");
     return parsed;
 }
 
@@ -35,9 +36,9 @@ std::string Answer(const Json& answer) {
 }
 
 std::optional<std::string> WalletMemberOf(std::int64_t coinType) {
-    static const char* const members[] = {"gvt",         "nrg",          "wood",  "stone",
-                                          "radovad",     "casinoTicket", "credits",
-                                          "monsterSlot", "monsterRoll",  nullptr,  // coal
+    static const char* const members[] = {"gvt",         "nrg",          "wood",    "stone",
+                                          "radovad",     "casinoTicket", "credits", "monsterSlot",
+                                          "monsterRoll", nullptr,  // coal
                                           "missionCoin"};
     if (coinType < 0 || coinType >= static_cast<std::int64_t>(std::size(members)) ||
         !members[coinType])

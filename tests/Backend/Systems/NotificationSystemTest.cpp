@@ -42,8 +42,8 @@ protected:
         auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
         NotificationSystem::Setup();
         bus().Invoke(AfterLoginEvent{client, session, socket, account});
-        notifications =
-            std::dynamic_pointer_cast<NotificationSystem>(services::GetService<INotificationService>());
+        notifications = std::dynamic_pointer_cast<NotificationSystem>(
+            services::GetService<INotificationService>());
         ASSERT_TRUE(notifications);
     }
 
@@ -139,9 +139,9 @@ TEST_F(NotificationSystemTest, ANotificationThatCannotBeReadIsLoggedAndDroppedAl
     const Json batch{
         {"Op", gameserver::rt::kNotifications},
         {"Body",
-         {{"Notifications", Json::array({item("bad-content", "{not json"),
-                                         item("bad-record", "{}", "one"),
-                                         item("array", "[1,2]"), item("good", "{\"type\":101}")})}}}};
+         {{"Notifications",
+           Json::array({item("bad-content", "{not json"), item("bad-record", "{}", "one"),
+                        item("array", "[1,2]"), item("good", "{\"type\":101}")})}}}};
     channel->Push(batch.dump());
     Settle();
 

@@ -185,8 +185,7 @@ protected:
         Store(collection, key, value, gameserver::kSystemUserId);
     }
     void StoreStack(const std::string& itemId, std::uint32_t quantity) {
-        Store("ItemStacks", itemId,
-              Json{{"targetId", itemId}, {"quantity", quantity}}.dump());
+        Store("ItemStacks", itemId, Json{{"targetId", itemId}, {"quantity", quantity}}.dump());
     }
 
     // The player's stored wallet.

@@ -40,8 +40,8 @@ protected:
 };
 
 TEST_F(SampleWorldPlayerDataTest, TheSamplePlayerHasItemsMissionsMailAndRecords) {
-    auto session = Run(
-        client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));
+    auto session =
+        Run(client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));
     auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
     service = std::dynamic_pointer_cast<UserDatabaseSystem>(
         UserDatabaseSystem::Provide(client, session, account));

@@ -165,6 +165,10 @@ TEST_F(UserDatabaseAccountTest, TakingAMailRefreshesTheWalletOnceBeforeAnswering
     EXPECT_EQ(eventsAtAnswer, 1u) << "the refresh is awaited before the answer";
     EXPECT_EQ(service->FetchWallet()->Credits, 700);
     EXPECT_EQ(ServerStack("bioCodeShift"), 1u);
+    auto gifts = Run(client->ListNotificationsAsync(session, 10)).Notifications;
+    ASSERT_EQ(gifts.size(), 1u) << "the server sends a gift notification";
+    EXPECT_EQ(gifts[0].Code, 3);
+    EXPECT_EQ(Json::parse(gifts[0].Content)["mailId"], "mail-1");
 
     // Refused: the server's text, no refresh, no report.
     UserResponse again = Run(service->ReadEmail(MailPayload{.Id = "mail-1", .Accept = true}));
@@ -233,10 +237,9 @@ TEST_F(UserDatabaseAccountTest, DeletionOnlineCountAndNotificationRemoval) {
         << "the deletion request has an empty body";
     EXPECT_EQ(Json::parse(server->FindAccount(userId)->User.Metadata)["deletionRequested"], true);
 
-    server->RegisterRpc("getUsersCountOnlineStatusRpc",
-                        [](const auto&, const std::string&) -> std::optional<std::string> {
-                            return "3";
-                        });
+    server->RegisterRpc(
+        "getUsersCountOnlineStatusRpc",
+        [](const auto&, const std::string&) -> std::optional<std::string> { return "3"; });
     EXPECT_EQ(Run(service->GetUsersCountOnlineStatus()), "3");
 
     const std::string first = server->SendNotification(userId, "one", "{}", 1);

@@ -16,12 +16,14 @@ protected:
         StoreCatalogue("Items", "bioCodeShift",
                        R"({"id":"bioCodeShift","name":"Bio Code Shift","type":6,"useType":1,)"
                        R"("effect":"RedistributePoints"})");
-        StoreCatalogue("Items", "crate",
-                       R"({"id":"crate","name":"Crate","type":2,"useType":1,"bundle":"crateLoot"})");
+        StoreCatalogue(
+            "Items", "crate",
+            R"({"id":"crate","name":"Crate","type":2,"useType":1,"bundle":"crateLoot"})");
         StoreCatalogue("Bundle", "crateLoot",
                        R"({"id":"crateLoot","items":[{"targetId":"chowForNow","quantity":2}]})");
-        StoreCatalogue("CraftingRecipes", "bioCodeShift",
-                       R"({"itemId":"bioCodeShift","ingredients":[{"targetId":"chowForNow","quantity":2}]})");
+        StoreCatalogue(
+            "CraftingRecipes", "bioCodeShift",
+            R"({"itemId":"bioCodeShift","ingredients":[{"targetId":"chowForNow","quantity":2}]})");
         Store("Monsters", "nftId-7",
               R"({"nftId":"7","nickname":"Pip","level":3,)"
               R"("attributes":[{"id":"speed","initialValue":4,"baseValue":9,"currentValue":11}],)"
@@ -144,19 +146,19 @@ TEST_F(UserDatabaseItemsTest, EquipAndUnequipChangeTheServerSlotsButNotTheCaches
     EXPECT_TRUE(stackEvents.empty());
 
     // Refused: an item kept out of battle, an item not owned, a slot that does not hold it.
-    EXPECT_FALSE(Run(service->EquipItemAsync(
-                         EquipItemPayload{.ItemId = "bioCodeShift", .SlotId = ItemSlotId::FirstItemSlot}))
+    EXPECT_FALSE(Run(service->EquipItemAsync(EquipItemPayload{.ItemId = "bioCodeShift",
+                                                              .SlotId = ItemSlotId::FirstItemSlot}))
                      .Success);
     EXPECT_FALSE(Run(service->EquipItemAsync(
                          EquipItemPayload{.ItemId = "crate", .SlotId = ItemSlotId::FirstItemSlot}))
                      .Success);
-    EXPECT_FALSE(Run(service->UnequipItemAsync(
-                         EquipItemPayload{.ItemId = "chowForNow", .SlotId = ItemSlotId::ThirdItemSlot}))
+    EXPECT_FALSE(Run(service->UnequipItemAsync(EquipItemPayload{
+                         .ItemId = "chowForNow", .SlotId = ItemSlotId::ThirdItemSlot}))
                      .Success);
     EXPECT_TRUE(errors.empty()) << "refusals are returned unreported";
 
-    EXPECT_TRUE(Run(service->UnequipItemAsync(
-                        EquipItemPayload{.ItemId = "chowForNow", .SlotId = ItemSlotId::SecondItemSlot}))
+    EXPECT_TRUE(Run(service->UnequipItemAsync(EquipItemPayload{
+                        .ItemId = "chowForNow", .SlotId = ItemSlotId::SecondItemSlot}))
                     .Success);
     Run(service->FetchEquippedItemsAsync());
     EXPECT_EQ(std::get<1>(Slots()[1]), "");

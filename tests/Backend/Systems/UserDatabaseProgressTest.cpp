@@ -47,7 +47,8 @@ protected:
 
 TEST_F(UserDatabaseProgressTest, TheChangeLogOfAVersionIsFoundByItsExactKey) {
     StoreCatalogue("ChangeLogCollection", "1.2.0", R"({"version":"1.2.0","content":"Notes"})");
-    StoreCatalogue("ChangeLogCollection", "1.3.0-Beta", R"({"version":"1.3.0-Beta","content":"B"})");
+    StoreCatalogue("ChangeLogCollection", "1.3.0-Beta",
+                   R"({"version":"1.3.0-Beta","content":"B"})");
     StartServiceSettled();
 
     EXPECT_FALSE(Run(service->FetchChangeLog("1.2.0-x"))) << "absent before any is found";
@@ -77,21 +78,22 @@ TEST_F(UserDatabaseProgressTest, UpdatesChangeTheCacheInPlaceAndStoreTheWholeLis
 
     // Before any stored list is read back, an update stores only what this login added.
     StoreProgress("SceneIntroProgress",
-          R"({"sceneIntroProgress":[{"sceneName":"Home","isDone":true}]})");
+                  R"({"sceneIntroProgress":[{"sceneName":"Home","isDone":true}]})");
     Run(service->UserIntroDialogueProgression(Entry("Lobby", false)));
     EXPECT_EQ(Stored(), (std::vector<std::pair<std::string, bool>>{{"Lobby", false}}));
 
     auto lobby = _cache->front();
     Run(service->UserIntroDialogueProgression(Entry("Lobby", true)));
     Run(service->UserIntroDialogueProgression(Entry("Store", true)));
-    EXPECT_EQ(Cached(), (std::vector<std::pair<std::string, bool>>{{"Lobby", true}, {"Store", true}}));
+    EXPECT_EQ(Cached(),
+              (std::vector<std::pair<std::string, bool>>{{"Lobby", true}, {"Store", true}}));
     EXPECT_TRUE(lobby->IsDone) << "the shared entry is changed in place";
     EXPECT_EQ(Stored(), Cached());
 
     // A read replaces the cache with the stored list, other objects of the collection aside.
     StoreProgress("Other", R"({"sceneIntroProgress":[{"sceneName":"X","isDone":true}]})");
     StoreProgress("SceneIntroProgress",
-          R"({"sceneIntroProgress":[{"sceneName":"Home","isDone":true},null]})");
+                  R"({"sceneIntroProgress":[{"sceneName":"Home","isDone":true},null]})");
     EXPECT_EQ(Run(service->FetchIntroDialoguesProgress()), _cache);
     EXPECT_EQ(Cached(), (std::vector<std::pair<std::string, bool>>{{"Home", true}}));
 }
@@ -110,7 +112,8 @@ TEST_F(UserDatabaseProgressTest, FailedReadsAndWritesAreReportedAndKeepTheCache)
     Run(service->FetchIntroDialoguesProgress());
     Run(service->UserIntroDialogueProgression(Entry("Lobby", true)));
     EXPECT_EQ(errors.size(), 2u);
-    EXPECT_EQ(Cached(), (std::vector<std::pair<std::string, bool>>{{"Home", true}, {"Lobby", true}}))
+    EXPECT_EQ(Cached(),
+              (std::vector<std::pair<std::string, bool>>{{"Home", true}, {"Lobby", true}}))
         << "the cache keeps the change of a failed write";
 }
 

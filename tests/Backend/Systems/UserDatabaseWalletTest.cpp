@@ -25,7 +25,8 @@ protected:
     // Records the order of the wallet and stack announcements in `_order`.
     void Announcements() {
         auto order = std::make_shared<std::vector<std::string>>();
-        listeners.Add<UpdateWalletEvent>([order](const UpdateWalletEvent&) { order->push_back("wallet"); });
+        listeners.Add<UpdateWalletEvent>(
+            [order](const UpdateWalletEvent&) { order->push_back("wallet"); });
         listeners.Add<ItemStacksChangedEvent>(
             [order](const ItemStacksChangedEvent&) { order->push_back("stacks"); });
         _order = order;
@@ -170,8 +171,9 @@ TEST_F(UserDatabaseWalletTest, SettingThePotSendsItsNumberAndRefreshesWalletAndP
     EXPECT_TRUE(errors.empty());
 
     Run(service->SetLootPotTypeRpc(LootPotType::None));
-    EXPECT_EQ(Json::parse(transport->Rpcs("setLootPotReserverRpc")[1]["Payload"].get<std::string>()),
-              Json({{"lootPot", 0}}));
+    EXPECT_EQ(
+        Json::parse(transport->Rpcs("setLootPotReserverRpc")[1]["Payload"].get<std::string>()),
+        Json({{"lootPot", 0}}));
 
     // Refused (the player holds too little GVT): reported, and both refreshes still follow.
     server->SetWallet(userId, R"({"gvt": 10})");

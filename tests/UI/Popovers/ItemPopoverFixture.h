@@ -133,24 +133,28 @@ protected:
         account.Username = "mira";
         account.DeviceIds = {"popover-device"};
         userId = server->AddAccount(account);
-        for (const char* line :
-             {R"({"id":"bioCodeShift","name":"Bio Code Shift","effect":"RedistributePoints"})",
-              R"({"id":"chowForNow","name":"Chow For Now","effect":"RechargeEnergy","modifier":{"magnitude":50}})",
-              R"({"id":"cluckCharge","name":"Cluck Charge","effect":"RechargeEnergy","modifier":{"magnitude":100}})",
-              R"({"id":"nameTag","name":"Name Tag"})"}) {
+        for (
+            const char* line :
+            {R"({"id":"bioCodeShift","name":"Bio Code Shift","effect":"RedistributePoints"})",
+             R"({"id":"chowForNow","name":"Chow For Now","effect":"RechargeEnergy","modifier":{"magnitude":50}})",
+             R"({"id":"cluckCharge","name":"Cluck Charge","effect":"RechargeEnergy","modifier":{"magnitude":100}})",
+             R"({"id":"nameTag","name":"Name Tag"})"}) {
             const Json item = Json::parse(line);
             WriteObject(gameserver::kSystemUserId, "Items", item["id"], line);
         }
         for (const char* id : {"7", "9"})
             WriteObject(userId, "Monsters", std::string("nftId-") + id,
                         Json{{"nftId", id},
-                             {"attributes", Json::array({{{"id", "speed"}, {"initialValue", 3},
-                                                          {"baseValue", 8}, {"currentValue", 8}}})},
+                             {"attributes", Json::array({{{"id", "speed"},
+                                                          {"initialValue", 3},
+                                                          {"baseValue", 8},
+                                                          {"currentValue", 8}}})},
                              {"currentEnergyPoints", {{"percentage", 0.2}, {"startTime", 0}}}}
                             .dump());
 
         auto session = Await(client->AuthenticateDeviceAsync("popover-device"));
-        auto fetched = std::make_shared<gameserver::Account>(Await(client->GetAccountAsync(session)));
+        auto fetched =
+            std::make_shared<gameserver::Account>(Await(client->GetAccountAsync(session)));
         userDatabase = std::make_shared<UserDatabaseSystem>(client, session, fetched);
         locator().Register<IUserDatabaseService>(userDatabase);
         locator().Register<IGlobalDatabaseService>(catalogue);
@@ -193,12 +197,13 @@ protected:
     // Replaces an RPC with one that records its payloads and answers `answer`.
     std::shared_ptr<std::vector<Json>> Script(const std::string& rpcId, std::string answer) {
         auto payloads = std::make_shared<std::vector<Json>>();
-        server->RegisterRpc(rpcId, [payloads, answer](const gameserver::embedded::RpcContext&,
-                                                      const std::string& payload)
-                                       -> std::optional<std::string> {
-            payloads->push_back(Json::parse(payload));
-            return answer;
-        });
+        server->RegisterRpc(
+            rpcId,
+            [payloads, answer](const gameserver::embedded::RpcContext&,
+                               const std::string& payload) -> std::optional<std::string> {
+                payloads->push_back(Json::parse(payload));
+                return answer;
+            });
         return payloads;
     }
     // Frames until the player data service's requests have come back.

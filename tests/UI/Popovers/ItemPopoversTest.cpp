@@ -41,8 +41,9 @@ TEST_F(ItemPopoversTest, ADnaResetFromTheDnaScreenIsSpentOnTheEditedMonster) {
     Own("bioCodeShift", 2);
     // The DNA editing screen listens first and answers with the monster it shows.
     auto edited = std::make_shared<testing::FakeMonster>("9");
-    listeners.Add<OpenItemPopoverEvent>(
-        [&](const OpenItemPopoverEvent&) { bus().Invoke(MonsterIndexEvent{edited, 1}); });
+    listeners.Add<OpenItemPopoverEvent>([&](const OpenItemPopoverEvent&) {
+        bus().Invoke(MonsterIndexEvent{edited, 1});
+    });
 
     auto popover = OpenItem("bioCodeShift");
     ASSERT_TRUE(popover);
@@ -89,7 +90,8 @@ TEST_F(ItemPopoversTest, OtherItemsArePlainUsesAndAnEmptyMonsterIdRaisesNothing)
     // A reset that the server accepts for no monster announces no monster.
     Own("bioCodeShift", 1);
     roster->current = std::make_shared<testing::FakeMonster>("");
-    auto resets = Script("redistributePointsEffectRpc", R"({"success":true,"monster":{"nftId":""}})");
+    auto resets =
+        Script("redistributePointsEffectRpc", R"({"success":true,"monster":{"nftId":""}})");
     ASSERT_TRUE(OpenItem("bioCodeShift"));
     ASSERT_TRUE(ConfirmUse());
     Settle();
