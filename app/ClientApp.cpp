@@ -2,9 +2,14 @@
 
 #include "Audio/AudioSystem.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Backend/Systems/Analytics/AnalyticsDataFile.h"
+#include "Backend/Systems/Analytics/AnalyticsSystem.h"
 #include "Backend/Systems/AuthenticationSystem.h"
+#include "Backend/Systems/CloudServicesSystem.h"
+#include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
+#include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
@@ -14,6 +19,8 @@
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
+#include "UI/Tutorial/IntroDialogueProgressSystem.h"
+#include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
@@ -50,6 +57,9 @@ void BuildMainScene(engine::Scene&) {
     popovers->_itemPopoverScreenData = LoadScreenData("ItemPopover");
     popovers->_itemSelectPopoverScreenData = LoadScreenData("SelectItemPopover");
 
+    auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
+    analytics->_analyticsData = LoadAnalyticsData("Default");
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Welcome");
@@ -62,6 +72,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
         {kWelcomeScene, BuildWelcomeScene},
+        {kIntroDialogueScene, BuildIntroDialogueScene},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
     };
@@ -74,11 +85,18 @@ const std::vector<StartupStep>& StartupSteps() {
     // subscribe to the events that create them. Phase 4 (first scene loaded):
     // the services that need the first scene's systems.
     static const std::vector<StartupStep> steps{
-        {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
-        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem.Setup",
+        {engine::StartupPhase::SubsystemRegistration, "AuthenticationSystem",
          &AuthenticationSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem.Setup",
-         &NotificationSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
+         GlobalDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
+         UserDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
+         NotificationSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
+         IntroDialogueProgressSystem::Setup},
     };
     return steps;
 }

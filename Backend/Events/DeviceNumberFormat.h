@@ -1,20 +1,17 @@
 #pragma once
-// Numbers as texts in the device's number format (the decimal separator of
-// the current global C++ locale, which the application sets to the device's).
+// Numbers as texts in events and stored settings: one invariant format
+// ('.' as the decimal point, whatever the device's locale), so a value written
+// on one device reads back the same everywhere.
 #include <string>
 #include <string_view>
 
 namespace gorvane {
 
 struct DeviceNumberFormat {
-    // The decimal separator of the device's format ('.' or ',' ...).
-    static char DecimalPoint();
-    // The shortest text that reads back to `value`, with the device's
-    // decimal separator (0.5 -> "0.5", or "0,5" with a decimal comma).
+    // The shortest text that reads back to `value` (0.5 -> "0.5").
     static std::string Format(float value);
-    // Reads a number written in the device's format (a leading '+' and
-    // surrounding white space are allowed). Throws std::invalid_argument
-    // when `text` is not such a number.
+    // Reads such a number (surrounding white space and a leading '+' are
+    // allowed). Throws std::invalid_argument when `text` is not one.
     static float Parse(std::string_view text);
 };
 

@@ -14,7 +14,8 @@
 namespace gorvane {
 
 void RaiseReconnectRequest() {
-    if (services::EventBus* bus = services::EventBus::Current()) bus->Invoke(ReconnectEvent{});
+    if (services::EventBus* bus = services::EventBus::Current())
+        bus->Invoke(ReconnectEvent{});
 }
 
 void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,

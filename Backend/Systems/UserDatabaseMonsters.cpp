@@ -27,29 +27,39 @@ namespace gorvane {
 
 namespace {
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 // A signed 32-bit decimal integer, white space around it and a leading sign allowed.
 std::optional<std::int32_t> ParseInt32(const json::Text& text) {
-    if (text.IsNull()) return std::nullopt;
+    if (text.IsNull())
+        return std::nullopt;
     std::string_view s = text.Str();
     auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     std::int64_t value = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+        if (value > std::int64_t{INT32_MAX} + 1)
+            return std::nullopt;
     }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
@@ -64,12 +74,14 @@ std::string RemoveAll(std::string text, std::string_view what) {
 // ---- order --------------------------------------------------------------------------------
 
 void UserDatabaseSystem::BubbleSort(std::vector<MonsterDbo>& monsters) {
-    if (monsters.size() < 2) return;
+    if (monsters.size() < 2)
+        return;
     for (std::size_t last = monsters.size() - 1; last-- > 0;) {
         for (std::size_t i = 0; i <= last; ++i) {
             const auto earlier = ParseInt32(monsters[i].NftId);
             const auto later = ParseInt32(monsters[i + 1].NftId);
-            if (earlier && later && *later < *earlier) std::swap(monsters[i], monsters[i + 1]);
+            if (earlier && later && *later < *earlier)
+                std::swap(monsters[i], monsters[i + 1]);
         }
     }
 }
@@ -93,13 +105,16 @@ std::vector<gameserver::StorageObjectId> UserDatabaseSystem::MonsterObjectIds(
 tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
     std::vector<std::string> monstersIds) {
     std::vector<MonsterDbo> monsters;
-    if (monstersIds.empty()) co_return monsters;
+    if (monstersIds.empty())
+        co_return monsters;
     std::vector<gameserver::StorageObject> objects;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        objects = co_await _client->ReadStorageObjectsAsync(
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto reading = _client->ReadStorageObjectsAsync(
             _session, MonsterObjectIds(MonstersCollection, monstersIds));
+        objects = co_await reading;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -107,13 +122,15 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
         ErrorResponse(FailureMessage(failure));
         std::rethrow_exception(failure);
     }
-    for (const auto& object : objects) monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
+    for (const auto& object : objects)
+        monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
     co_return monsters;
 }
 
 tasks::Task<MonsterDbo> UserDatabaseSystem::LoadMonsterFromDb(std::string monsterId) {
     std::vector<std::string> ids(1, std::move(monsterId));
-    std::vector<MonsterDbo> monsters = co_await LoadMonstersFromDb(std::move(ids));
+    auto loading = LoadMonstersFromDb(std::move(ids));
+    std::vector<MonsterDbo> monsters = co_await loading;
     co_return monsters.empty() ? MonsterDbo{} : monsters.back();
 }
 
@@ -125,14 +142,17 @@ tasks::Task<IUserDatabaseService::BodyPartMap> UserDatabaseSystem::FetchMonsterB
             throw std::invalid_argument("The monster id \"" + id + "\" is asked for twice");
         parts.insert_or_assign(id, MonsterBodyPartDbo{});
     }
-    if (monsterDboNftId.empty()) co_return parts;
+    if (monsterDboNftId.empty())
+        co_return parts;
 
     std::vector<gameserver::StorageObject> objects;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        objects = co_await _client->ReadStorageObjectsAsync(
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto reading = _client->ReadStorageObjectsAsync(
             _session, MonsterObjectIds(MonsterBodyPartsCollection, monsterDboNftId));
+        objects = co_await reading;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -146,7 +166,8 @@ tasks::Task<IUserDatabaseService::BodyPartMap> UserDatabaseSystem::FetchMonsterB
     for (const auto& object : objects)
         read.emplace_back(RemoveAll(object.Key, NftKeyPrefix),
                           json::FromJson<MonsterBodyPartDbo>(object.Value));
-    for (auto& [id, part] : read) parts.insert_or_assign(id, std::move(part));
+    for (auto& [id, part] : read)
+        parts.insert_or_assign(id, std::move(part));
     co_return parts;
 }
 
@@ -155,10 +176,12 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::SetupMonstersBodyDbo(
     std::vector<std::string> ids;
     ids.reserve(monsters.size());
     for (const auto& monster : monsters) {
-        if (monster.NftId.IsNull()) throw std::invalid_argument("A monster has no NFT id");
+        if (monster.NftId.IsNull())
+            throw std::invalid_argument("A monster has no NFT id");
         ids.push_back(monster.NftId.Str());
     }
-    BodyPartMap parts = co_await FetchMonsterBodyPartsAsync(std::move(ids));
+    auto reading = FetchMonsterBodyPartsAsync(std::move(ids));
+    BodyPartMap parts = co_await reading;
 
     MonsterMap cache;
     for (auto& monster : monsters) {
@@ -172,23 +195,27 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::SetupMonstersBodyDbo(
 }
 
 tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::FetchUserInGameMonsters() {
-    if (!_client) throw std::runtime_error("There is no game-server client");
+    if (!_client)
+        throw std::runtime_error("There is no game-server client");
     const std::string userId = PlayerUserId();
     std::vector<gameserver::StorageObjectId> activeIds(
         1, gameserver::StorageObjectId{UserInGameMonstersCollection, userId, userId, {}});
-    std::vector<gameserver::StorageObject> stored =
-        co_await _client->ReadStorageObjectsAsync(_session, std::move(activeIds));
+    auto reading = _client->ReadStorageObjectsAsync(_session, std::move(activeIds));
+    std::vector<gameserver::StorageObject> stored = co_await reading;
     std::optional<AccountActiveMonsters> active;
     for (const auto& object : stored) {
         AccountActiveMonsters read = json::FromJson<AccountActiveMonsters>(object.Value);
-        if (!active) active = std::move(read);
+        if (!active)
+            active = std::move(read);
     }
-    if (!active) throw std::runtime_error("No in-game monsters are stored for the player");
+    if (!active)
+        throw std::runtime_error("No in-game monsters are stored for the player");
     if (active->MonstersIds.IsNull())
         throw std::runtime_error("The stored in-game monsters have no id list");
 
     std::vector<std::string> nftIds;
-    for (const auto& id : active->MonstersIds) nftIds.push_back(id.Str());
+    for (const auto& id : active->MonstersIds)
+        nftIds.push_back(id.Str());
     std::vector<gameserver::StorageObjectId> objectIds =
         MonsterObjectIds(MonstersCollection, nftIds);
     nlohmann::json logged = nlohmann::json::array();
@@ -197,20 +224,26 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::FetchUserInGameMonsters
     log::Info("file: UserDatabaseSystem:315  monsterStorageIds: " + logged.dump());
 
     std::vector<MonsterDbo> monsters;
-    if (objectIds.empty()) co_return monsters;
-    std::vector<gameserver::StorageObject> objects =
-        co_await _client->ReadStorageObjectsAsync(_session, std::move(objectIds));
-    for (const auto& object : objects) monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
+    if (objectIds.empty())
+        co_return monsters;
+    auto monsterRead = _client->ReadStorageObjectsAsync(_session, std::move(objectIds));
+    std::vector<gameserver::StorageObject> objects = co_await monsterRead;
+    for (const auto& object : objects)
+        monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
     co_return monsters;
 }
 
-tasks::Task<IUserDatabaseService::ReadOnlyList<std::string>> UserDatabaseSystem::GetFreeToPlayIDs() {
-    if (!_client) throw std::runtime_error("There is no game-server client");
-    gameserver::Account account = co_await _client->GetAccountAsync(_session);
+tasks::Task<IUserDatabaseService::ReadOnlyList<std::string>>
+UserDatabaseSystem::GetFreeToPlayIDs() {
+    if (!_client)
+        throw std::runtime_error("There is no game-server client");
+    auto accountRead = _client->GetAccountAsync(_session);
+    gameserver::Account account = co_await accountRead;
     auto metadata = json::FromJson<std::shared_ptr<UserMetadataDbo>>(account.User.Metadata);
     auto ids = std::make_shared<std::vector<std::string>>();
     if (metadata)
-        for (const auto& id : metadata->freeToPlayMonsters) ids->push_back(id.Str());
+        for (const auto& id : metadata->freeToPlayMonsters)
+            ids->push_back(id.Str());
     co_return ids;
 }
 
@@ -221,42 +254,54 @@ tasks::Task<GetNFTsResponse> UserDatabaseSystem::GetUserMonsters() {
 }
 
 void UserDatabaseSystem::RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters) {
-    if (services::EventBus* bus = Bus()) bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &_eventKey);
+    if (services::EventBus* bus = Bus())
+        bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &_eventKey);
 }
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>>
 UserDatabaseSystem::FirstLoadFetchMonstersAsync(bool) {
-    GetNFTsResponse answer = co_await GetUserMonsters();
+    auto rpc = GetUserMonsters();
+    GetNFTsResponse answer = co_await rpc;
     // The success flag plays no part; a missing list (the default answer among them) fails.
     if (answer.Monsters.IsNull())
         throw std::runtime_error("The wallet roster answer holds no monster list");
     std::vector<MonsterDbo> monsters(answer.Monsters.begin(), answer.Monsters.end());
     SortMonsters(monsters);
-    std::vector<MonsterDbo> attached = co_await SetupMonstersBodyDbo(std::move(monsters));
+    auto attaching = SetupMonstersBodyDbo(std::move(monsters));
+    std::vector<MonsterDbo> attached = co_await attaching;
     co_return std::make_shared<const std::vector<MonsterDbo>>(std::move(attached));
 }
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> UserDatabaseSystem::FetchMonstersAsync(
     std::optional<std::vector<std::string>> monstersIds, bool sendSpawnEvent, bool sortMonsters) {
     std::vector<MonsterDbo> monsters;
-    if (monstersIds)
-        monsters = co_await LoadMonstersFromDb(std::move(*monstersIds));
-    else
-        monsters = co_await FetchUserInGameMonsters();
-    if (sortMonsters) SortMonsters(monsters);
-    std::vector<MonsterDbo> attached = co_await SetupMonstersBodyDbo(std::move(monsters));
+    if (monstersIds) {
+        auto loading = LoadMonstersFromDb(std::move(*monstersIds));
+        monsters = co_await loading;
+    } else {
+        auto loading = FetchUserInGameMonsters();
+        monsters = co_await loading;
+    }
+    if (sortMonsters)
+        SortMonsters(monsters);
+    auto attaching = SetupMonstersBodyDbo(std::move(monsters));
+    std::vector<MonsterDbo> attached = co_await attaching;
     auto result = std::make_shared<const std::vector<MonsterDbo>>(std::move(attached));
-    if (sendSpawnEvent) RaiseMonstersChanged(result);
+    if (sendSpawnEvent)
+        RaiseMonstersChanged(result);
     co_return result;
 }
 
 tasks::Task<MonsterDbo> UserDatabaseSystem::FetchSingleMonstersAsync(std::string monsterId,
                                                                      bool sendSpawnEvent) {
     std::vector<std::string> ids(1, monsterId);
-    std::vector<MonsterDbo> monsters = co_await LoadMonstersFromDb(std::move(ids));
-    std::vector<MonsterDbo> attached = co_await SetupMonstersBodyDbo(std::move(monsters));
+    auto loading = LoadMonstersFromDb(std::move(ids));
+    std::vector<MonsterDbo> monsters = co_await loading;
+    auto attaching = SetupMonstersBodyDbo(std::move(monsters));
+    std::vector<MonsterDbo> attached = co_await attaching;
     auto result = std::make_shared<const std::vector<MonsterDbo>>(std::move(attached));
-    if (sendSpawnEvent) RaiseMonstersChanged(result);
+    if (sendSpawnEvent)
+        RaiseMonstersChanged(result);
     if (result->empty())
         throw std::out_of_range("No monster is stored under the id \"" + monsterId + "\"");
     co_return result->front();
@@ -267,9 +312,11 @@ UserDatabaseSystem::FetchFreeToPlayMonsters(std::vector<MonsterDbo> monsters) {
     std::optional<std::vector<std::string>> ids;
     if (!monsters.empty()) {
         ids.emplace();
-        for (const auto& monster : monsters) ids->push_back(monster.NftId.Str());
+        for (const auto& monster : monsters)
+            ids->push_back(monster.NftId.Str());
     }
-    co_return co_await FetchMonstersAsync(std::move(ids), true, true);
+    auto reload = FetchMonstersAsync(std::move(ids), true, true);
+    co_return co_await reload;
 }
 
 // ---- in-game selection --------------------------------------------------------------------
@@ -278,17 +325,20 @@ tasks::Task<std::optional<std::vector<MonsterDbo>>> UserDatabaseSystem::SetUserI
     std::vector<std::string> monsterIds) {
     SelectedMonsters payload;
     payload.MonsterIds = json::List<json::Text>::Empty();
-    for (auto& id : monsterIds) payload.MonsterIds.push_back(json::Text(std::move(id)));
+    for (auto& id : monsterIds)
+        payload.MonsterIds.push_back(json::Text(std::move(id)));
     return RpcCallAsync<std::optional<std::vector<MonsterDbo>>>(
         Id(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID), PayloadText(payload));
 }
 
 tasks::Task<void> UserDatabaseSystem::UpdateMonstersSelectedInGameAsync(
     SelectedMonstersInGamePayload payload) {
-    UserResponse answer = co_await RpcCallAsync<UserResponse>(
-        Id(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID), PayloadText(payload));
+    auto rpc = RpcCallAsync<UserResponse>(Id(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID),
+                                          PayloadText(payload));
+    UserResponse answer = co_await rpc;
     if (answer.success) {
-        if (services::EventBus* bus = Bus()) bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+        if (services::EventBus* bus = Bus())
+            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -315,17 +365,22 @@ tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ChangeAbilityAsync(
 }
 
 tasks::Task<RenameMonsterResponse> UserDatabaseSystem::RenameMonster(RenameMonsterPayload payload) {
-    RenameMonsterResponse answer = co_await RpcCallAsync<RenameMonsterResponse>(
-        Id(RPCSettings::RENAME_MONSTER_RPC_ID), PayloadText(payload));
-    if (answer.Success) co_await FetchMonstersAsync(std::nullopt, true, true);
+    auto rpc = RpcCallAsync<RenameMonsterResponse>(Id(RPCSettings::RENAME_MONSTER_RPC_ID),
+                                                   PayloadText(payload));
+    RenameMonsterResponse answer = co_await rpc;
+    if (answer.Success) {
+        auto reload = FetchMonstersAsync(std::nullopt, true, true);
+        co_await reload;
+    }
     co_return answer;
 }
 
 tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
-    UserResponse answer =
-        co_await RpcCallAsync<UserResponse>(Id(RPCSettings::GENERATE_MONSTER_RPC_ID));
+    auto rpc = RpcCallAsync<UserResponse>(Id(RPCSettings::GENERATE_MONSTER_RPC_ID));
+    UserResponse answer = co_await rpc;
     if (answer.success) {
-        if (services::EventBus* bus = Bus()) bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+        if (services::EventBus* bus = Bus())
+            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -334,22 +389,26 @@ tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
 tasks::Task<void> UserDatabaseSystem::RerollMonster(std::string id) {
     RerollPayload payload;
     payload.Id = std::move(id);
-    UserResponse answer = co_await RpcCallAsync<UserResponse>(
-        Id(RPCSettings::REROLL_MONSTER_RPC_ID), PayloadText(payload));
+    auto rpc =
+        RpcCallAsync<UserResponse>(Id(RPCSettings::REROLL_MONSTER_RPC_ID), PayloadText(payload));
+    UserResponse answer = co_await rpc;
     if (answer.success) {
-        if (services::EventBus* bus = Bus()) bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+        if (services::EventBus* bus = Bus())
+            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
     } else {
         ErrorResponse(answer.response.Str());
     }
 }
 
 tasks::Task<void> UserDatabaseSystem::ReloadRosterAfterRandomize() {
-    co_await FetchMonstersAsync(std::nullopt, true, true);
+    auto reload = FetchMonstersAsync(std::nullopt, true, true);
+    co_await reload;
 }
 
 tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialGenesisAsync(std::string nftId) {
-    RandomizeDNAResponse answer = co_await RpcCallAsync<RandomizeDNAResponse>(
-        Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID), PayloadText(nftId));
+    auto rpc = RpcCallAsync<RandomizeDNAResponse>(Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
+                                                  PayloadText(nftId));
+    RandomizeDNAResponse answer = co_await rpc;
     if (answer.Success)
         ReloadRosterAfterRandomize().Forget();
     else
@@ -358,8 +417,9 @@ tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialGenesisAsync(std::
 }
 
 tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialDNAPointsAsync(std::string nftId) {
-    RandomizeDNAResponse answer = co_await RpcCallAsync<RandomizeDNAResponse>(
-        Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC), PayloadText(nftId));
+    auto rpc = RpcCallAsync<RandomizeDNAResponse>(Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
+                                                  PayloadText(nftId));
+    RandomizeDNAResponse answer = co_await rpc;
     if (answer.Success)
         ReloadRosterAfterRandomize().Forget();
     else
@@ -371,21 +431,24 @@ tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialDNAPointsAsync(std
 
 tasks::Task<std::shared_ptr<UnlockedAbilities>> UserDatabaseSystem::GetAvailableAbilities(
     std::string monsterId) {
-    if (!_client) throw std::runtime_error("There is no game-server client");
+    if (!_client)
+        throw std::runtime_error("There is no game-server client");
     std::vector<gameserver::StorageObjectId> ids =
         MonsterObjectIds(UnlockedAbilitiesCollection, std::vector<std::string>(1, monsterId));
-    std::vector<gameserver::StorageObject> objects =
-        co_await _client->ReadStorageObjectsAsync(_session, std::move(ids));
+    auto reading = _client->ReadStorageObjectsAsync(_session, std::move(ids));
+    std::vector<gameserver::StorageObject> objects = co_await reading;
     auto result = std::make_shared<UnlockedAbilities>();
     for (const auto& object : objects)
-        result = std::make_shared<UnlockedAbilities>(json::FromJson<UnlockedAbilities>(object.Value));
+        result =
+            std::make_shared<UnlockedAbilities>(json::FromJson<UnlockedAbilities>(object.Value));
     co_return result;
 }
 
 tasks::Task<std::shared_ptr<UnlockedAbilities>>
 UserDatabaseSystem::ReadMonstersUnlockedAbilitiesAsync(ReadMonsterPayload payload) {
-    ReadMonsterSkillsResponse answer = co_await RpcCallAsync<ReadMonsterSkillsResponse>(
+    auto rpc = RpcCallAsync<ReadMonsterSkillsResponse>(
         Id(RPCSettings::MONSTER_READ_UNLOCKED_ABILITIES_RPC_ID), PayloadText(payload));
+    ReadMonsterSkillsResponse answer = co_await rpc;
     auto result = std::make_shared<UnlockedAbilities>();
     result->abilities = answer.Abilities;
     co_return result;
@@ -393,22 +456,26 @@ UserDatabaseSystem::ReadMonstersUnlockedAbilitiesAsync(ReadMonsterPayload payloa
 
 tasks::Task<std::shared_ptr<IUserDatabaseService::LevelRewardMap>>
 UserDatabaseSystem::FetchMonsterLevelRewards() {
-    co_await FetchMonsterLevelRewardsAsync();
+    auto refresh = FetchMonsterLevelRewardsAsync();
+    co_await refresh;
     co_return _monsterLevelRewards;
 }
 
 tasks::Task<void> UserDatabaseSystem::FetchMonsterLevelRewardsAsync() {
     // The monsters asked for are those of the cache when the read starts.
     std::vector<std::string> nftIds;
-    for (const auto& [id, monster] : *_monsters) nftIds.push_back(id);
+    for (const auto& [id, monster] : *_monsters)
+        nftIds.push_back(id);
 
     std::vector<gameserver::StorageObject> objects;
     if (!nftIds.empty()) {
         std::exception_ptr failure;
         try {
-            if (!_client) throw std::runtime_error("There is no game-server client");
-            objects = co_await _client->ReadStorageObjectsAsync(
+            if (!_client)
+                throw std::runtime_error("There is no game-server client");
+            auto reading = _client->ReadStorageObjectsAsync(
                 _session, MonsterObjectIds(MonsterLevelRewardCollection, nftIds));
+            objects = co_await reading;
         } catch (...) {
             failure = std::current_exception();
         }

@@ -15,8 +15,10 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
     std::optional<gameserver::ApiRpc> answer;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        answer = co_await _client->RpcAsync(_session, rpcId, payloadText.value_or(std::string()));
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto rpc = _client->RpcAsync(_session, rpcId, payloadText.value_or(std::string()));
+        answer = co_await rpc;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -25,24 +27,30 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
         ErrorResponse(FailureMessage(failure));
         co_return TResponse{};
     }
-    if (!answer || !answer->Payload) co_return TResponse{};
+    if (!answer || !answer->Payload)
+        co_return TResponse{};
     // Outside the guard: an answer that does not read fails the operation, unreported.
     co_return json::FromJson<TResponse>(*answer->Payload);
 }
 
 template <class T>
-tasks::Task<std::vector<T>> UserDatabaseSystem::FetchDatabaseObjectsAsync(std::string collectionName,
-                                                                          int /*limit*/) {
-    if (!_client || !_session) throw std::runtime_error("There is no game-server session");
+tasks::Task<std::vector<T>> UserDatabaseSystem::FetchDatabaseObjectsAsync(
+    std::string collectionName, int /*limit*/) {
+    if (!_client || !_session)
+        throw std::runtime_error("There is no game-server session");
     std::vector<T> results;
-    gameserver::StorageObjectList page = co_await _client->ListStorageObjectsAsync(
-        _session, collectionName, _session->UserId(), PageLimit, std::string());
+    auto listing = _client->ListStorageObjectsAsync(_session, collectionName, _session->UserId(),
+                                                    PageLimit, std::string());
+    gameserver::StorageObjectList page = co_await listing;
     while (true) {
-        for (const auto& object : page.Objects) results.push_back(json::FromJson<T>(object.Value));
-        if (page.Cursor.empty()) break;
+        for (const auto& object : page.Objects)
+            results.push_back(json::FromJson<T>(object.Value));
+        if (page.Cursor.empty())
+            break;
         std::string cursor = std::move(page.Cursor);
-        page = co_await _client->ListStorageObjectsAsync(_session, collectionName,
-                                                         _session->UserId(), PageLimit, cursor);
+        auto nextListing = _client->ListStorageObjectsAsync(_session, collectionName,
+                                                            _session->UserId(), PageLimit, cursor);
+        page = co_await nextListing;
     }
     co_return results;
 }
@@ -58,13 +66,16 @@ tasks::Task<void> UserDatabaseSystem::WriteDatabaseObject(std::string collection
     object.PermissionWrite = gameserver::WritePermission::OwnerWrite;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
         std::vector<gameserver::WriteStorageObject> objects(1, std::move(object));
-        co_await _client->WriteStorageObjectsAsync(_session, std::move(objects));
+        auto writing = _client->WriteStorageObjectsAsync(_session, std::move(objects));
+        co_await writing;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) ErrorResponse(FailureMessage(failure));
+    if (failure)
+        ErrorResponse(FailureMessage(failure));
 }
 
 }  // namespace gorvane

@@ -15,7 +15,8 @@ namespace gorvane {
 
 void UserDatabaseSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
-    if (!bus) return;
+    if (!bus)
+        return;
     bus->Subscribe<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent);
 }
 
@@ -66,7 +67,8 @@ UserDatabaseSystem::~UserDatabaseSystem() = default;
 
 void UserDatabaseSystem::Initialize() {
     services::EventBus* bus = Bus();
-    if (!bus) return;  // no events, no wallet, no first loads
+    if (!bus)
+        return;  // no events, no wallet, no first loads
 
     bus->Lock<MonstersChangedEvent>(_eventKey);
     bus->Lock<ItemStacksChangedEvent>(_eventKey);
@@ -75,18 +77,22 @@ void UserDatabaseSystem::Initialize() {
 
     std::weak_ptr<UserDatabaseSystem> weak = weak_from_this();
     _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock()) self->HandleAfterLogoutEvent();
+        if (auto self = weak.lock())
+            self->HandleAfterLogoutEvent();
     }));
     _eventHandles.push_back(
         bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
-            if (auto self = weak.lock()) self->HandleStartReautheticationEvent();
+            if (auto self = weak.lock())
+                self->HandleStartReautheticationEvent();
         }));
     _eventHandles.push_back(
         bus->Subscribe<AfterValidatePurchaseEvent>([weak](const AfterValidatePurchaseEvent&) {
-            if (auto self = weak.lock()) self->HandleAfterValidateIAPPurchaseEvent();
+            if (auto self = weak.lock())
+                self->HandleAfterValidateIAPPurchaseEvent();
         }));
     _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto self = weak.lock()) self->HandleLogoutEvent();
+        if (auto self = weak.lock())
+            self->HandleLogoutEvent();
     }));
 
     // A wallet that does not read starts empty rather than failing the login.
@@ -95,7 +101,8 @@ void UserDatabaseSystem::Initialize() {
     } catch (const std::exception& e) {
         log::Error("UserDatabaseSystem: the account's wallet could not be read: {}", e.what());
     }
-    if (!_wallet) _wallet = std::make_shared<WalletDbo>();
+    if (!_wallet)
+        _wallet = std::make_shared<WalletDbo>();
 
     FetchBattleTeamsAsync().Forget();
     FetchItemStacksAsync().Forget();
@@ -108,7 +115,8 @@ services::EventBus* UserDatabaseSystem::Bus() const {
 }
 
 void UserDatabaseSystem::ReleaseLocks() {
-    if (!_locked) return;
+    if (!_locked)
+        return;
     _locked = false;
     if (services::EventBus* bus = Bus()) {
         bus->Unlock<MonstersChangedEvent>(_eventKey);
@@ -118,20 +126,30 @@ void UserDatabaseSystem::ReleaseLocks() {
 }
 
 void UserDatabaseSystem::Dispose() {
-    if (_disposed) return;
+    if (_disposed)
+        return;
     _disposed = true;
     ReleaseLocks();
     if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles) bus->Remove(handle);
+        for (const auto& handle : _eventHandles)
+            bus->Remove(handle);
     _eventHandles.clear();
     _itemStacks->clear();
     services::ClearServiceIfMine<IUserDatabaseService>(this);
 }
 
-void UserDatabaseSystem::HandleAfterLogoutEvent() { Dispose(); }
-void UserDatabaseSystem::HandleStartReautheticationEvent() { Dispose(); }
-void UserDatabaseSystem::HandleLogoutEvent() { Dispose(); }
-void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() { FetchWalletAsync().Forget(); }
+void UserDatabaseSystem::HandleAfterLogoutEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleStartReautheticationEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleLogoutEvent() {
+    Dispose();
+}
+void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() {
+    FetchWalletAsync().Forget();
+}
 
 // ---- error path ---------------------------------------------------------------------------
 
@@ -145,7 +163,9 @@ void UserDatabaseSystem::ErrorResponse(const std::string& errorMessage,
                         std::move(callback));
 }
 
-void UserDatabaseSystem::Reconnect() { RaiseReconnectRequest(); }
+void UserDatabaseSystem::Reconnect() {
+    RaiseReconnectRequest();
+}
 
 // ---- caches -------------------------------------------------------------------------------
 

@@ -37,14 +37,6 @@ namespace gorvane {
 
 struct AfterLoginEvent;
 
-// An operation whose behaviour has not been built yet. It fails (its task, or the call for the
-// synchronous ones) with this instead of pretending to succeed.
-class NotImplementedYetException : public std::logic_error {
-public:
-    explicit NotImplementedYetException(std::string_view operation)
-        : std::logic_error(std::string(operation) + " is not implemented yet") {}
-};
-
 class UserDatabaseSystem : public IUserDatabaseService,
                            public std::enable_shared_from_this<UserDatabaseSystem> {
 public:
@@ -99,40 +91,25 @@ public:
     // takes them over).
     void ReleaseLocks();
 
-    // ---- IUserDatabaseService, in declaration order ----
+    // ---- IUserDatabaseService: the operations built here, in declaration order; the others
+    // keep the interface's failing bodies ----
     tasks::Task<SetBattleMonstersResponse> SetBattleMonstersAsync(
         SetBattleMonstersPayload payload) override;
     tasks::Task<SetBattleTeamsToBattleResponse> SetBattleTeamToBattleAsync(
         SetBattleTeamsToBattlePayload payload) override;
     tasks::Task<SetBattleTeamResponse> SetBattleTeamAsync(SetBattleTeamPayload payload) override;
     tasks::Task<UpdateMonsterResponse> ChangeAbilityAsync(ChangeAbilityPayload payload) override;
-    tasks::Task<EquipItemResponse> EquipItemAsync(EquipItemPayload payload) override;
-    tasks::Task<EquipItemResponse> UnequipItemAsync(EquipItemPayload payload) override;
     tasks::Task<IncreaseAttributeResponse> IncreaseAttributeAsync(
         IncreaseAttributePayload payload) override;
     tasks::Task<IncreaseLevelResponse> IncreaseLevelAsync(IncreaseLevelPayload payload) override;
-    tasks::Task<UseItemResponse> UseItemAsync(UseItemPayload payload) override;
-    tasks::Task<UpdateMonsterResponse> ResetDnaAsync(UseItemPayload payload) override;
-    tasks::Task<UpdateMonsterResponse> RechargeEnergyAsync(UseItemPayload payload) override;
     tasks::Task<void> FavoriteMonsterAsync(MonsterReferenceDbo payload) override;
-    tasks::Task<void> UserIntroDialogueProgression(
-        std::shared_ptr<SceneIntroDialogueProgressDbo> progress) override;
     tasks::Task<ReadOnlyList<BattleTeamDbo>> FetchCurrentBattleTeamAsync() override;
-    tasks::Task<BuyItemResponse> BuyItemAsync(BuyItemPayload payload) override;
-    tasks::Task<std::shared_ptr<WalletDbo>> FetchWalletAsync() override;
-    tasks::Task<BuyBundleResponse> BuyBundleAsync(BuyBundlePayload payload) override;
-    std::shared_ptr<WalletDbo> FetchWallet() override;
-    LootPotType FetchUserReservedPot() override;
     tasks::Task<std::shared_ptr<UnlockedAbilities>> GetAvailableAbilities(
         std::string monsterId) override;
     tasks::Task<std::shared_ptr<UnlockedAbilities>> ReadMonstersUnlockedAbilitiesAsync(
         ReadMonsterPayload payload) override;
-    tasks::Task<void> SetLootPotTypeRpc(LootPotType lootPot) override;
     ReadOnlyMap<std::string, MonsterDbo> GetMonsters(bool latestVersion = false) override;
     tasks::Task<RenameMonsterResponse> RenameMonster(RenameMonsterPayload payload) override;
-    ReadOnlyMap<std::string, ItemStackDbo> ReturnItemStacks() override;
-    tasks::Task<OpenItemResponse> OpenItemAsync(UseItemPayload payload) override;
-    tasks::Task<OpenItemResponse> CraftItemAsync(UseItemPayload payload) override;
     tasks::Task<ReadOnlyList<MonsterDbo>> FetchMonstersAsync(
         std::optional<std::vector<std::string>> monstersIds, bool sendSpawnEvent,
         bool sortMonsters) override;
@@ -143,40 +120,60 @@ public:
     ReadOnlyList<BattleTeamDbo> FetchBattleTeams() override;
     ReadOnlyList<BattleTeamDbo> FetchCurrentBattleTeam() override;
     ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override;
-    tasks::Task<ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
-    FetchIntroDialoguesProgress() override;
     tasks::Task<std::shared_ptr<LevelRewardMap>> FetchMonsterLevelRewards() override;
-    tasks::Task<ReadOnlyMap<std::string, ItemStackDbo>> FetchItemStacks() override;
-    tasks::Task<std::shared_ptr<ItemSlotMap>> FetchEquippedItemsAsync() override;
-    std::shared_ptr<ItemSlotMap> FetchEquippedItems() override;
     tasks::Task<std::string> RandomizerInitialDNAPointsAsync(std::string nftId) override;
     tasks::Task<std::string> RandomizerInitialGenesisAsync(std::string nftId) override;
     tasks::Task<ReadOnlyList<std::string>> GetFreeToPlayIDs() override;
     tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override;
-    tasks::Task<std::vector<LeaderboardObject>> LeaderboardCall(std::string leaderboardId) override;
-    tasks::Task<LeaderboardObject> LeaderboardSelfCall(std::string leaderboardId) override;
-    tasks::Task<std::vector<LeaderboardObject>> TournamentCall(std::string tournamentId) override;
-    tasks::Task<LeaderboardObject> TournamentSelfCall(std::string tournamentId) override;
     tasks::Task<std::vector<MonsterDbo>> SetupMonstersBodyDbo(
         std::vector<MonsterDbo> monsters) override;
     tasks::Task<BodyPartMap> FetchMonsterBodyPartsAsync(
         std::vector<std::string> monsterDboNftId) override;
     tasks::Task<void> GenerateMonsterAsync() override;
     tasks::Task<void> RerollMonster(std::string id) override;
-    tasks::Task<UserResponse> ChangeUserDisplayName(std::string displayName) override;
-    ReadOnlyList<std::string> GetRecords() override;
-    ReadOnlyList<std::string> GetMatchHistory() override;
-    std::string GetReferral() override;
-    tasks::Task<UserResponse> RequestAccountDeletion() override;
     tasks::Task<UserResponse> SetDefaultMonsterAsync(IdPayload payload) override;
     tasks::Task<UserResponse> GetDefaultMonsterAsync() override;
-    tasks::Task<UserResponse> ReadEmail(MailPayload payload) override;
     tasks::Task<std::vector<MonsterDbo>> FetchUserInGameMonsters() override;
     tasks::Task<std::optional<std::vector<MonsterDbo>>> SetUserInGameMonsters(
         std::vector<std::string> monsterIds) override;
     tasks::Task<void> UpdateMonstersSelectedInGameAsync(
         SelectedMonstersInGamePayload payload) override;
     tasks::Task<GetNFTsResponse> GetUserMonsters() override;
+
+    // ---- IUserDatabaseService: items, wallet, account, leaderboards and progress, in
+    // declaration order (UserDatabaseItems.cpp, UserDatabaseWallet.cpp, UserDatabaseAccount.cpp,
+    // UserDatabaseLeaderboards.cpp, UserDatabaseProgress.cpp) ----
+    tasks::Task<EquipItemResponse> EquipItemAsync(EquipItemPayload payload) override;
+    tasks::Task<EquipItemResponse> UnequipItemAsync(EquipItemPayload payload) override;
+    tasks::Task<UseItemResponse> UseItemAsync(UseItemPayload payload) override;
+    tasks::Task<UpdateMonsterResponse> ResetDnaAsync(UseItemPayload payload) override;
+    tasks::Task<UpdateMonsterResponse> RechargeEnergyAsync(UseItemPayload payload) override;
+    tasks::Task<void> UserIntroDialogueProgression(
+        std::shared_ptr<SceneIntroDialogueProgressDbo> progress) override;
+    tasks::Task<BuyItemResponse> BuyItemAsync(BuyItemPayload payload) override;
+    tasks::Task<std::shared_ptr<WalletDbo>> FetchWalletAsync() override;
+    tasks::Task<BuyBundleResponse> BuyBundleAsync(BuyBundlePayload payload) override;
+    std::shared_ptr<WalletDbo> FetchWallet() override;
+    LootPotType FetchUserReservedPot() override;
+    tasks::Task<void> SetLootPotTypeRpc(LootPotType lootPot) override;
+    ReadOnlyMap<std::string, ItemStackDbo> ReturnItemStacks() override;
+    tasks::Task<OpenItemResponse> OpenItemAsync(UseItemPayload payload) override;
+    tasks::Task<OpenItemResponse> CraftItemAsync(UseItemPayload payload) override;
+    tasks::Task<ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
+    FetchIntroDialoguesProgress() override;
+    tasks::Task<ReadOnlyMap<std::string, ItemStackDbo>> FetchItemStacks() override;
+    tasks::Task<std::shared_ptr<ItemSlotMap>> FetchEquippedItemsAsync() override;
+    std::shared_ptr<ItemSlotMap> FetchEquippedItems() override;
+    tasks::Task<std::vector<LeaderboardObject>> LeaderboardCall(std::string leaderboardId) override;
+    tasks::Task<LeaderboardObject> LeaderboardSelfCall(std::string leaderboardId) override;
+    tasks::Task<std::vector<LeaderboardObject>> TournamentCall(std::string tournamentId) override;
+    tasks::Task<LeaderboardObject> TournamentSelfCall(std::string tournamentId) override;
+    tasks::Task<UserResponse> ChangeUserDisplayName(std::string displayName) override;
+    ReadOnlyList<std::string> GetRecords() override;
+    ReadOnlyList<std::string> GetMatchHistory() override;
+    std::string GetReferral() override;
+    tasks::Task<UserResponse> RequestAccountDeletion() override;
+    tasks::Task<UserResponse> ReadEmail(MailPayload payload) override;
     tasks::Task<void> FetchMatchHistory() override;
     tasks::Task<void> FetchUserRecords() override;
     tasks::Task<void> RemoveNotification(gameserver::Notification notification) override;
@@ -245,22 +242,18 @@ private:
 
     // ---- internal loads ----
     tasks::Task<void> FetchBattleTeamsAsync();
-    tasks::Task<void> FetchItemStacksAsync();
-    tasks::Task<void> FetchUserReservedPotAsync();
     tasks::Task<std::optional<std::vector<BattleTeamDbo>>> FetchCurrentBattleTeamsAsync();
     tasks::Task<void> FetchFavoritesMonstersAsync();
     tasks::Task<void> FetchMonsterLevelRewardsAsync();
+    // The item-stack refresh (raises ItemStacksChangedEvent) and the reserved-pot refresh
+    // (raises UpdateUserReservedPotEvent).
+    tasks::Task<void> FetchItemStacksAsync();
+    tasks::Task<void> FetchUserReservedPotAsync();
     tasks::Task<void> ReloadRosterAfterRandomize();
     void RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters);
     std::vector<gameserver::StorageObjectId> MonsterObjectIds(
         const char* collection, const std::vector<std::string>& nftIds) const;
     const std::string& PlayerUserId() const;
-
-    template <class T>
-    static tasks::Task<T> NotImplemented(std::string_view operation) {
-        return tasks::Task<T>::FromException(
-            std::make_exception_ptr(NotImplementedYetException(operation)));
-    }
 
     services::EventKey _eventKey;
     services::EventBus* _eventService = nullptr;

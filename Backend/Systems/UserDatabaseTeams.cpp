@@ -15,7 +15,9 @@ namespace gorvane {
 
 namespace {
 
-std::string Id(std::string_view rpcId) { return std::string(rpcId); }
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
 
 // The metadata entries that name a current battle team, in the order they are kept.
 constexpr const char* kCurrentTeamEntries[] = {
@@ -31,10 +33,12 @@ constexpr const char* kCurrentTeamEntries[] = {
 std::vector<BattleTeamDbo> CurrentTeamsOf(const std::string& metadataText) {
     const nlohmann::json metadata = nlohmann::json::parse(metadataText);
     std::vector<BattleTeamDbo> teams;
-    if (!metadata.is_object()) return teams;
+    if (!metadata.is_object())
+        return teams;
     for (const char* name : kCurrentTeamEntries) {
         auto found = metadata.find(name);
-        if (found == metadata.end() || !found->is_object()) continue;
+        if (found == metadata.end() || !found->is_object())
+            continue;
         teams.push_back(json::FromJson<BattleTeamDbo>(found->dump()));
     }
     return teams;
@@ -45,8 +49,8 @@ std::vector<BattleTeamDbo> CurrentTeamsOf(const std::string& metadataText) {
 // ---- saved and current battle teams -------------------------------------------------------
 
 tasks::Task<void> UserDatabaseSystem::FetchBattleTeamsAsync() {
-    std::vector<BattleTeamDbo> teams =
-        co_await FetchDatabaseObjectsAsync<BattleTeamDbo>(BattleTeamsCollection, PageLimit);
+    auto listing = FetchDatabaseObjectsAsync<BattleTeamDbo>(BattleTeamsCollection, PageLimit);
+    std::vector<BattleTeamDbo> teams = co_await listing;
     *_battleTeams = std::move(teams);
     if (services::EventBus* bus = Bus())
         bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &_eventKey);
@@ -57,8 +61,10 @@ UserDatabaseSystem::FetchCurrentBattleTeamsAsync() {
     std::optional<gameserver::Account> account;
     std::exception_ptr failure;
     try {
-        if (!_client) throw std::runtime_error("There is no game-server client");
-        account = co_await _client->GetAccountAsync(_session);
+        if (!_client)
+            throw std::runtime_error("There is no game-server client");
+        auto accountRead = _client->GetAccountAsync(_session);
+        account = co_await accountRead;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -71,8 +77,10 @@ UserDatabaseSystem::FetchCurrentBattleTeamsAsync() {
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<BattleTeamDbo>>
 UserDatabaseSystem::FetchCurrentBattleTeamAsync() {
-    std::optional<std::vector<BattleTeamDbo>> teams = co_await FetchCurrentBattleTeamsAsync();
-    if (teams && !teams->empty()) *_currentBattleTeams = std::move(*teams);
+    auto reading = FetchCurrentBattleTeamsAsync();
+    std::optional<std::vector<BattleTeamDbo>> teams = co_await reading;
+    if (teams && !teams->empty())
+        *_currentBattleTeams = std::move(*teams);
     co_return _currentBattleTeams;
 }
 
@@ -122,11 +130,13 @@ tasks::Task<void> UserDatabaseSystem::FavoriteMonsterAsync(MonsterReferenceDbo p
 
     FavoriteMonstersDbo stored;
     stored.MonstersReference = json::List<MonsterReferenceDbo>(favorites);
-    co_await WriteDatabaseObject(FavoritesCollection, FavoriteMonstersCollectionKey,
-                                 std::move(stored));
+    auto writing =
+        WriteDatabaseObject(FavoritesCollection, FavoriteMonstersCollectionKey, std::move(stored));
+    co_await writing;
 }
 
-IUserDatabaseService::ReadOnlyList<MonsterReferenceDbo> UserDatabaseSystem::FetchFavoritesMonsters() {
+IUserDatabaseService::ReadOnlyList<MonsterReferenceDbo>
+UserDatabaseSystem::FetchFavoritesMonsters() {
     FetchFavoritesMonstersAsync().Forget();
     return _favoriteMonsters;
 }
@@ -135,11 +145,12 @@ tasks::Task<void> UserDatabaseSystem::FetchFavoritesMonstersAsync() {
     std::optional<gameserver::StorageObjectList> page;
     std::exception_ptr failure;
     try {
-        if (!_client || !_session) throw std::runtime_error("There is no game-server session");
+        if (!_client || !_session)
+            throw std::runtime_error("There is no game-server session");
         // One page: the collection holds the one object this service writes.
-        page = co_await _client->ListStorageObjectsAsync(_session, FavoritesCollection,
-                                                         _session->UserId(), PageLimit,
-                                                         std::string());
+        auto listing = _client->ListStorageObjectsAsync(
+            _session, FavoritesCollection, _session->UserId(), PageLimit, std::string());
+        page = co_await listing;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -149,11 +160,13 @@ tasks::Task<void> UserDatabaseSystem::FetchFavoritesMonstersAsync() {
     }
     std::vector<MonsterReferenceDbo> favorites;
     for (const auto& object : page->Objects) {
-        if (object.Key != FavoriteMonstersCollectionKey) continue;
+        if (object.Key != FavoriteMonstersCollectionKey)
+            continue;
         FavoriteMonstersDbo stored = json::FromJson<FavoriteMonstersDbo>(object.Value);
         if (stored.MonstersReference.IsNull())
             throw std::runtime_error("The stored favourites hold no reference list");
-        for (const auto& reference : stored.MonstersReference) favorites.push_back(reference);
+        for (const auto& reference : stored.MonstersReference)
+            favorites.push_back(reference);
     }
     *_favoriteMonsters = std::move(favorites);
 }

@@ -100,9 +100,13 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec spec) 
     co_await operation->Completion();
     co_await tasks::NextFrame();
 
+    // The copy this load made: finding the scene by name would return the
+    // copy loaded first when the same screen is open twice (stacked popovers),
+    // set that one up again and leave the new copy orphaned.
     std::shared_ptr<IUIScreen> screen;
-    std::shared_ptr<engine::Scene> scene =
-        engine::CurrentEngine().scenes().GetSceneByName(sceneName);
+    std::shared_ptr<engine::Scene> scene = operation->scene();
+    if (!scene || !scene->isLoaded())
+        scene = engine::CurrentEngine().scenes().GetSceneByName(sceneName);
     if (!scene || !SceneExtensions::TryFindRootObjectOfType<IUIScreen>(*scene, screen))
         throw std::invalid_argument("No 'IUIScreen' components found in scene '" + sceneName + "'");
 

@@ -5,6 +5,7 @@
 #include "Backend/Systems/Embedded/AccountRpcs.h"
 #include "Backend/Systems/Embedded/AuthenticationRpcs.h"
 #include "Backend/Systems/Embedded/InventoryRpcs.h"
+#include "Backend/Systems/Embedded/PlayerDataHandlers.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
@@ -22,6 +23,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         auto created = gameserver::embedded::CreateEmbeddedServer(data::DataAssets::DefaultRoot() /
                                                                   "ServerWorld" / "Default.json");
         AuthenticationRpcs::Install(*created);
+        PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
         server = std::move(created);

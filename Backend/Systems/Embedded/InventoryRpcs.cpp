@@ -1,6 +1,7 @@
 #include "Backend/Systems/Embedded/InventoryRpcs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -296,18 +297,21 @@ struct Price {
     std::int64_t amount = 0;
 };
 
+// The price of `quantity` of a store entry: the entry's price less its discount (a fraction),
+// each, in GVT when its coin flag is set and in credits otherwise.
 std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     auto options = shopEntry.find("priceOptions");
     if (options == shopEntry.end() || !options->is_object())
         return std::nullopt;
-    const auto coin = IntegerMember(*options, "coinType");
     const auto price = IntegerMember(*options, "price");
-    if (!coin || !price || *price < 0 || *price > 1'000'000'000)
+    if (!price || *price < 0 || *price > 1'000'000'000)
         return std::nullopt;
-    auto member = WalletMemberOf(*coin);
-    if (!member)
-        return std::nullopt;
-    return Price{*member, *price * quantity};
+    const double discount = std::clamp(NumberMember(*options, "discount").value_or(0), 0.0, 1.0);
+    auto coin = options->find("coinType");
+    const bool gvt = coin != options->end() && coin->is_boolean() && coin->get<bool>();
+    const auto each =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(*price) * (1.0 - discount)));
+    return Price{gvt ? "gvt" : "credits", each * quantity};
 }
 
 Json BuyRefusal(const std::string& message) {
@@ -352,12 +356,29 @@ Json BuyItem(EmbeddedServer& server, const RpcContext& context, const Json& body
     return Buy(server, context, std::move(*shopEntry), {{*itemId, *quantity}}, *quantity);
 }
 
+// A bundle is sold under its own id or under the id of a bundle item that names it.
 Json BuyBundle(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     const auto id = TextMember(body, "id");
     if (!id)
         return BuyRefusal("No bundle was given.");
-    const auto bundle = CatalogueEntry(server, BundlesCollection, "id", *id);
+    auto bundle = CatalogueEntry(server, BundlesCollection, "id", *id);
     auto shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *id);
+    if (!bundle) {
+        const auto item = CatalogueEntry(server, ItemsCollection, "id", *id);
+        const auto named = item ? TextMember(item->value, "bundle") : std::nullopt;
+        if (named && !named->empty())
+            bundle = CatalogueEntry(server, BundlesCollection, "id", *named);
+    } else if (!shopEntry) {
+        for (const auto& object : server.ListStorage(ItemsCollection, gameserver::kSystemUserId)) {
+            const Json item = Json::parse(object.Value, nullptr, false);
+            const auto itemId = item.is_object() ? TextMember(item, "id") : std::nullopt;
+            if (itemId && TextMember(item, "bundle") == *id) {
+                shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *itemId);
+                if (shopEntry)
+                    break;
+            }
+        }
+    }
     if (!bundle || !shopEntry)
         return BuyRefusal("This bundle is not sold.");
     const auto contents = Contents(server, bundle->value.value("items", Json()));

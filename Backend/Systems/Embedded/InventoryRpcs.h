@@ -16,8 +16,11 @@
 //                                             values: {success, monster, errorMessage}
 //   "rechargeEnergyRpc"                       spends an item of effect "RechargeEnergy": the
 //                                             monster's energy rises by the item's magnitude (%)
-//   "buyItemRpc"           {itemId, quantity} buys from the store ("ItemsShop" price options)
-//   "buyBundleRpc"         {id}               buys a bundle ("Bundle", priced in "ItemsShop")
+//   "buyItemRpc"           {itemId, quantity} buys from the store ("ItemsShop" price options:
+//                                             the price less the discount fraction, each, in
+//                                             GVT when "coinType" is true, else in credits)
+//   "buyBundleRpc"         {id}               buys a bundle ("Bundle", priced in "ItemsShop"
+//                                             under its id or the id of the item naming it)
 //   "setLootPotReserverRpc" {lootPot}         reserves 0, 1000, 25000 or 50000 GVT to play for
 //                                             ("reserveLootPot"): {success, errorMessage}
 //

@@ -93,12 +93,16 @@ struct RpcContext {
 // Answers one RPC: the payload text ("" when none was sent) to the answer's
 // payload text, or none. Throw ApiResponseException to answer with an error
 // (for instance ErrorKind::InvalidArgument); other exceptions answer 500.
+// Handlers reach the server through RpcContext::Server; one that kept a
+// shared_ptr to the server would keep it alive for ever.
 using RpcHandler = std::function<std::optional<std::string>(const RpcContext& context,
                                                             const std::string& payload)>;
 
 class MatchContext;
 
-// A scripted match: the server runs one instance per authoritative match.
+// A scripted match: the server runs one instance per authoritative match, on
+// the main thread with the server's lock held. A failure of OnJoin or OnLeave
+// is logged; a failure of OnState answers the sender with an error.
 class IMatchHandler {
 public:
     virtual ~IMatchHandler() = default;
@@ -144,8 +148,9 @@ using MatchmakerPairing = std::function<std::vector<std::vector<MatchmakerEntry>
 // Makes the match a group plays and gives its id; empty makes a relayed match.
 using MatchmakerMatchedHook =
     std::function<std::string(EmbeddedServer& server, const std::vector<MatchmakerEntry>& group)>;
-// Derives the account key of a custom id (the default: the id itself); throw
-// ApiResponseException to refuse the id.
+// Derives the account key of a custom id (the default: a digest of the whole
+// id, so no custom id is kept); throw ApiResponseException to refuse the id.
+// Account.CustomId answers this key.
 using CustomIdResolver = std::function<std::string(const std::string& customId)>;
 // Validates a purchase receipt; throw ApiResponseException to refuse it.
 using PurchaseValidator = std::function<std::vector<ValidatedPurchase>(

@@ -72,6 +72,21 @@ TransportResponse ErrorResponse(int status, int code, const std::string& message
     return {status, detail::Dump(body)};
 }
 
+// The default account key of a custom id: a digest, so that no custom id (it
+// may carry sign-in tokens) is kept or answered back.
+std::string DigestOf(const std::string& customId) {
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(customId.data()),
+                       customId.size(), nullptr, 0);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : hash) {
+        out.push_back(hex[byte >> 4]);
+        out.push_back(hex[byte & 0x0F]);
+    }
+    return out;
+}
+
 bool SameSecret(const std::string& a, const std::string& b) {
     if (a.size() != b.size() || a.empty())
         return false;
@@ -214,7 +229,7 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
         const std::string id = body.value("Id", std::string());
         if (id.empty() || id.size() > 65536)
             throw ApiResponseException(ErrorKind::InvalidArgument, "Custom ID is invalid.");
-        key = customIdResolver ? customIdResolver(id) : id;
+        key = customIdResolver ? customIdResolver(id) : DigestOf(id);
         if (key.empty())
             throw ApiResponseException(ErrorKind::InvalidArgument, "Custom ID is invalid.");
         index = &customIds;
@@ -337,7 +352,7 @@ std::string EmbeddedServer::State::AddAccount(const NewAccount& seed) {
     const std::string customKey =
         seed.CustomId.empty()
             ? ""
-            : (customIdResolver ? customIdResolver(seed.CustomId) : seed.CustomId);
+            : (customIdResolver ? customIdResolver(seed.CustomId) : DigestOf(seed.CustomId));
     if (!customKey.empty() && customIds.count(customKey))
         throw ApiResponseException(ErrorKind::AlreadyExists, "Custom ID is already in use.");
     detail::RequireJsonObject(seed.Wallet, "The wallet");

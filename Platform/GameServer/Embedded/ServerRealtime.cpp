@@ -6,6 +6,7 @@
 #include "Platform/GameServer/Embedded/Detail/Frames.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Tasks/Scheduler.h"
 
 namespace gorvane::gameserver::embedded {
 
@@ -51,6 +52,16 @@ private:
 
 Json Envelope(const std::string& op, const Json& body) {
     return Json{{"Op", op}, {"Body", body}};
+}
+
+// Runs server-side script code whose failure must not undo the step around it.
+template <class F>
+void Guarded(const char* what, F&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        log::Error("Embedded game server: {} failed: {}", what, e.what());
+    }
 }
 
 std::vector<std::vector<MatchmakerEntry>> DefaultPairing(
@@ -140,7 +151,7 @@ void EmbeddedServer::State::Disconnect(const std::string& connectionId, const st
         LeaveChannel(connection, channelId);
     for (const auto& matchId : std::set<std::string>(connection.matches))
         if (matches.count(matchId))
-            LeaveMatch(connection, matchId);
+            Guarded("leaving a match", [&] { LeaveMatch(connection, matchId); });
     std::erase_if(tickets, [&connectionId](const auto& entry) {
         return entry.second.connectionId == connectionId;
     });
@@ -163,7 +174,7 @@ void EmbeddedServer::State::DisconnectAll(const std::string& reason) {
 
 void EmbeddedServer::State::DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue,
                                        std::string envelope) {
-    if (faults.AnswerDelayFrames > 0) {
+    if (faults.AnswerDelayFrames > 0 && tasks::Scheduler::Current()) {
         detail::PostAfterFrames(faults.AnswerDelayFrames,
                                 [queue, envelope = std::move(envelope)]() mutable {
                                     queue->PushMessage(std::move(envelope));
@@ -221,7 +232,7 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
     DeliverRaw(queue, detail::Dump(answer));
     if (matchmakerDirty) {
         matchmakerDirty = false;
-        RunMatchmaker();
+        Guarded("the matchmaker", [&] { RunMatchmaker(); });
     }
 }
 
@@ -510,7 +521,7 @@ Json EmbeddedServer::State::JoinMatch(ConnectionRecord& connection, const Json& 
         connection.matches.insert(matchId);
         if (found->second.handler) {
             MatchContextImpl context(*this, matchId);
-            found->second.handler->OnJoin(context, self);
+            Guarded("OnJoin", [&] { found->second.handler->OnJoin(context, self); });
         }
     }
     found = matches.find(matchId);  // the handler may have ended it
@@ -544,7 +555,7 @@ void EmbeddedServer::State::LeaveMatch(ConnectionRecord& connection, const std::
         Deliver(otherId, rt::kMatchPresence, MatchPresenceEvent{matchId, {}, {presence}});
     if (found->second.handler) {
         MatchContextImpl context(*this, matchId);
-        found->second.handler->OnLeave(context, presence);
+        Guarded("OnLeave", [&] { found->second.handler->OnLeave(context, presence); });
         found = matches.find(matchId);
         if (found == matches.end())
             return;

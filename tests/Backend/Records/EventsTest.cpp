@@ -33,9 +33,9 @@ TEST(Events, SettingsChangesAreStoredAsTexts) {
         DeviceLocale comma(std::locale(std::locale::classic(), new CommaFormat));
         SettingsChangedEvent volume("SettingsMusicVolume", 0.5f);
         EXPECT_EQ(volume.SettingKey, "SettingsMusicVolume");
-        EXPECT_EQ(volume.SettingValue, "0,5");
+        EXPECT_EQ(volume.SettingValue, "0.5") << "one invariant format, whatever the locale";
         EXPECT_FLOAT_EQ(DeviceNumberFormat::Parse(volume.SettingValue.Str()), 0.5f);
-        EXPECT_THROW(DeviceNumberFormat::Parse("0.5"), std::invalid_argument);
+        EXPECT_THROW(DeviceNumberFormat::Parse("0,5"), std::invalid_argument);
     }
     EXPECT_THROW(DeviceNumberFormat::Parse("half"), std::invalid_argument);
 }

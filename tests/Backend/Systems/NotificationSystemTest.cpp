@@ -10,14 +10,14 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
-#include "tests/Backend/Systems/PlayerDataFixture.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
 namespace {
 
 using testing::Json;
 
-class NotificationSystemTest : public testing::PlayerDataTest {
+class NotificationSystemTest : public testing::ServerPlayerDataTest {
 protected:
     NotificationSystemTest() : mainThread(std::this_thread::get_id()) {
         listeners.Add<ReceivedNotificationEvent>([this](const ReceivedNotificationEvent& e) {

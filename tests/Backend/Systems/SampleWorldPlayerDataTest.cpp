@@ -1,7 +1,9 @@
 // The sample world of the data folder carries what the player data service reads: the sample
 // player's items, equipment, missions, mail and records, the store and the change log.
+#include "Backend/Events/SessionEvents.h"
 #include "Backend/Systems/Embedded/AccountRpcs.h"
 #include "Backend/Systems/Embedded/InventoryRpcs.h"
+#include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Client.h"
@@ -62,13 +64,35 @@ TEST_F(SampleWorldPlayerDataTest, TheSamplePlayerHasItemsMissionsMailAndRecords)
         Run(service->OpenItemAsync(UseItemPayload{.MonsterId = "", .ItemId = "woodenCrate"}));
     EXPECT_TRUE(opened.Success);
     EXPECT_EQ(opened.NewItems.size(), 2u);
-    EXPECT_TRUE(Run(service->BuyBundleAsync(BuyBundlePayload{.Id = "starterBundle"})).Success);
+    EXPECT_TRUE(
+        Run(service->BuyItemAsync(BuyItemPayload{.ItemId = "chowForNow", .Quantity = 2})).Success);
+    EXPECT_EQ(service->FetchWallet()->Credits, credits + 200 - 100);
+    EXPECT_FALSE(
+        Run(service->BuyBundleAsync(BuyBundlePayload{.Id = "item-starter-bundle"})).Success)
+        << "priced in GVT, which the sample player lacks";
     EXPECT_TRUE(
         Run(service->RedeemCodeCouponAsync(CouponPayload{.CouponID = "WELCOME-GORVANE"})).Success);
 
     EXPECT_EQ(Run(service->LeaderboardCall("LEADERBOARD_WIN_MATCH_1")).size(), 2u);
     Run(service->FetchUserRecords());
     EXPECT_EQ(*service->GetRecords(), (std::vector<std::string>{"2", "", "", "1"}));
+}
+
+TEST_F(SampleWorldPlayerDataTest, TheCatalogueReadsTheSampleItemsStoreAndBundles) {
+    auto session =
+        Run(client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));
+    auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
+    GlobalDatabaseSystem::Setup();
+    bus().Invoke(AfterLoginEvent{client, session, nullptr, account});
+    auto catalogue = locator().Get<IGlobalDatabaseService>();
+    ASSERT_TRUE(catalogue);
+    Step(30);
+    for (const char* id : {"bioCodeShift", "chowForNow", "cluckCharge", "nameTag", "woodenCrate"})
+        EXPECT_TRUE(catalogue->FetchItems()->contains(id)) << id;
+    EXPECT_TRUE(catalogue->FetchShopItems(false)->contains("chowForNow"));
+    EXPECT_TRUE(catalogue->FetchBundles()->contains("woodenCrateContents"));
+    EXPECT_FALSE(logs.Contains(log::Level::Error, "GlobalDatabaseSystem"));
+    catalogue->Dispose();
 }
 
 }  // namespace

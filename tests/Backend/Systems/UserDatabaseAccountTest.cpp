@@ -1,13 +1,13 @@
 // Missions, match history, records, leaderboards and the account actions of the player data
 // service.
-#include "tests/Backend/Systems/PlayerDataFixture.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
 namespace {
 
 using testing::Json;
 
-class UserDatabaseAccountTest : public testing::PlayerDataTest {
+class UserDatabaseAccountTest : public testing::ServerPlayerDataTest {
 protected:
     // The payload of the only RPC sent for `rpcId`, as a JSON value.
     Json OnlyPayload(const std::string& rpcId) {

@@ -1,13 +1,13 @@
 // Item stacks, battle item slots and the item requests of the player data service, against the
 // embedded game server.
-#include "tests/Backend/Systems/PlayerDataFixture.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
 namespace {
 
 using testing::Json;
 
-class UserDatabaseItemsTest : public testing::PlayerDataTest {
+class UserDatabaseItemsTest : public testing::ServerPlayerDataTest {
 protected:
     void SetUp() override {
         StoreCatalogue("Items", "chowForNow",

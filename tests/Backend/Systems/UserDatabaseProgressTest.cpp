@@ -1,12 +1,12 @@
 // The change log and the intro-dialogue progress of the player data service.
-#include "tests/Backend/Systems/PlayerDataFixture.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
 namespace {
 
 using testing::Json;
 
-class UserDatabaseProgressTest : public testing::PlayerDataTest {
+class UserDatabaseProgressTest : public testing::ServerPlayerDataTest {
 protected:
     static std::shared_ptr<SceneIntroDialogueProgressDbo> Entry(const std::string& scene,
                                                                 bool done) {

@@ -1,22 +1,25 @@
 // The wallet, store purchases and the reserved loot pot of the player data service.
 #include "Backend/Events/CatalogueEvents.h"
-#include "tests/Backend/Systems/PlayerDataFixture.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
 namespace {
 
 using testing::Json;
 
-class UserDatabaseWalletTest : public testing::PlayerDataTest {
+class UserDatabaseWalletTest : public testing::ServerPlayerDataTest {
 protected:
     void SetUp() override {
         StoreCatalogue("Items", "chowForNow", R"({"id":"chowForNow","name":"Chow","type":6})");
         StoreCatalogue("Items", "nameTag", R"({"id":"nameTag","name":"Name Tag","type":6})");
         StoreCatalogue("ItemsShop", "chowForNow",
-                       R"({"itemId":"chowForNow","priceOptions":{"coinType":6,"price":50}})");
+                       R"({"itemId":"chowForNow","priceOptions":{"coinType":false,"price":50}})");
+        StoreCatalogue("ItemsShop", "nameTag",
+                       R"({"itemId":"nameTag","priceOptions":{"coinType":true,"price":1000,)"
+                       R"("discount":0.25}})");
         StoreCatalogue("ItemsShop", "pack",
-                       R"({"itemId":"pack","priceOptions":{"coinType":6,"price":300,)"
-                       R"("hasLimit":true,"quantityLeft":1}})");
+                       R"({"itemId":"pack","priceOptions":{"coinType":false,"price":300,)"
+                       R"("hasLimit":true,"quantityLeft":1,"discount":null}})");
         StoreCatalogue("Bundle", "pack",
                        R"({"id":"pack","items":[{"targetId":"chowForNow","quantity":3},)"
                        R"({"targetId":"nameTag","quantity":1}]})");
@@ -67,12 +70,19 @@ TEST_F(UserDatabaseWalletTest, APurchaseRefreshesTheWalletThenTheItems) {
     EXPECT_EQ(*_order, (std::vector<std::string>{"wallet", "stacks"}));
     EXPECT_EQ(service->ReturnItemStacks()->at("chowForNow").Quantity, 2u);
 
+    // Priced in GVT, a quarter off.
+    ASSERT_TRUE(
+        Run(service->BuyItemAsync(BuyItemPayload{.ItemId = "nameTag", .Quantity = 2})).Success);
+    EXPECT_EQ(service->FetchWallet()->GVT, 30000 - 1500);
+    EXPECT_EQ(service->FetchWallet()->Credits, 400);
+    Settle([&] { return stackEvents.size() == 2; });
+
     BuyBundleResponse bundle = Run(service->BuyBundleAsync(BuyBundlePayload{.Id = "pack"}));
     ASSERT_TRUE(bundle.Success);
     EXPECT_EQ(service->FetchWallet()->Credits, 100);
-    Settle([&] { return stackEvents.size() == 2; });
+    Settle([&] { return stackEvents.size() == 3; });
     EXPECT_EQ(service->ReturnItemStacks()->at("chowForNow").Quantity, 5u);
-    EXPECT_EQ(service->ReturnItemStacks()->at("nameTag").Quantity, 1u);
+    EXPECT_EQ(service->ReturnItemStacks()->at("nameTag").Quantity, 3u);
     EXPECT_TRUE(errors.empty());
 }
 

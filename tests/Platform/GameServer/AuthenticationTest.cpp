@@ -51,6 +51,8 @@ TEST_F(AuthenticationTest, EveryPathCreatesOnceAndFindsTheSameAccountAgain) {
         Account account = Run(client->GetAccountAsync(again));
         EXPECT_EQ(account.User.Id, created->UserId());
         EXPECT_EQ(account.User.Username, created->Username());
+        EXPECT_EQ(account.CustomId.find("id_token"), std::string::npos)
+            << "a custom id (it may carry sign-in tokens) is kept only as a digest";
     }
     EXPECT_EQ(server->FindAccount(Run(paths[1].authenticate(false))->UserId())->Email,
               "someone@example.com");

@@ -261,6 +261,32 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
     EXPECT_TRUE(server->MatchExists(scripted));
 }
 
+class FailingMatch final : public embedded::IMatchHandler {
+public:
+    void OnJoin(embedded::MatchContext&, const UserPresence&) override {
+        throw std::runtime_error("join script");
+    }
+    void OnLeave(embedded::MatchContext&, const UserPresence&) override {
+        throw std::runtime_error("leave script");
+    }
+    void OnState(embedded::MatchContext&, const MatchState&) override {
+        throw std::runtime_error("state script");
+    }
+};
+
+TEST_F(RealtimeTest, AFailingMatchHandlerAnswersAnErrorAndNeverBreaksAClose) {
+    server->RegisterMatchHandler("failing",
+                                 [](const auto&) { return std::make_unique<FailingMatch>(); });
+    const std::string matchId = server->CreateMatch("failing");
+    auto socket = Connect(alice);
+    EXPECT_EQ(Run(socket->JoinMatchAsync(matchId)).MatchId, matchId);
+    EXPECT_EQ(ApiStatus(socket->SendMatchStateAsync(matchId, 1, "{}")), 500);
+    Run(socket->CloseAsync());
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+    EXPECT_TRUE(logs.Contains("leave script"));
+    EXPECT_EQ(ApiStatus(client->RpcAsync(alice, "x")), 404) << "the server still answers";
+}
+
 TEST_F(RealtimeTest, TheMatchmakerPairsTicketsAndThePairingHookDecides) {
     Inbox<MatchmakerMatched> aliceMatched;
     Inbox<MatchmakerMatched> bobMatched;

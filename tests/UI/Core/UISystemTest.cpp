@@ -292,15 +292,18 @@ TEST_F(UISystemTest, WithoutAnOverlayThatRegistersTheOpenFailsAtSetLoading) {
     EXPECT_FALSE(SceneLoaded("Store"));
 }
 
-TEST_F(UISystemTest, ReopeningAnOpenSceneSetsTheSameScreenUpAgainWithoutADuplicateEntry) {
+TEST_F(UISystemTest, ReopeningAnOpenSceneSetsUpTheNewCopyAsItsOwnEntry) {
     auto first = Open(home);
     auto again = Open(home);
-    EXPECT_EQ(again, first) << "the copy loaded first is found by name";
-    EXPECT_EQ(first->setups, 2);
+    ASSERT_NE(again, first) << "the copy this open loaded is the one set up";
+    EXPECT_EQ(first->setups, 1);
+    EXPECT_EQ(again->setups, 1);
+    EXPECT_EQ(ui->HistorySize(), 2);
+    again->Return();
+    EXPECT_EQ(again->disposes, 1);
+    EXPECT_EQ(first->disposes, 0);
     EXPECT_EQ(ui->HistorySize(), 1);
-    first->Return();
-    EXPECT_EQ(first->disposes, 1) << "one request, handled once";
-    EXPECT_EQ(ui->HistorySize(), 0);
+    EXPECT_TRUE(SceneLoaded("Home")) << "the first copy stays loaded";
 }
 
 TEST_F(UISystemTest, GetScreenGivesTheOldestOfItsTypeAndCloseAllEmptiesTheHistory) {

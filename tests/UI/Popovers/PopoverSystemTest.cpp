@@ -212,10 +212,9 @@ TEST_F(PopoverSystemTest, AMessagePopoverMayBeAskedForFromAnotherThread) {
     EXPECT_EQ(Text(popover->_messageText), "from a worker");
 }
 
-// Needs the screen manager to set up the copy of a scene that it has just
-// loaded; it sets up the copy loaded first, so the second and third message
-// popovers are never set up.
-TEST_F(PopoverSystemTest, DISABLED_MessagePopoversStack) {
+// Each message popover is a copy of the same scene; every copy is set up and
+// closes itself.
+TEST_F(PopoverSystemTest, MessagePopoversStack) {
     for (auto text : {"one", "two", "three"})
         bus().Invoke(SimplePopoverEvent{json::Text(text)});
     Step(10);

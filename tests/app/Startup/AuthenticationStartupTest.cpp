@@ -34,7 +34,7 @@ TEST_F(AuthenticationStartupTest, PhaseOneRegistersTheServiceWithTheServerSettin
     bool found = false;
     for (const auto& step : app::StartupSteps())
         found = found || (step.phase == engine::StartupPhase::SubsystemRegistration &&
-                          std::string(step.name) == "AuthenticationSystem.Setup");
+                          std::string(step.name) == "AuthenticationSystem");
     EXPECT_TRUE(found);
 
     app::PreloadSettingsAssets();

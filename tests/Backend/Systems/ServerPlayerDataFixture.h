@@ -75,12 +75,12 @@ private:
     std::vector<gameserver::TransportRequest> _requests;
 };
 
-class PlayerDataTest : public WorldTest {
+class ServerPlayerDataTest : public WorldTest {
 protected:
     static constexpr const char* kServerKey = "player-data-test-key";
     static constexpr const char* kDevice = "device-of-the-player";
 
-    PlayerDataTest()
+    ServerPlayerDataTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
               gameserver::embedded::ServerOptions::ForTests(kServerKey))) {
         gameserver::SetSessionClock(clock.Seconds());
@@ -107,7 +107,7 @@ protected:
             [this](const UpdateUserReservedPotEvent& e) { potEvents.push_back(e.LootPotType); });
     }
 
-    ~PlayerDataTest() override {
+    ~ServerPlayerDataTest() override {
         if (service)
             service->Dispose();
         listeners.RemoveAll();

@@ -1,0 +1,668 @@
+#include "Backend/Systems/Embedded/PlayerDataHandlers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Backend/Dbos/BattleTeamDbo.h"
+#include "Backend/Dbos/MonsterBodyPartDbo.h"
+#include "Backend/Dbos/MonsterDbo.h"
+#include "Backend/Dbos/RaceDbo.h"
+#include "Backend/Payloads/ChangeAbilityPayload.h"
+#include "Backend/Payloads/IdPayload.h"
+#include "Backend/Payloads/IncreaseAttributePayload.h"
+#include "Backend/Payloads/IncreaseLevelPayload.h"
+#include "Backend/Payloads/ReadMonsterPayload.h"
+#include "Backend/Payloads/RenameMonsterPayload.h"
+#include "Backend/Payloads/RerollPayload.h"
+#include "Backend/Payloads/SetBattleMonstersPayload.h"
+#include "Backend/Payloads/SetBattleTeamPayload.h"
+#include "Backend/Payloads/SetBattleTeamsToBattlePayload.h"
+#include "Backend/Responses/GetLastBattleTeamResponse.h"
+#include "Backend/Responses/GetNFTsResponse.h"
+#include "Backend/Responses/IncreaseAttributeResponse.h"
+#include "Backend/Responses/IncreaseLevelResponse.h"
+#include "Backend/Responses/RandomizeDNAResponse.h"
+#include "Backend/Responses/ReadMonsterSkillsResponse.h"
+#include "Backend/Responses/RenameMonsterResponse.h"
+#include "Backend/Responses/SetBattleMonstersResponse.h"
+#include "Backend/Responses/SetBattleTeamResponse.h"
+#include "Backend/Responses/SetBattleTeamsToBattleResponse.h"
+#include "Backend/Responses/UpdateMonsterResponse.h"
+#include "Backend/Responses/UserResponse.h"
+#include "Backend/Settings/DatabaseSettings.h"
+#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Systems/UserDatabaseSystem.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Exceptions.h"
+#include "Platform/Json/Json.h"
+
+namespace gorvane {
+
+namespace {
+
+using gameserver::ApiResponseException;
+using gameserver::ErrorKind;
+using gameserver::ReadPermission;
+using gameserver::WritePermission;
+using gameserver::WriteStorageObject;
+using gameserver::embedded::EmbeddedServer;
+using gameserver::embedded::RpcContext;
+using Json = nlohmann::json;
+using DB = UserDatabaseSystem;
+
+const char* const kAttributeNames[] = {"speed", "power",    "dexterity",
+                                       "focus", "strength", "health"};
+const Genesis kGeneses[] = {Genesis::Fire,  Genesis::Water, Genesis::Toxic,
+                            Genesis::Earth, Genesis::Ice,   Genesis::DarkMatter};
+// The body-part layers a generated monster wears.
+const int kLayers[] = {5, 12, 17, 24};
+
+std::string Id(std::string_view rpcId) {
+    return std::string(rpcId);
+}
+std::string NftKey(const std::string& nftId) {
+    return DB::NftKeyPrefix + nftId;
+}
+
+EmbeddedServer& ServerOf(const RpcContext& context) {
+    if (!context.Server)
+        throw ApiResponseException(ErrorKind::Internal, "No server.");
+    return *context.Server;
+}
+
+template <class P>
+P ReadBody(const std::string& payload) {
+    try {
+        return json::FromJson<P>(payload);
+    } catch (const std::exception& e) {
+        throw ApiResponseException(ErrorKind::InvalidArgument,
+                                   std::string("The request body does not read: ") + e.what());
+    }
+}
+
+// ---- storage of the caller ----------------------------------------------------------------
+
+template <class T>
+std::optional<T> ReadObject(const EmbeddedServer& server, const char* collection,
+                            const std::string& key, const std::string& owner) {
+    auto object = server.ReadStorage(collection, key, owner);
+    if (!object)
+        return std::nullopt;
+    return json::FromJson<T>(object->Value);
+}
+
+template <class T>
+void WriteObject(EmbeddedServer& server, const std::string& owner, const char* collection,
+                 const std::string& key, const T& value) {
+    WriteStorageObject object;
+    object.Collection = collection;
+    object.Key = key;
+    object.Value = json::ToJson(value);
+    object.PermissionRead = ReadPermission::OwnerRead;
+    object.PermissionWrite = WritePermission::NoWrite;
+    server.WriteStorage(owner, object);
+}
+
+std::optional<MonsterDbo> FindMonster(const EmbeddedServer& server, const std::string& owner,
+                                      const std::string& nftId) {
+    return ReadObject<MonsterDbo>(server, DB::MonstersCollection, NftKey(nftId), owner);
+}
+
+void StoreMonster(EmbeddedServer& server, const std::string& owner, MonsterDbo monster) {
+    monster.MonsterBodyPart = MonsterBodyPartDbo{};  // body parts live in their own collection
+    WriteObject(server, owner, DB::MonstersCollection, NftKey(monster.NftId.Str()), monster);
+}
+
+std::vector<MonsterDbo> Roster(const EmbeddedServer& server, const std::string& owner) {
+    std::vector<MonsterDbo> monsters;
+    for (const auto& object : server.ListStorage(DB::MonstersCollection, owner))
+        monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
+    return monsters;
+}
+
+std::vector<std::string> InGameIds(const EmbeddedServer& server, const std::string& owner) {
+    std::vector<std::string> ids;
+    if (auto stored = ReadObject<DB::AccountActiveMonsters>(
+            server, DB::UserInGameMonstersCollection, owner, owner))
+        for (const auto& id : stored->MonstersIds)
+            ids.push_back(id.Str());
+    return ids;
+}
+
+void StoreInGameIds(EmbeddedServer& server, const std::string& owner,
+                    const std::vector<std::string>& ids) {
+    DB::AccountActiveMonsters stored;
+    stored.MonstersIds = json::List<json::Text>::Empty();
+    for (const auto& id : ids)
+        stored.MonstersIds.push_back(json::Text(id));
+    WriteObject(server, owner, DB::UserInGameMonstersCollection, owner, stored);
+}
+
+// ---- account metadata ---------------------------------------------------------------------
+
+Json Metadata(const EmbeddedServer& server, const std::string& userId) {
+    auto account = server.FindAccount(userId);
+    if (!account)
+        throw ApiResponseException(ErrorKind::NotFound, "Account not found.");
+    Json metadata = Json::parse(account->User.Metadata, nullptr, false);
+    return metadata.is_object() ? metadata : Json::object();
+}
+
+void UpdateMetadata(EmbeddedServer& server, const std::string& userId,
+                    const std::function<void(Json&)>& change) {
+    Json metadata = Metadata(server, userId);
+    change(metadata);
+    server.SetMetadata(userId, metadata.dump());
+}
+
+Json TeamJson(const std::string& id, const std::string& name,
+              const std::vector<std::string>& monsterIds, BattleMode mode) {
+    return Json{{"id", id},
+                {"teamName", name},
+                {"battleMode", static_cast<int>(mode)},
+                {"monsterIds", monsterIds}};
+}
+
+const char* ModeEntry(BattleMode mode) {
+    switch (mode) {
+        case BattleMode::x1:
+            return "currentBattleTeamModeOne";
+        case BattleMode::x2:
+            return "currentBattleTeamModeTwo";
+        case BattleMode::x3:
+            return "currentBattleTeamModeThree";
+        default:
+            return nullptr;
+    }
+}
+
+// ---- rolls --------------------------------------------------------------------------------
+
+// Random rolls of the server; the seed source makes a run repeatable for tests.
+struct Dice {
+    std::mt19937 engine{20240611u};
+    int Roll(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine); }
+};
+
+json::List<AttributeDbo> RollAttributes(Dice& dice) {
+    auto attributes = json::List<AttributeDbo>::Empty();
+    for (const char* name : kAttributeNames) {
+        const float value = static_cast<float>(dice.Roll(8, 15));
+        attributes.push_back(AttributeDbo{value, value, value, json::Text(name)});
+    }
+    return attributes;
+}
+
+json::List<Genesis> RollGenesis(Dice& dice) {
+    auto genesis = json::List<Genesis>::Empty();
+    genesis.push_back(kGeneses[dice.Roll(0, 5)]);
+    return genesis;
+}
+
+MonsterBodyPartDbo BodyPartsFor(const std::string& raceId, Dice& dice) {
+    static const char* const kPalette[] = {"#d2452b", "#f2a33a", "#2b6fd2", "#8fd3f2",
+                                           "#7a6a55", "#c2b59b", "#5fbf4a", "#a04ad0"};
+    MonsterBodyPartDbo parts;
+    parts.Current = decltype(parts.Current)::Empty();
+    parts.Original = decltype(parts.Original)::Empty();
+    parts.Available = decltype(parts.Available)::Empty();
+    for (int layer : kLayers) {
+        MonsterSkinInfo skin;
+        skin.Id = raceId + "-" + std::to_string(layer);
+        skin.Name = raceId + " layer " + std::to_string(layer);
+        skin.Description = "";
+        skin.Layer = static_cast<MonsterLayer>(layer);
+        skin.HexColor = json::List<json::Text>{json::Text(kPalette[dice.Roll(0, 7)]),
+                                               json::Text(kPalette[dice.Roll(0, 7)])};
+        parts.Current.insert_or_assign(layer, skin);
+        parts.Original.insert_or_assign(layer, skin);
+        parts.Available.insert_or_assign(layer, json::List<MonsterSkinInfo>{skin});
+    }
+    return parts;
+}
+
+std::vector<RaceDbo> Races(const EmbeddedServer& server) {
+    std::vector<RaceDbo> races;
+    for (const auto& object :
+         server.ListStorage("Races", std::string(DatabaseSettings::SystemUserId)))
+        races.push_back(json::FromJson<RaceDbo>(object.Value));
+    return races;
+}
+
+std::vector<std::string> AbilityIds(const EmbeddedServer& server) {
+    std::vector<std::string> ids;
+    for (const auto& object :
+         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId)))
+        ids.push_back(object.Key);
+    return ids;
+}
+
+std::string NextNftId(const EmbeddedServer& server, const std::string& owner) {
+    std::int64_t highest = 1000;
+    for (const auto& object : server.ListStorage(DB::MonstersCollection, owner)) {
+        const std::string id = object.Key.substr(std::string(DB::NftKeyPrefix).size());
+        try {
+            highest = std::max<std::int64_t>(highest, std::stoll(id));
+        } catch (const std::exception&) {
+        }
+    }
+    return std::to_string(highest + 1);
+}
+
+// ---- handlers -----------------------------------------------------------------------------
+
+struct Handlers {
+    Dice dice;
+
+    std::string GetNfts(const RpcContext& context) {
+        GetNFTsResponse answer;
+        answer.Success = true;
+        answer.Monsters = json::List<MonsterDbo>(Roster(ServerOf(context), context.UserId));
+        return json::ToJson(answer);
+    }
+
+    std::string SetInGame(const RpcContext& context, const std::string& payload) {
+        EmbeddedServer& server = ServerOf(context);
+        const Json body = Json::parse(payload, nullptr, false);
+        const bool asMonsters = body.is_object() && body.contains("monsterIds");
+        if (!body.is_object() || (!asMonsters && !body.contains("monsterId")))
+            throw ApiResponseException(ErrorKind::InvalidArgument, "Expected monster ids.");
+        std::vector<std::string> ids;
+        for (const auto& id : body.at(asMonsters ? "monsterIds" : "monsterId")) {
+            if (!id.is_string())
+                throw ApiResponseException(ErrorKind::InvalidArgument, "A monster id is no text.");
+            ids.push_back(id.get<std::string>());
+        }
+        std::vector<MonsterDbo> monsters;
+        for (const auto& id : ids) {
+            auto monster = FindMonster(server, context.UserId, id);
+            if (!monster) {
+                if (asMonsters)
+                    throw ApiResponseException(ErrorKind::InvalidArgument, "Unknown monster " + id);
+                return json::ToJson(UserResponse{false, json::Text("Unknown monster " + id)});
+            }
+            monsters.push_back(std::move(*monster));
+        }
+        StoreInGameIds(server, context.UserId, ids);
+        if (asMonsters)
+            return json::ToJson(monsters);
+        return json::ToJson(UserResponse{true, json::Text("")});
+    }
+
+    std::string Generate(const RpcContext& context) {
+        EmbeddedServer& server = ServerOf(context);
+        if (server.ListStorage(DB::MonstersCollection, context.UserId).size() >=
+            PlayerDataHandlers::MaxRosterSize)
+            return json::ToJson(UserResponse{false, json::Text("The roster is full")});
+        const std::vector<RaceDbo> races = Races(server);
+        if (races.empty())
+            return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
+        const RaceDbo& race =
+            races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
+        const std::vector<std::string> abilities = AbilityIds(server);
+
+        MonsterDbo monster;
+        monster.NftId = NextNftId(server, context.UserId);
+        monster.RaceId = race.Id;
+        monster.Nickname = race.Name;
+        monster.Level = 1;
+        monster.NextLvl = 100;
+        monster.Genesis = RollGenesis(dice);
+        monster.Attributes = RollAttributes(dice);
+        monster.CurrentHealthPoints = 100;
+        monster.CurrentEnergyPoints = EnergyDbo{1, 0};
+        monster.Abilities = json::List<AbilitySlotDbo>::Empty();
+        const std::string first = abilities.empty() ? "" : abilities.front();
+        monster.Abilities.push_back(AbilitySlotDbo{1, true, json::Text(first)});
+        for (std::uint32_t level : {1u, 5u, 10u})
+            monster.Abilities.push_back(AbilitySlotDbo{level, false, json::Text("")});
+        monster.Items = json::List<ItemSlotDbo>::Empty();
+        monster.Items.push_back(ItemSlotDbo{ItemSlotId::FirstItemSlot, 1, json::Text(""), 0});
+        monster.Items.push_back(ItemSlotDbo{ItemSlotId::SecondItemSlot, 5, json::Text(""), 0});
+        monster.Items.push_back(ItemSlotDbo{ItemSlotId::ThirdItemSlot, 10, json::Text(""), 0});
+        monster.Nft = "";
+        monster.Tier = Tier::F2P;
+        monster.ImageRef = "";
+        monster.Likes = json::List<json::Text>::Empty();
+        monster.Dislikes = json::List<json::Text>::Empty();
+
+        const std::string nftId = monster.NftId.Str();
+        StoreMonster(server, context.UserId, monster);
+        WriteObject(server, context.UserId, DB::MonsterBodyPartsCollection, NftKey(nftId),
+                    BodyPartsFor(race.Id.Str(), dice));
+        UnlockedAbilities unlocked;
+        unlocked.abilities = json::List<json::Text>::Empty();
+        for (std::size_t i = 0; i < abilities.size() && i < 4; ++i)
+            unlocked.abilities.push_back(json::Text(abilities[i]));
+        WriteObject(server, context.UserId, DB::UnlockedAbilitiesCollection, NftKey(nftId),
+                    unlocked);
+
+        std::vector<std::string> inGame = InGameIds(server, context.UserId);
+        inGame.push_back(nftId);
+        StoreInGameIds(server, context.UserId, inGame);
+        UpdateMetadata(server, context.UserId, [&](Json& metadata) {
+            if (!metadata["freeToPlayMonsters"].is_array())
+                metadata["freeToPlayMonsters"] = Json::array();
+            metadata["freeToPlayMonsters"].push_back(nftId);
+        });
+        return json::ToJson(UserResponse{true, json::Text(nftId)});
+    }
+
+    std::string Reroll(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<RerollPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto monster = FindMonster(server, context.UserId, body.Id.Str());
+        if (!monster)
+            return json::ToJson(UserResponse{false, json::Text("Monster not found")});
+        monster->Genesis = RollGenesis(dice);
+        monster->Attributes = RollAttributes(dice);
+        StoreMonster(server, context.UserId, *monster);
+        return json::ToJson(UserResponse{true, body.Id});
+    }
+
+    std::string Rename(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<RenameMonsterPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
+        if (!monster)
+            return json::ToJson(RenameMonsterResponse{false, "Monster not found"});
+        const std::string& name = body.NewNickname.Str();
+        if (body.NewNickname.IsNullOrWhiteSpace())
+            return json::ToJson(RenameMonsterResponse{false, "The nickname is empty"});
+        if (name.size() > PlayerDataHandlers::MaxNicknameLength)
+            return json::ToJson(RenameMonsterResponse{false, "The nickname is too long"});
+        monster->Nickname = name;
+        StoreMonster(server, context.UserId, *monster);
+        return json::ToJson(RenameMonsterResponse{true, nullptr});
+    }
+
+    // Re-rolls the genesis or the attributes of a monster that has not grown yet.
+    std::string Randomize(const RpcContext& context, const std::string& payload, bool genesis) {
+        const auto nftId = ReadBody<json::Text>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto monster = FindMonster(server, context.UserId, nftId.Str());
+        if (!monster)
+            return json::ToJson(RandomizeDNAResponse{false, "Monster not found"});
+        if (monster->Level > 1)
+            return json::ToJson(RandomizeDNAResponse{false, "Only a new monster can be re-rolled"});
+        if (genesis)
+            monster->Genesis = RollGenesis(dice);
+        else
+            monster->Attributes = RollAttributes(dice);
+        StoreMonster(server, context.UserId, *monster);
+        return json::ToJson(RandomizeDNAResponse{true, nullptr});
+    }
+
+    std::string IncreaseAttribute(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<IncreaseAttributePayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
+        if (!monster)
+            return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
+        float spent = 0;
+        for (const auto& attribute : monster->Attributes)
+            spent += attribute.BaseValue - attribute.InitialValue;
+        float wanted = 0;
+        // Work on a copy: the attribute list is shared with `monster` until it is stored.
+        std::vector<AttributeDbo> attributes(monster->Attributes.begin(),
+                                             monster->Attributes.end());
+        for (const auto& change : body.AttributeIncreaseValues) {
+            auto found = std::find_if(attributes.begin(), attributes.end(),
+                                      [&](const AttributeDbo& a) { return a.Id == change.Id; });
+            if (found == attributes.end())
+                return json::ToJson(
+                    IncreaseAttributeResponse{false, "Unknown attribute " + change.Id.Str()});
+            if (change.BaseValue < found->BaseValue)
+                return json::ToJson(
+                    IncreaseAttributeResponse{false, "An attribute cannot be lowered"});
+            wanted += change.BaseValue - found->BaseValue;
+            found->BaseValue = change.BaseValue;
+            found->CurrentValue = change.BaseValue;
+        }
+        const float available = 3.0f * static_cast<float>(monster->Level - 1) + 5.0f - spent;
+        if (wanted > available)
+            return json::ToJson(IncreaseAttributeResponse{false, "Not enough attribute points"});
+        monster->Attributes = json::List<AttributeDbo>(std::move(attributes));
+        StoreMonster(server, context.UserId, *monster);
+        return json::ToJson(IncreaseAttributeResponse{true, nullptr});
+    }
+
+    std::string IncreaseLevel(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<IncreaseLevelPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
+        if (!monster)
+            return json::ToJson(IncreaseLevelResponse{false, "Monster not found"});
+        if (monster->Xp < monster->NextLvl)
+            return json::ToJson(IncreaseLevelResponse{false, "Not enough experience"});
+        monster->Xp -= monster->NextLvl;
+        monster->Level += 1;
+        monster->NextLvl = 100 * monster->Level;
+        StoreMonster(server, context.UserId, *monster);
+        return json::ToJson(IncreaseLevelResponse{true, nullptr});
+    }
+
+    std::string ChangeAbility(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<ChangeAbilityPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        UpdateMonsterResponse refused;
+        if (body.MonsterIds.size() != 1 || body.AbilitiesIds.size() != 3) {
+            refused.ErrorMessage = "Expected one monster and three abilities";
+            return json::ToJson(refused);
+        }
+        const std::string nftId = body.MonsterIds[0].Str();
+        auto monster = FindMonster(server, context.UserId, nftId);
+        if (!monster) {
+            refused.ErrorMessage = "Monster not found";
+            return json::ToJson(refused);
+        }
+        std::set<std::string> unlocked;
+        if (auto stored = ReadObject<UnlockedAbilities>(server, DB::UnlockedAbilitiesCollection,
+                                                        NftKey(nftId), context.UserId))
+            for (const auto& id : stored->abilities)
+                unlocked.insert(id.Str());
+
+        std::vector<AbilitySlotDbo> slots(monster->Abilities.begin(), monster->Abilities.end());
+        std::size_t next = 0;
+        for (auto& slot : slots) {
+            if (slot.Immutable)
+                continue;
+            if (next >= body.AbilitiesIds.size())
+                break;
+            const json::Text& wanted = body.AbilitiesIds[next++];
+            if (!wanted.IsNullOrWhiteSpace()) {
+                if (!unlocked.count(wanted.Str())) {
+                    refused.ErrorMessage = "The ability " + wanted.Str() + " is not unlocked";
+                    return json::ToJson(refused);
+                }
+                if (monster->Level < slot.LevelRestriction) {
+                    refused.ErrorMessage = "The slot is locked until a higher level";
+                    return json::ToJson(refused);
+                }
+            }
+            slot.AbilityId = wanted.IsNullOrWhiteSpace() ? json::Text("") : wanted;
+        }
+        monster->Abilities = json::List<AbilitySlotDbo>(std::move(slots));
+        StoreMonster(server, context.UserId, *monster);
+        UpdateMonsterResponse answer;
+        answer.Success = true;
+        answer.Monster = *monster;
+        return json::ToJson(answer);
+    }
+
+    std::string ReadSkills(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<ReadMonsterPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        ReadMonsterSkillsResponse answer;
+        if (!FindMonster(server, context.UserId, body.MonsterId.Str())) {
+            answer.ErrorMessage = "Monster not found";
+            return json::ToJson(answer);
+        }
+        auto stored = ReadObject<UnlockedAbilities>(server, DB::UnlockedAbilitiesCollection,
+                                                    NftKey(body.MonsterId.Str()), context.UserId);
+        answer.Success = true;
+        answer.Abilities = stored ? stored->abilities : json::List<json::Text>::Empty();
+        return json::ToJson(answer);
+    }
+
+    // Every id names one of the caller's monsters, none twice, one to three of them.
+    static std::optional<std::string> CheckTeam(const EmbeddedServer& server,
+                                                const std::string& owner,
+                                                const std::vector<std::string>& ids) {
+        if (ids.empty() || ids.size() > PlayerDataHandlers::TeamSize)
+            return "A team holds one to three monsters";
+        std::set<std::string> seen;
+        for (const auto& id : ids) {
+            if (!seen.insert(id).second)
+                return "A monster is in the team twice";
+            if (!FindMonster(server, owner, id))
+                return "Unknown monster " + id;
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::string> Texts(const json::List<json::Text>& list) {
+        std::vector<std::string> texts;
+        for (const auto& text : list)
+            texts.push_back(text.Str());
+        return texts;
+    }
+
+    std::string SetBattleMonsters(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<SetBattleMonstersPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        const std::vector<std::string> ids = Texts(body.MonstersId);
+        if (auto refusal = CheckTeam(server, context.UserId, ids))
+            return json::ToJson(SetBattleMonstersResponse{false, json::Text(*refusal)});
+        UpdateMetadata(server, context.UserId, [&](Json& metadata) {
+            metadata["currentBattleTeam"] = TeamJson("last", "", ids, body.BattleMode);
+        });
+        return json::ToJson(SetBattleMonstersResponse{true, nullptr});
+    }
+
+    std::string SetBattleTeam(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<SetBattleTeamPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        const std::vector<std::string> ids = Texts(body.MonsterIds);
+        if (auto refusal = CheckTeam(server, context.UserId, ids))
+            return json::ToJson(SetBattleTeamResponse{false, nullptr, json::Text(*refusal)});
+        std::string teamId = body.TeamId.Str();
+        if (teamId.empty())
+            teamId = "team-" +
+                     std::to_string(
+                         server.ListStorage(DB::BattleTeamsCollection, context.UserId).size() + 1);
+        BattleTeamDbo team;
+        team.Id = teamId;
+        team.TeamName = body.TeamName.IsNull() ? json::Text("") : body.TeamName;
+        team.MonsterIds = json::List<json::Text>(std::vector<json::Text>(ids.begin(), ids.end()));
+        team.TeamBattleMode = body.BattleMode;
+        WriteObject(server, context.UserId, DB::BattleTeamsCollection, teamId, team);
+        return json::ToJson(SetBattleTeamResponse{true, json::Text(teamId), nullptr});
+    }
+
+    std::string SetTeamToBattle(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<SetBattleTeamsToBattlePayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        auto team = ReadObject<BattleTeamDbo>(server, DB::BattleTeamsCollection,
+                                              body.CurrentBattleTeamId.Str(), context.UserId);
+        if (!team)
+            return json::ToJson(SetBattleTeamsToBattleResponse{false, "Team not found"});
+        const char* entry = ModeEntry(body.BattleMode);
+        if (!entry)
+            return json::ToJson(SetBattleTeamsToBattleResponse{false, "Unknown battle mode"});
+        UpdateMetadata(server, context.UserId, [&](Json& metadata) {
+            metadata[entry] = TeamJson(team->Id.Str(), team->TeamName.Str(),
+                                       Texts(team->MonsterIds), body.BattleMode);
+        });
+        return json::ToJson(SetBattleTeamsToBattleResponse{true, nullptr});
+    }
+
+    std::string GetLastTeam(const RpcContext& context) {
+        const Json metadata = Metadata(ServerOf(context), context.UserId);
+        GetLastBattleTeamResponse answer;
+        auto team = metadata.find("currentBattleTeam");
+        if (team == metadata.end() || !team->is_object())
+            return json::ToJson(answer);
+        answer.Success = true;
+        answer.Monsters = json::List<json::Text>::Empty();
+        for (const auto& id : team->value("monsterIds", Json::array()))
+            if (id.is_string())
+                answer.Monsters.push_back(json::Text(id.get<std::string>()));
+        return json::ToJson(answer);
+    }
+
+    std::string SetDefault(const RpcContext& context, const std::string& payload) {
+        const auto body = ReadBody<IdPayload>(payload);
+        EmbeddedServer& server = ServerOf(context);
+        if (!FindMonster(server, context.UserId, body.Id.Str()))
+            return json::ToJson(UserResponse{false, json::Text("Monster not found")});
+        UpdateMetadata(server, context.UserId,
+                       [&](Json& metadata) { metadata["defaultMonster"] = body.Id.Str(); });
+        return json::ToJson(UserResponse{true, body.Id});
+    }
+
+    std::string GetDefault(const RpcContext& context) {
+        const Json metadata = Metadata(ServerOf(context), context.UserId);
+        auto found = metadata.find("defaultMonster");
+        const std::string id = found != metadata.end() && found->is_string()
+                                   ? found->get<std::string>()
+                                   : std::string();
+        return json::ToJson(UserResponse{true, json::Text(id)});
+    }
+};
+
+}  // namespace
+
+void PlayerDataHandlers::Install(EmbeddedServer& server) {
+    auto handlers = std::make_shared<Handlers>();
+    auto add = [&](std::string_view id,
+                   std::string (Handlers::*handle)(const RpcContext&, const std::string&)) {
+        server.RegisterRpc(
+            Id(id), [handlers, handle](const RpcContext& context, const std::string& payload) {
+                return std::optional<std::string>(((*handlers).*handle)(context, payload));
+            });
+    };
+    auto addBare = [&](std::string_view id, std::string (Handlers::*handle)(const RpcContext&)) {
+        server.RegisterRpc(Id(id),
+                           [handlers, handle](const RpcContext& context, const std::string&) {
+                               return std::optional<std::string>(((*handlers).*handle)(context));
+                           });
+    };
+    addBare(RPCSettings::GET_NFTS_FROM_WALLET_RPC_ID, &Handlers::GetNfts);
+    add(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID, &Handlers::SetInGame);
+    addBare(RPCSettings::GENERATE_MONSTER_RPC_ID, &Handlers::Generate);
+    add(RPCSettings::REROLL_MONSTER_RPC_ID, &Handlers::Reroll);
+    add(RPCSettings::RENAME_MONSTER_RPC_ID, &Handlers::Rename);
+    server.RegisterRpc(
+        Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
+        [handlers](const RpcContext& context, const std::string& payload) {
+            return std::optional<std::string>(handlers->Randomize(context, payload, true));
+        });
+    server.RegisterRpc(
+        Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
+        [handlers](const RpcContext& context, const std::string& payload) {
+            return std::optional<std::string>(handlers->Randomize(context, payload, false));
+        });
+    add(RPCSettings::INCREASE_ABILITY_RPC_ID, &Handlers::IncreaseAttribute);
+    add(RPCSettings::INCREASE_LEVEL_RPC_ID, &Handlers::IncreaseLevel);
+    add(RPCSettings::CHANGE_ABILITY_RPC_ID, &Handlers::ChangeAbility);
+    add(RPCSettings::MONSTER_READ_UNLOCKED_ABILITIES_RPC_ID, &Handlers::ReadSkills);
+    add(RPCSettings::SET_BATTLE_MONSTERS_RPC_ID, &Handlers::SetBattleMonsters);
+    add(RPCSettings::SET_BATTLE_TEAM_RPC_ID, &Handlers::SetBattleTeam);
+    add(RPCSettings::SET_BATTLE_TEAM_TO_BATTLE_RPC_ID, &Handlers::SetTeamToBattle);
+    addBare(RPCSettings::GET_LAST_TEAM_RPC_ID, &Handlers::GetLastTeam);
+    add(RPCSettings::SET_DEFAULT_MONSTER_RPC_ID, &Handlers::SetDefault);
+    addBare(RPCSettings::GET_DEFAULT_MONSTER_RPC_ID, &Handlers::GetDefault);
+}
+
+}  // namespace gorvane

@@ -1,0 +1,55 @@
+#pragma once
+// The server side of the player's roster on the embedded game server: the RPCs the player data
+// service sends for monsters, battle teams and the default monster. They keep their data where
+// the service reads it: the caller's storage objects "Monsters", "MonsterBodyParts",
+// "UnlockedAbilities" and "MonsterLevelReward" (keys "nftId-" + NFT id, owner-read, server-
+// written), "UserInGameMonsters" (key: the user id), "BattleTeams" (key: the team id), and the
+// account metadata ("freeToPlayMonsters", "currentBattleTeam", "currentBattleTeamModeOne" to
+// "currentBattleTeamModeThree", "defaultMonster").
+//
+//   "getNFTsFromWalletRpc"        {} -> {"success", "errorMessage", "monsters": every monster}
+//   "setUserIngameMonstersRpc"    {"monsterIds": [..]} -> the monsters as a JSON array, or
+//                                 {"monsterId": [..]} -> {"success", "response"}
+//   "generateMonsterForUserRpc"   {} -> {"success", "response": the new NFT id or the refusal}
+//   "rerollMonsterRpc"            {"id"} -> {"success", "response"}
+//   "renameMonsterRpc"            {"monsterId", "newNickname"} -> {"success", "errorMessage"}
+//   "randomizeGenesisRpc"         "<nft id>" -> {"success", "errorMessage"}
+//   "randomizeAttributeRpc"       "<nft id>" -> {"success", "errorMessage"}
+//   "increaseAttributeRpc"        {"monsterId", "attributeIncreaseValues": [{"id", "baseValue",
+//                                 "currentValue"}]} -> {"success", "errorMessage"}
+//   "increaseLevelRpc"            {"monsterId"} -> {"success", "errorMessage"}
+//   "changeMonsterAbilityRpc"     {"monsterIds": [id], "abilitiesIds": [3 ids]} ->
+//                                 {"success", "monster", "errorMessage"}
+//   "readMonstersSkillsRpc"       {"monsterId"} -> {"success", "abilities", "errorMessage"}
+//   "setBattleMonstersRpc"        {"monstersId", "battleMode"} -> {"success", "errorMessage"}
+//   "setBattleTeamRpc"            {"teamId", "teamName", "monsterIds", "battleMode"} ->
+//                                 {"success", "teamId", "errorMessage"}
+//   "setBattleTeamToBattleRpc"    {"currentBattleTeamId", "battleMode"} -> {"success", ...}
+//   "getBattleTeamRpc"            {} -> {"success", "monsters": ids of the last battle team}
+//   "setDefaultMonsterRpc"        {"id"} -> {"success", "response": the id}
+//   "getDefaultMonsterRpc"        {} -> {"success", "response": the id or ""}
+//
+// The game rules here are the embedded server's own stand-ins: a roster holds at most
+// MaxRosterSize monsters; a monster has 3 * (level - 1) + 5 attribute points to spend above its
+// initial values; a level costs its "xpToNextLevel" experience; the three free ability slots
+// take abilities unlocked for the monster, each from the slot's level on. A body that does not
+// read is refused with InvalidArgument; a refusal of the rules answers success false.
+#include <cstddef>
+
+namespace gorvane::gameserver::embedded {
+class EmbeddedServer;
+}
+
+namespace gorvane {
+
+class PlayerDataHandlers {
+public:
+    static constexpr std::size_t MaxRosterSize = 12;
+    static constexpr std::size_t MaxNicknameLength = 24;
+    static constexpr std::size_t TeamSize = 3;
+
+    // Registers every handler above on `server`.
+    static void Install(gameserver::embedded::EmbeddedServer& server);
+};
+
+}  // namespace gorvane

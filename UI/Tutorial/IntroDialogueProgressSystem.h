@@ -1,0 +1,39 @@
+#pragma once
+// The intro-dialogue service. A start-up service (phase 4): registered once per run as
+// IIntroDialogueProgressService; it holds no state. Whether an intro is done is kept in two
+// places: a device flag (1 under the intro's screen name) and the player's progress list on the
+// game server, read and written through the player data service.
+#include <memory>
+
+#include "Platform/Services/ServiceLocator.h"
+#include "UI/Tutorial/IIntroDialogueProgressService.h"
+
+namespace gorvane {
+
+class IntroDialogueProgressSystem
+    : public IIntroDialogueProgressService,
+      public std::enable_shared_from_this<IntroDialogueProgressSystem> {
+public:
+    // Start-up phase 4: registers the instance Provide() makes.
+    static void Setup();
+    static std::shared_ptr<IntroDialogueProgressSystem> Provide();
+
+    tasks::Task<bool> IsPlayIntroDialogue(
+        std::shared_ptr<ScreenIntroTextSO> introDialogueData,
+        std::shared_ptr<IUserDatabaseService> userdatabaseService) override;
+    tasks::Task<void> PlayIntroDialogue(
+        std::shared_ptr<ScreenIntroTextSO> introDialogueData,
+        std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+        std::shared_ptr<ScreenData> introDialogueScreenData) override;
+
+    // Clears the service's locator entry.
+    void Dispose();
+
+    services::ServiceLocator* OwningLocator() const { return _owningLocator; }
+    void SetOwningLocator(services::ServiceLocator* locator) { _owningLocator = locator; }
+
+private:
+    services::ServiceLocator* _owningLocator = nullptr;
+};
+
+}  // namespace gorvane

@@ -1,0 +1,76 @@
+// The sample data the embedded server ships with reads as the services expect.
+#include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Platform/Data/DataAssets.h"
+#include "tests/Backend/Systems/PlayerDataTestSupport.h"
+
+namespace gorvane::testing {
+namespace {
+
+constexpr const char* kSamplePlayerId = "5f0c8e9a-3b2d-4c71-9e6a-1d2b3c4d5e6f";
+
+class SampleWorldDataTest : public PlayerDataTest {
+protected:
+    SampleWorldDataTest() {
+        AddPlayer("sample-device", "{}", kSamplePlayerId);
+        const auto seeds = data::DataAssets::DefaultRoot() / "ServerWorld" / "Default";
+        server->LoadWorld(seeds / "GameCatalogue.json");
+        server->LoadWorld(seeds / "SamplePlayer.json");
+    }
+};
+
+TEST_F(SampleWorldDataTest, TheSamplePlayersRosterTeamAndRewardsLoad) {
+    auto service = StartService("sample-device");
+    ASSERT_EQ(service->FetchBattleTeams()->size(), 1u);
+    EXPECT_EQ(service->FetchBattleTeams()->at(0).MonsterIds.size(), 3u);
+
+    auto roster = Await(service->FirstLoadFetchMonstersAsync(false));
+    ASSERT_EQ(roster->size(), 3u);
+    for (const auto& monster : *roster) {
+        EXPECT_EQ(monster.Attributes.size(), 6u);
+        EXPECT_EQ(monster.Abilities.size(), 4u);
+        EXPECT_EQ(monster.MonsterBodyPart.Current.size(), 4u);
+    }
+    EXPECT_EQ(Await(service->FetchMonstersAsync(std::nullopt, true, true))->size(), 3u);
+    EXPECT_EQ(Await(service->FetchMonsterLevelRewards())->size(), 3u);
+    EXPECT_FALSE(Await(service->GetAvailableAbilities("101"))->abilities.IsNullOrEmpty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SampleWorldDataTest, TheSampleCatalogueLoadsEveryCollection) {
+    server->RegisterRpc("getServerVersionRpc", [](const auto&, const std::string&) {
+        return std::optional<std::string>(R"({"success":true,"response":"0.1.0"})");
+    });
+    int started = 0;
+    listeners.Add<AfterStartGlobalIniatilizationEvent>(
+        [&](const AfterStartGlobalIniatilizationEvent&) { ++started; });
+    GlobalDatabaseSystem::Setup();
+    bus().Invoke(SignIn("sample-device"));
+    auto catalogue = locator().Get<IGlobalDatabaseService>();
+    Step(30);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(catalogue->FetchRaces()->size(), 4u);
+    EXPECT_EQ(catalogue->FetchAbilities()->size(), 12u);
+    EXPECT_EQ(catalogue->FetchItems()->size(), 6u);
+    EXPECT_EQ(catalogue->FetchDna()->size(), 6u);
+    EXPECT_EQ(catalogue->FetchShopItems(false)->size(), 3u);
+    EXPECT_EQ(catalogue->FetchOffers()->size(), 2u);
+    EXPECT_EQ(catalogue->FetchPrizes()->size(), 4u);
+    EXPECT_EQ(catalogue->FetchBundles()->size(), 1u);
+    EXPECT_EQ(catalogue->FetchRewards()->size(), 1u);
+    EXPECT_EQ(catalogue->FetchTabs()->size(), 1u);
+    EXPECT_FALSE(logs.Contains(log::Level::Error, "GlobalDatabaseSystem"));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SampleWorldDataTest, AGeneratedMonsterUsesTheSampleCatalogue) {
+    auto service = StartService("sample-device");
+    Await(service->GenerateMonsterAsync());
+    EXPECT_EQ(completeReloads, 1);
+    auto roster = Await(service->FetchMonstersAsync(std::nullopt, false, true));
+    ASSERT_EQ(roster->size(), 4u);
+    EXPECT_EQ(roster->back().Abilities[0].AbilityId, "ab-ember");
+    EXPECT_EQ(roster->back().MonsterBodyPart.Current.size(), 4u);
+}
+
+}  // namespace
+}  // namespace gorvane::testing
