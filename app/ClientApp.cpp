@@ -14,6 +14,7 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
+#include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
@@ -22,7 +23,6 @@
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/Core/BootstrapperSystem.h"
 
 namespace gorvane::app {
@@ -62,7 +62,7 @@ void BuildMainScene(engine::Scene&) {
 
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
-    bootstrapper->_firstScreenData = LoadScreenData("Welcome");
+    bootstrapper->_firstScreenData = LoadScreenData("Authentication");
 }
 
 }  // namespace
@@ -71,7 +71,9 @@ const std::vector<SceneEntry>& Scenes() {
     static const std::vector<SceneEntry> scenes{
         {kFirstScene, BuildMainScene},
         {kLoadingScene, BuildLoadingScene},
-        {kWelcomeScene, BuildWelcomeScene},
+        {kAuthenticationScene,
+         [](engine::Scene& scene) { BuildAuthenticationScene(scene, LoadScreenData("Pregame")); }},
+        {kPregameScene, BuildPregameStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},

@@ -15,9 +15,11 @@ namespace gorvane::app {
 // The scene that holds the screen manager, the bootstrapper, the main camera
 // and the other scene systems.
 inline constexpr const char* kFirstScene = "Main";
-// The loading overlay's scene and the first screen's.
+// The loading overlay's scene, the first screen's (the login screen) and the screen a login
+// hands over to.
 inline constexpr const char* kLoadingScene = "Loading";
-inline constexpr const char* kWelcomeScene = "Welcome";
+inline constexpr const char* kAuthenticationScene = "Authentication";
+inline constexpr const char* kPregameScene = "Pregame";
 
 struct SceneEntry {
     const char* name;

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <thread>
 
+#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/HeadlessCommandParser.h"
 #include "UI/Core/UISystem.h"
@@ -93,6 +95,10 @@ void FrontEnd::Boot() {
 }
 
 void FrontEnd::RunFrame(float delta) {
+    // What the embedded game server's socket threads have sent reaches this frame, so a run of
+    // commands takes the same frames every time.
+    if (auto server = DefaultEmbeddedServer())
+        server->WaitForDelivery();
     _world.Frame(delta);
     if (!_realtime)
         return;

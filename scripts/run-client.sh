@@ -9,5 +9,12 @@ cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
 cmake --build build/release --target gorvane
 if [ $# -eq 0 ]; then
   set -- --script app/scripts/main-job.txt
+  # The main job starts as a first run on this device: a fresh user data
+  # folder (preferences, secure store, device id), removed afterwards.
+  if [ -z "${GORVANE_USER_DATA:-}" ]; then
+    GORVANE_USER_DATA=$(mktemp -d)
+    export GORVANE_USER_DATA
+    trap 'rm -rf "$GORVANE_USER_DATA"' EXIT
+  fi
 fi
-exec build/release/app/gorvane "$@"
+build/release/app/gorvane "$@"

@@ -23,6 +23,7 @@
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Text/Strings.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Scheduler.h"
@@ -66,19 +67,6 @@ std::string MessageOf(const std::exception_ptr& error) {
 // A text as a JSON string value (quoted and escaped).
 std::string QuoteJson(const std::string& text) {
     return json::ToJson(text);
-}
-
-std::vector<std::string> SplitVersion(const std::string& version) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto dot = version.find('.', start);
-        parts.push_back(version.substr(start, dot - start));
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -682,8 +670,8 @@ tasks::Task<bool> AuthenticationSystem::CheckClientVersionAsync() {
     if (!answer.Success)
         co_return false;
 
-    const std::vector<std::string> client = SplitVersion(device::ApplicationVersion());
-    const std::vector<std::string> server = SplitVersion(answer.Response.Str());
+    const std::vector<std::string> client = text::Split(device::ApplicationVersion(), '.');
+    const std::vector<std::string> server = text::Split(answer.Response.Str(), '.');
     if (client[0] != server[0])
         co_return false;
     // A version without a minor part cannot be matched.

@@ -12,6 +12,7 @@
 #include "Platform/Device/Device.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Text/Strings.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 
@@ -46,19 +47,6 @@ std::optional<std::string> DnaKey(const DnaDbo& record, const gameserver::Storag
 template <class V>
 std::optional<std::string> ObjectKey(const V&, const gameserver::StorageObject& object) {
     return object.Key;
-}
-
-std::vector<std::string> SplitVersion(const std::string& version) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto dot = version.find('.', start);
-        parts.push_back(version.substr(start, dot - start));
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -455,7 +443,7 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
               device::ApplicationVersion() + " " + response->Response.Str());
     if (_disposed)
         co_return;
-    _serverVersion = SplitVersion(response->Response.Str());
+    _serverVersion = text::Split(response->Response.Str(), '.');
 }
 
 }  // namespace gorvane

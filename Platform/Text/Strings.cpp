@@ -147,4 +147,16 @@ std::string_view TruncateUtf16(std::string_view text, std::size_t maxUnits) {
     return text.substr(0, bytes);
 }
 
+std::vector<std::string> Split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::string_view::size_type start = 0;
+    while (true) {
+        const auto at = text.find(separator, start);
+        parts.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
 }  // namespace gorvane::text

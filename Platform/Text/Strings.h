@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gorvane::text {
 
@@ -22,6 +23,10 @@ bool IsBlank(std::string_view text);
 // Puts a blank between the words of a camel-case name: "DarkMatter" -> "Dark Matter",
 // "HealthRegen2" -> "Health Regen2", "NPCBattle" -> "NPC Battle". Blanks already there stay.
 std::string SplitCamelCase(std::string_view text);
+
+// The pieces of `text` between each `separator` ("1.2.3" -> "1", "2", "3";
+// "" -> one empty piece; "a..b" keeps the empty piece between the dots).
+std::vector<std::string> Split(std::string_view text, char separator);
 
 // The length of the text in UTF-16 code units (what input fields count): characters beyond
 // U+FFFF count 2. A byte that is not part of a valid UTF-8 sequence counts 1.

@@ -45,6 +45,15 @@ TEST(StringsTest, SplitCamelCase) {
         EXPECT_EQ(SplitCamelCase(input), expected);
 }
 
+TEST(StringsTest, SplitKeepsEveryPiece) {
+    using Pieces = std::vector<std::string>;
+    EXPECT_EQ(Split("1.2.3", '.'), (Pieces{"1", "2", "3"}));
+    EXPECT_EQ(Split("0.1", '.'), (Pieces{"0", "1"}));
+    EXPECT_EQ(Split("a..b", '.'), (Pieces{"a", "", "b"}));
+    EXPECT_EQ(Split("", '.'), (Pieces{""}));
+    EXPECT_EQ(Split("7.", '.'), (Pieces{"7", ""}));
+}
+
 TEST(StringsTest, Utf16LengthAndTruncation) {
     const std::pair<const char*, std::size_t> lengths[] = {
         {"", 0},

@@ -6,10 +6,10 @@
 
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "UI/Authentication/AuthenticationScreen.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
 #include "app/ScreenDataFiles.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -33,14 +33,14 @@ TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheS
     EXPECT_EQ(ui->HistorySize(), 0);
 
     ASSERT_TRUE(RunUntil([&] {
-        return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) != nullptr;
+        return std::dynamic_pointer_cast<AuthenticationScreen>(ui->ActiveScreen()) != nullptr;
     }));
-    auto welcome = std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen());
+    auto login = std::dynamic_pointer_cast<AuthenticationScreen>(ui->ActiveScreen());
     ASSERT_EQ(ui->History().size(), 2u);
     auto overlay = std::dynamic_pointer_cast<LoadingScreen>(ui->History()[0].Screen);
     ASSERT_TRUE(overlay) << "the overlay opened first";
     EXPECT_TRUE(ui->History()[0].Spec.IsAdditive);
-    EXPECT_EQ(ui->History()[1].Screen, std::static_pointer_cast<IUIScreen>(welcome));
+    EXPECT_EQ(ui->History()[1].Screen, std::static_pointer_cast<IUIScreen>(login));
     EXPECT_EQ(overlay->CurrentLoadingType(), LoadingType::Splash);
     EXPECT_TRUE(overlay->IsLoading());
     EXPECT_TRUE(overlay->_splashContainer->activeInHierarchy());
@@ -52,12 +52,12 @@ TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheS
 
     ASSERT_TRUE(RunUntil([&] { return ui->HistorySize() == 1; }));
     EXPECT_NEAR(engine().time().time - finishedAt[0], 1.0, 2.5 * testing::kFrame);
-    EXPECT_EQ(ui->ActiveScreen(), std::static_pointer_cast<IUIScreen>(welcome));
-    EXPECT_EQ(testing::ShownVisibility(*welcome), VisibilityState::Interactable);
+    EXPECT_EQ(ui->ActiveScreen(), std::static_pointer_cast<IUIScreen>(login));
+    EXPECT_EQ(testing::ShownVisibility(*login), VisibilityState::Interactable);
     EXPECT_TRUE(overlay->IsDestroyed());
     EXPECT_EQ(services::GetService<ILoadingService>(), nullptr);
     EXPECT_EQ(engine().scenes().GetSceneByName(app::kLoadingScene), nullptr);
-    EXPECT_NE(engine().scenes().GetSceneByName(app::kWelcomeScene), nullptr);
+    EXPECT_NE(engine().scenes().GetSceneByName(app::kAuthenticationScene), nullptr);
 
     Step(120);
     EXPECT_EQ(ui->HistorySize(), 1);
@@ -67,12 +67,12 @@ TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheS
 
 TEST_F(ClientBootTest, EveryScreenDataFileNamesARegisteredScene) {
     app::RegisterScenes(engine().scenes());
-    for (const char* name : {"Loading", "Welcome"}) {
+    for (const char* name : {"Loading", "Authentication", "Pregame"}) {
         auto data = app::LoadScreenData(name);
         ASSERT_TRUE(data) << name;
         EXPECT_TRUE(engine().scenes().IsRegistered(data->SceneName())) << name;
     }
-    EXPECT_EQ(app::LoadScreenData("../ScreenData/Welcome"), nullptr)
+    EXPECT_EQ(app::LoadScreenData("../ScreenData/Authentication"), nullptr)
         << "names are looked up, never paths";
     EXPECT_EQ(app::LoadScreenData("Nowhere"), nullptr);
 }

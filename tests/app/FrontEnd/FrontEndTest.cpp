@@ -24,13 +24,13 @@ TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
     for (const Case& c : {
              Case{"click Nowhere/Button", "error: line 3: click 'Nowhere/Button'"},
              Case{"frobnicate now", "error: line 3: unknown command 'frobnicate'"},
-             Case{"click \"WelcomeScreen", "error: line 3: "},
+             Case{"click \"AuthenticationScreen", "error: line 3: "},
              Case{"wait-screen", "error: line 3: wait-screen: expected <scene>"},
              Case{"wait-overlay soon", "error: line 3: wait-overlay: expected showing|gone"},
              Case{"wait-screen Nowhere 5",
                   "error: line 3: wait-screen 'Nowhere': not reached within 5 frames"},
-             Case{"wait-screen Welcome forever",
-                  "error: line 3: wait-screen 'Welcome': bad limit 'forever'"},
+             Case{"wait-screen Authentication forever",
+                  "error: line 3: wait-screen 'Authentication': bad limit 'forever'"},
          }) {
         const auto result = frontEnd.ExecuteLine(c.line, 3);
         EXPECT_FALSE(result.ok) << c.line;
@@ -38,36 +38,39 @@ TEST_F(FrontEndTest, BadInputGetsAnErrorLineAndTheClientKeepsRunning) {
     }
     EXPECT_EQ(frontEnd.failures(), 7);
 
-    EXPECT_TRUE(frontEnd.ExecuteLine("wait-screen Welcome").ok);
+    EXPECT_TRUE(frontEnd.ExecuteLine("wait-screen Authentication").ok);
     EXPECT_TRUE(frontEnd.ExecuteLine("wait-overlay gone 2s").ok);
     EXPECT_TRUE(frontEnd.ExecuteLine("# a comment").ok);
     EXPECT_EQ(frontEnd.failures(), 7);
 }
 
 TEST_F(FrontEndTest, TheStateEndsWithTheScreenManagersSection) {
-    frontEnd.ExecuteLine("wait-screen Welcome");
+    frontEnd.ExecuteLine("wait-screen Authentication");
     std::string state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("WelcomeScreen/Title: label text=\"Welcome to Gorvane\""),
-              std::string::npos)
+    EXPECT_NE(state.find("AuthenticationScreen/Title: label text=\"GORVANE\""), std::string::npos)
         << state;
-    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Loading (additive), Welcome\n"
-                         "overlay: Splash loading=true alpha=1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        state.find(
+            "== screens ==\nactive: Authentication\nhistory: Loading (additive), Authentication\n"
+            "overlay: Splash loading=true alpha=1\n"),
+        std::string::npos)
         << state;
 
     frontEnd.ExecuteLine("wait-overlay gone");
     state = frontEnd.ExecuteLine("state").output;
-    EXPECT_NE(state.find("== screens ==\nactive: Welcome\nhistory: Welcome\noverlay: none\n"),
-              std::string::npos)
+    EXPECT_NE(
+        state.find(
+            "== screens ==\nactive: Authentication\nhistory: Authentication\noverlay: none\n"),
+        std::string::npos)
         << state;
 }
 
 TEST_F(FrontEndTest, RunEchoesScriptCommandsAndPrintsEveryResult) {
-    std::istringstream in("# job\n\nwait-screen Welcome\nclick Nowhere\nwait 2\n");
+    std::istringstream in("# job\n\nwait-screen Authentication\nclick Nowhere\nwait 2\n");
     std::ostringstream out;
     frontEnd.Run(in, out, true);
     EXPECT_EQ(out.str(),
-              "> wait-screen Welcome\nok: wait-screen 'Welcome' after 4 frames\n"
+              "> wait-screen Authentication\nok: wait-screen 'Authentication' after 4 frames\n"
               "> click Nowhere\nerror: line 4: click 'Nowhere': no object at 'Nowhere'\n"
               "> wait 2\nok: wait 2 frames\n");
 }
@@ -95,17 +98,18 @@ protected:
 };
 
 TEST_F(RunClientTest, ExitStatusFollowsTheOptionsAndTheCommands) {
-    const std::string good = Script("wait-screen Welcome\nwait-overlay gone\n");
+    const std::string good = Script("wait-screen Authentication\nwait-overlay gone\n");
     EXPECT_EQ(Run({"--script", good}), 0);
     EXPECT_NE(out.str().find("ok: wait-overlay gone"), std::string::npos);
 
-    const std::string bad = Script("click Nowhere\nwait-screen Welcome\n");
+    const std::string bad = Script("click Nowhere\nwait-screen Authentication\n");
     EXPECT_EQ(Run({"--script", bad}), 0) << "a failed command alone does not fail the run";
-    EXPECT_NE(out.str().find("ok: wait-screen 'Welcome'"), std::string::npos) << "it kept running";
+    EXPECT_NE(out.str().find("ok: wait-screen 'Authentication'"), std::string::npos)
+        << "it kept running";
     EXPECT_EQ(Run({"--script", bad, "--strict"}), 1);
 
-    EXPECT_EQ(Run({"--interactive"}, "wait-screen Welcome\nstate\n"), 0);
-    EXPECT_NE(out.str().find("active: Welcome"), std::string::npos);
+    EXPECT_EQ(Run({"--interactive"}, "wait-screen Authentication\nstate\n"), 0);
+    EXPECT_NE(out.str().find("active: Authentication"), std::string::npos);
     EXPECT_EQ(out.str().find("> "), std::string::npos) << "typed commands are not echoed";
 
     EXPECT_EQ(Run({"--bogus"}), 2);

@@ -8,12 +8,12 @@
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/HeadlessDriver.h"
+#include "UI/Authentication/AuthenticationScreen.h"
 #include "UI/Popovers/MessagePopovers.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "app/ClientApp.h"
 #include "app/ScreenDataFiles.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -23,23 +23,23 @@ namespace {
 
 class ShellCompositionTest : public testing::WorldTest {
 protected:
-    void BootToWelcome() {
+    void BootToLogin() {
         app::Boot(engine());
         ui = services::GetService<IUIService>();
         ASSERT_TRUE(ui);
         ASSERT_TRUE(RunUntil([&] {
-            return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) &&
+            return std::dynamic_pointer_cast<AuthenticationScreen>(ui->ActiveScreen()) &&
                    ui->HistorySize() == 1;
         }));
-        welcome = std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen());
+        login = std::dynamic_pointer_cast<AuthenticationScreen>(ui->ActiveScreen());
     }
     std::shared_ptr<IUIService> ui;
-    std::shared_ptr<app::WelcomeScreen> welcome;
+    std::shared_ptr<AuthenticationScreen> login;
 };
 
 TEST_F(ShellCompositionTest, TheShellServicesRegisterAtStartUpAndAnErrorShowsOverTheFirstScreen) {
     const std::size_t failures = tasks::UnobservedFailureCount();
-    BootToWelcome();
+    BootToLogin();
     ASSERT_TRUE(services::GetService<ISettingsService>());
     auto audio = std::dynamic_pointer_cast<AudioSystem>(services::GetService<IAudioService>());
     ASSERT_TRUE(audio);
@@ -53,14 +53,14 @@ TEST_F(ShellCompositionTest, TheShellServicesRegisterAtStartUpAndAnErrorShowsOve
     }));
     auto error = std::dynamic_pointer_cast<ErrorPopoverScreen>(ui->ActiveScreen());
     EXPECT_EQ(error->_messageText->text(), "The server is busy");
-    EXPECT_EQ(testing::ShownVisibility(*welcome), VisibilityState::Visible);
+    EXPECT_EQ(testing::ShownVisibility(*login), VisibilityState::Visible);
 
     ui::HeadlessDriver driver([this](float dt) { world().Frame(dt); });
-    EXPECT_FALSE(ui::ReceivesRaycasts(*welcome->gameObject())) << "the screen below takes no input";
+    EXPECT_FALSE(ui::ReceivesRaycasts(*login->gameObject())) << "the screen below takes no input";
     ASSERT_TRUE(driver.Click("ErrorPopover:ErrorPopover/Panel/TryAgainButton").ok);
     EXPECT_EQ(retries, 1);
-    EXPECT_EQ(ui->ActiveScreen(), std::static_pointer_cast<IUIScreen>(welcome));
-    EXPECT_EQ(testing::ShownVisibility(*welcome), VisibilityState::Interactable);
+    EXPECT_EQ(ui->ActiveScreen(), std::static_pointer_cast<IUIScreen>(login));
+    EXPECT_EQ(testing::ShownVisibility(*login), VisibilityState::Interactable);
 
     // The settings service hears changes before the audio service reads them.
     bus().Invoke(SettingsChangedEvent(json::Text("SettingsResolution"), json::Text("960x540")));

@@ -10,8 +10,8 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "UI/Authentication/AuthenticationScreen.h"
 #include "app/ClientApp.h"
-#include "app/Screens/WelcomeScreen.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -71,7 +71,7 @@ TEST_F(AuthenticationStartupTest, TheBootedClientSignsInAndComesBackToTheFirstSc
 
     auto ui = services::GetService<IUIService>();
     ASSERT_TRUE(RunUntil([&] {
-        return std::dynamic_pointer_cast<app::WelcomeScreen>(ui->ActiveScreen()) != nullptr &&
+        return std::dynamic_pointer_cast<AuthenticationScreen>(ui->ActiveScreen()) != nullptr &&
                ui->HistorySize() == 1;
     }));
     std::vector<std::shared_ptr<IUIScreen>> opened;
@@ -86,7 +86,7 @@ TEST_F(AuthenticationStartupTest, TheBootedClientSignsInAndComesBackToTheFirstSc
     ASSERT_TRUE(RunUntil([&] {
         world->WaitForDelivery();
         return !opened.empty() &&
-               std::dynamic_pointer_cast<app::WelcomeScreen>(opened.back()) != nullptr;
+               std::dynamic_pointer_cast<AuthenticationScreen>(opened.back()) != nullptr;
     }));
     EXPECT_EQ(ui->ActiveScreen(), opened.back());
     EXPECT_EQ(logouts, 1);

@@ -1,0 +1,674 @@
+#include "UI/Authentication/AuthenticationScreen.h"
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "Audio/ButtonAudioPlayer.h"
+#include "Backend/Events/PopoverEvents.h"
+#include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Device/Device.h"
+#include "Platform/Json/Enum.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Prefs/Preferences.h"
+#include "Platform/Prefs/SecureStore.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Text/Format.h"
+#include "core/UI/FinishedLoadingEvent.h"
+#include "core/UI/IUIService.h"
+#include "core/UI/ScreenSpec.h"
+
+namespace gorvane {
+
+namespace {
+
+void SetActive(const std::shared_ptr<engine::GameObject>& object, bool active) {
+    if (object)
+        object->SetActive(active);
+}
+
+void SetActive(const std::shared_ptr<ui::Label>& label, bool active) {
+    if (label && label->gameObject())
+        label->gameObject()->SetActive(active);
+}
+
+void SetInteractable(const std::shared_ptr<ui::Button>& button, bool interactable) {
+    if (button)
+        button->SetInteractable(interactable);
+}
+
+std::string TextOf(const std::shared_ptr<ui::InputField>& field) {
+    return field ? field->text() : std::string();
+}
+
+// The message of the failure being handled.
+std::string CurrentFailureMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown failure";
+    }
+}
+
+}  // namespace
+
+AuthenticationScreen::AuthenticationScreen() {
+    EnableUpdate();
+}
+
+bool AuthenticationScreen::Alive() const {
+    return !IsDestroyed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen operations
+
+void AuthenticationScreen::Setup() {
+    UIScreen::Setup();
+    _eventService = services::EventBus::Current();
+    _authenticationService = services::GetService<IAuthenticationService>();
+    if (!_eventService || !_authenticationService)
+        return;
+
+    InitializeAnalyticsOnScreen(ScreensRecorded::authentication);
+    if (!_wired) {
+        _wired = true;
+        WireButtons();
+    }
+
+    for (const auto& handle : _eventHandles)
+        _eventService->Remove(handle);
+    _eventHandles.clear();
+    std::weak_ptr<AuthenticationScreen> weak =
+        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
+    auto alive = [](const std::weak_ptr<AuthenticationScreen>& w) {
+        auto self = w.lock();
+        return self && !self->IsDestroyed() ? self : nullptr;
+    };
+    _eventHandles.push_back(
+        _eventService->Subscribe<LoginErrorEvent>([weak, alive](const LoginErrorEvent& e) {
+            if (auto self = alive(weak))
+                self->HandleLoginErrorEvent(e);
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<KavrinLoginEvent>([weak, alive](const KavrinLoginEvent& e) {
+            if (auto self = alive(weak))
+                self->HandleKavrinLoginEvent(e);
+        }));
+    _eventHandles.push_back(_eventService->Subscribe<KavrinLoadCredentialsEvent>(
+        [weak, alive](const KavrinLoadCredentialsEvent&) {
+            if (auto self = alive(weak))
+                self->HandleKavrinLoadCredentialsEvent();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<KavrinErrorEvent>([weak, alive](const KavrinErrorEvent&) {
+            if (auto self = alive(weak))
+                self->HandleKavrinErrorEvent();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<CarvLoginEvent>([weak, alive](const CarvLoginEvent& e) {
+            if (auto self = alive(weak))
+                self->HandleCarvLoginEvent(e);
+        }));
+    _eventHandles.push_back(_eventService->Subscribe<CarvLoginLoadCredentialsEvent>(
+        [weak, alive](const CarvLoginLoadCredentialsEvent&) {
+            if (auto self = alive(weak))
+                self->HandleCarvLoginLoadCredentialsEvent();
+        }));
+    WireWebViews();
+
+    if (auto registered = data::SettingsRegistry::Shared().Get<ServerSettings>())
+        _serverSettings = std::move(registered);
+    InitializeDropDowns();
+    ShowServerAndVersion();
+
+    auto preferences = prefs::Preferences::Instance();
+    const bool remember = preferences->GetInt(RememberMeOptionKey, 0) == 1;
+    if (_rememberMeToggle)
+        _rememberMeToggle->SetIsOnWithoutNotify(remember);
+    if (remember) {
+        if (_loginUserName)
+            _loginUserName->SetTextWithoutNotify(preferences->GetString(UserEmailKey, ""));
+        if (_loginPassword)
+            _loginPassword->SetTextWithoutNotify(
+                prefs::SecureStore::Instance()->GetString(UserPasswordKey, ""));
+    }
+
+    InputTextFieldCharacterLimitSetter();
+    if (_afterSignUpConfirmationText)
+        _afterSignUpText = _afterSignUpConfirmationText->text();
+}
+
+void AuthenticationScreen::Open() {
+    UIScreen::Open();
+    if (_eventService)
+        _eventService->Invoke(FinishedLoadingEvent(true, ScreensRecorded::none, 0));
+}
+
+void AuthenticationScreen::Dispose() {
+    if (_eventService)
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
+    _eventHandles.clear();
+    UnwireWebViews();
+    if (_continueListener && _continueAnalyticsButton)
+        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
+    _continueListener.reset();
+}
+
+void AuthenticationScreen::WireButtons() {
+    std::weak_ptr<AuthenticationScreen> weak =
+        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
+    auto call = [weak](void (AuthenticationScreen::*method)()) {
+        return std::function<void()>([weak, method] {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                ((*self).*method)();
+        });
+    };
+    auto wire = [](const std::shared_ptr<ui::Button>& button, UIAudioNames sound,
+                   std::function<void()> action) {
+        if (button)
+            AddButtonSounds::SetupButtonAudio(button, sound, std::move(action));
+    };
+    using Screen = AuthenticationScreen;
+    const auto common = UIAudioNames::CommonButtonClick;
+    const auto confirm = UIAudioNames::ConfirmButtonClick;
+    wire(_confirmLoginButton, confirm, call(&Screen::HandleEmailConnectClick));
+    wire(_signUpButton, common, call(&Screen::HandleEmailRegistrationClick));
+    wire(_guestLoginButton, common, call(&Screen::HandleGuestConnectClick));
+    for (const auto& button : {_guestLoginAltButton, _guestSignUpAltButton, _playAsGuestButton})
+        wire(button, confirm, call(&Screen::HandlePlayAsGuestClick));
+    for (const auto& button : {_kavrinButton, _kavrinCreateAccountButton})
+        wire(button, common, call(&Screen::HandleKavrinClick));
+    void (Screen::*carv)() = &Screen::HandleCarvLoginClick;
+    wire(_carvLoginButton, common, call(carv));
+    wire(_loginButton, common, call(&Screen::HandleLoginClick));
+    for (const auto& button : {_closeLoginScreenButton, _singupCloseButton})
+        wire(button, common, call(&Screen::HandleCloseLoginClick));
+    wire(_singupButton, common, call(&Screen::HandleSingupClick));
+    wire(_backToLoginFromSingupButton, common, call(&Screen::HandleBackToLoginFromSingupClick));
+
+    if (_serverSettingsDropDown)
+        _serverSettingsDropDown->onValueChanged.AddListener([weak](int index) {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->HandleServerSettingsValueChanged(index);
+        });
+    if (_serverSettingsButton)
+        _serverSettingsButton->onClick.AddListener(call(&Screen::HandleOpenServerSettingsClick));
+}
+
+void AuthenticationScreen::WireWebViews() {
+    UnwireWebViews();
+    std::weak_ptr<AuthenticationScreen> weak =
+        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
+    auto onError = [weak](std::int64_t code, const std::string& message) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleOAuthLoginError(code, message);
+    };
+    if (_kavrinWebView) {
+        WebViewListeners listeners{_kavrinWebView};
+        listeners.finished =
+            _kavrinWebView->OnAuthenticationFinished().Add([weak](const OAuthTokenResponse& t) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleKavrinLoginClick(t);
+            });
+        listeners.error = _kavrinWebView->OnAuthenticationError().Add(onError);
+        _webViewListeners.push_back(std::move(listeners));
+    }
+    if (_carvWebView) {
+        WebViewListeners listeners{_carvWebView};
+        listeners.finished =
+            _carvWebView->OnAuthenticationFinished().Add([weak](const OAuthTokenResponse& t) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleCarvLoginClick(t);
+            });
+        listeners.error = _carvWebView->OnAuthenticationError().Add(onError);
+        _webViewListeners.push_back(std::move(listeners));
+    }
+}
+
+void AuthenticationScreen::UnwireWebViews() {
+    for (const auto& listeners : _webViewListeners) {
+        listeners.webView->OnAuthenticationFinished().Remove(listeners.finished);
+        listeners.webView->OnAuthenticationError().Remove(listeners.error);
+    }
+    _webViewListeners.clear();
+}
+
+void AuthenticationScreen::SetInteractableButtons(bool enable) {
+    for (const auto& button :
+         {_confirmLoginButton, _guestLoginButton, _guestLoginAltButton, _signUpButton,
+          _playAsGuestButton, _kavrinButton, _kavrinCreateAccountButton, _carvLoginButton})
+        SetInteractable(button, enable);
+}
+
+void AuthenticationScreen::InputTextFieldCharacterLimitSetter() {
+    for (const auto& field : {_signUpUserName, _guestUsername})
+        if (field)
+            field->SetCharacterLimit(_characterLimit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panels
+
+void AuthenticationScreen::HandleLoginClick() {
+    SetActive(_bottomArea, false);
+    SetActive(_develpChangeServer, false);
+    SetActive(_loginCountainer, true);
+}
+
+void AuthenticationScreen::HandleCloseLoginClick() {
+    SetActive(_bottomArea, true);
+    SetActive(_develpChangeServer, true);
+    SetActive(_loginCountainer, false);
+    SetActive(_singupCountainer, false);
+}
+
+void AuthenticationScreen::HandleSingupClick() {
+    SetActive(_singupCountainer, true);
+    SetActive(_loginCountainer, false);
+}
+
+void AuthenticationScreen::HandleBackToLoginFromSingupClick() {
+    SetActive(_singupCountainer, false);
+    SetActive(_loginCountainer, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// E-mail login and sign-up
+
+void AuthenticationScreen::HandleEmailConnectClick() {
+    EmailConnectAsync().Forget();
+}
+
+tasks::Task<void> AuthenticationScreen::EmailConnectAsync() {
+    SetInteractableButtons(false);
+    const std::string email = TextOf(_loginUserName);
+    const std::string password = TextOf(_loginPassword);
+    if (email.empty() || password.empty()) {
+        ShowLoginFailureText(EmailAndPasswordRequiredText);
+        SetInteractableButtons(true);
+        co_return;
+    }
+
+    const bool remember = _rememberMeToggle && _rememberMeToggle->isOn();
+    auto preferences = prefs::Preferences::Instance();
+    preferences->SetInt(RememberMeOptionKey, remember ? 1 : 0);
+    if (remember) {
+        preferences->SetString(UserEmailKey, email);
+        prefs::SecureStore::Instance()->SetString(UserPasswordKey, password);
+    }
+    SetActive(_incorrectEmailOrPassword, false);
+
+    std::shared_ptr<IAuthenticationService> service = _authenticationService;
+    std::optional<std::string> failure;
+    try {
+        auto login = service->LoginWithEmailAndPasswordAsync(email, password);
+        co_await login;
+    } catch (...) {
+        failure = CurrentFailureMessage();
+    }
+    if (!Alive())
+        co_return;
+    if (failure) {
+        HandleLoginFailure(*failure, false);
+        co_return;
+    }
+    if (!service->IsLoggedIn()) {
+        SetActive(_incorrectEmailOrPassword, true);
+        SetInteractableButtons(true);
+        co_return;
+    }
+    CheckConsentAndEnterGame("HandleEmailConnectClick");
+}
+
+void AuthenticationScreen::HandleEmailRegistrationClick() {
+    EmailRegistrationAsync().Forget();
+}
+
+tasks::Task<void> AuthenticationScreen::EmailRegistrationAsync() {
+    SetInteractableButtons(false);
+    IAuthenticationService::Variables extraVars{{"referral", TextOf(_referralCode)}};
+    const std::string email = TextOf(_signUpEmail);
+    const std::string userName = TextOf(_signUpUserName);
+    const std::string password = TextOf(_signUpPassword);
+    auto refuse = [this](const char* message) {
+        if (_errorOnSignUp)
+            _errorOnSignUp->SetText(message);
+        SetInteractableButtons(true);
+    };
+    if (password != TextOf(_signUpRePassword)) {
+        refuse(PasswordsDoNotMatchText);
+        co_return;
+    }
+    if (email.empty() || userName.empty() || password.empty()) {
+        refuse(SignUpFieldsRequiredText);
+        co_return;
+    }
+    if (_errorOnSignUp)
+        _errorOnSignUp->SetText("");
+
+    std::string result;
+    try {
+        auto signUp = _authenticationService->RegisterWithEmailAndPasswordAsync(
+            email, password, userName, std::move(extraVars));
+        result = co_await signUp;
+    } catch (...) {
+        result = CurrentFailureMessage();
+        log::Warning("AuthenticationScreen: the sign-up did not complete: {}", result);
+    }
+    if (!Alive())
+        co_return;
+    if (_afterSignUpConfirmationText)
+        _afterSignUpConfirmationText->SetText(result == SuccessResult ? _afterSignUpText : result);
+    SetActive(_afterSignUp, true);
+    SetInteractableButtons(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guest
+
+void AuthenticationScreen::HandlePlayAsGuestClick() {
+    if (prefs::Preferences::Instance()->GetInt(GuestLoginActivatedKey, 0) == 1) {
+        HandleGuestConnectClick();
+        return;
+    }
+    SetActive(_guestPopup, true);
+}
+
+void AuthenticationScreen::HandleGuestConnectClick() {
+    GuestConnectAsync().Forget();
+}
+
+tasks::Task<void> AuthenticationScreen::GuestConnectAsync() {
+    const std::string name = TextOf(_guestUsername);
+    SetInteractableButtons(false);
+    if (!name.empty())
+        prefs::Preferences::Instance()->SetString(GuestUserNameKey, name);
+    for (const auto& button : {_guestSignUpAltButton, _guestLoginAltButton, _guestLoginButton})
+        SetInteractable(button, false);
+
+    std::shared_ptr<IAuthenticationService> service = _authenticationService;
+    std::optional<std::string> failure;
+    try {
+        auto login = service->LoginWithDeviceIdAsync(device::DeviceUniqueIdentifier(), name);
+        co_await login;
+    } catch (...) {
+        failure = CurrentFailureMessage();
+    }
+    if (!Alive())
+        co_return;
+    if (failure) {
+        HandleLoginFailure(*failure, true);
+        co_return;
+    }
+    if (!service->IsLoggedIn()) {
+        SetInteractableButtons(true);
+        SetInteractable(_guestSignUpAltButton, true);
+        SetActive(_bottomArea, true);
+        co_return;
+    }
+    prefs::Preferences::Instance()->SetInt(GuestLoginActivatedKey, 1);
+    CheckConsentAndEnterGame("HandleGuestConnectClick");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wallet and Carv
+
+void AuthenticationScreen::HandleKavrinClick() {
+    SetInteractableButtons(false);
+    if (!_kavrinWebView) {
+        log::Error("AuthenticationScreen: the wallet sign-in is not set up");
+        SetInteractableButtons(true);
+        return;
+    }
+    _kavrinWebView->StartAuthentication();
+}
+
+void AuthenticationScreen::HandleCarvLoginClick() {
+    SetInteractableButtons(false);
+    if (!_carvWebView) {
+        log::Error("AuthenticationScreen: the Carv sign-in is not set up");
+        SetInteractableButtons(true);
+        return;
+    }
+    _carvWebView->StartAuthentication();
+}
+
+void AuthenticationScreen::HandleKavrinLoginClick(const OAuthTokenResponse& token) {
+    log::Info("HandleKavrinLoginClick");
+    LoginWithKavrin(KavrinPrefix + token.ToJsonText()).Forget();
+}
+
+void AuthenticationScreen::HandleCarvLoginClick(const OAuthTokenResponse& token) {
+    log::Info("HandleCarvLoginClick");
+    LoginWithKavrin(CarvPrefix + token.ToJsonText()).Forget();
+}
+
+void AuthenticationScreen::HandleOAuthLoginError(std::int64_t errorCode,
+                                                 const std::string& errorMessage) {
+    log::Info("HandleOAuthLoginError" + errorMessage + " " + std::to_string(errorCode));
+    SetInteractableButtons(true);
+}
+
+void AuthenticationScreen::HandleKavrinLoadCredentialsEvent() {
+    log::Info("AuthenticationScreen KavrinLoadCredentialsEvent");
+    SetInteractableButtons(false);
+}
+
+void AuthenticationScreen::HandleCarvLoginLoadCredentialsEvent() {
+    log::Info("AuthenticationScreen CarvLoginLoadCredentialsEvent");
+    SetInteractableButtons(false);
+}
+
+void AuthenticationScreen::HandleKavrinErrorEvent() {
+    log::Info("AuthenticationScreen KavrinErrorEvent");
+    SetInteractableButtons(true);
+}
+
+void AuthenticationScreen::HandleKavrinLoginEvent(const KavrinLoginEvent& event) {
+    LoginWithKavrin(event.Credentials.Str()).Forget();
+}
+
+void AuthenticationScreen::HandleCarvLoginEvent(const CarvLoginEvent& event) {
+    SetInteractableButtons(false);
+    LoginWithCarvLogin(event.Credentials.Str()).Forget();
+}
+
+tasks::Task<void> AuthenticationScreen::LoginWithKavrin(std::string credentials) {
+    SetInteractableButtons(false);
+    std::shared_ptr<IAuthenticationService> service = _authenticationService;
+    if (!service)
+        co_return;
+    std::optional<std::string> failure;
+    try {
+        auto login = service->LoginWithKavrinAsync(std::move(credentials), "");
+        co_await login;
+    } catch (...) {
+        failure = CurrentFailureMessage();
+    }
+    if (!Alive())
+        co_return;
+    if (failure) {
+        HandleLoginFailure(*failure, false);
+        co_return;
+    }
+    if (!service->IsLoggedIn()) {
+        SetInteractableButtons(true);
+        co_return;
+    }
+    prefs::Preferences::Instance()->SetInt(KavrinLoginKey, 1);
+    CheckConsentAndEnterGame("LoginWithKavrin");
+}
+
+tasks::Task<void> AuthenticationScreen::LoginWithCarvLogin(std::string credentials) {
+    std::shared_ptr<IAuthenticationService> service = _authenticationService;
+    if (!service)
+        co_return;
+    std::optional<std::string> failure;
+    try {
+        auto login = service->LoginWithCarvLoginAsync(std::move(credentials), "");
+        co_await login;
+    } catch (...) {
+        failure = CurrentFailureMessage();
+    }
+    if (!Alive())
+        co_return;
+    if (failure) {
+        HandleLoginFailure(*failure, false);
+        co_return;
+    }
+    if (!service->IsLoggedIn()) {
+        SetInteractableButtons(true);
+        co_return;
+    }
+    prefs::Preferences::Instance()->SetInt(CarvLoginKey, 1);
+    CheckConsentAndEnterGame("LoginWithCarvLogin");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+void AuthenticationScreen::HandleLoginErrorEvent(const LoginErrorEvent& event) {
+    log::Info("file: AuthenticationScreen:130  HandleLoginErrorEvent: " + event.Message.Str());
+    ShowLoginFailureText(event.Message.Str());
+}
+
+void AuthenticationScreen::ShowLoginFailureText(const std::string& message) {
+    if (!_incorrectEmailOrPassword)
+        return;
+    SetActive(_incorrectEmailOrPassword, true);
+    _incorrectEmailOrPassword->SetText(message);
+}
+
+void AuthenticationScreen::HandleLoginFailure(const std::string& message, bool guest) {
+    log::Warning("AuthenticationScreen: the login did not complete: {}", message);
+    ShowLoginFailureText(message);
+    SetInteractableButtons(true);
+    if (guest) {
+        SetInteractable(_guestSignUpAltButton, true);
+        SetActive(_bottomArea, true);
+    }
+    if (_eventService)
+        _eventService->Invoke(SimplePopoverEvent{json::Text(message)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Consent and hand-over
+
+void AuthenticationScreen::CheckConsentAndEnterGame(std::string connectionForm) {
+    if (prefs::Preferences::Instance()->GetInt(ConsentGivenKey, 0) != 0) {
+        OpenPregameLoadingAsync(std::move(connectionForm)).Forget();
+        return;
+    }
+    SetActive(_guestPopup, false);
+    SetActive(_confirmAnalyticsPopup, true);
+    if (!_continueAnalyticsButton)
+        return;
+    if (_continueListener)
+        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
+    std::weak_ptr<AuthenticationScreen> weak =
+        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
+    _continueListener = _continueAnalyticsButton->onClick.AddListener([weak, connectionForm] {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleContinueAnalyticsClick(connectionForm);
+    });
+}
+
+void AuthenticationScreen::HandleContinueAnalyticsClick(const std::string& connectionForm) {
+    if (_continueListener && _continueAnalyticsButton)
+        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
+    _continueListener.reset();
+    const bool consent = _analyticsToggle && _analyticsToggle->isOn();
+    prefs::Preferences::Instance()->SetInt(ConsentGivenKey, consent ? 1 : 0);
+    if (consent && _eventService)
+        _eventService->Invoke(AfterCloudServicesEvent{});
+    SetActive(_confirmAnalyticsPopup, false);
+    OpenPregameLoadingAsync(connectionForm).Forget();
+}
+
+tasks::Task<void> AuthenticationScreen::OpenPregameLoadingAsync(std::string reason) {
+    auto ui = services::GetService<IUIService>();
+    if (!ui) {
+        SetInteractableButtons(true);
+        co_return;
+    }
+    std::shared_ptr<IUIScreen> opened;
+    std::optional<std::string> failure;
+    try {
+        auto spec = ScreenSpec{_pregameScreenData, false, false};
+        auto open = ui->OpenScreenAsync(spec, false, LoadingType::Default, false);
+        opened = co_await open;
+    } catch (...) {
+        failure = CurrentFailureMessage();
+    }
+    if (!Alive())
+        co_return;
+    if (failure || !opened) {
+        // Without the next screen this one stays, usable.
+        log::Error("AuthenticationScreen: the pregame screen could not be opened: {}",
+                   failure ? *failure : std::string("no such screen"));
+        SetInteractableButtons(true);
+        co_return;
+    }
+    SendScreenEndedToAnalytics(ReasonsToEnded::click_button, reason);
+    CloseSelf();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hidden server selector
+
+void AuthenticationScreen::HandleOpenServerSettingsClick() {
+    ++_clickCount;
+}
+
+void AuthenticationScreen::Update(float deltaTime) {
+    if (_clickCount <= 0)
+        return;
+    _tripleClickTime -= deltaTime;
+    if (_tripleClickTime < 0) {
+        _clickCount = 0;
+        _tripleClickTime = _tripleClickMaxTime;
+    }
+    if (_clickCount >= _clicksNeeded)
+        SetActive(_serverSettingsObject, true);
+}
+
+void AuthenticationScreen::InitializeDropDowns() {
+    if (!_serverSettingsDropDown || !_serverSettings)
+        return;
+    std::vector<ui::OptionData> options;
+    for (const json::EnumEntry& entry : json::EnumTable<ServerSettings::HostType>::Entries)
+        options.push_back({std::string(entry.name), nullptr});
+    _serverSettingsDropDown->SetOptions(std::move(options));
+    _serverSettingsDropDown->SetValueWithoutNotify(
+        static_cast<int>(_serverSettings->GetHostType()));
+}
+
+void AuthenticationScreen::HandleServerSettingsValueChanged(int index) {
+    // A switched-off selector changes nothing, whoever sets its value.
+    if (!_serverSettings || !_serverSettingsDropDown ||
+        !_serverSettingsDropDown->isActiveAndEnabled())
+        return;
+    _serverSettings->SetHostType(static_cast<ServerSettings::HostType>(index));
+    ShowServerAndVersion();
+    data::SettingsRegistry::Shared().Register(_serverSettings);
+    if (_eventService)
+        _eventService->Invoke(ServerSettingsChangedEvent{_serverSettings});
+}
+
+void AuthenticationScreen::ShowServerAndVersion() {
+    if (!_gameVersionText)
+        return;
+    std::string version = device::ApplicationVersion();
+    if (_serverSettings)
+        version += "-(" + std::string(_serverSettings->HostTypeName()) + ")";
+    _gameVersionText->SetText(text::Format(GAME_VERSION_FORMAT_TEXT, version));
+}
+
+}  // namespace gorvane
