@@ -8,6 +8,7 @@
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
@@ -21,6 +22,7 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
@@ -59,6 +61,8 @@ void BuildMainScene(engine::Scene&) {
     popovers->_confirmPopoverScreenData = LoadScreenData("ConfirmationPopover");
     popovers->_simplePopoverScreenData = LoadScreenData("SimplePopover");
     popovers->_cornerPopoverScreenData = LoadScreenData("CornerPopover");
+    popovers->_itemPopoverScreenData = LoadScreenData("ItemPopover");
+    popovers->_itemSelectPopoverScreenData = LoadScreenData("SelectItemPopover");
 
     auto analytics = engine::GameObject::Create("AnalyticsSystem")->AddComponent<AnalyticsSystem>();
     analytics->_analyticsData = LoadAnalyticsData("Default");
@@ -101,6 +105,8 @@ const std::vector<SceneEntry>& Scenes() {
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
+        {ItemPopoverScenes::ItemPopover, BuildItemPopover},
+        {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
     };
     return scenes;
 }
@@ -120,6 +126,8 @@ const std::vector<StartupStep>& StartupSteps() {
          GlobalDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
          UserDatabaseSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
+         NotificationSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},

@@ -1,5 +1,4 @@
-// The player data service: lifetime, caches, the shared error path, and the operations that
-// are still to be built.
+// The player data service: lifetime, caches and the shared error path.
 #include "Backend/Systems/UserDatabaseSystem.h"
 
 #include <utility>
@@ -106,10 +105,8 @@ void UserDatabaseSystem::Initialize() {
         _wallet = std::make_shared<WalletDbo>();
 
     FetchBattleTeamsAsync().Forget();
-    // The item-stack and reserved loot-pot loads are not built yet: said, not pretended.
-    log::Warning("UserDatabaseSystem: the item stacks are not loaded after login (not built yet)");
-    log::Warning(
-        "UserDatabaseSystem: the reserved loot pot is not loaded after login (not built yet)");
+    FetchItemStacksAsync().Forget();
+    FetchUserReservedPotAsync().Forget();
 }
 
 services::EventBus* UserDatabaseSystem::Bus() const {
@@ -189,10 +186,8 @@ const std::string& UserDatabaseSystem::PlayerUserId() const {
     return _account ? _account->User.Id : none;
 }
 
-// ---- loads still to be built ------------------------------------------------------------
-
-tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
-    return NotImplemented<json::Text>("GetUsersCountOnlineStatus");
-}
+// The item, wallet, account, leaderboard and progress operations are in
+// UserDatabaseItems.cpp, UserDatabaseWallet.cpp, UserDatabaseAccount.cpp,
+// UserDatabaseLeaderboards.cpp and UserDatabaseProgress.cpp.
 
 }  // namespace gorvane

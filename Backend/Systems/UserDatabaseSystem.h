@@ -140,6 +140,50 @@ public:
         SelectedMonstersInGamePayload payload) override;
     tasks::Task<GetNFTsResponse> GetUserMonsters() override;
 
+    // ---- IUserDatabaseService: items, wallet, account, leaderboards and progress, in
+    // declaration order (UserDatabaseItems.cpp, UserDatabaseWallet.cpp, UserDatabaseAccount.cpp,
+    // UserDatabaseLeaderboards.cpp, UserDatabaseProgress.cpp) ----
+    tasks::Task<EquipItemResponse> EquipItemAsync(EquipItemPayload payload) override;
+    tasks::Task<EquipItemResponse> UnequipItemAsync(EquipItemPayload payload) override;
+    tasks::Task<UseItemResponse> UseItemAsync(UseItemPayload payload) override;
+    tasks::Task<UpdateMonsterResponse> ResetDnaAsync(UseItemPayload payload) override;
+    tasks::Task<UpdateMonsterResponse> RechargeEnergyAsync(UseItemPayload payload) override;
+    tasks::Task<void> UserIntroDialogueProgression(
+        std::shared_ptr<SceneIntroDialogueProgressDbo> progress) override;
+    tasks::Task<BuyItemResponse> BuyItemAsync(BuyItemPayload payload) override;
+    tasks::Task<std::shared_ptr<WalletDbo>> FetchWalletAsync() override;
+    tasks::Task<BuyBundleResponse> BuyBundleAsync(BuyBundlePayload payload) override;
+    std::shared_ptr<WalletDbo> FetchWallet() override;
+    LootPotType FetchUserReservedPot() override;
+    tasks::Task<void> SetLootPotTypeRpc(LootPotType lootPot) override;
+    ReadOnlyMap<std::string, ItemStackDbo> ReturnItemStacks() override;
+    tasks::Task<OpenItemResponse> OpenItemAsync(UseItemPayload payload) override;
+    tasks::Task<OpenItemResponse> CraftItemAsync(UseItemPayload payload) override;
+    tasks::Task<ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
+    FetchIntroDialoguesProgress() override;
+    tasks::Task<ReadOnlyMap<std::string, ItemStackDbo>> FetchItemStacks() override;
+    tasks::Task<std::shared_ptr<ItemSlotMap>> FetchEquippedItemsAsync() override;
+    std::shared_ptr<ItemSlotMap> FetchEquippedItems() override;
+    tasks::Task<std::vector<LeaderboardObject>> LeaderboardCall(std::string leaderboardId) override;
+    tasks::Task<LeaderboardObject> LeaderboardSelfCall(std::string leaderboardId) override;
+    tasks::Task<std::vector<LeaderboardObject>> TournamentCall(std::string tournamentId) override;
+    tasks::Task<LeaderboardObject> TournamentSelfCall(std::string tournamentId) override;
+    tasks::Task<UserResponse> ChangeUserDisplayName(std::string displayName) override;
+    ReadOnlyList<std::string> GetRecords() override;
+    ReadOnlyList<std::string> GetMatchHistory() override;
+    std::string GetReferral() override;
+    tasks::Task<UserResponse> RequestAccountDeletion() override;
+    tasks::Task<UserResponse> ReadEmail(MailPayload payload) override;
+    tasks::Task<void> FetchMatchHistory() override;
+    tasks::Task<void> FetchUserRecords() override;
+    tasks::Task<void> RemoveNotification(gameserver::Notification notification) override;
+    tasks::Task<MissionValue> FetchMissions() override;
+    tasks::Task<void> UpdateAccountAsync() override;
+    tasks::Task<RedeemCouponResponse> RedeemCodeCouponAsync(CouponPayload payload) override;
+    tasks::Task<std::shared_ptr<ChangeLogResponse>> ChangeLogAsync(
+        ChangeLogPayload payload) override;
+    tasks::Task<std::shared_ptr<ChangeLogDbo>> FetchChangeLog(std::string version) override;
+
     // ---- outside the interface ----
     // "getUsersCountOnlineStatusRpc" without payload; the answer as a text (null on failure).
     tasks::Task<json::Text> GetUsersCountOnlineStatus();
@@ -201,6 +245,10 @@ private:
     tasks::Task<std::optional<std::vector<BattleTeamDbo>>> FetchCurrentBattleTeamsAsync();
     tasks::Task<void> FetchFavoritesMonstersAsync();
     tasks::Task<void> FetchMonsterLevelRewardsAsync();
+    // The item-stack refresh (raises ItemStacksChangedEvent) and the reserved-pot refresh
+    // (raises UpdateUserReservedPotEvent).
+    tasks::Task<void> FetchItemStacksAsync();
+    tasks::Task<void> FetchUserReservedPotAsync();
     tasks::Task<void> ReloadRosterAfterRandomize();
     void RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters);
     std::vector<gameserver::StorageObjectId> MonsterObjectIds(

@@ -4,6 +4,7 @@
 // service; nothing is stored on the device.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane {
+
+// A monster as the screens see it (the monster object in a scene once monsters are spawned).
+class IMonster {
+public:
+    virtual ~IMonster() = default;
+    // The NFT id of the monster's record.
+    virtual std::string nftId() const = 0;
+};
 
 class IMonsterPersistence {
 public:
@@ -42,6 +51,9 @@ public:
     virtual MonsterDbo GetCurrentIndexMonsterDbo() const = 0;
     // The live roster.
     virtual const MonsterMap& MonsterDboDictionary() const = 0;
+    // The current monster (the selected one, the first of the roster when the selection lies
+    // outside it); none without a roster.
+    virtual std::shared_ptr<IMonster> GetCurrentIndexImonster() = 0;
 };
 
 }  // namespace gorvane

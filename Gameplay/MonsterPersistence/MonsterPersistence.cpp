@@ -81,6 +81,24 @@ MonsterDbo MonsterPersistence::GetCurrentIndexMonsterDbo() const {
     return (_monsterDboDictionary.begin() + static_cast<std::ptrdiff_t>(index))->second;
 }
 
+namespace {
+// Until monsters are spawned into scenes, the current monster is its record.
+class RecordMonster : public IMonster {
+public:
+    explicit RecordMonster(std::string nftId) : _nftId(std::move(nftId)) {}
+    std::string nftId() const override { return _nftId; }
+
+private:
+    std::string _nftId;
+};
+}  // namespace
+
+std::shared_ptr<IMonster> MonsterPersistence::GetCurrentIndexImonster() {
+    if (_monsterDboDictionary.empty())
+        return nullptr;
+    return std::make_shared<RecordMonster>(GetCurrentIndexMonsterDbo().NftId.Str());
+}
+
 tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool) {
     _monsterDboDictionary.clear();
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;

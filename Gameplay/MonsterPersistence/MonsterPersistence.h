@@ -36,6 +36,7 @@ public:
     tasks::Task<void> HandleUpdateMonsters(std::vector<MonsterDbo> monList) override;
     const BattleTeam& MonsterBattleTeam() const override { return _monsterBattleTeam; }
     MonsterDbo GetCurrentIndexMonsterDbo() const override;
+    std::shared_ptr<IMonster> GetCurrentIndexImonster() override;
     const MonsterMap& MonsterDboDictionary() const override { return _monsterDboDictionary; }
 
     int MonsterIndex() const { return _monsterIndex; }

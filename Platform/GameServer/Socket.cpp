@@ -169,8 +169,17 @@ struct SocketCore {
 
     void OnNotice(const std::string& op, const Json& body) {
         if (op == rt::kNotifications) {
-            for (const auto& item : body.value("Notifications", Json::array()))
-                notification.Invoke(item.get<Notification>());
+            // One malformed notification does not drop the others of its batch.
+            for (const auto& item : body.value("Notifications", Json::array())) {
+                Notification decoded;
+                try {
+                    decoded = item.get<Notification>();
+                } catch (const Json::exception& e) {
+                    error.Invoke(SocketError{std::string("Malformed notification: ") + e.what()});
+                    continue;
+                }
+                notification.Invoke(decoded);
+            }
         } else if (op == rt::kMatchData) {
             matchState.Invoke(body.get<MatchState>());
         } else if (op == rt::kMatchPresence) {

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "Backend/Systems/Embedded/AccountRpcs.h"
 #include "Backend/Systems/Embedded/AuthenticationRpcs.h"
+#include "Backend/Systems/Embedded/InventoryRpcs.h"
 #include "Backend/Systems/Embedded/PlayerDataHandlers.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -22,6 +24,8 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
                                                                   "ServerWorld" / "Default.json");
         AuthenticationRpcs::Install(*created);
         PlayerDataHandlers::Install(*created);
+        InventoryRpcs::Install(*created);
+        AccountRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

@@ -164,6 +164,13 @@ void EmbeddedServer::SetMetadata(const std::string& userId, const std::string& m
     account.updateMs = _state->NowMs();
 }
 
+void EmbeddedServer::SetDisplayName(const std::string& userId, const std::string& displayName) {
+    Lock lock(_state->mutex);
+    auto& account = _state->accounts.at(userId);
+    account.displayName = displayName;
+    account.updateMs = _state->NowMs();
+}
+
 std::string EmbeddedServer::WriteStorage(const std::string& ownerId,
                                          const WriteStorageObject& object) {
     Lock lock(_state->mutex);

@@ -211,6 +211,7 @@ public:
     std::optional<std::string> FindUserIdByUsername(const std::string& username) const;
     void SetWallet(const std::string& userId, const std::string& walletJson);
     void SetMetadata(const std::string& userId, const std::string& metadataJson);
+    void SetDisplayName(const std::string& userId, const std::string& displayName);
 
     // Writes an object of `ownerId` (kSystemUserId for catalogue objects) and gives its version.
     std::string WriteStorage(const std::string& ownerId, const WriteStorageObject& object);

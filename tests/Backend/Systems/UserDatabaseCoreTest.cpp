@@ -41,6 +41,8 @@ TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBefor
     auto service = locator().Get<IUserDatabaseService>();
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(transport->Count(ops::kStorageList, "BattleTeams"), 1u);
+    EXPECT_EQ(transport->Count(ops::kStorageList, "ItemStacks"), 1u);
+    EXPECT_EQ(transport->Count(ops::kStorageList, "reserveLootPot"), 1u);
     EXPECT_TRUE(bus().IsLocked<MonstersChangedEvent>());
     EXPECT_TRUE(bus().IsLocked<ItemStacksChangedEvent>());
     EXPECT_TRUE(bus().IsLocked<BattleTeamsChangedEvent>());
@@ -52,9 +54,6 @@ TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBefor
     ASSERT_EQ(service->FetchBattleTeams()->size(), 1u);
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamName, "Reds");
     EXPECT_EQ(service->FetchBattleTeams()->at(0).TeamBattleMode, BattleMode::x2);
-    // The loads that belong to the items and the loot pot are not built yet and say so.
-    EXPECT_TRUE(logs.Contains(log::Level::Warning, "item stacks are not loaded"));
-    EXPECT_TRUE(logs.Contains(log::Level::Warning, "reserved loot pot is not loaded"));
     EXPECT_TRUE(unobserved.empty());
 }
 
@@ -278,15 +277,14 @@ TEST_F(UserDatabaseCoreTest, PayloadsAreRecordJsonTextsAsJsonStringsAndNoneAsThe
     EXPECT_EQ(payloadOf("setBattleMonstersRpc"), R"({"monstersId":["7","3"],"battleMode":2})");
 }
 
-TEST_F(UserDatabaseCoreTest, OperationsOfLaterWorkFailClearly) {
-    auto service = StartService("device-1");
-    EXPECT_NE(FailureOf(service->BuyItemAsync({})).find("BuyItemAsync is not implemented yet"),
+TEST_F(UserDatabaseCoreTest, AnOperationATestDoubleLeavesOutFailsClearly) {
+    struct Bare : IUserDatabaseService {};
+    Bare bare;
+    EXPECT_NE(FailureOf(bare.BuyItemAsync({})).find("BuyItemAsync is not implemented yet"),
               std::string::npos);
-    EXPECT_NE(FailureOf(service->LeaderboardCall("x")).find("not implemented yet"),
-              std::string::npos);
-    EXPECT_THROW(service->FetchWallet(), NotImplementedYetException);
-    EXPECT_THROW(service->GetRecords(), NotImplementedYetException);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_NE(FailureOf(bare.LeaderboardCall("x")).find("not implemented yet"), std::string::npos);
+    EXPECT_THROW(bare.FetchWallet(), NotImplementedYetException);
+    EXPECT_THROW(bare.GetRecords(), NotImplementedYetException);
 }
 
 // ---- shared error path -----------------------------------------------------------------

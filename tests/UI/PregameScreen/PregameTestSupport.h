@@ -91,6 +91,7 @@ public:
     const BattleTeam& MonsterBattleTeam() const override { return _team; }
     MonsterDbo GetCurrentIndexMonsterDbo() const override { return {}; }
     const MonsterMap& MonsterDboDictionary() const override { return _map; }
+    std::shared_ptr<IMonster> GetCurrentIndexImonster() override { return nullptr; }
 
 private:
     ChangeValueHandler _change;

@@ -1,0 +1,172 @@
+#include "Backend/Systems/Embedded/AccountRpcs.h"
+
+#include <optional>
+#include <string>
+
+#include "Backend/Systems/Embedded/PlayerStore.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Records.h"
+
+namespace gorvane {
+
+namespace {
+
+using namespace playerstore;
+
+// The notification type of a reward notification.
+constexpr int kItemRewardNotification = 101;
+
+std::optional<StoredObject> FindMail(EmbeddedServer& server, const std::string& userId,
+                                     const std::string& mailId) {
+    for (const auto& object : server.ListStorage(AccountRpcs::MailCollection, userId)) {
+        if (object.Key != mailId)
+            continue;
+        Json value = Json::parse(object.Value, nullptr, false);
+        if (value.is_object())
+            return StoredObject{object.Key, std::move(value)};
+    }
+    return std::nullopt;
+}
+
+Json UserAnswer(bool success, const std::string& response) {
+    return Json{{"success", success}, {"response", response}};
+}
+
+void NotifyReward(EmbeddedServer& server, const std::string& userId, const std::string& subject,
+                  int code, Json content) {
+    content["type"] = kItemRewardNotification;
+    content["Code"] = code;
+    content["persistent"] = true;
+    server.SendNotification(userId, subject, content.dump(), code, std::string(), true);
+}
+
+std::optional<std::string> RetrieveMail(EmbeddedServer& server, const RpcContext& context,
+                                        const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    const auto mailId = TextMember(body, "id");
+    const auto accept = body.find("accept");
+    if (!mailId || accept == body.end() || !accept->is_boolean())
+        return Answer(UserAnswer(false, "A mail and an answer are needed."));
+    auto mail = FindMail(server, context.UserId, *mailId);
+    if (!mail)
+        return Answer(UserAnswer(false, "Mail not found."));
+    if (mail->value.value("received", false))
+        return Answer(UserAnswer(false, "This mail was already received."));
+    if (!accept->get<bool>()) {
+        server.DeleteStorage(AccountRpcs::MailCollection, mail->key, context.UserId);
+        return Answer(UserAnswer(true, "Mail declined."));
+    }
+    const Json rewards = mail->value.value("rewards", Json());
+    if (!GrantRewards(server, context.UserId, rewards))
+        return Answer(UserAnswer(false, "This mail's rewards cannot be granted."));
+    mail->value["received"] = true;
+    WriteServerOwned(server, context.UserId, AccountRpcs::MailCollection, mail->key, mail->value);
+    NotifyReward(server, context.UserId, "You received the rewards of a mail",
+                 AccountRpcs::GiftNotificationCode,
+                 Json{{"mailId", mail->key}, {"rewards", rewards}});
+    return Answer(UserAnswer(true, "Mail rewards received."));
+}
+
+std::optional<std::string> RedeemCoupon(EmbeddedServer& server, const RpcContext& context,
+                                        const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    const auto refused = Answer(Json{{"success", false}});
+    const auto code = TextMember(body, "couponId");
+    if (!code || code->empty() || code->size() > AccountRpcs::MaxCouponLength)
+        return refused;
+    // The code is compared with each coupon as data.
+    std::optional<StoredObject> coupon;
+    for (const auto& object :
+         server.ListStorage(AccountRpcs::CouponsCollection, gameserver::kSystemUserId)) {
+        Json value = Json::parse(object.Value, nullptr, false);
+        if (value.is_object() && TextMember(value, "code") == *code) {
+            coupon = StoredObject{object.Key, std::move(value)};
+            break;
+        }
+    }
+    if (!coupon)
+        return refused;
+    if (server.ReadStorage(AccountRpcs::RedemptionsCollection, coupon->key, context.UserId))
+        return refused;
+    if (!GrantRewards(server, context.UserId, coupon->value.value("rewards", Json())))
+        return refused;
+    WriteServerOwned(server, context.UserId, AccountRpcs::RedemptionsCollection, coupon->key,
+                     Json{{"redeemedAt", server.NowMilliseconds()}});
+    NotifyReward(server, context.UserId, "Coupon redeemed", AccountRpcs::InfoNotificationCode,
+                 Json{{"rewards", coupon->value.value("rewards", Json::array())}});
+    return Answer(Json{{"success", true}});
+}
+
+// A display name: 1 to MaxDisplayNameLength bytes after trimming blanks, no control characters.
+std::optional<std::string> ValidDisplayName(const std::string& name) {
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    const auto last = name.find_last_not_of(' ');
+    std::string trimmed = name.substr(first, last - first + 1);
+    if (trimmed.size() > AccountRpcs::MaxDisplayNameLength)
+        return std::nullopt;
+    for (unsigned char c : trimmed)
+        if (c < 0x20 || c == 0x7f)
+            return std::nullopt;
+    return trimmed;
+}
+
+std::optional<std::string> ChangeDisplayName(EmbeddedServer& server, const RpcContext& context,
+                                             const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    const auto requested = TextMember(body, "displayName");
+    const auto name = requested ? ValidDisplayName(*requested) : std::nullopt;
+    if (!name)
+        return Answer(UserAnswer(false, "This name cannot be used."));
+    if (OwnedQuantity(server, context.UserId, AccountRpcs::NameTagItem) == 0)
+        return Answer(UserAnswer(false, "You need a name tag to change your name."));
+    AddItems(server, context.UserId, AccountRpcs::NameTagItem, -1);
+    server.SetDisplayName(context.UserId, *name);
+    return Answer(UserAnswer(true, *name));
+}
+
+std::optional<std::string> RequestDeletion(EmbeddedServer& server, const RpcContext& context,
+                                           const std::string&) {
+    RequireSession(context);
+    auto account = server.FindAccount(context.UserId);
+    if (!account)
+        return Answer(UserAnswer(false, "User not found."));
+    Json metadata = Json::parse(account->User.Metadata, nullptr, false);
+    if (!metadata.is_object())
+        metadata = Json::object();
+    metadata["deletionRequested"] = true;
+    server.SetMetadata(context.UserId, metadata.dump());
+    return Answer(UserAnswer(true, "Your account will be deleted."));
+}
+
+std::optional<std::string> ChangeLogSeen(EmbeddedServer&, const RpcContext& context,
+                                         const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    return Answer(Json{{"success", TextMember(body, "version").has_value()}});
+}
+
+using RawHandler = std::optional<std::string> (*)(EmbeddedServer&, const RpcContext&,
+                                                  const std::string&);
+
+void Register(EmbeddedServer& server, const char* id, RawHandler handler) {
+    server.RegisterRpc(id, [handler](const RpcContext& context, const std::string& payload) {
+        return handler(*context.Server, context, payload);
+    });
+}
+
+}  // namespace
+
+void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
+    Register(server, "retrieveMailRpc", RetrieveMail);
+    Register(server, "redeemCouponRpc", RedeemCoupon);
+    Register(server, "changeUserDisplayNameRpc", ChangeDisplayName);
+    Register(server, "requestAccountDeletionRpc", RequestDeletion);
+    Register(server, "changeLogRpc", ChangeLogSeen);
+}
+
+}  // namespace gorvane

@@ -1,0 +1,424 @@
+#include "Backend/Systems/Embedded/InventoryRpcs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Backend/Systems/Embedded/PlayerStore.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Records.h"
+
+namespace gorvane {
+
+namespace {
+
+using namespace playerstore;
+
+constexpr int kSlotCount = 3;
+constexpr int kCrateItemType = 2;
+constexpr int kUseInMatch = 0;
+constexpr int kUseAll = 2;
+constexpr const char* kRedistributePointsEffect = "RedistributePoints";
+constexpr const char* kRechargeEnergyEffect = "RechargeEnergy";
+constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
+
+using Handler =
+    std::function<Json(EmbeddedServer& server, const RpcContext& context, const Json& body)>;
+
+// Registers `handler` behind the session and payload checks.
+void Register(EmbeddedServer& server, const char* id, Handler handler) {
+    server.RegisterRpc(
+        id,
+        [handler = std::move(handler)](const RpcContext& context,
+                                       const std::string& payload) -> std::optional<std::string> {
+            RequireSession(context);
+            const Json body = ReadPayload(payload);
+            return Answer(handler(*context.Server, context, body));
+        });
+}
+
+std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<std::int64_t>();
+}
+
+std::optional<double> NumberMember(const Json& object, const char* name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
+}
+
+// ---- battle item slots ----
+
+Json DefaultEquipment() {
+    Json items = Json::object();
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        items[std::to_string(slot)] =
+            Json{{"slotId", slot}, {"levelRestriction", 0}, {"itemId", ""}, {"remainingUses", 0}};
+    return Json{{"items", items}};
+}
+
+Json Equipment(EmbeddedServer& server, const std::string& userId) {
+    if (auto stored = server.ReadStorage(InventoryRpcs::EquippedItemsCollection,
+                                         InventoryRpcs::EquippedItemsKey, userId)) {
+        Json value = Json::parse(stored->Value, nullptr, false);
+        if (value.is_object() && value.contains("items") && value["items"].is_object())
+            return value;
+    }
+    return DefaultEquipment();
+}
+
+bool UsableInBattle(const Json& item) {
+    const std::int64_t use = IntegerMember(item, "useType").value_or(kUseInMatch);
+    return use == kUseInMatch || use == kUseAll;
+}
+
+Json EquipRefusal() {
+    return Json{{"success", false}, {"itemsEquipped", nullptr}};
+}
+
+Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    const auto slot = IntegerMember(body, "slotId");
+    if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
+        return EquipRefusal();
+    const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
+    if (!item || !UsableInBattle(item->value))
+        return EquipRefusal();
+    const std::uint32_t owned = OwnedQuantity(server, context.UserId, *itemId);
+    if (owned == 0)
+        return EquipRefusal();
+    Json equipment = Equipment(server, context.UserId);
+    Json& entry = equipment["items"][std::to_string(*slot)];
+    if (!entry.is_object())
+        entry = Json{{"slotId", *slot}, {"levelRestriction", 0}};
+    entry["slotId"] = *slot;
+    entry["itemId"] = *itemId;
+    entry["remainingUses"] = owned;
+    WriteServerOwned(server, context.UserId, InventoryRpcs::EquippedItemsCollection,
+                     InventoryRpcs::EquippedItemsKey, equipment);
+    return Json{{"success", true}, {"itemsEquipped", equipment}};
+}
+
+Json Unequip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    const auto slot = IntegerMember(body, "slotId");
+    if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
+        return EquipRefusal();
+    Json equipment = Equipment(server, context.UserId);
+    Json& entry = equipment["items"][std::to_string(*slot)];
+    if (!entry.is_object() || TextMember(entry, "itemId") != *itemId)
+        return EquipRefusal();
+    entry["itemId"] = "";
+    entry["remainingUses"] = 0;
+    WriteServerOwned(server, context.UserId, InventoryRpcs::EquippedItemsCollection,
+                     InventoryRpcs::EquippedItemsKey, equipment);
+    return Json{{"success", true}, {"itemsEquipped", equipment}};
+}
+
+// ---- using items ----
+
+Json Use(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    auto refuse = [](const char* message) {
+        return Json{{"success", false}, {"message", message}};
+    };
+    const auto itemId = TextMember(body, "itemId");
+    if (!itemId)
+        return refuse("No item was given.");
+    const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
+    if (!item)
+        return refuse("This item does not exist.");
+    if (OwnedQuantity(server, context.UserId, *itemId) == 0)
+        return refuse("You don't have this item.");
+    const std::string monsterId = TextMember(body, "monsterId").value_or(std::string());
+    if (!monsterId.empty() && !FindMonster(server, context.UserId, monsterId))
+        return refuse("Monster not found.");
+    AddItems(server, context.UserId, *itemId, -1);
+    return Json{{"success", true},
+                {"message", TextMember(item->value, "name").value_or(*itemId) + " used."}};
+}
+
+Json OpenRefusal(const char* message) {
+    return Json{{"success", false}, {"errorMessage", message}, {"newItems", nullptr}};
+}
+
+// The stacks of a content list ({"targetId", "quantity"}), each a catalogue item; none when an
+// entry is not.
+std::optional<std::vector<std::pair<std::string, std::int64_t>>> Contents(EmbeddedServer& server,
+                                                                          const Json& list) {
+    if (!list.is_array())
+        return std::nullopt;
+    std::vector<std::pair<std::string, std::int64_t>> contents;
+    for (const auto& entry : list) {
+        if (!entry.is_object())
+            return std::nullopt;
+        const auto target = TextMember(entry, "targetId");
+        const auto quantity = IntegerMember(entry, "quantity");
+        if (!target || !quantity || *quantity <= 0 || *quantity > 1000 ||
+            !CatalogueEntry(server, ItemsCollection, "id", *target))
+            return std::nullopt;
+        contents.emplace_back(*target, *quantity);
+    }
+    return contents;
+}
+
+Json StacksJson(const std::vector<std::pair<std::string, std::int64_t>>& stacks) {
+    Json list = Json::array();
+    for (const auto& [target, quantity] : stacks)
+        list.push_back(Json{{"targetId", target}, {"quantity", quantity}});
+    return list;
+}
+
+std::int64_t RarityOf(EmbeddedServer& server, const std::string& itemId) {
+    const auto shop = CatalogueEntry(server, ShopItemsCollection, "itemId", itemId);
+    return shop ? IntegerMember(shop->value, "rarity").value_or(0) : 0;
+}
+
+Json Open(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    if (!itemId)
+        return OpenRefusal("No item was given.");
+    const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
+    if (!item || IntegerMember(item->value, "type") != kCrateItemType)
+        return OpenRefusal("This item cannot be opened.");
+    if (OwnedQuantity(server, context.UserId, *itemId) == 0)
+        return OpenRefusal("You don't have this item.");
+    const auto bundleId = TextMember(item->value, "bundle");
+    const auto bundle =
+        bundleId ? CatalogueEntry(server, BundlesCollection, "id", *bundleId) : std::nullopt;
+    const auto contents =
+        bundle ? Contents(server, bundle->value.value("items", Json())) : std::nullopt;
+    if (!contents)
+        return OpenRefusal("This crate is empty.");
+    AddItems(server, context.UserId, *itemId, -1);
+    for (const auto& [target, quantity] : *contents)
+        AddItems(server, context.UserId, target, quantity);
+    return Json{{"success", true},
+                {"errorMessage", ""},
+                {"newItems", StacksJson(*contents)},
+                {"itemId", *itemId},
+                {"rarity", RarityOf(server, *itemId)}};
+}
+
+Json Craft(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    if (!itemId)
+        return OpenRefusal("No item was given.");
+    const auto recipe = CatalogueEntry(server, InventoryRpcs::RecipesCollection, "itemId", *itemId);
+    const auto ingredients =
+        recipe ? Contents(server, recipe->value.value("ingredients", Json())) : std::nullopt;
+    if (!ingredients || !CatalogueEntry(server, ItemsCollection, "id", *itemId))
+        return OpenRefusal("This item cannot be crafted.");
+    for (const auto& [target, quantity] : *ingredients)
+        if (OwnedQuantity(server, context.UserId, target) < quantity)
+            return OpenRefusal("Not enough ingredients.");
+    for (const auto& [target, quantity] : *ingredients)
+        AddItems(server, context.UserId, target, -quantity);
+    AddItems(server, context.UserId, *itemId, 1);
+    return Json{{"success", true},
+                {"errorMessage", ""},
+                {"newItems", StacksJson({{*itemId, 1}})},
+                {"itemId", *itemId},
+                {"rarity", RarityOf(server, *itemId)}};
+}
+
+// ---- items spent on a monster ----
+
+// A refusal of an item spent on a monster. The answer's monster is a record that cannot be
+// null, so a refusal leaves it out.
+Json MonsterRefusal(const char* message) {
+    return Json{{"success", false}, {"errorMessage", message}};
+}
+
+// Checks the item (its effect) and the monster; on success spends the item after `change`
+// has changed the monster, and answers with the changed monster.
+Json SpendOnMonster(EmbeddedServer& server, const RpcContext& context, const Json& body,
+                    const char* effect,
+                    const std::function<const char*(Json& monster, const Json& item)>& change) {
+    const auto itemId = TextMember(body, "itemId");
+    const auto monsterId = TextMember(body, "monsterId");
+    if (!itemId || !monsterId)
+        return MonsterRefusal("An item and a monster are needed.");
+    const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
+    if (!item || TextMember(item->value, "effect") != effect)
+        return MonsterRefusal("This item cannot be used this way.");
+    if (OwnedQuantity(server, context.UserId, *itemId) == 0)
+        return MonsterRefusal("You don't have this item.");
+    auto monster = FindMonster(server, context.UserId, *monsterId);
+    if (!monster)
+        return MonsterRefusal("Monster not found.");
+    if (const char* refusal = change(monster->value, item->value))
+        return MonsterRefusal(refusal);
+    AddItems(server, context.UserId, *itemId, -1);
+    WriteMonster(server, context.UserId, *monster);
+    return Json{{"success", true}, {"monster", monster->value}, {"errorMessage", ""}};
+}
+
+const char* ResetAttributes(Json& monster, const Json&) {
+    auto attributes = monster.find("attributes");
+    if (attributes == monster.end() || !attributes->is_array())
+        return "This monster has no DNA points to reset.";
+    for (auto& attribute : *attributes) {
+        if (!attribute.is_object())
+            continue;
+        const double initial = NumberMember(attribute, "initialValue").value_or(0);
+        attribute["baseValue"] = initial;
+        attribute["currentValue"] = initial;
+    }
+    return nullptr;
+}
+
+const char* RechargeEnergy(Json& monster, const Json& item) {
+    double magnitude = 0;
+    if (auto modifier = item.find("modifier"); modifier != item.end() && modifier->is_object())
+        magnitude = NumberMember(*modifier, "magnitude").value_or(0);
+    if (magnitude <= 0)
+        return "This item restores no energy.";
+    Json& energy = monster["currentEnergyPoints"];
+    if (!energy.is_object())
+        energy = Json{{"percentage", 0.0}, {"startTime", 0.0}};
+    const double now = NumberMember(energy, "percentage").value_or(0);
+    if (now >= 1.0)
+        return "The monster's energy is already full.";
+    energy["percentage"] = std::min(1.0, now + magnitude / 100.0);
+    return nullptr;
+}
+
+// ---- store ----
+
+struct Price {
+    std::string walletMember;
+    std::int64_t amount = 0;
+};
+
+// The price of `quantity` of a store entry: the entry's price less its discount (a fraction),
+// each, in GVT when its coin flag is set and in credits otherwise.
+std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
+    auto options = shopEntry.find("priceOptions");
+    if (options == shopEntry.end() || !options->is_object())
+        return std::nullopt;
+    const auto price = IntegerMember(*options, "price");
+    if (!price || *price < 0 || *price > 1'000'000'000)
+        return std::nullopt;
+    const double discount = std::clamp(NumberMember(*options, "discount").value_or(0), 0.0, 1.0);
+    auto coin = options->find("coinType");
+    const bool gvt = coin != options->end() && coin->is_boolean() && coin->get<bool>();
+    const auto each =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(*price) * (1.0 - discount)));
+    return Price{gvt ? "gvt" : "credits", each * quantity};
+}
+
+Json BuyRefusal(const std::string& message) {
+    return Json{{"success", false}, {"errorMessage", message}};
+}
+
+// Takes the price and grants `contents`, updating a limited offer's stock.
+Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEntry,
+         const std::vector<std::pair<std::string, std::int64_t>>& contents, std::int64_t quantity) {
+    const auto price = PriceOf(shopEntry.value, quantity);
+    if (!price)
+        return BuyRefusal("This offer has no price.");
+    Json& options = shopEntry.value["priceOptions"];
+    const bool limited = options.value("hasLimit", false);
+    const std::int64_t left = IntegerMember(options, "quantityLeft").value_or(0);
+    if (limited && left < quantity)
+        return BuyRefusal("Sold out.");
+    Json wallet = Wallet(server, context.UserId);
+    if (Balance(wallet, price->walletMember) < price->amount)
+        return BuyRefusal("Not enough " + price->walletMember + ".");
+    wallet[price->walletMember] = Balance(wallet, price->walletMember) - price->amount;
+    SetWallet(server, context.UserId, wallet);
+    for (const auto& [target, count] : contents)
+        AddItems(server, context.UserId, target, count);
+    if (limited) {
+        options["quantityLeft"] = left - quantity;
+        WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);
+    }
+    return Json{{"success", true}, {"errorMessage", ""}};
+}
+
+Json BuyItem(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    const auto quantity = IntegerMember(body, "quantity");
+    if (!itemId)
+        return BuyRefusal("No item was given.");
+    if (!quantity || *quantity < 1 || *quantity > InventoryRpcs::MaxPurchaseQuantity)
+        return BuyRefusal("Invalid quantity.");
+    auto shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *itemId);
+    if (!shopEntry || !CatalogueEntry(server, ItemsCollection, "id", *itemId))
+        return BuyRefusal("This item is not sold.");
+    return Buy(server, context, std::move(*shopEntry), {{*itemId, *quantity}}, *quantity);
+}
+
+// A bundle is sold under its own id or under the id of a bundle item that names it.
+Json BuyBundle(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto id = TextMember(body, "id");
+    if (!id)
+        return BuyRefusal("No bundle was given.");
+    auto bundle = CatalogueEntry(server, BundlesCollection, "id", *id);
+    auto shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *id);
+    if (!bundle) {
+        const auto item = CatalogueEntry(server, ItemsCollection, "id", *id);
+        const auto named = item ? TextMember(item->value, "bundle") : std::nullopt;
+        if (named && !named->empty())
+            bundle = CatalogueEntry(server, BundlesCollection, "id", *named);
+    } else if (!shopEntry) {
+        for (const auto& object : server.ListStorage(ItemsCollection, gameserver::kSystemUserId)) {
+            const Json item = Json::parse(object.Value, nullptr, false);
+            const auto itemId = item.is_object() ? TextMember(item, "id") : std::nullopt;
+            if (itemId && TextMember(item, "bundle") == *id) {
+                shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *itemId);
+                if (shopEntry)
+                    break;
+            }
+        }
+    }
+    if (!bundle || !shopEntry)
+        return BuyRefusal("This bundle is not sold.");
+    const auto contents = Contents(server, bundle->value.value("items", Json()));
+    if (!contents)
+        return BuyRefusal("This bundle is empty.");
+    return Buy(server, context, std::move(*shopEntry), *contents, 1);
+}
+
+// ---- loot pot ----
+
+Json ReserveLootPot(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto pot = IntegerMember(body, "lootPot");
+    if (!pot || std::find(std::begin(kLootPots), std::end(kLootPots), *pot) == std::end(kLootPots))
+        return BuyRefusal("Invalid loot pot.");
+    if (Balance(Wallet(server, context.UserId), "gvt") < *pot)
+        return BuyRefusal("Not enough GVT.");
+    WriteServerOwned(server, context.UserId, InventoryRpcs::ReserveLootPotCollection,
+                     InventoryRpcs::ReserveLootPotKey, Json{{"value", *pot}});
+    return Json{{"success", true}, {"errorMessage", ""}};
+}
+
+}  // namespace
+
+void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
+    Register(server, "equipBattleItemRpc", Equip);
+    Register(server, "unequipBattleItemRpc", Unequip);
+    Register(server, "useItemRpc", Use);
+    Register(server, "openItemRpc", Open);
+    Register(server, "craftItemRpc", Craft);
+    Register(server, "redistributePointsEffectRpc",
+             [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
+                 return SpendOnMonster(s, c, b, kRedistributePointsEffect, ResetAttributes);
+             });
+    Register(server, "rechargeEnergyRpc",
+             [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
+                 return SpendOnMonster(s, c, b, kRechargeEnergyEffect, RechargeEnergy);
+             });
+    Register(server, "buyItemRpc", BuyItem);
+    Register(server, "buyBundleRpc", BuyBundle);
+    Register(server, "setLootPotReserverRpc", ReserveLootPot);
+}
+
+}  // namespace gorvane

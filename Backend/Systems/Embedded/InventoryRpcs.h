@@ -1,0 +1,48 @@
+#pragma once
+// The server side of the player's items, store purchases and loot pot on the embedded game
+// server. Each handler checks the caller's session and its payload, answers a refusal as
+// "success": false (with a message where the answer has one) and changes the player's data
+// only when it succeeds:
+//
+//   "equipBattleItemRpc"   {itemId, slotId}   puts an owned item into battle slot 0-2:
+//                                             {success, itemsEquipped}
+//   "unequipBattleItemRpc" {itemId, slotId}   empties the slot holding that item
+//   "useItemRpc"           {monsterId, itemId} spends one item: {success, message}
+//   "openItemRpc"          {monsterId, itemId} opens a crate (an item of type 2 naming a bundle):
+//                                             {success, errorMessage, newItems, itemId, rarity}
+//   "craftItemRpc"         {monsterId, itemId} makes one item from its recipe's ingredients
+//   "redistributePointsEffectRpc"             spends an item of effect "RedistributePoints" on a
+//                                             monster: its attributes go back to their initial
+//                                             values: {success, monster, errorMessage}
+//   "rechargeEnergyRpc"                       spends an item of effect "RechargeEnergy": the
+//                                             monster's energy rises by the item's magnitude (%)
+//   "buyItemRpc"           {itemId, quantity} buys from the store ("ItemsShop" price options:
+//                                             the price less the discount fraction, each, in
+//                                             GVT when "coinType" is true, else in credits)
+//   "buyBundleRpc"         {id}               buys a bundle ("Bundle", priced in "ItemsShop"
+//                                             under its id or the id of the item naming it)
+//   "setLootPotReserverRpc" {lootPot}         reserves 0, 1000, 25000 or 50000 GVT to play for
+//                                             ("reserveLootPot"): {success, errorMessage}
+//
+// The player's "ItemStacks", "EquippedItems" and "reserveLootPot" objects are readable by the
+// player and written only here. Recipes are objects of the system user in "CraftingRecipes"
+// that players cannot read: {"itemId", "ingredients": [{"targetId", "quantity"}]}.
+namespace gorvane::gameserver::embedded {
+class EmbeddedServer;
+}
+
+namespace gorvane {
+
+struct InventoryRpcs {
+    static constexpr const char* EquippedItemsCollection = "EquippedItems";
+    static constexpr const char* EquippedItemsKey = "battleItems";
+    static constexpr const char* ReserveLootPotCollection = "reserveLootPot";
+    static constexpr const char* ReserveLootPotKey = "reserved";
+    static constexpr const char* RecipesCollection = "CraftingRecipes";
+    // Most of one item bought at once.
+    static constexpr int MaxPurchaseQuantity = 99;
+
+    static void Install(gameserver::embedded::EmbeddedServer& server);
+};
+
+}  // namespace gorvane

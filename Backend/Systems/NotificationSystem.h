@@ -1,0 +1,88 @@
+#pragma once
+// The notification service (INotificationService): one instance per login, created by the
+// delivery of AfterLoginEvent and disposed on AfterLogoutEvent.
+//
+// Live notifications arrive on the socket's receive thread; the socket callback only posts the
+// work to the main thread, where the notification is appended to the received list, announced
+// with ReceivedNotificationEvent and logged, and an informational one (code 1) shows its
+// subject as a corner notice (CornerPopoverEvent). A notification whose content is not a JSON
+// object is logged and dropped, on the live path and in listings alike; the others go on.
+//
+// Accepting a notification in the inbox (NotificationAcceptedEvent) deletes it on the server.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Backend/Services/INotificationService.h"
+#include "Platform/GameServer/Client.h"
+#include "Platform/GameServer/Socket.h"
+#include "Platform/Services/EventBus.h"
+
+namespace gorvane {
+
+struct AfterLoginEvent;
+struct NotificationAcceptedEvent;
+
+class NotificationSystem : public INotificationService,
+                           public std::enable_shared_from_this<NotificationSystem> {
+public:
+    // Notifications asked for per page of a listing.
+    static constexpr int PageLimit = 100;
+    // The code of informational notifications (NotificationCode INFO).
+    static constexpr int InfoCode = 1;
+
+    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
+    static void Setup();
+    // Registers a new instance for the event's client, session, socket and account under
+    // INotificationService; an earlier instance there is replaced, not disposed.
+    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
+    // A new instance with its listeners and socket callback attached.
+    static std::shared_ptr<INotificationService> Provide(
+        std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
+        std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::Account> account);
+
+    NotificationSystem(std::shared_ptr<gameserver::IClient> client,
+                       std::shared_ptr<gameserver::ISession> session,
+                       std::shared_ptr<gameserver::ISocket> socket,
+                       std::shared_ptr<gameserver::Account> account);
+    ~NotificationSystem() override;
+    NotificationSystem(const NotificationSystem&) = delete;
+    NotificationSystem& operator=(const NotificationSystem&) = delete;
+
+    tasks::Task<NotificationList> FetchNotifications(bool sortOldFirst) override;
+    void DeleteNotification(std::string id, bool deleteFromServer) override;
+    // Detaches the socket callback, removes the listeners and leaves the locator (if it still
+    // holds this instance). The received list keeps its contents. Runs once.
+    void Dispose() override;
+    bool IsDisposed() const { return _disposed; }
+
+    // The notifications received live, in arrival order, less those deleted here.
+    NotificationList ApiNotifications() const { return _apiNotifications; }
+    void ClearNotifications() { _apiNotifications->clear(); }
+
+    // Whether a notification's content can be read (a JSON object).
+    static bool HasReadableContent(const gameserver::Notification& notification);
+
+private:
+    void Initialize();
+    services::EventBus* Bus() const;
+    // Receive thread: hands the notification to the main thread.
+    void OnSocketNotification(const gameserver::Notification& notification);
+    // Main thread.
+    void HandleReceivedNotification(const gameserver::Notification& notification);
+    void HandleNotificationAccepted(const NotificationAcceptedEvent& e);
+    tasks::Task<void> DeleteNotificationAsync(std::string id, bool deleteFromServer);
+
+    services::EventKey _eventKey;
+    services::EventBus* _eventService = nullptr;
+    std::shared_ptr<gameserver::IClient> _client;
+    std::shared_ptr<gameserver::ISession> _session;
+    std::shared_ptr<gameserver::ISocket> _socket;
+    std::shared_ptr<gameserver::Account> _account;
+    std::shared_ptr<std::vector<gameserver::Notification>> _apiNotifications;
+    std::vector<services::ListenerHandle> _eventHandles;
+    gameserver::Notice<const gameserver::Notification&>::Id _socketListener = 0;
+    bool _disposed = false;
+};
+
+}  // namespace gorvane

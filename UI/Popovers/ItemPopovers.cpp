@@ -1,0 +1,503 @@
+#include "UI/Popovers/ItemPopovers.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "Audio/ButtonAudioPlayer.h"
+#include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Services/IAuthenticationService.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Text/Format.h"
+#include "UI/Popovers/IPopoverService.h"
+#include "UI/Popovers/ItemPopoverEvents.h"
+#include "UI/Popovers/PopoverEvents.h"
+
+namespace gorvane {
+
+namespace {
+
+void RemoveAll(services::EventBus* bus, std::vector<services::ListenerHandle>& handles) {
+    if (bus && bus == services::EventBus::Current())
+        for (const auto& handle : handles)
+            bus->Remove(handle);
+    handles.clear();
+}
+
+// The running world's bus when it is still `bus`.
+services::EventBus* Live(services::EventBus* bus) {
+    return bus && bus == services::EventBus::Current() ? bus : nullptr;
+}
+
+template <class S, class E>
+services::ListenerHandle Listen(S& owner, services::EventBus& bus, void (S::*handler)(const E&)) {
+    std::weak_ptr<S> weak = std::static_pointer_cast<S>(owner.shared_from_this());
+    return bus.Subscribe<E>([weak, handler](const E& e) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            ((*self).*handler)(e);
+    });
+}
+
+template <class S>
+std::function<void()> Call(S& owner, void (S::*method)()) {
+    std::weak_ptr<S> weak = std::static_pointer_cast<S>(owner.shared_from_this());
+    return [weak, method] {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            ((*self).*method)();
+    };
+}
+
+std::string CurrentMonsterId(IMonsterPersistence& roster) {
+    auto monster = roster.GetCurrentIndexImonster();
+    return monster ? monster->nftId() : std::string();
+}
+
+void SetText(const std::shared_ptr<ui::Label>& label, std::string text) {
+    if (label)
+        label->SetText(std::move(text));
+}
+
+void ReleaseLoadedIcon(std::shared_ptr<engine::Sprite>& icon) {
+    if (!icon)
+        return;
+    if (auto loader = services::GetService<IItemIconLoader>())
+        loader->ReleaseIcon(icon);
+    icon.reset();
+}
+
+// The icon of `data`, when there is an icon loader (none otherwise).
+tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconAsync(std::shared_ptr<ItemData> data) {
+    auto loader = services::GetService<IItemIconLoader>();
+    if (!loader || !data)
+        co_return nullptr;
+    tasks::Task<std::shared_ptr<engine::Sprite>> load =
+        loader->LoadIconAsync(data->NormalIconReference);
+    co_return co_await load;
+}
+
+void RaiseUpdateMonster(services::EventBus* bus, const MonsterDbo& monster) {
+    if (auto live = Live(bus))
+        live->Invoke(UpdateMonsterEvent{monster});
+}
+
+void RaiseStaminaPotion(services::EventBus* bus, const ItemData& item) {
+    // A stat value that is no number fails the use here, after the monster event.
+    StaminaPotionEvent event(item.ItemStatValue);
+    if (auto live = Live(bus))
+        live->Invoke(event);
+}
+
+}  // namespace
+
+// ---- item popover ---------------------------------------------------------------------------
+
+void ItemPopoverScreen::Setup() {
+    UIScreen::Setup();
+    _eventService = services::EventBus::Current();
+    _globalDatabase = services::GetService<IGlobalDatabaseService>();
+    _userDatabase = services::GetService<IUserDatabaseService>();
+    _itemService = services::GetService<IItemService>();
+    _monsterPersistence = services::GetService<IMonsterPersistence>();
+    if (!_eventService || !_globalDatabase || !_userDatabase || !_itemService ||
+        !_monsterPersistence)
+        return;
+    RemoveAll(_eventService, _eventHandles);
+    _eventHandles.push_back(Listen(*this, *_eventService, &ItemPopoverScreen::OnOpenItemPopover));
+    _eventHandles.push_back(Listen(*this, *_eventService, &ItemPopoverScreen::OnMonsterIndex));
+    _monsterId = CurrentMonsterId(*_monsterPersistence);
+    AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick,
+                                      Call<UIScreen>(*this, &UIScreen::CloseSelf));
+    if (_confirmButton) {
+        std::weak_ptr<ItemPopoverScreen> weak =
+            std::static_pointer_cast<ItemPopoverScreen>(shared_from_this());
+        _confirmButton->OnConfirm.Add([weak](bool answer) {
+            if (auto self = weak.lock())
+                self->OnConfirm(answer);
+        });
+    }
+}
+
+void ItemPopoverScreen::OnMonsterIndex(const MonsterIndexEvent& e) {
+    _monsterId = e.Monster ? e.Monster->nftId() : std::string();
+}
+
+void ItemPopoverScreen::OnOpenItemPopover(const OpenItemPopoverEvent& e) {
+    LoadLookAsync(e.Id).Forget();
+    LoadStockAsync(e.Id).Forget();
+}
+
+tasks::Task<void> ItemPopoverScreen::LoadLookAsync(std::string id) {
+    auto itemService = services::GetService<IItemService>();
+    if (!itemService)
+        co_return;
+    tasks::Task<std::shared_ptr<ItemData>> loading = itemService->GetItemDataAsync(id);
+    std::shared_ptr<ItemData> data = co_await loading;
+    if (!data || Closed())
+        co_return;
+    ReleaseIcon();
+    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadIconAsync(data);
+    std::shared_ptr<engine::Sprite> sprite = co_await icon;
+    if (Closed()) {
+        ReleaseLoadedIcon(sprite);
+        co_return;
+    }
+    _itemSprite = std::move(sprite);
+    if (_itemImage)
+        _itemImage->SetSprite(_itemSprite);
+    SetText(_itemInfoText, text::Format(RestoreTextFormat, data->ItemDescription));
+}
+
+tasks::Task<void> ItemPopoverScreen::LoadStockAsync(std::string id) {
+    _itemId = id;
+    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
+        userDatabase->FetchItemStacks();
+    auto stacks = co_await fetching;
+    auto items = _globalDatabase->FetchItems();
+    // Copies: the live maps may change at the next wait.
+    const ItemStackDbo* stack = stacks ? stacks->TryGet(id) : nullptr;
+    const ItemDbo* item = items ? items->TryGet(id) : nullptr;
+    if (!stack || !item)
+        throw std::out_of_range("The item \"" + id + "\" is not owned or not in the catalogue");
+    const std::uint32_t quantity = stack->Quantity;
+    const std::string name = item->Name.Str();
+    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> again =
+        userDatabase->FetchItemStacks();
+    co_await again;
+    if (Closed())
+        co_return;
+    SetText(_itemNameText, name);
+    SetText(_itemNameQuantityText, text::Format(ItemQuantityTextFormat, name));
+    SetText(_itemsAvailableText, text::Format(ItemsAvailableTextFormat, name, quantity));
+    if (_confirmButton)
+        _confirmButton->SetInteractable(true);
+}
+
+void ItemPopoverScreen::OnConfirm(bool answer) {
+    // The popover service closes the popover after a yes; the use goes on without it.
+    if (answer)
+        UseAsync(_monsterId, _itemId).Forget();
+}
+
+tasks::Task<void> ItemPopoverScreen::UseAsync(std::string monsterId, std::string itemId) {
+    if (_confirmButton && !Closed())
+        _confirmButton->SetInteractable(false);
+    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    if (!userDatabase)
+        co_return;
+    services::EventBus* bus = _eventService;
+    UseItemPayload payload;
+    payload.MonsterId = monsterId;
+    payload.ItemId = itemId;
+    if (itemId == BioCodeShiftItemName) {
+        tasks::Task<UpdateMonsterResponse> request = userDatabase->ResetDnaAsync(payload);
+        const UpdateMonsterResponse answer = co_await request;
+        if (!answer.Success)
+            co_return;
+        if (!monsterId.empty())
+            RaiseUpdateMonster(bus, answer.Monster);
+    } else if (itemId == ChowForNowItemName) {
+        tasks::Task<UpdateMonsterResponse> request = userDatabase->RechargeEnergyAsync(payload);
+        const UpdateMonsterResponse answer = co_await request;
+        if (!answer.Success)
+            co_return;
+        RaiseUpdateMonster(bus, answer.Monster);
+        auto itemService = services::GetService<IItemService>();
+        if (!itemService)
+            co_return;
+        tasks::Task<std::shared_ptr<ItemData>> loading =
+            itemService->GetItemDataAsync(std::string(ChowForNowItemName));
+        std::shared_ptr<ItemData> data = co_await loading;
+        if (data)
+            RaiseStaminaPotion(bus, *data);
+    } else {
+        tasks::Task<UseItemResponse> request = userDatabase->UseItemAsync(payload);
+        co_await request;
+    }
+}
+
+void ItemPopoverScreen::ReleaseIcon() {
+    ReleaseLoadedIcon(_itemSprite);
+}
+
+void ItemPopoverScreen::CloseSelf() {
+    _closed = true;
+    UIScreen::CloseSelf();
+}
+
+void ItemPopoverScreen::Dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    _closed = true;
+    RemoveAll(_eventService, _eventHandles);
+    ReleaseIcon();
+    log::Info("item pop over dispose");
+}
+
+// ---- stamina-item chooser -------------------------------------------------------------------
+
+void SelectItemPopoverScreen::Setup() {
+    UIScreen::Setup();
+    _eventService = services::EventBus::Current();
+    _userDatabase = services::GetService<IUserDatabaseService>();
+    _monsterPersistence = services::GetService<IMonsterPersistence>();
+    if (!_eventService || !_userDatabase || !_monsterPersistence)
+        return;
+    _monsterId = CurrentMonsterId(*_monsterPersistence);
+    RemoveAll(_eventService, _eventHandles);
+    _eventHandles.push_back(Listen(*this, *_eventService, &SelectItemPopoverScreen::OnItemSelect));
+    if (_closeButton)
+        _closeButton->onClick.AddListener(Call<UIScreen>(*this, &UIScreen::CloseSelf));
+    if (_confirmButton)
+        _confirmButton->onClick.AddListener(Call(*this, &SelectItemPopoverScreen::Use));
+    SetText(_tittleText, std::string(TittleText));
+    _iconReferences.clear();
+    BuildIconsAsync().Forget();
+    SetText(_descriptionText, std::string());
+}
+
+tasks::Task<void> SelectItemPopoverScreen::BuildIconsAsync() {
+    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
+        userDatabase->FetchItemStacks();
+    auto stacks = co_await fetching;
+    if (Closed())
+        co_return;
+    bool anyOwned = false;
+    for (const auto& id : _recoverEnergyItems) {
+        const ItemStackDbo* stack = stacks ? stacks->TryGet(id) : nullptr;
+        const int quantity = stack ? static_cast<int>(std::min<std::uint32_t>(
+                                         stack->Quantity, std::numeric_limits<int>::max()))
+                                   : 0;
+        auto object = engine::Instantiate(_iconReferenceTemplate, _spawnReference.get());
+        auto icon = object ? object->GetComponent<ItemIconReference>() : nullptr;
+        if (!icon)
+            continue;
+        _iconReferences.push_back(icon);
+        const bool first = quantity > 0 && !anyOwned;
+        anyOwned = anyOwned || quantity > 0;
+        icon->SetItemDataAsync(id, quantity, first).Forget();
+    }
+    if (_confirmButton && !Closed())
+        _confirmButton->SetInteractable(anyOwned);
+}
+
+void SelectItemPopoverScreen::OnItemSelect(const ItemSelectEvent& e) {
+    _itemData = e.ItemData;
+    const std::string name = _itemData ? _itemData->Name : std::string();
+    if (e.Quantity <= 0) {
+        SetText(_descriptionText, text::Format(NotEnoughText, name));
+        if (_confirmButton)
+            _confirmButton->SetInteractable(false);
+        return;
+    }
+    if (_confirmButton)
+        _confirmButton->SetInteractable(true);
+    SetText(_descriptionText, text::Format(ItemsDescriptionTextFormat, name,
+                                           _itemData ? _itemData->ItemStatValue : std::string()));
+}
+
+void SelectItemPopoverScreen::Use() {
+    if (_confirmButton)
+        _confirmButton->SetInteractable(false);
+    if (!_userDatabase || !_itemData)
+        return;
+    UseAsync(_monsterId, _itemData).Forget();
+}
+
+tasks::Task<void> SelectItemPopoverScreen::UseAsync(std::string monsterId,
+                                                    std::shared_ptr<ItemData> item) {
+    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    services::EventBus* bus = _eventService;
+    UseItemPayload payload;
+    payload.MonsterId = monsterId;
+    payload.ItemId = item->StoreID;
+    tasks::Task<UpdateMonsterResponse> request = userDatabase->RechargeEnergyAsync(payload);
+    const UpdateMonsterResponse answer = co_await request;
+    // Refused: the chooser stays open with its confirm button off.
+    if (!answer.Success)
+        co_return;
+    RaiseUpdateMonster(bus, answer.Monster);
+    RaiseStaminaPotion(bus, *item);
+    if (!Closed())
+        CloseSelf();
+}
+
+void SelectItemPopoverScreen::CloseSelf() {
+    if (_closed)
+        return;
+    _closed = true;
+    UIScreen::CloseSelf();
+}
+
+void SelectItemPopoverScreen::Dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    _closed = true;
+    UIScreen::Dispose();
+    for (const auto& icon : _iconReferences)
+        icon->Dispose();
+    RemoveAll(_eventService, _eventHandles);
+}
+
+// ---- one chooser item -----------------------------------------------------------------------
+
+tasks::Task<void> ItemIconReference::SetItemDataAsync(std::string sourceId, int quantity,
+                                                      bool isFirstItemSelected) {
+    auto itemService = services::GetService<IItemService>();
+    _eventService = services::EventBus::Current();
+    if (!_eventService)
+        co_return;
+    if (!_listening) {
+        _eventHandle = Listen(*this, *_eventService, &ItemIconReference::OnItemSelect);
+        _listening = true;
+    }
+    if (_itemButton && !_wired) {
+        _itemButton->onClick.AddListener(Call(*this, &ItemIconReference::Select));
+        _wired = true;
+    }
+    _quantity = quantity;
+    if (!itemService)
+        co_return;
+    tasks::Task<std::shared_ptr<ItemData>> loading = itemService->GetItemDataAsync(sourceId);
+    std::shared_ptr<ItemData> data = co_await loading;
+    if (IsDestroyed() || !data)
+        co_return;
+    _itemData = std::move(data);
+    ReleaseLoadedIcon(_itemSprite);
+    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadIconAsync(_itemData);
+    std::shared_ptr<engine::Sprite> sprite = co_await icon;
+    // The icon lives as long as the image object: a destroyed one gives it back at once.
+    if (IsDestroyed()) {
+        ReleaseLoadedIcon(sprite);
+        co_return;
+    }
+    _itemSprite = std::move(sprite);
+    if (_itemQuantity)
+        _itemQuantity->SetText(std::to_string(quantity));
+    if (_itemImageReference)
+        _itemImageReference->SetSprite(_itemSprite);
+    if (_selectedImageReference)
+        _selectedImageReference->SetEnabled(false);
+    if (isFirstItemSelected)
+        Select();
+}
+
+void ItemIconReference::Select() {
+    // Before its data has loaded, a click selects nothing.
+    if (!_itemData)
+        return;
+    if (auto bus = Live(_eventService))
+        bus->Invoke(ItemSelectEvent{_itemData, _quantity});
+}
+
+void ItemIconReference::OnItemSelect(const ItemSelectEvent& e) {
+    const bool same = e.ItemData && _itemData && e.ItemData->StoreID == _itemData->StoreID;
+    if (_selectedImageReference)
+        _selectedImageReference->SetEnabled(same);
+}
+
+bool ItemIconReference::IsHighlighted() const {
+    return _selectedImageReference && _selectedImageReference->enabled();
+}
+
+void ItemIconReference::Dispose() {
+    if (_listening) {
+        if (auto bus = Live(_eventService))
+            bus->Remove(_eventHandle);
+        _listening = false;
+    }
+}
+
+void ItemIconReference::OnDestroy() {
+    Dispose();
+    ReleaseLoadedIcon(_itemSprite);
+}
+
+// ---- item popover button --------------------------------------------------------------------
+
+void ItemPopoverButton::Awake() {
+    if (!_button) {
+        _button = GetComponent<ui::Button>();
+        if (!_button && gameObject())
+            _button = gameObject()->AddComponent<ui::Button>();
+    }
+    switch (_popoverType) {
+        case ItemPopoverType::DNAPotion:
+            _id = DNAPotionId;
+            break;
+        case ItemPopoverType::EnergyPotion:
+            _id = EnergyPotionId;
+            break;
+        default:
+            _id.clear();
+            break;
+    }
+    std::weak_ptr<ItemPopoverButton> weak =
+        std::static_pointer_cast<ItemPopoverButton>(shared_from_this());
+    AddButtonSounds::SetupButtonAudio(_button, UIAudioNames::CommonButtonClick, [weak] {
+        auto self = weak.lock();
+        if (!self || self->IsDestroyed())
+            return;
+        if (auto popovers = services::GetService<IPopoverService>())
+            popovers->OpenItemPopover(self->_id);
+    });
+}
+
+void ItemPopoverButton::SetInteractable(bool value) {
+    if (_button)
+        _button->SetInteractable(value);
+}
+
+// ---- new-items panel ------------------------------------------------------------------------
+
+void PopupShowNewItems::Setup() {
+    if (!services::EventBus::Current() || !services::GetService<IGlobalDatabaseService>() ||
+        !services::GetService<IUserDatabaseService>() ||
+        !services::GetService<IAuthenticationService>() || !services::GetService<IItemService>())
+        return;
+    SetPopupState(false);
+    if (_wired)
+        return;
+    _wired = true;
+    std::weak_ptr<PopupShowNewItems> weak =
+        std::static_pointer_cast<PopupShowNewItems>(shared_from_this());
+    auto close = [weak] {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->ClosePopUp();
+    };
+    AddButtonSounds::SetupButtonAudio(_confirmBttn, UIAudioNames::ConfirmButtonClick, close);
+    AddButtonSounds::SetupButtonAudio(_closePopupBttn, UIAudioNames::CommonButtonClick, close);
+}
+
+void PopupShowNewItems::SetPopupState(bool state) {
+    if (_confirmBttn)
+        _confirmBttn->SetInteractable(state);
+    if (_cGroup) {
+        _cGroup->SetInteractable(state);
+        _cGroup->SetAlpha(state ? 1.0f : 0.0f);
+        _cGroup->SetBlocksRaycasts(state);
+        if (_cGroup->gameObject())
+            _cGroup->gameObject()->SetActive(state);
+    }
+}
+
+void PopupShowNewItems::ShowPopup(std::string item) {
+    SetText(_displayText, text::Format(DisplayItemText, item));
+    if (_loadingBg) {
+        _loadingBg->SetAlpha(0);
+        _loadingBg->SetInteractable(false);
+        _loadingBg->SetBlocksRaycasts(false);
+    }
+    SetPopupState(true);
+}
+
+void PopupShowNewItems::ClosePopUp() {
+    SetPopupState(false);
+}
+
+}  // namespace gorvane
