@@ -10,7 +10,7 @@
 
 namespace gorvane {
 
-// The specification of one ability effect. Value record: copied when handed on.
+// The description of one ability effect. Value record: copied when handed on.
 struct AbilityEffectSpecDbo {
     using Marker = IDbo;
 

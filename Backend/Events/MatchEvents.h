@@ -86,7 +86,7 @@ struct ReconnectMatchEvent {
     explicit ReconnectMatchEvent(ReconnectMatchMessage message) : Message(std::move(message)) {}
 
     // A loading set-up with the event's sides, background, sound, battle time
-    // and presences; no animations, no effect specifications, battle mode 0.
+    // and presences; no animations, no effect descriptions, battle mode 0.
     static LoadingInfoMessage ConvertToBeginMatchMessage(const ReconnectMatchEvent& event);
 };
 

@@ -485,34 +485,26 @@ tasks::Task<void> AuthenticationScreen::LoginWithKavrin(std::string credentials)
     std::shared_ptr<IAuthenticationService> service = _authenticationService;
     if (!service)
         co_return;
-    std::optional<std::string> failure;
-    try {
-        auto login = service->LoginWithKavrinAsync(std::move(credentials), "");
-        co_await login;
-    } catch (...) {
-        failure = CurrentFailureMessage();
-    }
-    if (!Alive())
-        co_return;
-    if (failure) {
-        HandleLoginFailure(*failure, false);
-        co_return;
-    }
-    if (!service->IsLoggedIn()) {
-        SetInteractableButtons(true);
-        co_return;
-    }
-    prefs::Preferences::Instance()->SetInt(KavrinLoginKey, 1);
-    CheckConsentAndEnterGame("LoginWithKavrin");
+    auto login = service->LoginWithKavrinAsync(std::move(credentials), "");
+    auto finish = FinishCustomLogin(std::move(login), service, KavrinLoginKey, "LoginWithKavrin");
+    co_await finish;
 }
 
 tasks::Task<void> AuthenticationScreen::LoginWithCarvLogin(std::string credentials) {
     std::shared_ptr<IAuthenticationService> service = _authenticationService;
     if (!service)
         co_return;
+    auto login = service->LoginWithCarvLoginAsync(std::move(credentials), "");
+    auto finish =
+        FinishCustomLogin(std::move(login), service, CarvLoginKey, "LoginWithCarvLogin");
+    co_await finish;
+}
+
+tasks::Task<void> AuthenticationScreen::FinishCustomLogin(
+    tasks::Task<void> login, std::shared_ptr<IAuthenticationService> service,
+    std::string preferenceKey, std::string connectionForm) {
     std::optional<std::string> failure;
     try {
-        auto login = service->LoginWithCarvLoginAsync(std::move(credentials), "");
         co_await login;
     } catch (...) {
         failure = CurrentFailureMessage();
@@ -527,8 +519,8 @@ tasks::Task<void> AuthenticationScreen::LoginWithCarvLogin(std::string credentia
         SetInteractableButtons(true);
         co_return;
     }
-    prefs::Preferences::Instance()->SetInt(CarvLoginKey, 1);
-    CheckConsentAndEnterGame("LoginWithCarvLogin");
+    prefs::Preferences::Instance()->SetInt(preferenceKey, 1);
+    CheckConsentAndEnterGame(std::move(connectionForm));
 }
 
 // ---------------------------------------------------------------------------------------------

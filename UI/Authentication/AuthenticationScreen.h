@@ -159,6 +159,11 @@ public:
     // The login work; each completes when its login (and the hand-over it starts) has ended.
     tasks::Task<void> LoginWithKavrin(std::string credentials);
     tasks::Task<void> LoginWithCarvLogin(std::string credentials);
+    // The end of a wallet or Carv login: a failure or refusal turns the buttons back on; a
+    // login stores `preferenceKey` and goes on to the consent check.
+    tasks::Task<void> FinishCustomLogin(tasks::Task<void> login,
+                                        std::shared_ptr<IAuthenticationService> service,
+                                        std::string preferenceKey, std::string connectionForm);
     // After a login: asks for consent while none is stored, then opens the pregame screen.
     void CheckConsentAndEnterGame(std::string connectionForm);
     tasks::Task<void> OpenPregameLoadingAsync(std::string reason);
