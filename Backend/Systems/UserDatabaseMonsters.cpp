@@ -102,18 +102,15 @@ std::vector<gameserver::StorageObjectId> UserDatabaseSystem::MonsterObjectIds(
     return ids;
 }
 
-tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
-    std::vector<std::string> monstersIds) {
-    std::vector<MonsterDbo> monsters;
-    if (monstersIds.empty())
-        co_return monsters;
+tasks::Task<std::vector<gameserver::StorageObject>> UserDatabaseSystem::ReadMonsterObjectsAsync(
+    const char* collection, std::vector<std::string> nftIds) {
     std::vector<gameserver::StorageObject> objects;
     std::exception_ptr failure;
     try {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto reading = _client->ReadStorageObjectsAsync(
-            _session, MonsterObjectIds(MonstersCollection, monstersIds));
+        auto reading =
+            _client->ReadStorageObjectsAsync(_session, MonsterObjectIds(collection, nftIds));
         objects = co_await reading;
     } catch (...) {
         failure = std::current_exception();
@@ -122,6 +119,16 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
         ErrorResponse(FailureMessage(failure));
         std::rethrow_exception(failure);
     }
+    co_return objects;
+}
+
+tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
+    std::vector<std::string> monstersIds) {
+    std::vector<MonsterDbo> monsters;
+    if (monstersIds.empty())
+        co_return monsters;
+    auto reading = ReadMonsterObjectsAsync(MonstersCollection, std::move(monstersIds));
+    std::vector<gameserver::StorageObject> objects = co_await reading;
     for (const auto& object : objects)
         monsters.push_back(json::FromJson<MonsterDbo>(object.Value));
     co_return monsters;
@@ -145,21 +152,8 @@ tasks::Task<IUserDatabaseService::BodyPartMap> UserDatabaseSystem::FetchMonsterB
     if (monsterDboNftId.empty())
         co_return parts;
 
-    std::vector<gameserver::StorageObject> objects;
-    std::exception_ptr failure;
-    try {
-        if (!_client)
-            throw std::runtime_error("There is no game-server client");
-        auto reading = _client->ReadStorageObjectsAsync(
-            _session, MonsterObjectIds(MonsterBodyPartsCollection, monsterDboNftId));
-        objects = co_await reading;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(FailureMessage(failure));
-        std::rethrow_exception(failure);
-    }
+    auto reading = ReadMonsterObjectsAsync(MonsterBodyPartsCollection, monsterDboNftId);
+    std::vector<gameserver::StorageObject> objects = co_await reading;
     // Read every value before keeping any: one that does not read fails the whole answer.
     std::vector<std::pair<std::string, MonsterBodyPartDbo>> read;
     read.reserve(objects.size());

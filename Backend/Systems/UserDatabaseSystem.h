@@ -190,6 +190,10 @@ public:
     // The monsters stored under "Monsters"/"nftId-" + id, in the order of the answer. A failed
     // read is reported and then fails the call.
     tasks::Task<std::vector<MonsterDbo>> LoadMonstersFromDb(std::vector<std::string> monstersIds);
+    // Reads the objects of `collection` keyed by these NFT ids; a failure is reported through
+    // the shared error path and then passed on.
+    tasks::Task<std::vector<gameserver::StorageObject>> ReadMonsterObjectsAsync(
+        const char* collection, std::vector<std::string> nftIds);
     // One monster of LoadMonstersFromDb: the last record read, an all-empty one when none.
     tasks::Task<MonsterDbo> LoadMonsterFromDb(std::string monsterId);
     // Reloads `monsters` by NFT id (the in-game monsters when none are given), sorted, and

@@ -152,8 +152,10 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     std::string_view::size_type start = 0;
     while (true) {
         const auto at = text.find(separator, start);
-        parts.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
+        parts.emplace_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            break;
         start = at + 1;
     }
     return parts;

@@ -495,8 +495,7 @@ tasks::Task<void> AuthenticationScreen::LoginWithCarvLogin(std::string credentia
     if (!service)
         co_return;
     auto login = service->LoginWithCarvLoginAsync(std::move(credentials), "");
-    auto finish =
-        FinishCustomLogin(std::move(login), service, CarvLoginKey, "LoginWithCarvLogin");
+    auto finish = FinishCustomLogin(std::move(login), service, CarvLoginKey, "LoginWithCarvLogin");
     co_await finish;
 }
 
