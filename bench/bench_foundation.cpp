@@ -24,7 +24,8 @@ void BM_FrameWith1000TickingSceneSystems(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i)
         systems.push_back(engine::GameObject::Create("System")->AddComponent<TickingSystem>());
     world.Frame(1.0f / 60);
-    for (auto _ : state) world.Frame(1.0f / 60);
+    for (auto _ : state)
+        world.Frame(1.0f / 60);
     benchmark::DoNotOptimize(systems.front()->total);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -39,7 +40,8 @@ void BM_BusRaiseTo10Listeners(benchmark::State& state) {
     long sum = 0;
     for (int i = 0; i < 10; ++i)
         world.bus().Subscribe<ScoreEvent>([&sum](const ScoreEvent& e) { sum += e.points; });
-    for (auto _ : state) world.bus().Invoke(ScoreEvent{1});
+    for (auto _ : state)
+        world.bus().Invoke(ScoreEvent{1});
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
@@ -55,8 +57,10 @@ void BM_Resume10000FrameTimedDelays(benchmark::State& state) {
     engine::World world;
     for (auto _ : state) {
         int resumed = 0;
-        for (int i = 0; i < 10000; ++i) WaitOnce(1 + i % 100, &resumed).Forget();
-        while (resumed < 10000) world.Frame(0.05f);
+        for (int i = 0; i < 10000; ++i)
+            WaitOnce(1 + i % 100, &resumed).Forget();
+        while (resumed < 10000)
+            world.Frame(0.05f);
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }

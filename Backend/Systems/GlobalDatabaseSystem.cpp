@@ -12,9 +12,9 @@
 #include "Platform/Device/Device.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Text/Strings.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Text/Strings.h"
 
 namespace gorvane {
 

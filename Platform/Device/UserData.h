@@ -2,8 +2,8 @@
 // The folder where the client keeps its own files on this device (preferences, credentials,
 // the device id).
 #include <filesystem>
-#include <optional>
 #include <functional>
+#include <optional>
 
 namespace gorvane::device {
 

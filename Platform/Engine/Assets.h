@@ -20,7 +20,8 @@ public:
 
 class Texture2D : public Object {
 public:
-    Texture2D(int width, int height) : _width(width), _height(height), _pixels(static_cast<std::size_t>(width) * height) {}
+    Texture2D(int width, int height)
+        : _width(width), _height(height), _pixels(static_cast<std::size_t>(width) * height) {}
     int width() const { return _width; }
     int height() const { return _height; }
     // RGBA pixels, row by row from the bottom.
@@ -43,8 +44,8 @@ struct Rect {
 
 class Sprite : public Object {
 public:
-    Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
-           float pixelsPerUnit = 100)
+    Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect,
+           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100)
         : _texture(std::move(texture)), _rect(rect), _pivot(pivot), _pixelsPerUnit(pixelsPerUnit) {
         SetName(std::move(name));
     }

@@ -17,23 +17,28 @@ std::atomic<std::int64_t> g_nextInstanceId{1};
 Object::Object() : _instanceId(g_nextInstanceId++) {}
 
 Engine& CurrentEngine() {
-    if (!g_engine) throw std::logic_error("No engine is running: create a world first");
+    if (!g_engine)
+        throw std::logic_error("No engine is running: create a world first");
     return *g_engine;
 }
 
 // ---- transform --------------------------------------------------------------
 
-GameObject* Transform::parent() const { return _owner.parent(); }
+GameObject* Transform::parent() const {
+    return _owner.parent();
+}
 
 Vector3 Transform::lossyScale() const {
     Vector3 scale = localScale;
-    for (GameObject* p = _owner.parent(); p; p = p->parent()) scale = Scale(scale, p->transform().localScale);
+    for (GameObject* p = _owner.parent(); p; p = p->parent())
+        scale = Scale(scale, p->transform().localScale);
     return scale;
 }
 
 Vector3 Transform::position() const {
     GameObject* p = _owner.parent();
-    if (!p) return localPosition;
+    if (!p)
+        return localPosition;
     return p->transform().position() + Scale(localPosition, p->transform().lossyScale());
 }
 
@@ -56,23 +61,28 @@ GameObject* Transform::Find(std::string_view path) const {
         const auto slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         current = current->Child(part);
-        if (!current) return nullptr;
+        if (!current)
+            return nullptr;
     }
     return const_cast<GameObject*>(current);
 }
 
 // ---- component --------------------------------------------------------------
 
-Transform& Component::transform() const { return _gameObject->transform(); }
+Transform& Component::transform() const {
+    return _gameObject->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return _enabled && _gameObject && _gameObject->activeInHierarchy() && !IsDestroyed();
 }
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
     if (enabled)
         RunEnable();
@@ -83,13 +93,15 @@ void Component::SetEnabled(bool enabled) {
 tasks::CancellationToken Component::DestroyCancellationToken() {
     if (!_destroySource) {
         _destroySource = std::make_unique<tasks::CancellationTokenSource>();
-        if (IsDestroyed()) _destroySource->Cancel();
+        if (IsDestroyed())
+            _destroySource->Cancel();
     }
     return _destroySource->Token();
 }
 
 void Component::RunAwake() {
-    if (_awoken || _awakePending || IsDestroyed()) return;
+    if (_awoken || _awakePending || IsDestroyed())
+        return;
     _awoken = true;
     Awake();
 }
@@ -100,33 +112,44 @@ void Component::RunEnable() {
         return;
     _enabledHookRan = true;
     Engine& engine = CurrentEngine();
-    if (_wantsUpdate) engine.AddUpdating(this);
-    if (!_started) engine.QueueStart(std::static_pointer_cast<Component>(shared_from_this()));
+    if (_wantsUpdate)
+        engine.AddUpdating(this);
+    if (!_started)
+        engine.QueueStart(std::static_pointer_cast<Component>(shared_from_this()));
     OnEnable();
 }
 
 void Component::RunDisable() {
-    if (!_enabledHookRan) return;
+    if (!_enabledHookRan)
+        return;
     _enabledHookRan = false;
-    if (g_engine) g_engine->RemoveUpdating(this);
+    if (g_engine)
+        g_engine->RemoveUpdating(this);
     OnDisable();
 }
 
 void Component::RunDestroy() {
-    if (IsDestroyed()) return;
+    if (IsDestroyed())
+        return;
     RunDisable();
     const bool awoken = _awoken;
     MarkDestroyed();
-    if (awoken) OnDestroy();
-    if (_destroySource) _destroySource->Cancel();
+    if (awoken)
+        OnDestroy();
+    if (_destroySource)
+        _destroySource->Cancel();
 }
 
 // ---- game object ------------------------------------------------------------
 
-GameObject::GameObject(std::string name) { SetName(std::move(name)); }
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+}
 GameObject::~GameObject() = default;
 
-std::shared_ptr<GameObject> GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
+std::shared_ptr<GameObject> GameObject::Create(std::string name) {
+    return Create(std::move(name), nullptr);
+}
 
 std::shared_ptr<GameObject> GameObject::Create(std::string name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(std::move(name));
@@ -136,7 +159,8 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, GameObject* par
         object->_activeInHierarchy = parent->_activeInHierarchy;
     } else {
         Engine& engine = CurrentEngine();
-        std::shared_ptr<Scene> scene = engine.IsBuilding() ? engine.BuildTarget() : engine.scenes().activeScene();
+        std::shared_ptr<Scene> scene =
+            engine.IsBuilding() ? engine.BuildTarget() : engine.scenes().activeScene();
         scene->AddRoot(object);
     }
     return object;
@@ -157,7 +181,8 @@ void GameObject::Attach(std::shared_ptr<Component> component) {
 }
 
 void GameObject::SetActive(bool active) {
-    if (_activeSelf == active) return;
+    if (_activeSelf == active)
+        return;
     _activeSelf = active;
     GameObject* p = parent();
     UpdateActiveInHierarchy(p ? p->_activeInHierarchy : true);
@@ -165,7 +190,8 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && _activeSelf && !IsDestroyed();
-    if (now == _activeInHierarchy) return;
+    if (now == _activeInHierarchy)
+        return;
     _activeInHierarchy = now;
     auto components = _components;
     if (now) {
@@ -174,14 +200,17 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             c->RunEnable();
         }
     } else {
-        for (auto& c : components) c->RunDisable();
+        for (auto& c : components)
+            c->RunDisable();
     }
     auto children = _children;
-    for (auto& child : children) child->UpdateActiveInHierarchy(now);
+    for (auto& child : children)
+        child->UpdateActiveInHierarchy(now);
 }
 
 void GameObject::SetParent(GameObject* newParent) {
-    if (newParent == parent() && (newParent || !_scene.expired())) return;
+    if (newParent == parent() && (newParent || !_scene.expired()))
+        return;
     std::shared_ptr<GameObject> self = ptr();
     std::shared_ptr<Scene> scene = scenePtr();
     if (GameObject* old = parent()) {
@@ -196,7 +225,8 @@ void GameObject::SetParent(GameObject* newParent) {
         newParent->_children.push_back(self);
         UpdateActiveInHierarchy(newParent->_activeInHierarchy);
     } else {
-        if (!scene) scene = CurrentEngine().scenes().activeScene();
+        if (!scene)
+            scene = CurrentEngine().scenes().activeScene();
         scene->AddRoot(self);
         UpdateActiveInHierarchy(true);
     }
@@ -212,9 +242,11 @@ int GameObject::GetSiblingIndex() const {
         list = &p->_children;
     else if (auto s = _scene.lock())
         list = &s->_roots;
-    if (!list) return 0;
+    if (!list)
+        return 0;
     for (std::size_t i = 0; i < list->size(); ++i)
-        if ((*list)[i].get() == this) return static_cast<int>(i);
+        if ((*list)[i].get() == this)
+            return static_cast<int>(i);
     return 0;
 }
 
@@ -224,29 +256,40 @@ void GameObject::SetSiblingIndex(int index) {
         list = &p->_children;
     else if (auto s = _scene.lock())
         list = &s->_roots;
-    if (!list) return;
-    auto it = std::find_if(list->begin(), list->end(), [this](const auto& c) { return c.get() == this; });
-    if (it == list->end()) return;
+    if (!list)
+        return;
+    auto it =
+        std::find_if(list->begin(), list->end(), [this](const auto& c) { return c.get() == this; });
+    if (it == list->end())
+        return;
     std::shared_ptr<GameObject> self = *it;
     list->erase(it);
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, self);
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 GameObject* GameObject::Child(std::string_view name) const {
     for (const auto& c : _children)
-        if (c->name() == name) return c.get();
+        if (c->name() == name)
+            return c.get();
     return nullptr;
 }
 
-Scene* GameObject::scene() const { return scenePtr().get(); }
+Scene* GameObject::scene() const {
+    return scenePtr().get();
+}
 
 std::shared_ptr<Scene> GameObject::scenePtr() const {
     const GameObject* root = this;
-    while (GameObject* p = root->parent()) root = p;
+    while (GameObject* p = root->parent())
+        root = p;
     return root->_scene.lock();
 }
 
@@ -257,7 +300,8 @@ void GameObject::DontDestroyOnLoad() {
     }
     auto target = CurrentEngine().scenes().dontDestroyOnLoadScene();
     if (auto scene = _scene.lock()) {
-        if (scene == target) return;
+        if (scene == target)
+            return;
         scene->RemoveRoot(this);
     }
     target->AddRoot(ptr());
@@ -266,15 +310,19 @@ void GameObject::DontDestroyOnLoad() {
 tasks::CancellationToken GameObject::DestroyCancellationToken() {
     if (!_destroySource) {
         _destroySource = std::make_unique<tasks::CancellationTokenSource>();
-        if (IsDestroyed()) _destroySource->Cancel();
+        if (IsDestroyed())
+            _destroySource->Cancel();
     }
     return _destroySource->Token();
 }
 
-void GameObject::Destroy(const std::shared_ptr<GameObject>& object) { Destroy(object.get()); }
+void GameObject::Destroy(const std::shared_ptr<GameObject>& object) {
+    Destroy(object.get());
+}
 
 void GameObject::Destroy(GameObject* object) {
-    if (!object || object->IsDestroyed()) return;
+    if (!object || object->IsDestroyed())
+        return;
     std::shared_ptr<GameObject> keep = object->ptr();
     std::shared_ptr<GameObject> parent = object->parentPtr();
     std::shared_ptr<Scene> scene = object->_scene.lock();
@@ -287,15 +335,20 @@ void GameObject::Destroy(GameObject* object) {
 }
 
 void GameObject::DestroyRecursive() {
-    if (IsDestroyed()) return;
+    if (IsDestroyed())
+        return;
     MarkDestroyed();
     auto components = _components;
-    for (auto& c : components) c->RunDisable();
-    for (auto& c : components) c->RunDestroy();
+    for (auto& c : components)
+        c->RunDisable();
+    for (auto& c : components)
+        c->RunDestroy();
     auto children = _children;
-    for (auto& child : children) child->DestroyRecursive();
+    for (auto& child : children)
+        child->DestroyRecursive();
     _activeInHierarchy = false;
-    if (_destroySource) _destroySource->Cancel();
+    if (_destroySource)
+        _destroySource->Cancel();
     // Components keep their object alive while referenced; the object lets go
     // of them here, which breaks the reference cycle.
     _components.clear();
@@ -303,22 +356,26 @@ void GameObject::DestroyRecursive() {
 }
 
 void GameObject::DestroyComponent(Component* component) {
-    if (!component || component->IsDestroyed()) return;
+    if (!component || component->IsDestroyed())
+        return;
     auto keep = std::static_pointer_cast<Component>(component->shared_from_this());
     component->RunDestroy();
     if (GameObject* owner = component->gameObject())
-        std::erase_if(owner->_components, [component](const auto& c) { return c.get() == component; });
+        std::erase_if(owner->_components,
+                      [component](const auto& c) { return c.get() == component; });
 }
 
 std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, GameObject* parent) {
     Engine& engine = CurrentEngine();
     std::shared_ptr<Scene> target = parent ? parent->scenePtr() : engine.scenes().activeScene();
-    if (!target) target = engine.scenes().activeScene();
+    if (!target)
+        target = engine.scenes().activeScene();
     engine.BeginBuild(target);
     std::shared_ptr<GameObject> root;
     try {
         root = GameObject::Create(prefab.name, parent);
-        if (prefab.build) prefab.build(*root);
+        if (prefab.build)
+            prefab.build(*root);
     } catch (...) {
         engine.EndBuild();
         throw;
@@ -327,7 +384,8 @@ std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, GameObject* parent
     return root;
 }
 
-std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, Vector3 position, GameObject* parent) {
+std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, Vector3 position,
+                                        GameObject* parent) {
     auto root = Instantiate(prefab, parent);
     root->transform().SetPosition(position);
     return root;
@@ -337,7 +395,8 @@ std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, Vector3 position, 
 
 GameObject* Scene::FindRoot(std::string_view name) const {
     for (const auto& r : _roots)
-        if (r->name() == name) return r.get();
+        if (r->name() == name)
+            return r.get();
     return nullptr;
 }
 
@@ -381,7 +440,8 @@ void SceneManager::Build(Scene& scene) {
 }
 
 std::shared_ptr<Scene> SceneManager::LoadSceneNow(const std::string& name) {
-    if (!IsRegistered(name)) throw std::runtime_error("Scene '" + name + "' is not registered");
+    if (!IsRegistered(name))
+        throw std::runtime_error("Scene '" + name + "' is not registered");
     auto scene = std::make_shared<Scene>(name, _nextHandle++);
     scene->_loaded = true;
     _loaded.push_back(scene);
@@ -389,7 +449,8 @@ std::shared_ptr<Scene> SceneManager::LoadSceneNow(const std::string& name) {
     return scene;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::shared_ptr<Scene>& scene) {
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(
+    const std::shared_ptr<Scene>& scene) {
     auto op = std::make_shared<AsyncOperation>();
     op->_state = std::make_shared<tasks::detail::TaskState<void>>();
     op->_completion = tasks::Task<void>(op->_state);
@@ -397,9 +458,11 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::shared
     if (scene && scene->_loaded) {
         scene->_loaded = false;
         std::erase(_loaded, scene);
-        if (_active == scene) _active.reset();
+        if (_active == scene)
+            _active.reset();
         auto roots = scene->_roots;
-        for (auto& root : roots) GameObject::Destroy(root);
+        for (auto& root : roots)
+            GameObject::Destroy(root);
         scene->_roots.clear();
     }
     _pendingUnloads.push_back(op);
@@ -446,7 +509,8 @@ void SceneManager::ProcessPending() {
 
 std::shared_ptr<Scene> SceneManager::GetSceneByName(std::string_view name) const {
     for (const auto& s : _loaded)
-        if (s->name() == name) return s;
+        if (s->name() == name)
+            return s;
     return nullptr;
 }
 
@@ -459,8 +523,10 @@ const std::shared_ptr<Scene>& SceneManager::dontDestroyOnLoadScene() {
 }
 
 std::shared_ptr<Scene> SceneManager::activeScene() {
-    if (_active && _active->_loaded) return _active;
-    if (!_loaded.empty()) return _loaded.front();
+    if (_active && _active->_loaded)
+        return _active;
+    if (!_loaded.empty())
+        return _loaded.front();
     auto scene = std::make_shared<Scene>("Untitled", _nextHandle++);
     scene->_loaded = true;
     _loaded.push_back(scene);
@@ -474,20 +540,26 @@ GameObject* SceneManager::FindObject(std::string_view path) const {
         sceneName = path.substr(0, colon);
         path = path.substr(colon + 1);
     }
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
     const auto slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     auto search = [&](const Scene& scene) -> GameObject* {
         for (const auto& root : scene.GetRootGameObjects()) {
-            if (root->name() != rootName) continue;
-            if (GameObject* found = root->transform().Find(rest)) return found;
+            if (root->name() != rootName)
+                continue;
+            if (GameObject* found = root->transform().Find(rest))
+                return found;
         }
         return nullptr;
     };
     for (const auto& scene : _loaded) {
-        if (!sceneName.empty() && scene->name() != sceneName) continue;
-        if (GameObject* found = search(*scene)) return found;
+        if (!sceneName.empty() && scene->name() != sceneName)
+            continue;
+        if (GameObject* found = search(*scene))
+            return found;
     }
     if (_dontDestroy && (sceneName.empty() || sceneName == _dontDestroy->name()))
         return search(*_dontDestroy);
@@ -496,10 +568,12 @@ GameObject* SceneManager::FindObject(std::string_view path) const {
 
 void SceneManager::UnloadAll() {
     auto loaded = _loaded;
-    for (auto& s : loaded) UnloadSceneAsync(s);
+    for (auto& s : loaded)
+        UnloadSceneAsync(s);
     if (_dontDestroy) {
         auto roots = _dontDestroy->_roots;
-        for (auto& r : roots) GameObject::Destroy(r);
+        for (auto& r : roots)
+            GameObject::Destroy(r);
         _dontDestroy->_roots.clear();
     }
     _pendingLoads.clear();
@@ -509,11 +583,18 @@ void SceneManager::UnloadAll() {
 // ---- engine -----------------------------------------------------------------
 
 Engine::Engine(tasks::Scheduler& scheduler) : _scheduler(scheduler) {}
-Engine::~Engine() { Uninstall(); }
-Engine* Engine::Current() { return g_engine; }
-void Engine::Install() { g_engine = this; }
+Engine::~Engine() {
+    Uninstall();
+}
+Engine* Engine::Current() {
+    return g_engine;
+}
+void Engine::Install() {
+    g_engine = this;
+}
 void Engine::Uninstall() {
-    if (g_engine == this) g_engine = nullptr;
+    if (g_engine == this)
+        g_engine = nullptr;
 }
 
 void Engine::AddStartup(StartupPhase phase, std::function<void()> setup) {
@@ -523,7 +604,8 @@ void Engine::AddStartup(StartupPhase phase, std::function<void()> setup) {
 void Engine::Boot(const std::string& firstScene) {
     auto runPhase = [this](StartupPhase phase) {
         for (auto& [p, setup] : _startups)
-            if (p == phase) setup();
+            if (p == phase)
+                setup();
     };
     runPhase(StartupPhase::SubsystemRegistration);
     runPhase(StartupPhase::AfterAssembliesLoaded);
@@ -548,14 +630,16 @@ void Engine::Frame(float deltaSeconds) {
     const std::size_t count = _updating.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _updating[i];
-        if (!c || !c->_started) continue;
+        if (!c || !c->_started)
+            continue;
         c->Update(_time.deltaTime);
     }
     _iteratingUpdates = false;
     if (_updatingHasHoles) {
         std::size_t out = 0;
         for (Component* c : _updating) {
-            if (!c) continue;
+            if (!c)
+                continue;
             c->_updateIndex = static_cast<std::ptrdiff_t>(out);
             _updating[out++] = c;
         }
@@ -566,12 +650,14 @@ void Engine::Frame(float deltaSeconds) {
 }
 
 void Engine::RunStarts() {
-    if (_pendingStart.empty()) return;
+    if (_pendingStart.empty())
+        return;
     auto pending = std::move(_pendingStart);
     _pendingStart.clear();
     for (auto& weak : pending) {
         auto c = weak.lock();
-        if (!c || c->IsDestroyed() || c->_started || !c->_enabledHookRan) continue;
+        if (!c || c->IsDestroyed() || c->_started || !c->_enabledHookRan)
+            continue;
         c->_started = true;
         c->Start();
     }
@@ -582,38 +668,50 @@ void Engine::QueueAwake(const std::shared_ptr<Component>& component) {
     _buildStack.back().awaiting.push_back(component);
 }
 
-void Engine::QueueStart(const std::shared_ptr<Component>& component) { _pendingStart.push_back(component); }
+void Engine::QueueStart(const std::shared_ptr<Component>& component) {
+    _pendingStart.push_back(component);
+}
 
 void Engine::AddUpdating(Component* component) {
-    if (component->_updateIndex >= 0) return;
+    if (component->_updateIndex >= 0)
+        return;
     component->_updateIndex = static_cast<std::ptrdiff_t>(_updating.size());
     _updating.push_back(component);
 }
 
 void Engine::RemoveUpdating(Component* component) {
-    if (component->_updateIndex < 0) return;
+    if (component->_updateIndex < 0)
+        return;
     _updating[static_cast<std::size_t>(component->_updateIndex)] = nullptr;
     component->_updateIndex = -1;
     _updatingHasHoles = true;
 }
 
-void Engine::BeginBuild(std::shared_ptr<Scene> target) { _buildStack.push_back({std::move(target), {}}); }
+void Engine::BeginBuild(std::shared_ptr<Scene> target) {
+    _buildStack.push_back({std::move(target), {}});
+}
 
-std::shared_ptr<Scene> Engine::BuildTarget() const { return _buildStack.back().target; }
+std::shared_ptr<Scene> Engine::BuildTarget() const {
+    return _buildStack.back().target;
+}
 
 void Engine::EndBuild() {
     Build build = std::move(_buildStack.back());
     _buildStack.pop_back();
     for (auto& weak : build.awaiting) {
         auto c = weak.lock();
-        if (!c) continue;
+        if (!c)
+            continue;
         c->_awakePending = false;
-        if (c->IsDestroyed() || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+        if (c->IsDestroyed() || !c->gameObject() || !c->gameObject()->activeInHierarchy())
+            continue;
         c->RunAwake();
         c->RunEnable();
     }
 }
 
-void Engine::DestroyAll() { _scenes.UnloadAll(); }
+void Engine::DestroyAll() {
+    _scenes.UnloadAll();
+}
 
 }  // namespace gorvane::engine

@@ -146,6 +146,8 @@ private:
 
 // The running engine; throws std::logic_error outside a world.
 Engine& CurrentEngine();
-inline const Time& CurrentTime() { return CurrentEngine().time(); }
+inline const Time& CurrentTime() {
+    return CurrentEngine().time();
+}
 
 }  // namespace gorvane::engine

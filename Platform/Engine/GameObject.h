@@ -38,7 +38,10 @@ public:
     void SetPosition(Vector3 world);
     Vector3 lossyScale() const;
     // Turns the object half a turn about its vertical axis.
-    void Flip180() { localEulerAngles.y = localEulerAngles.y >= 180 ? localEulerAngles.y - 180 : localEulerAngles.y + 180; }
+    void Flip180() {
+        localEulerAngles.y =
+            localEulerAngles.y >= 180 ? localEulerAngles.y - 180 : localEulerAngles.y + 180;
+    }
 
     GameObject& gameObject() const { return _owner; }
     GameObject* parent() const;
@@ -114,7 +117,9 @@ public:
     GameObject* parent() const { return _parent.lock().get(); }
     std::shared_ptr<GameObject> parentPtr() const { return _parent.lock(); }
     const std::vector<std::shared_ptr<GameObject>>& children() const { return _children; }
-    std::shared_ptr<GameObject> ptr() { return std::static_pointer_cast<GameObject>(shared_from_this()); }
+    std::shared_ptr<GameObject> ptr() {
+        return std::static_pointer_cast<GameObject>(shared_from_this());
+    }
     // Moves the object under `parent` (to its scene's root when null).
     void SetParent(GameObject* parent);
     int GetSiblingIndex() const;
@@ -137,23 +142,28 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c)) return t;
+            if (auto t = std::dynamic_pointer_cast<T>(c))
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c)) found.push_back(std::move(t));
+            if (auto t = std::dynamic_pointer_cast<T>(c))
+                found.push_back(std::move(t));
         return found;
     }
     // Self first, then descendants depth-first in child order.
     template <class T>
     std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy) return nullptr;
-        if (auto t = GetComponent<T>()) return t;
+        if (!includeInactive && !_activeInHierarchy)
+            return nullptr;
+        if (auto t = GetComponent<T>())
+            return t;
         for (const auto& child : _children)
-            if (auto t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto t = child->GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     template <class T>
@@ -166,7 +176,8 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent())
-            if (auto t = o->GetComponent<T>()) return t;
+            if (auto t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return _components; }
@@ -195,10 +206,13 @@ private:
     void RemoveChild(GameObject* child);
     template <class T>
     void CollectInChildren(std::vector<std::shared_ptr<T>>& found, bool includeInactive) const {
-        if (!includeInactive && !_activeInHierarchy) return;
+        if (!includeInactive && !_activeInHierarchy)
+            return;
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c)) found.push_back(std::move(t));
-        for (const auto& child : _children) child->CollectInChildren<T>(found, includeInactive);
+            if (auto t = std::dynamic_pointer_cast<T>(c))
+                found.push_back(std::move(t));
+        for (const auto& child : _children)
+            child->CollectInChildren<T>(found, includeInactive);
     }
 
     Transform _transform{*this};
@@ -225,6 +239,7 @@ struct Prefab {
 };
 
 std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
-std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, Vector3 position, GameObject* parent = nullptr);
+std::shared_ptr<GameObject> Instantiate(const Prefab& prefab, Vector3 position,
+                                        GameObject* parent = nullptr);
 
 }  // namespace gorvane::engine

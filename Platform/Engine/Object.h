@@ -30,10 +30,13 @@ private:
 };
 
 // True for null and for a destroyed engine object.
-inline bool IsNullOrDestroyed(const Object* object) { return !object || object->IsDestroyed(); }
+inline bool IsNullOrDestroyed(const Object* object) {
+    return !object || object->IsDestroyed();
+}
 template <class T>
 bool IsNullOrDestroyed(const std::shared_ptr<T>& object) {
-    if (!object) return true;
+    if (!object)
+        return true;
     if constexpr (std::is_base_of_v<Object, T>) {
         return object->IsDestroyed();
     } else if constexpr (std::is_polymorphic_v<T>) {

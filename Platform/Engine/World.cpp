@@ -11,10 +11,13 @@ World::World() {
     _engine.Install();
 }
 
-World::~World() { Teardown(); }
+World::~World() {
+    Teardown();
+}
 
 void World::Teardown() {
-    if (_tornDown) return;
+    if (_tornDown)
+        return;
     _tornDown = true;
     _engine.DestroyAll();
     tasks::DestroySuspendedFrames();

@@ -33,11 +33,13 @@ public:
     std::size_t Count() const { return _listeners->size(); }
 
     void Invoke(Args... args) const {
-        if (_listeners->empty()) return;
+        if (_listeners->empty())
+            return;
         // Listeners removed during the call are skipped; added ones wait.
         std::vector<Id> ids;
         ids.reserve(_listeners->size());
-        for (auto& entry : *_listeners) ids.push_back(entry.first);
+        for (auto& entry : *_listeners)
+            ids.push_back(entry.first);
         auto keep = _listeners;
         for (Id id : ids) {
             for (auto& entry : *keep) {

@@ -131,7 +131,8 @@ public:
     template <class E>
     ListenerHandle Add(std::function<void(const E&)> listener) {
         EventBus* bus = EventBus::Current();
-        if (!bus) return {};
+        if (!bus)
+            return {};
         ListenerHandle handle = bus->Subscribe<E>(std::move(listener));
         _handles.push_back(handle);
         return handle;

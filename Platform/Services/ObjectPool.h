@@ -36,18 +36,21 @@ public:
             item = _hooks.create ? _hooks.create() : std::make_shared<T>();
             ++_created;
         }
-        if (_hooks.onGet) _hooks.onGet(item);
+        if (_hooks.onGet)
+            _hooks.onGet(item);
         return item;
     }
 
     // False (and logged) for a double release.
     bool Release(const Ptr& item) {
-        if (!item) return false;
+        if (!item)
+            return false;
         if (std::find(_free.begin(), _free.end(), item) != _free.end()) {
             log::Error("ObjectPool<{}>: an object was released twice", TypeNameOf<T>());
             return false;
         }
-        if (_hooks.onRelease) _hooks.onRelease(item);
+        if (_hooks.onRelease)
+            _hooks.onRelease(item);
         if (_free.size() < _maxSize) {
             _free.push_back(item);
         } else if (_hooks.onDestroy) {
@@ -58,7 +61,8 @@ public:
 
     void Clear() {
         if (_hooks.onDestroy)
-            for (auto& item : _free) _hooks.onDestroy(item);
+            for (auto& item : _free)
+                _hooks.onDestroy(item);
         _free.clear();
     }
 

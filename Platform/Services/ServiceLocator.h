@@ -30,7 +30,8 @@ public:
     template <class I>
     std::shared_ptr<I> Get() const {
         auto it = _slots.find(typeid(I));
-        if (it == _slots.end()) return nullptr;
+        if (it == _slots.end())
+            return nullptr;
         return std::static_pointer_cast<I>(it->second.service);
     }
 
@@ -93,7 +94,8 @@ std::shared_ptr<I> GetService() {
 
 template <class I>
 void RegisterService(std::shared_ptr<I> service) {
-    if (ServiceLocator* locator = ServiceLocator::Current()) locator->Register<I>(std::move(service));
+    if (ServiceLocator* locator = ServiceLocator::Current())
+        locator->Register<I>(std::move(service));
 }
 
 template <class I>

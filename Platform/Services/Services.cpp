@@ -28,29 +28,41 @@ std::string ShortTypeName(const std::type_info& type) {
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '<') ++depth;
-        if (name[i] == '>') --depth;
-        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+        if (name[i] == '<')
+            ++depth;
+        if (name[i] == '>')
+            --depth;
+        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            start = i + 2;
     }
     return name.substr(start);
 }
 
 // ---- locator ----------------------------------------------------------------
 
-ServiceLocator::~ServiceLocator() { Uninstall(); }
-ServiceLocator* ServiceLocator::Current() { return g_locator; }
-void ServiceLocator::Install() { g_locator = this; }
+ServiceLocator::~ServiceLocator() {
+    Uninstall();
+}
+ServiceLocator* ServiceLocator::Current() {
+    return g_locator;
+}
+void ServiceLocator::Install() {
+    g_locator = this;
+}
 void ServiceLocator::Uninstall() {
-    if (g_locator == this) g_locator = nullptr;
+    if (g_locator == this)
+        g_locator = nullptr;
 }
 
 void ServiceLocator::Set(std::type_index type, std::shared_ptr<void> service) {
     Slot& slot = _slots[type];
-    if (slot.service == service) return;
+    if (slot.service == service)
+        return;
     std::shared_ptr<void> old = std::move(slot.service);
     slot.service = service;
     auto listeners = slot.listeners;  // a listener may add or remove listeners
-    for (auto& [id, listener] : listeners) listener(old, service);
+    for (auto& [id, listener] : listeners)
+        listener(old, service);
 }
 
 void ServiceLocator::Unlisten(ListenerId id) {
@@ -67,18 +79,28 @@ void ServiceLocator::Reset() {
 
 // ---- bus --------------------------------------------------------------------
 
-EventBus::~EventBus() { Uninstall(); }
-EventBus* EventBus::Current() { return g_bus; }
-void EventBus::Install() { g_bus = this; }
-std::uint64_t EventBus::NextListenerId() { return ++g_nextListenerId; }
+EventBus::~EventBus() {
+    Uninstall();
+}
+EventBus* EventBus::Current() {
+    return g_bus;
+}
+void EventBus::Install() {
+    g_bus = this;
+}
+std::uint64_t EventBus::NextListenerId() {
+    return ++g_nextListenerId;
+}
 void EventBus::Uninstall() {
-    if (g_bus == this) g_bus = nullptr;
+    if (g_bus == this)
+        g_bus = nullptr;
 }
 
 RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const void* event,
                             const EventKey* key) {
     auto it = _channels.find(type);
-    if (it == _channels.end()) return RaiseResult::Delivered;
+    if (it == _channels.end())
+        return RaiseResult::Delivered;
     Channel& channel = it->second;
     if (channel.lockKey && channel.lockKey != key) {
         log::Warning("EventBus: refused to raise {}: the type is locked by its owner", name);
@@ -88,7 +110,8 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
         log::Warning("EventBus: skipped raising {} from inside its own delivery", name);
         return RaiseResult::SkippedReentrant;
     }
-    if (channel.listeners.empty()) return RaiseResult::Delivered;
+    if (channel.listeners.empty())
+        return RaiseResult::Delivered;
 
     channel.delivering = true;
     struct Reset {
@@ -106,7 +129,8 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
         large.resize(count);
         ids = large.data();
     }
-    for (std::size_t i = 0; i < count; ++i) ids[i] = channel.listeners[i].id;
+    for (std::size_t i = 0; i < count; ++i)
+        ids[i] = channel.listeners[i].id;
 
     // Channels are never erased while the bus lives, so `channel` stays valid.
     std::size_t cursor = 0;
@@ -115,7 +139,8 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
         // Usually the listener sits where the cursor is: no search needed.
         if (cursor >= listeners.size() || listeners[cursor].id != ids[i]) {
             cursor = 0;
-            while (cursor < listeners.size() && listeners[cursor].id != ids[i]) ++cursor;
+            while (cursor < listeners.size() && listeners[cursor].id != ids[i])
+                ++cursor;
             if (cursor == listeners.size()) {
                 cursor = 0;
                 continue;
@@ -130,18 +155,21 @@ RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const
 
 bool EventBus::Remove(const ListenerHandle& handle) {
     auto it = _channels.find(handle.type);
-    if (it == _channels.end()) return false;
+    if (it == _channels.end())
+        return false;
     auto& listeners = it->second.listeners;
     auto found = std::find_if(listeners.begin(), listeners.end(),
                               [&](const Listener& l) { return l.id == handle.id; });
-    if (found == listeners.end()) return false;
+    if (found == listeners.end())
+        return false;
     listeners.erase(found);
     return true;
 }
 
 void EventBus::RemoveAllOf(std::type_index type) {
     auto it = _channels.find(type);
-    if (it != _channels.end()) it->second.listeners.clear();
+    if (it != _channels.end())
+        it->second.listeners.clear();
 }
 
 bool EventBus::LockType(std::type_index type, const std::string& name, const EventKey* key) {
@@ -156,7 +184,8 @@ bool EventBus::LockType(std::type_index type, const std::string& name, const Eve
 
 bool EventBus::UnlockType(std::type_index type, const std::string& name, const EventKey* key) {
     auto it = _channels.find(type);
-    if (it == _channels.end() || it->second.lockKey == nullptr) return true;
+    if (it == _channels.end() || it->second.lockKey == nullptr)
+        return true;
     if (it->second.lockKey != key) {
         log::Warning("EventBus: refused to unlock {}: the key is not its owner's", name);
         return false;
@@ -173,13 +202,15 @@ void EventBus::Reset() {
 }
 
 void ListenerSet::Remove(const ListenerHandle& handle) {
-    if (EventBus* bus = EventBus::Current()) bus->Remove(handle);
+    if (EventBus* bus = EventBus::Current())
+        bus->Remove(handle);
     std::erase(_handles, handle);
 }
 
 void ListenerSet::RemoveAll() {
     if (EventBus* bus = EventBus::Current()) {
-        for (auto& handle : _handles) bus->Remove(handle);
+        for (auto& handle : _handles)
+            bus->Remove(handle);
     }
     _handles.clear();
 }

@@ -53,7 +53,9 @@ struct NextFrameAwaiter {
     void await_resume() const noexcept {}
 };
 // Resumes at the start of the next frame.
-inline NextFrameAwaiter NextFrame() { return {}; }
+inline NextFrameAwaiter NextFrame() {
+    return {};
+}
 
 struct EndOfFrameAwaiter {
     bool await_ready() const noexcept { return false; }
@@ -61,7 +63,9 @@ struct EndOfFrameAwaiter {
     void await_resume() const noexcept {}
 };
 // Resumes after every component of the current frame has ticked.
-inline EndOfFrameAwaiter EndOfFrame() { return {}; }
+inline EndOfFrameAwaiter EndOfFrame() {
+    return {};
+}
 
 class WaitUntilAwaiter {
 public:
@@ -91,7 +95,9 @@ struct MainThreadAwaiter {
 };
 // Continues on the main thread: at once when already there, else at the next
 // frame start.
-inline MainThreadAwaiter SwitchToMainThread() { return {}; }
+inline MainThreadAwaiter SwitchToMainThread() {
+    return {};
+}
 
 // Completes when every task has completed; rethrows the first failure (in
 // argument order) after all have ended.
@@ -106,19 +112,19 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
         try {
             results.push_back(co_await task);
         } catch (...) {
-            if (!first) first = std::current_exception();
+            if (!first)
+                first = std::current_exception();
         }
     }
-    if (first) std::rethrow_exception(first);
+    if (first)
+        std::rethrow_exception(first);
     co_return results;
 }
 
 template <class... Ts>
 Task<void> WhenAll(Task<Ts>... tasks) {
     std::vector<Task<void>> all;
-    (all.push_back(
-         [](Task<Ts> t) -> Task<void> { co_await t; }(std::move(tasks))),
-     ...);
+    (all.push_back([](Task<Ts> t) -> Task<void> { co_await t; }(std::move(tasks))), ...);
     co_await WhenAll(std::move(all));
 }
 

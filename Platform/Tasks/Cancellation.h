@@ -21,7 +21,9 @@ public:
     CancellationRegistration() = default;
     CancellationRegistration(std::weak_ptr<detail::CancellationState> state, std::uint64_t id)
         : _state(std::move(state)), _id(id) {}
-    CancellationRegistration(CancellationRegistration&& other) noexcept { *this = std::move(other); }
+    CancellationRegistration(CancellationRegistration&& other) noexcept {
+        *this = std::move(other);
+    }
     CancellationRegistration& operator=(CancellationRegistration&& other) noexcept;
     CancellationRegistration(const CancellationRegistration&) = delete;
     CancellationRegistration& operator=(const CancellationRegistration&) = delete;

@@ -17,22 +17,22 @@ public:
     bool IsCompleted() const { return _state->done; }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
-        if (_state->done) return false;
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
+        if (_state->done)
+            return false;
         _state->value.emplace(std::move(value));
         _state->Complete();
         return true;
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
-    {
-        if (_state->done) return false;
+    bool TrySetResult() requires std::is_void_v<T> {
+        if (_state->done)
+            return false;
         _state->Complete();
         return true;
     }
     bool TrySetException(std::exception_ptr error) {
-        if (_state->done) return false;
+        if (_state->done)
+            return false;
         _state->error = std::move(error);
         _state->Complete();
         return true;

@@ -77,7 +77,9 @@ template <>
 class TaskState<void> : public TaskStateBase {};
 
 template <class T>
-concept SharedFromThis = requires(T& t) { t.weak_from_this().lock(); };
+concept SharedFromThis = requires(T& t) {
+    t.weak_from_this().lock();
+};
 
 struct PromiseBase {
     FrameLink link;
@@ -86,7 +88,7 @@ struct PromiseBase {
     PromiseBase() = default;
     // Member coroutines: keep the object alive while the coroutine runs.
     template <class Self, class... Args>
-        requires SharedFromThis<std::remove_cvref_t<Self>>
+    requires SharedFromThis<std::remove_cvref_t<Self>>
     explicit PromiseBase(Self& self, Args&...) : keepAlive(self.weak_from_this().lock()) {}
 
     std::suspend_never initial_suspend() noexcept { return {}; }
@@ -108,8 +110,10 @@ public:
     void await_suspend(std::coroutine_handle<> handle) { _state->AddWaiter(handle); }
     T await_resume() {
         _state->observed = true;
-        if (_state->error) std::rethrow_exception(_state->error);
-        if constexpr (!std::is_void_v<T>) return *_state->value;
+        if (_state->error)
+            std::rethrow_exception(_state->error);
+        if constexpr (!std::is_void_v<T>)
+            return *_state->value;
     }
 
 private:
@@ -134,10 +138,13 @@ public:
     // The result of a completed task; rethrows its failure. Throws
     // std::logic_error when the task has not completed.
     decltype(auto) Result() const {
-        if (!IsCompleted()) throw std::logic_error("Task result read before completion");
+        if (!IsCompleted())
+            throw std::logic_error("Task result read before completion");
         _state->observed = true;
-        if (_state->error) std::rethrow_exception(_state->error);
-        if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*_state->value);
+        if (_state->error)
+            std::rethrow_exception(_state->error);
+        if constexpr (!std::is_void_v<T>)
+            return static_cast<const T&>(*_state->value);
     }
 
     // Fire and forget: a failure goes to the unobserved-failure log.
@@ -179,22 +186,26 @@ void ReportUnobservedFailure(const std::exception_ptr& error);
 
 template <class T>
 void Task<T>::Forget() const {
-    if (!_state) return;
+    if (!_state)
+        return;
     _state->forgotten = true;
     _state->observed = true;
     if (_state->done) {
-        if (_state->error && !_state->IsCanceled()) ReportUnobservedFailure(_state->error);
+        if (_state->error && !_state->IsCanceled())
+            ReportUnobservedFailure(_state->error);
         return;
     }
     std::weak_ptr<detail::TaskState<T>> weak = _state;
     _state->AddCallback([weak] {
-        if (auto s = weak.lock(); s && s->error && !s->IsCanceled()) ReportUnobservedFailure(s->error);
+        if (auto s = weak.lock(); s && s->error && !s->IsCanceled())
+            ReportUnobservedFailure(s->error);
     });
 }
 
 template <class T>
 void Task<T>::OnCompleted(std::function<void()> callback) const {
-    if (!_state) return;
+    if (!_state)
+        return;
     if (_state->done) {
         callback();
         return;

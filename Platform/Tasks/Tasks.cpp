@@ -48,10 +48,13 @@ std::string Describe(const std::exception_ptr& error) {
 namespace detail {
 
 void Resume(std::coroutine_handle<> handle) {
-    if (!g_tearingDown.load(std::memory_order_relaxed) && handle) handle.resume();
+    if (!g_tearingDown.load(std::memory_order_relaxed) && handle)
+        handle.resume();
 }
 
-bool TearingDown() { return g_tearingDown.load(std::memory_order_relaxed); }
+bool TearingDown() {
+    return g_tearingDown.load(std::memory_order_relaxed);
+}
 
 void RegisterFrame(FrameLink* link, void* address) {
     FrameRegistry& r = Frames();
@@ -65,7 +68,8 @@ void RegisterFrame(FrameLink* link, void* address) {
 }
 
 void UnregisterFrame(FrameLink* link) {
-    if (!link->next) return;
+    if (!link->next)
+        return;
     FrameRegistry& r = Frames();
     std::lock_guard lock(r.mutex);
     link->prev->next = link->next;
@@ -75,11 +79,13 @@ void UnregisterFrame(FrameLink* link) {
 }
 
 TaskStateBase::~TaskStateBase() {
-    if (error && !observed && !IsCanceled() && !g_tearingDown) ReportUnobservedFailure(error);
+    if (error && !observed && !IsCanceled() && !g_tearingDown)
+        ReportUnobservedFailure(error);
 }
 
 bool TaskStateBase::IsCanceled() const {
-    if (!error) return false;
+    if (!error)
+        return false;
     try {
         std::rethrow_exception(error);
     } catch (const OperationCanceledException&) {
@@ -99,7 +105,8 @@ void TaskStateBase::Complete() {
     auto callbacks = std::move(_callbacks);
     _waiters.clear();
     _callbacks.clear();
-    for (auto handle : waiters) Resume(handle);
+    for (auto handle : waiters)
+        Resume(handle);
     for (auto& callback : callbacks) {
         try {
             callback();
@@ -118,7 +125,8 @@ void DestroySuspendedFrames() {
         void* address = nullptr;
         {
             std::lock_guard lock(r.mutex);
-            if (r.head.next == &r.head) break;
+            if (r.head.next == &r.head)
+                break;
             detail::FrameLink* link = r.head.next;
             address = link->address;
             link->prev->next = link->next;
@@ -148,10 +156,13 @@ void ReportUnobservedFailure(const std::exception_ptr& error) {
         std::lock_guard lock(g_unobservedMutex);
         hook = g_unobservedHook;
     }
-    if (hook) hook(what);
+    if (hook)
+        hook(what);
 }
 
-std::size_t UnobservedFailureCount() { return g_unobservedCount.load(); }
+std::size_t UnobservedFailureCount() {
+    return g_unobservedCount.load();
+}
 
 void SetUnobservedFailureHook(std::function<void(const std::string&)> hook) {
     std::lock_guard lock(g_unobservedMutex);
@@ -180,11 +191,13 @@ void CancellationRegistration::Dispose() {
 }
 
 void CancellationToken::ThrowIfCancellationRequested() const {
-    if (IsCancellationRequested()) throw OperationCanceledException();
+    if (IsCancellationRequested())
+        throw OperationCanceledException();
 }
 
 CancellationRegistration CancellationToken::Register(std::function<void()> callback) const {
-    if (!_state) return {};
+    if (!_state)
+        return {};
     if (_state->canceled) {
         callback();
         return {};
@@ -195,7 +208,8 @@ CancellationRegistration CancellationToken::Register(std::function<void()> callb
 }
 
 void CancellationTokenSource::Cancel() {
-    if (_state->canceled) return;
+    if (_state->canceled)
+        return;
     _state->canceled = true;
     auto callbacks = std::move(_state->callbacks);
     _state->callbacks.clear();
@@ -214,7 +228,8 @@ std::shared_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(
     std::weak_ptr<CancellationTokenSource> weak = source;
     for (const auto& token : tokens) {
         source->_links.push_back(token.Register([weak] {
-            if (auto s = weak.lock()) s->Cancel();
+            if (auto s = weak.lock())
+                s->Cancel();
         }));
     }
     return source;
@@ -224,9 +239,13 @@ std::shared_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(
 
 Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()) {}
 
-Scheduler::~Scheduler() { Uninstall(); }
+Scheduler::~Scheduler() {
+    Uninstall();
+}
 
-Scheduler* Scheduler::Current() { return g_current; }
+Scheduler* Scheduler::Current() {
+    return g_current;
+}
 
 void Scheduler::Install() {
     _mainThread = std::this_thread::get_id();
@@ -234,7 +253,8 @@ void Scheduler::Install() {
 }
 
 void Scheduler::Uninstall() {
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 void Scheduler::Post(std::function<void()> work) {
@@ -265,8 +285,12 @@ void Scheduler::AddTimer(double due, bool realTime, Wait wait) {
     (realTime ? _realTimers : _timers).push(TimerEntry{due, ++_seq, std::move(wait)});
 }
 
-void Scheduler::AddNextFrame(std::coroutine_handle<> handle) { _nextFrame.push_back(handle); }
-void Scheduler::AddEndOfFrame(std::coroutine_handle<> handle) { _endOfFrame.push_back(handle); }
+void Scheduler::AddNextFrame(std::coroutine_handle<> handle) {
+    _nextFrame.push_back(handle);
+}
+void Scheduler::AddEndOfFrame(std::coroutine_handle<> handle) {
+    _endOfFrame.push_back(handle);
+}
 
 void Scheduler::AddWaitUntil(std::function<bool()> predicate, Wait wait,
                              std::shared_ptr<std::exception_ptr> error) {
@@ -277,10 +301,12 @@ void Scheduler::RunTimers(TimerQueue& queue, double now, std::uint64_t seqLimit)
     constexpr double kEpsilon = 1e-9;
     while (!queue.empty()) {
         const TimerEntry& top = queue.top();
-        if (top.due > now + kEpsilon || top.seq > seqLimit) break;
+        if (top.due > now + kEpsilon || top.seq > seqLimit)
+            break;
         Wait wait = top.wait;
         queue.pop();
-        if (wait.canceled && *wait.canceled) continue;
+        if (wait.canceled && *wait.canceled)
+            continue;
         detail::Resume(wait.handle);
     }
 }
@@ -296,7 +322,8 @@ void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
     RunTimers(_realTimers, _realTime, seqLimit);
 
     _swapHandles.swap(_nextFrame);
-    for (auto handle : _swapHandles) detail::Resume(handle);
+    for (auto handle : _swapHandles)
+        detail::Resume(handle);
     _swapHandles.clear();
 
     if (!_waitUntil.empty()) {
@@ -305,7 +332,8 @@ void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
         std::vector<WaitUntilEntry> still;
         std::vector<Wait> ready;
         for (auto& entry : waiting) {
-            if (entry.wait.canceled && *entry.wait.canceled) continue;
+            if (entry.wait.canceled && *entry.wait.canceled)
+                continue;
             bool done = false;
             try {
                 done = entry.predicate();
@@ -320,15 +348,18 @@ void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
             }
         }
         // Entries added while predicates ran stay after the older ones.
-        for (auto& added : _waitUntil) still.push_back(std::move(added));
+        for (auto& added : _waitUntil)
+            still.push_back(std::move(added));
         _waitUntil = std::move(still);
-        for (auto& wait : ready) detail::Resume(wait.handle);
+        for (auto& wait : ready)
+            detail::Resume(wait.handle);
     }
 }
 
 void Scheduler::EndFrame() {
     _swapHandles.swap(_endOfFrame);
-    for (auto handle : _swapHandles) detail::Resume(handle);
+    for (auto handle : _swapHandles)
+        detail::Resume(handle);
     _swapHandles.clear();
 }
 
@@ -337,7 +368,8 @@ void Scheduler::EndFrame() {
 namespace {
 Scheduler& RequireScheduler() {
     Scheduler* s = Scheduler::Current();
-    if (!s) throw std::logic_error("No scheduler is installed: waits need a running world");
+    if (!s)
+        throw std::logic_error("No scheduler is installed: waits need a running world");
     return *s;
 }
 }  // namespace
@@ -355,7 +387,8 @@ void DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
     if (_token.CanBeCanceled()) {
         _canceled = std::make_shared<bool>(false);
         _registration = _token.Register([canceled = _canceled, handle] {
-            if (*canceled) return;
+            if (*canceled)
+                return;
             *canceled = true;
             detail::Resume(handle);
         });
@@ -366,7 +399,8 @@ void DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
 
 void DelayAwaiter::await_resume() {
     _registration.Dispose();
-    if (_canceledBeforeStart || (_canceled && *_canceled)) throw OperationCanceledException();
+    if (_canceledBeforeStart || (_canceled && *_canceled))
+        throw OperationCanceledException();
 }
 
 void NextFrameAwaiter::await_suspend(std::coroutine_handle<> handle) const {
@@ -391,7 +425,8 @@ void WaitUntilAwaiter::await_suspend(std::coroutine_handle<> handle) {
     _canceled = std::make_shared<bool>(false);
     if (_token.CanBeCanceled()) {
         _registration = _token.Register([canceled = _canceled, handle] {
-            if (*canceled) return;
+            if (*canceled)
+                return;
             *canceled = true;
             detail::Resume(handle);
         });
@@ -401,8 +436,10 @@ void WaitUntilAwaiter::await_suspend(std::coroutine_handle<> handle) {
 
 void WaitUntilAwaiter::await_resume() {
     _registration.Dispose();
-    if (_canceledBeforeStart || (_canceled && *_canceled)) throw OperationCanceledException();
-    if (_error && *_error) std::rethrow_exception(*_error);
+    if (_canceledBeforeStart || (_canceled && *_canceled))
+        throw OperationCanceledException();
+    if (_error && *_error)
+        std::rethrow_exception(*_error);
 }
 
 bool MainThreadAwaiter::await_ready() const {
@@ -420,10 +457,12 @@ Task<void> WhenAll(std::vector<Task<void>> tasks) {
         try {
             co_await task;
         } catch (...) {
-            if (!first) first = std::current_exception();
+            if (!first)
+                first = std::current_exception();
         }
     }
-    if (first) std::rethrow_exception(first);
+    if (first)
+        std::rethrow_exception(first);
 }
 
 }  // namespace gorvane::tasks

@@ -5,9 +5,11 @@
 namespace gorvane {
 
 void DisableOnBuild::Awake() {
-    if (engine::CurrentEngine().application().isEditor) return;
+    if (engine::CurrentEngine().application().isEditor)
+        return;
     for (auto& target : _targets)
-        if (target) target->SetEnabled(false);
+        if (target)
+            target->SetEnabled(false);
 }
 
 }  // namespace gorvane

@@ -9,7 +9,8 @@ namespace gorvane::FindComponentsExtensions {
 // a null object.
 template <class T>
 std::shared_ptr<T> FindInParents(const engine::GameObject* object) {
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     return object->GetComponentInParent<T>();
 }
 

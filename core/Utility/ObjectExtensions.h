@@ -13,7 +13,8 @@ bool IsNullOrDestroyed(const std::shared_ptr<T>& object) {
 }
 template <class T>
 bool IsNullOrDestroyed(const T* object) {
-    if (!object) return true;
+    if (!object)
+        return true;
     if constexpr (std::is_polymorphic_v<T>) {
         const auto* engineObject = dynamic_cast<const engine::Object*>(object);
         return engineObject && engineObject->IsDestroyed();

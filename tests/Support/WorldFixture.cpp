@@ -6,20 +6,25 @@ WorldTest::WorldTest() : _world(std::make_unique<engine::World>()) {
     log::SetConsoleLevel(log::Level::Warning);
 }
 
-WorldTest::~WorldTest() { _world.reset(); }
+WorldTest::~WorldTest() {
+    _world.reset();
+}
 
 void WorldTest::Step(int frames, float delta) {
-    for (int i = 0; i < frames; ++i) _world->Frame(delta);
+    for (int i = 0; i < frames; ++i)
+        _world->Frame(delta);
 }
 
 void WorldTest::StepSeconds(double seconds, float delta) {
     const double end = engine().time().time + seconds - 1e-9;
-    while (engine().time().time < end) _world->Frame(delta);
+    while (engine().time().time < end)
+        _world->Frame(delta);
 }
 
 bool WorldTest::RunUntil(const std::function<bool()>& condition, int maxFrames, float delta) {
     for (int i = 0; i < maxFrames; ++i) {
-        if (condition()) return true;
+        if (condition())
+            return true;
         _world->Frame(delta);
     }
     return condition();

@@ -32,7 +32,8 @@ protected:
     // Runs frames until `seconds` of game time have passed.
     void StepSeconds(double seconds, float delta = kFrame);
     // Runs frames until `condition` holds; false when `maxFrames` ran out.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600, float delta = kFrame);
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600,
+                  float delta = kFrame);
 
     // Steps frames until the task completes and returns its result.
     template <class T>

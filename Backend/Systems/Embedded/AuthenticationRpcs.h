@@ -12,7 +12,8 @@
 // Custom ids of the wallet and Carv sign-ins carry OAuth tokens ("kavrin|" or "carv|" and the
 // JSON of the token response, or the wallet client's credentials JSON). The account is keyed by
 // the provider and the subject of the tokens, never by the tokens themselves, so no token is
-// kept in the account; any other custom id is kept as a digest. The embedded server does not verify the tokens with the wallet service.
+// kept in the account; any other custom id is kept as a digest. The embedded server does not verify
+// the tokens with the wallet service.
 #include <cstddef>
 #include <memory>
 #include <mutex>

@@ -21,13 +21,15 @@ protected:
     void OnDisable() override { Note("disable"); }
     void Start() override { Note("start"); }
     void Update(float) override {
-        if (updates++ == 0) Note("update");
+        if (updates++ == 0)
+            Note("update");
     }
     void OnDestroy() override { Note("destroy"); }
 
 private:
     void Note(const char* what) {
-        if (g_trace) g_trace->push_back(label + ":" + what);
+        if (g_trace)
+            g_trace->push_back(label + ":" + what);
     }
 };
 
@@ -57,7 +59,8 @@ TEST_F(EngineTest, HooksRunInLifecycleOrder) {
     EXPECT_EQ(trace, (std::vector<std::string>{"r:disable", "r:enable", "r:disable", "r:destroy"}));
     EXPECT_TRUE(object->IsDestroyed());
     EXPECT_TRUE(recorder->IsDestroyed());
-    EXPECT_EQ(recorder->gameObject(), object.get()) << "a destroyed component still names its object";
+    EXPECT_EQ(recorder->gameObject(), object.get())
+        << "a destroyed component still names its object";
 }
 
 TEST_F(EngineTest, SceneBuildersWireFieldsBeforeComponentsWake) {
@@ -76,7 +79,8 @@ TEST_F(EngineTest, SceneBuildersWireFieldsBeforeComponentsWake) {
     Step();
     ASSERT_TRUE(op->isDone());
     EXPECT_EQ(op->progress(), 1.0f);
-    EXPECT_EQ(trace, (std::vector<std::string>{"wired:awake", "wired:enable", "wired:start", "wired:update"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"wired:awake", "wired:enable", "wired:start",
+                                               "wired:update"}));
 
     trace.clear();
     engine().scenes().FindObject("Lab:Root/Hidden")->SetActive(true);
@@ -107,7 +111,9 @@ TEST_F(EngineTest, UnloadDestroysTheScenesObjectsButKeepsThoseKeptAcrossLoads) {
     EXPECT_TRUE(unload->isDone());
 }
 
-tasks::Task<void> AwaitLoad(std::shared_ptr<AsyncOperation> op) { co_await op->Completion(); }
+tasks::Task<void> AwaitLoad(std::shared_ptr<AsyncOperation> op) {
+    co_await op->Completion();
+}
 
 TEST_F(EngineTest, LoadingAnUnknownSceneFailsItsOperation) {
     auto task = AwaitLoad(engine().scenes().LoadSceneAsync("Nowhere"));
@@ -124,7 +130,8 @@ public:
 
 protected:
     void Update(float) override {
-        if (victim) GameObject::Destroy(victim);
+        if (victim)
+            GameObject::Destroy(victim);
         victim.reset();
     }
 };
@@ -155,7 +162,8 @@ public:
     }
     tasks::Task<void> WaitIgnoringLifetime() {
         co_await tasks::Delay(500);
-        if (IsDestroyed()) co_return;  // the object is gone: do nothing harmful
+        if (IsDestroyed())
+            co_return;  // the object is gone: do nothing harmful
         ++resumed;
     }
 };

@@ -49,7 +49,8 @@ TEST_F(EventBusTest, ARaiseOfTheSameTypeFromItsOwnDeliveryIsSkippedAndLogged) {
     bus().Subscribe<PingEvent>([&](const PingEvent&) {
         ++pings;
         EXPECT_EQ(bus().Invoke(PingEvent{}), RaiseResult::SkippedReentrant);
-        EXPECT_EQ(bus().Invoke(SecretEvent{}), RaiseResult::Delivered);  // another type is delivered
+        EXPECT_EQ(bus().Invoke(SecretEvent{}),
+                  RaiseResult::Delivered);  // another type is delivered
     });
     bus().Subscribe<SecretEvent>([&](const SecretEvent&) { ++secrets; });
     bus().Invoke(PingEvent{});
@@ -110,7 +111,8 @@ TEST_F(EventBusTest, LocatorReplacesWithoutDisposingAndClearsOnlyItsOwnSlot) {
     locator().Register<IGreeter>(first);
     locator().Register<IGreeter>(second);
     EXPECT_EQ(locator().Get<IGreeter>(), second);
-    EXPECT_FALSE(locator().ClearIfMine<IGreeter>(first.get())) << "a replaced service leaves the slot alone";
+    EXPECT_FALSE(locator().ClearIfMine<IGreeter>(first.get()))
+        << "a replaced service leaves the slot alone";
     EXPECT_EQ(locator().Get<IGreeter>(), second);
     EXPECT_TRUE(locator().ClearIfMine<IGreeter>(second.get()));
     EXPECT_EQ(locator().Get<IGreeter>(), nullptr);
@@ -121,7 +123,10 @@ TEST_F(EventBusTest, LocatorReplacesWithoutDisposingAndClearsOnlyItsOwnSlot) {
 
 TEST_F(EventBusTest, PoolRefusesADoubleReleaseAndActionsRunInOrder) {
     int created = 0;
-    ObjectPool<int> pool({.create = [&] { ++created; return std::make_shared<int>(0); }});
+    ObjectPool<int> pool({.create = [&] {
+        ++created;
+        return std::make_shared<int>(0);
+    }});
     auto a = pool.Get();
     EXPECT_TRUE(pool.Release(a));
     EXPECT_FALSE(pool.Release(a));
@@ -132,7 +137,10 @@ TEST_F(EventBusTest, PoolRefusesADoubleReleaseAndActionsRunInOrder) {
     Action<int> action;
     std::vector<int> seen;
     Action<int>::Id second = 0;
-    action.Add([&](int v) { seen.push_back(v); action.Remove(second); });
+    action.Add([&](int v) {
+        seen.push_back(v);
+        action.Remove(second);
+    });
     second = action.Add([&](int v) { seen.push_back(v + 100); });
     action.Add([&](int v) { seen.push_back(v + 200); });
     action.Invoke(1);

@@ -90,7 +90,9 @@ TEST_F(TasksTest, NextFrameAndZeroDelaysYieldOneFrameAtATime) {
     EXPECT_EQ(spins, 5) << "work scheduled for now during a frame waits for the next frame";
 }
 
-Task<void> WaitFor(std::function<bool()> predicate) { co_await WaitUntil(std::move(predicate)); }
+Task<void> WaitFor(std::function<bool()> predicate) {
+    co_await WaitUntil(std::move(predicate));
+}
 
 TEST_F(TasksTest, WaitUntilPollsEachFrameAndPassesOnAPredicateFailure) {
     bool flag = false;
@@ -103,7 +105,8 @@ TEST_F(TasksTest, WaitUntilPollsEachFrameAndPassesOnAPredicateFailure) {
 
     int calls = 0;
     Task<void> failing = WaitFor([&]() -> bool {
-        if (++calls == 3) throw std::runtime_error("predicate broke");
+        if (++calls == 3)
+            throw std::runtime_error("predicate broke");
         return false;
     });
     Step(5);
@@ -136,7 +139,9 @@ TEST_F(TasksTest, WhenAllWaitsForEveryTaskAndRethrowsTheFirstFailure) {
     }
 }
 
-Task<int> AwaitSource(Task<int> inner) { co_return co_await inner + 1; }
+Task<int> AwaitSource(Task<int> inner) {
+    co_return co_await inner + 1;
+}
 
 TEST_F(TasksTest, CompletionSourceCompletesItsAwaitersOnce) {
     CompletionSource<int> source;
