@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang   # toolchain (clang for the fuzzers)
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format  # toolchain
   nlohmann-json3-dev      # JSON records
   libspdlog-dev libfmt-dev # logging
   libcurl4-openssl-dev    # HTTP and remote content downloads

@@ -123,21 +123,38 @@ EaseFunction EaseFunctionOf(Ease ease) {
     switch (ease) {
 #define GORVANE_EASE(name) \
     case Ease::name:       \
-        return &Fn<Ease::name>;
-        GORVANE_EASE(Linear)
-        GORVANE_EASE(InSine)
-        GORVANE_EASE(OutSine)
-        GORVANE_EASE(InOutSine) GORVANE_EASE(InQuad) GORVANE_EASE(OutQuad) GORVANE_EASE(InOutQuad)
-            GORVANE_EASE(InCubic) GORVANE_EASE(OutCubic) GORVANE_EASE(InOutCubic)
-                GORVANE_EASE(InQuart) GORVANE_EASE(OutQuart) GORVANE_EASE(InOutQuart)
-                    GORVANE_EASE(InQuint) GORVANE_EASE(OutQuint) GORVANE_EASE(InOutQuint)
-                        GORVANE_EASE(InExpo) GORVANE_EASE(OutExpo) GORVANE_EASE(InOutExpo)
-                            GORVANE_EASE(InCirc) GORVANE_EASE(OutCirc) GORVANE_EASE(InOutCirc)
-                                GORVANE_EASE(InElastic) GORVANE_EASE(OutElastic)
-                                    GORVANE_EASE(InOutElastic) GORVANE_EASE(InBack)
-                                        GORVANE_EASE(OutBack) GORVANE_EASE(InOutBack)
-                                            GORVANE_EASE(InBounce) GORVANE_EASE(OutBounce)
-                                                GORVANE_EASE(InOutBounce)
+        return &Fn<Ease::name>
+        GORVANE_EASE(Linear);
+        GORVANE_EASE(InSine);
+        GORVANE_EASE(OutSine);
+        GORVANE_EASE(InOutSine);
+        GORVANE_EASE(InQuad);
+        GORVANE_EASE(OutQuad);
+        GORVANE_EASE(InOutQuad);
+        GORVANE_EASE(InCubic);
+        GORVANE_EASE(OutCubic);
+        GORVANE_EASE(InOutCubic);
+        GORVANE_EASE(InQuart);
+        GORVANE_EASE(OutQuart);
+        GORVANE_EASE(InOutQuart);
+        GORVANE_EASE(InQuint);
+        GORVANE_EASE(OutQuint);
+        GORVANE_EASE(InOutQuint);
+        GORVANE_EASE(InExpo);
+        GORVANE_EASE(OutExpo);
+        GORVANE_EASE(InOutExpo);
+        GORVANE_EASE(InCirc);
+        GORVANE_EASE(OutCirc);
+        GORVANE_EASE(InOutCirc);
+        GORVANE_EASE(InElastic);
+        GORVANE_EASE(OutElastic);
+        GORVANE_EASE(InOutElastic);
+        GORVANE_EASE(InBack);
+        GORVANE_EASE(OutBack);
+        GORVANE_EASE(InOutBack);
+        GORVANE_EASE(InBounce);
+        GORVANE_EASE(OutBounce);
+        GORVANE_EASE(InOutBounce);
 #undef GORVANE_EASE
     }
     return &Fn<Ease::Linear>;
