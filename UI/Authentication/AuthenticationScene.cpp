@@ -1,4 +1,5 @@
 #include "UI/Authentication/AuthenticationScene.h"
+#include "UI/Core/ScreenSceneParts.h"
 
 #include <string>
 #include <utility>
@@ -22,14 +23,7 @@ using engine::GameObject;
 
 template <class S>
 std::shared_ptr<S> AddRoot(std::string name) {
-    auto root = GameObject::Create(std::move(name));
-    root->AddComponent<ui::Canvas>();
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<S>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
-    return screen;
+    return scene_parts::AddScreenRoot<S>(std::move(name));
 }
 
 std::shared_ptr<GameObject> Panel(GameObject& parent, std::string name, bool active = true) {

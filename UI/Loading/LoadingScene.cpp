@@ -1,4 +1,5 @@
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Core/ScreenSceneParts.h"
 
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
@@ -22,14 +23,9 @@ std::shared_ptr<engine::GameObject> Container(engine::GameObject& root, const ch
 }  // namespace
 
 void BuildLoadingScene(engine::Scene&) {
-    auto root = engine::GameObject::Create("LoadingScreen");
-    auto canvas = root->AddComponent<ui::Canvas>();
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<LoadingScreen>();
-    screen->_rootCanvas = canvas;
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
+    auto screen = scene_parts::AddScreenRoot<LoadingScreen>("LoadingScreen");
+    std::shared_ptr<engine::GameObject> root = screen->gameObjectPtr();
+    screen->_rootCanvas = root->GetComponent<ui::Canvas>();
 
     screen->_splashContainer = Container(*root, "Splash", "Loading...");
     screen->_matchMakingContainer = Container(*root, "MatchMaking", "Searching for an opponent...");

@@ -7,6 +7,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/Selectable.h"
+#include "UI/Core/ScreenSceneParts.h"
 #include "UI/Popovers/ItemPopovers.h"
 #include "UI/Popovers/PopoverScenes.h"
 
@@ -16,35 +17,21 @@ namespace {
 
 using engine::GameObject;
 
+using scene_parts::AddButton;
+using scene_parts::Child;
+
 template <class S>
 std::shared_ptr<S> AddRoot(std::string_view name) {
-    auto root = GameObject::Create(std::string(name));
-    auto canvas = root->AddComponent<ui::Canvas>();
+    auto screen = scene_parts::AddScreenRoot<S>(std::string(name));
+    auto canvas = screen->gameObject()->template GetComponent<ui::Canvas>();
     canvas->SetSortingOrder(PopoverScenes::SortingOrder);
     canvas->SetOverrideSorting(true);
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<S>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
     return screen;
 }
 
-std::shared_ptr<GameObject> Child(GameObject& parent, std::string name) {
-    auto child = GameObject::Create(std::move(name), &parent);
-    child->AddComponent<ui::Image>();
-    return child;
-}
-
-std::shared_ptr<ui::Button> AddButton(GameObject& parent, std::string name) {
-    auto object = Child(parent, std::move(name));
-    auto button = object->AddComponent<ui::Button>();
-    button->SetTargetGraphic(object->GetComponent<ui::Image>());
-    return button;
-}
-
+// Item texts carry rich-text tags.
 std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
-    auto label = GameObject::Create(std::move(name), &parent)->AddComponent<ui::Label>();
+    auto label = scene_parts::AddLabel(parent, std::move(name));
     label->SetRichText(true);
     label->SetText(std::move(text));
     return label;

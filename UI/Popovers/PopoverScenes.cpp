@@ -6,6 +6,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Selectable.h"
+#include "UI/Core/ScreenSceneParts.h"
 #include "UI/Popovers/MessagePopovers.h"
 
 namespace gorvane {
@@ -14,38 +15,16 @@ namespace {
 
 using engine::GameObject;
 
+using namespace scene_parts;
+
 // The screen's root: a canvas above the screens with its group and input receiver.
 template <class S>
 std::shared_ptr<S> AddRoot(std::string_view name, int sortingOrder) {
-    auto root = GameObject::Create(std::string(name));
-    auto canvas = root->AddComponent<ui::Canvas>();
+    auto screen = AddScreenRoot<S>(std::string(name));
+    auto canvas = screen->gameObject()->template GetComponent<ui::Canvas>();
     canvas->SetSortingOrder(sortingOrder);
     canvas->SetOverrideSorting(true);
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<S>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
     return screen;
-}
-
-std::shared_ptr<GameObject> Child(GameObject& parent, std::string name) {
-    auto child = GameObject::Create(std::move(name), &parent);
-    child->AddComponent<ui::Image>();
-    return child;
-}
-
-std::shared_ptr<ui::Button> AddButton(GameObject& parent, std::string name) {
-    auto object = Child(parent, std::move(name));
-    auto button = object->AddComponent<ui::Button>();
-    button->SetTargetGraphic(object->GetComponent<ui::Image>());
-    return button;
-}
-
-std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
-    auto label = GameObject::Create(std::move(name), &parent)->AddComponent<ui::Label>();
-    label->SetText(std::move(text));
-    return label;
 }
 
 void BuildErrorPopover(engine::Scene&) {

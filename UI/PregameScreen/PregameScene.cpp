@@ -1,4 +1,5 @@
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Core/ScreenSceneParts.h"
 
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "Platform/UI/Canvas.h"
@@ -34,13 +35,8 @@ std::shared_ptr<ui::Button> AddButton(GameObject& parent, const char* name, cons
 }  // namespace
 
 void BuildPregameScene(engine::Scene&, const PregameSceneData& data) {
-    auto root = GameObject::Create("PregameScreen");
-    root->AddComponent<ui::Canvas>();
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<PregameScreen>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
+    auto screen = scene_parts::AddScreenRoot<PregameScreen>("PregameScreen");
+    std::shared_ptr<GameObject> root = screen->gameObjectPtr();
     GameObject::Create("Background", root.get())->AddComponent<ui::Image>();
 
     auto tipsObject = GameObject::Create("TipsContainer", root.get());

@@ -1,4 +1,5 @@
 #include "UI/Tutorial/IntroDialogueScene.h"
+#include "UI/Core/ScreenSceneParts.h"
 
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Label.h"
@@ -28,14 +29,9 @@ std::shared_ptr<ui::Button> MakeButton(engine::GameObject& parent, const char* n
 }  // namespace
 
 void BuildIntroDialogueScene(engine::Scene&) {
-    auto root = engine::GameObject::Create("IntroDialogueScreen");
-    auto canvas = root->AddComponent<ui::Canvas>();
-    canvas->SetSortingOrder(50);
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<IntroDialogueScreen>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
+    auto screen = scene_parts::AddScreenRoot<IntroDialogueScreen>("IntroDialogueScreen");
+    std::shared_ptr<engine::GameObject> root = screen->gameObjectPtr();
+    root->GetComponent<ui::Canvas>()->SetSortingOrder(50);
 
     auto panel = engine::GameObject::Create("Panel", root.get());
     panel->AddComponent<ui::Image>();

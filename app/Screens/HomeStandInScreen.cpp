@@ -1,4 +1,5 @@
 #include "app/Screens/HomeStandInScreen.h"
+#include "UI/Core/ScreenSceneParts.h"
 
 #include "Platform/Services/EventBus.h"
 #include "core/UI/FinishedLoadingEvent.h"
@@ -11,13 +12,8 @@ void HomeStandInScreen::Open() {
 }
 
 void BuildHomeStandInScene(engine::Scene&) {
-    auto root = engine::GameObject::Create("HomeScreen");
-    root->AddComponent<ui::Canvas>();
-    auto group = root->AddComponent<ui::CanvasGroup>();
-    auto receiver = root->AddComponent<ui::GraphicRaycaster>();
-    auto screen = root->AddComponent<HomeStandInScreen>();
-    screen->_canvasGroup = group;
-    screen->_inputReceiver = receiver;
+    auto screen = scene_parts::AddScreenRoot<HomeStandInScreen>("HomeScreen");
+    std::shared_ptr<engine::GameObject> root = screen->gameObjectPtr();
     screen->_title = engine::GameObject::Create("Title", root.get())->AddComponent<ui::Label>();
     screen->_title->SetText("Home");
     screen->_title->SetAlignment(ui::TextAlignment::Center);
