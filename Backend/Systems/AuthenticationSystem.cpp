@@ -135,8 +135,7 @@ void AuthenticationSystem::SetLoginScreenData(std::shared_ptr<ScreenData> screen
 }
 
 services::EventBus* AuthenticationSystem::Bus() const {
-    return _eventService && services::EventBus::Current() == _eventService ? _eventService
-                                                                           : nullptr;
+    return services::EventBus::IfCurrent(_eventService);
 }
 
 void AuthenticationSystem::AddReconnectListener() {

@@ -48,8 +48,7 @@ void CloudServicesSystem::Initialize() {
 }
 
 services::EventBus* CloudServicesSystem::Bus() const {
-    return _eventService && services::EventBus::Current() == _eventService ? _eventService
-                                                                           : nullptr;
+    return services::EventBus::IfCurrent(_eventService);
 }
 
 tasks::Task<void> CloudServicesSystem::InitializeAsync() {

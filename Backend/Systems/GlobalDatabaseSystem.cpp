@@ -130,8 +130,7 @@ void GlobalDatabaseSystem::Initialize() {
 }
 
 services::EventBus* GlobalDatabaseSystem::Bus() const {
-    return _eventService && _eventService == services::EventBus::Current() ? _eventService
-                                                                           : nullptr;
+    return services::EventBus::IfCurrent(_eventService);
 }
 
 void GlobalDatabaseSystem::ReleaseLocks() {

@@ -102,8 +102,7 @@ void NotificationSystem::Initialize() {
 }
 
 services::EventBus* NotificationSystem::Bus() const {
-    return _eventService && _eventService == services::EventBus::Current() ? _eventService
-                                                                           : nullptr;
+    return services::EventBus::IfCurrent(_eventService);
 }
 
 void NotificationSystem::Dispose() {

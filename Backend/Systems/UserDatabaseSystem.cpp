@@ -110,8 +110,7 @@ void UserDatabaseSystem::Initialize() {
 }
 
 services::EventBus* UserDatabaseSystem::Bus() const {
-    return _eventService && _eventService == services::EventBus::Current() ? _eventService
-                                                                           : nullptr;
+    return services::EventBus::IfCurrent(_eventService);
 }
 
 void UserDatabaseSystem::ReleaseLocks() {

@@ -46,6 +46,9 @@ public:
 
     // The bus of the running world (null outside one).
     static EventBus* Current();
+    // `bus` while it is still the installed bus, else null (a service that
+    // kept its bus from construction must not reach a torn-down one).
+    static EventBus* IfCurrent(EventBus* bus) { return bus && bus == Current() ? bus : nullptr; }
     void Install();
     void Uninstall();
 
