@@ -26,6 +26,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -33,47 +34,14 @@ namespace gorvane::testing {
 inline constexpr const char* kPlayerDataServerKey = "player-data-test-key";
 
 // Records the error-log uploads the shared error path starts; the rest is not used.
-class RecordingAuthService : public IAuthenticationService {
+class RecordingAuthService : public IdleAuthenticationService {
 public:
     std::vector<std::string> uploads;
 
-    tasks::Task<void> LoginWithDeviceIdAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithKavrinAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithCarvLoginAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithEmailAndPasswordAsync(std::string, std::string) override {
-        return Done();
-    }
-    tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string, std::string,
-                                                               std::string, Variables) override {
-        return tasks::FromResult(std::string());
-    }
-    tasks::Task<void> Logout() override { return Done(); }
-    std::shared_ptr<gameserver::ISession> FetchUserSession() const override { return nullptr; }
-    std::shared_ptr<gameserver::IClient> FetchUserClient() const override { return nullptr; }
-    std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return nullptr; }
-    std::shared_ptr<gameserver::Account> FetchApiAccount() const override { return nullptr; }
-    bool IsLoggedIn() const override { return true; }
-    void Reauthenticate() override {}
-    void EnsureClientAssigned() override {}
-    tasks::Task<void> AfterAuthenticateAsync(std::shared_ptr<gameserver::ISession>,
-                                             std::string) override {
-        return Done();
-    }
-    tasks::Task<std::string> LinkWallet(std::string) override {
-        return tasks::FromResult(std::string());
-    }
-    tasks::Task<void> CheckSocketStatus() override { return Done(); }
     tasks::Task<std::string> SaveErrorLogsAsync(std::string errorLog) override {
         uploads.push_back(errorLog);
         return tasks::FromResult(std::string());
     }
-    tasks::Task<bool> CheckClientVersionAsync() override { return tasks::FromResult(true); }
-    tasks::Task<std::string> UsersOnlineStatusCountRpc() override {
-        return tasks::FromResult(std::string());
-    }
-
-private:
-    static tasks::Task<void> Done() { return tasks::CompletedTask(); }
 };
 
 // The embedded server's transport with a hook in front of it: a test may answer a request

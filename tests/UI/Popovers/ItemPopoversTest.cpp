@@ -1,4 +1,5 @@
 // The item popover, the stamina-item chooser, the item popover button and the new-items panel.
+#include "tests/Support/IdleAuthenticationService.h"
 #include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane {
@@ -209,45 +210,7 @@ TEST_F(ItemPopoversTest, TheButtonOpensThePopoverForTheItemOfItsType) {
 }
 
 // Enough of the authentication service for the panel to find one.
-class PresentAuthentication : public IAuthenticationService {
-public:
-    tasks::Task<void> LoginWithDeviceIdAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithKavrinAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithCarvLoginAsync(std::string, std::string) override { return Done(); }
-    tasks::Task<void> LoginWithEmailAndPasswordAsync(std::string, std::string) override {
-        return Done();
-    }
-    tasks::Task<std::string> RegisterWithEmailAndPasswordAsync(std::string, std::string,
-                                                               std::string, Variables) override {
-        return tasks::FromResult(std::string());
-    }
-    tasks::Task<void> Logout() override { return Done(); }
-    std::shared_ptr<gameserver::ISession> FetchUserSession() const override { return nullptr; }
-    std::shared_ptr<gameserver::IClient> FetchUserClient() const override { return nullptr; }
-    std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return nullptr; }
-    std::shared_ptr<gameserver::Account> FetchApiAccount() const override { return nullptr; }
-    bool IsLoggedIn() const override { return true; }
-    void Reauthenticate() override {}
-    void EnsureClientAssigned() override {}
-    tasks::Task<void> AfterAuthenticateAsync(std::shared_ptr<gameserver::ISession>,
-                                             std::string) override {
-        return Done();
-    }
-    tasks::Task<std::string> LinkWallet(std::string) override {
-        return tasks::FromResult(std::string());
-    }
-    tasks::Task<void> CheckSocketStatus() override { return Done(); }
-    tasks::Task<std::string> SaveErrorLogsAsync(std::string) override {
-        return tasks::FromResult(std::string());
-    }
-    tasks::Task<bool> CheckClientVersionAsync() override { return tasks::FromResult(true); }
-    tasks::Task<std::string> UsersOnlineStatusCountRpc() override {
-        return tasks::FromResult(std::string());
-    }
-
-private:
-    static tasks::Task<void> Done() { return tasks::CompletedTask(); }
-};
+using PresentAuthentication = testing::IdleAuthenticationService;
 
 TEST_F(ItemPopoversTest, TheNewItemsPanelStartsHiddenAndShowsTheReceivedItem) {
     auto panelObject = engine::GameObject::Create("NewItems");
