@@ -7,7 +7,10 @@
 #include "Backend/Systems/AuthenticationSystem.h"
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
+#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Backend/Systems/MatchSystem.h"
+#include "Backend/Systems/MatchmakingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
@@ -19,6 +22,7 @@
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
+#include "Server/Battle/BattleServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
@@ -128,6 +132,9 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
+         MatchmakingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
@@ -157,8 +164,17 @@ void PreloadSettingsAssets() {
     }
 }
 
+std::shared_ptr<battle::BattleServer> DefaultBattleServer() {
+    static std::shared_ptr<battle::BattleServer> battles;
+    if (!battles)
+        if (auto server = DefaultEmbeddedServer())
+            battles = battle::BattleServer::Install(*server);
+    return battles;
+}
+
 void Boot(engine::Engine& engine) {
     PreloadSettingsAssets();
+    DefaultBattleServer();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

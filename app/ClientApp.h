@@ -6,9 +6,14 @@
 // data/ScreenData/<Name>.json naming the scene, and add one line to the scene
 // table in ClientApp.cpp.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Platform/Engine/Engine.h"
+
+namespace gorvane::battle {
+class BattleServer;
+}
 
 namespace gorvane::app {
 
@@ -42,7 +47,10 @@ const std::vector<StartupStep>& StartupSteps();
 void PreloadSettingsAssets();
 void RegisterScenes(engine::SceneManager& scenes);
 void AddStartupSteps(engine::Engine& engine);
-// Preloads the settings assets, registers the scenes, adds the start-up steps and boots the
+// The battles of the default embedded game server (installed on first use; none without that
+// server).
+std::shared_ptr<battle::BattleServer> DefaultBattleServer();
+// Preloads the settings assets, installs the embedded server's battles, registers the scenes, adds the start-up steps and boots the
 // first scene.
 void Boot(engine::Engine& engine);
 
