@@ -7,7 +7,6 @@
 #include "Backend/Systems/AuthenticationSystem.h"
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/MatchSystem.h"
 #include "Backend/Systems/MatchmakingSystem.h"
@@ -20,9 +19,10 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
-#include "Server/Battle/BattleServer.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
@@ -164,17 +164,17 @@ void PreloadSettingsAssets() {
     }
 }
 
-std::shared_ptr<battle::BattleServer> DefaultBattleServer() {
-    static std::shared_ptr<battle::BattleServer> battles;
-    if (!battles)
-        if (auto server = DefaultEmbeddedServer())
-            battles = battle::BattleServer::Install(*server);
-    return battles;
+void UseEmbeddedServer() {
+    AuthenticationSystem::SetDefaultTransport(
+        []() -> std::shared_ptr<gameserver::ITransportFactory> {
+            auto server = DefaultEmbeddedServer();
+            return server ? server->TransportFactory() : nullptr;
+        });
 }
 
 void Boot(engine::Engine& engine) {
     PreloadSettingsAssets();
-    DefaultBattleServer();
+    UseEmbeddedServer();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

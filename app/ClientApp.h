@@ -6,14 +6,9 @@
 // data/ScreenData/<Name>.json naming the scene, and add one line to the scene
 // table in ClientApp.cpp.
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "Platform/Engine/Engine.h"
-
-namespace gorvane::battle {
-class BattleServer;
-}
 
 namespace gorvane::app {
 
@@ -47,11 +42,11 @@ const std::vector<StartupStep>& StartupSteps();
 void PreloadSettingsAssets();
 void RegisterScenes(engine::SceneManager& scenes);
 void AddStartupSteps(engine::Engine& engine);
-// The battles of the default embedded game server (installed on first use; none without that
-// server).
-std::shared_ptr<battle::BattleServer> DefaultBattleServer();
-// Preloads the settings assets, installs the embedded server's battles, registers the scenes, adds the start-up steps and boots the
-// first scene.
+// Makes the embedded in-process game server (its sample world, created on first use) the
+// transport of every login that was given no other.
+void UseEmbeddedServer();
+// Preloads the settings assets, chooses the embedded server, registers the scenes, adds the
+// start-up steps and boots the first scene.
 void Boot(engine::Engine& engine);
 
 }  // namespace gorvane::app

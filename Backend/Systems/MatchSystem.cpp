@@ -7,6 +7,7 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Json/Enum.h"
 #include "Platform/Json/Json.h"
@@ -66,117 +67,56 @@ std::shared_ptr<MatchSystem> MatchSystem::Provide(std::shared_ptr<gameserver::IS
 MatchSystem::MatchSystem(std::shared_ptr<gameserver::ISocket> socket,
                          std::shared_ptr<gameserver::Match> match,
                          std::shared_ptr<gameserver::ISession> session, bool isReconnection)
-    : _eventService(services::EventBus::Current()),
-      _socket(std::move(socket)),
+    : _socket(std::move(socket)),
       _match(std::move(match)),
       _session(std::move(session)),
       _isReconnection(isReconnection) {}
 
-MatchSystem::~MatchSystem() {
-    // Never leave the socket calling into a freed service.
-    if (_socket) {
-        _socket->ReceivedMatchState().Remove(_stateHandler);
-        _socket->Connected().Remove(_connectedHandler);
-        _socket->Closed().Remove(_closedHandler);
-    }
-}
+MatchSystem::~MatchSystem() = default;
 
 void MatchSystem::Initialize() {
-    std::weak_ptr<MatchSystem> weak = weak_from_this();
-    if (services::EventBus* bus = Bus()) {
-        bool locked = true;
-        ForEachLockedType([&]<class E>() { locked = bus->Lock<E>(_eventKey) && locked; });
-        _locked = true;
-        if (!locked)
-            log::Warning("MatchSystem: another match service still holds the match events");
-        _eventHandles.push_back(bus->Subscribe<AfterLeaveMatchEvent>([weak](const auto&) {
-            if (auto self = weak.lock())
-                self->Dispose();
-        }));
-        _eventHandles.push_back(bus->Subscribe<FinishedBattleLoadingEvent>([weak](const auto&) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->RaiseOpen(FinishedLoadingEvent(true));
-            self->FinishedLoadingSendInputs().Forget();
-        }));
-        _eventHandles.push_back(bus->Subscribe<MatchPingedEvent>([weak](const auto&) {
-            if (auto self = weak.lock())
-                self->RePingMatch().Forget();
-        }));
-    }
+    EndWith<MatchScope>();
+    bool locked = true;
+    ForEachLockedType([&]<class E>() { locked = LockEvent<E>() && locked; });
+    if (!locked && Bus())
+        log::Warning("MatchSystem: another match service still holds the match events");
+    Listen<FinishedBattleLoadingEvent>(&MatchSystem::HandleFinishedBattleLoading);
+    ListenWith<MatchPingedEvent>([](MatchSystem& self, const MatchPingedEvent&) {
+        self.RePingMatch().Forget();
+    });
+    ClaimSlot<IMatchService>();
     if (_socket) {
-        tasks::Scheduler* scheduler = tasks::Scheduler::Current();
         // Receive thread: the notices only hand their work to the main thread.
-        _stateHandler = _socket->ReceivedMatchState().Add([weak, scheduler](
-                                                              const gameserver::MatchState& state) {
-            if (scheduler)
-                scheduler->Post([weak, state] {
-                    if (auto self = weak.lock())
-                        self->HandleReceivedMatchState(state);
-                });
+        auto post = Poster();
+        const auto stateHandler = _socket->ReceivedMatchState().Add(
+            [post](const gameserver::MatchState& state) {
+                post([state](MatchSystem& self) { self.HandleReceivedMatchState(state); });
+            });
+        const auto connectedHandler = _socket->Connected().Add(
+            [post] { post([](MatchSystem& self) { self.OnSocketConnected(); }); });
+        const auto closedHandler = _socket->Closed().Add([post](const std::string&) {
+            post([](MatchSystem& self) { self.OnSocketClosed(); });
         });
-        _connectedHandler = _socket->Connected().Add([weak, scheduler] {
-            if (scheduler)
-                scheduler->Post([weak] {
-                    if (auto self = weak.lock())
-                        self->OnSocketConnected();
-                });
-        });
-        _closedHandler = _socket->Closed().Add([weak, scheduler](const std::string&) {
-            if (scheduler)
-                scheduler->Post([weak] {
-                    if (auto self = weak.lock())
-                        self->OnSocketClosed();
-                });
+        AddRelease([socket = _socket, stateHandler, connectedHandler, closedHandler] {
+            socket->ReceivedMatchState().Remove(stateHandler);
+            socket->Connected().Remove(connectedHandler);
+            socket->Closed().Remove(closedHandler);
         });
     }
     if (_isReconnection)
         SendInputPlayerReconnect().Forget();
 }
 
-services::EventBus* MatchSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-template <class E>
-void MatchSystem::RaiseLocked(const E& event) {
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(event, &_eventKey);
-}
-
-template <class E>
-void MatchSystem::RaiseOpen(const E& event) {
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(event);
-}
-
-void MatchSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
-    if (_socket) {
-        _socket->ReceivedMatchState().Remove(_stateHandler);
-        _socket->Connected().Remove(_connectedHandler);
-        _socket->Closed().Remove(_closedHandler);
-    }
-    _stateHandler = _connectedHandler = _closedHandler = 0;
-    if (services::EventBus* bus = Bus()) {
-        if (_locked)
-            ForEachLockedType([&]<class E>() { bus->Unlock<E>(_eventKey); });
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _locked = false;
-    _eventHandles.clear();
-    services::ClearServiceIfMine<IMatchService>(this);
+void MatchSystem::HandleFinishedBattleLoading() {
+    Raise(FinishedLoadingEvent(true));
+    FinishedLoadingSendInputs().Forget();
 }
 
 // ---- receiving ----------------------------------------------------------------------------
 
 void MatchSystem::HandleReceivedMatchState(const gameserver::MatchState& state) {
     // Work posted before a disposal finds the service ended.
-    if (_disposed)
+    if (IsDisposed())
         return;
     if (!_match || state.MatchId != _match->MatchId) {
         log::Info("MatchSystem: dropped a message of another match ({})", OpName(state.OpCode));
@@ -194,7 +134,7 @@ void MatchSystem::Decode(const gameserver::MatchState& state) {
     const std::string& body = state.State;
     if (state.OpCode == static_cast<std::int64_t>(OpCode::Debug)) {
         try {
-            RaiseOpen(DebugMessageReceivedEvent(body));
+            Raise(DebugMessageReceivedEvent(body));
         } catch (...) {
         }
         return;
@@ -202,7 +142,7 @@ void MatchSystem::Decode(const gameserver::MatchState& state) {
     log::Info("HandleReceivedMatchState: {}", OpName(state.OpCode));
     switch (static_cast<OpCode>(state.OpCode)) {
         case OpCode::BeginMatch:
-            RaiseLocked(BeginMatchMessageReceivedEvent(json::FromJson<BeginMatchMessage>(body)));
+            Raise(BeginMatchMessageReceivedEvent(json::FromJson<BeginMatchMessage>(body)));
             break;
         case OpCode::BeginRound: {
             log::Info("BeginRound start");
@@ -211,32 +151,32 @@ void MatchSystem::Decode(const gameserver::MatchState& state) {
                 throw json::JsonError("BeginRoundMessage", "availableMonsterInput", "missing");
             for (bool available : message.AvailableMonsterInput)
                 if (available)
-                    RaiseLocked(BeginRoundMessageReceivedEvent(message));
+                    Raise(BeginRoundMessageReceivedEvent(message));
             break;
         }
         case OpCode::ActionOutput:
-            RaiseLocked(ActionOutputMessageReceivedEvent(
+            Raise(ActionOutputMessageReceivedEvent(
                 std::make_shared<ActionOutputMessage>(json::FromJson<ActionOutputMessage>(body))));
             break;
         case OpCode::NewRound:
-            RaiseOpen(NewRoundMessageReceivedEvent(json::FromJson<NewRoundMessage>(body)));
+            Raise(NewRoundMessageReceivedEvent(json::FromJson<NewRoundMessage>(body)));
             break;
         case OpCode::EndMatch:
-            RaiseLocked(EndMatchMessageReceivedEvent(json::FromJson<EndMatchMessage>(body)));
+            Raise(EndMatchMessageReceivedEvent(json::FromJson<EndMatchMessage>(body)));
             break;
         case OpCode::Reconnect:
-            RaiseOpen(ReconnectMatchEvent(json::FromJson<ReconnectMatchMessage>(body)));
+            Raise(ReconnectMatchEvent(json::FromJson<ReconnectMatchMessage>(body)));
             break;
         case OpCode::PlayerDisconnected:
-            RaiseLocked(
+            Raise(
                 UserDisconnectMessageReceivedEvent(json::FromJson<UserDisconnectedMessage>(body)));
             break;
         case OpCode::Ping:
-            RaiseLocked(MatchPingedEvent{});
+            Raise(MatchPingedEvent{});
             _receivedPing = true;
             break;
         case OpCode::LoadingSetup:
-            RaiseOpen(LoadingInfoEvent(json::FromJson<LoadingInfoMessage>(body)));
+            Raise(LoadingInfoEvent(json::FromJson<LoadingInfoMessage>(body)));
             break;
         default:
             break;  // codes only the client sends, and codes without a row
@@ -273,7 +213,7 @@ tasks::Task<void> MatchSystem::QuitMatch() {
     tasks::Task<void> send = Send(OpCode::Quit, EmptyJsonText);
     co_await send;
     // Whether the quit went out or not: the battle screen closes on this.
-    RaiseLocked(ForceEndMatchEvent{});
+    Raise(ForceEndMatchEvent{});
 }
 
 tasks::Task<void> MatchSystem::SendRequestToReceiveNewLoadMessage() {
@@ -305,7 +245,7 @@ tasks::Task<void> MatchSystem::FinishedLoadingSendInputs() {
 
 tasks::Task<void> MatchSystem::RePingMatch() {
     co_await tasks::Delay(PingWaitMilliseconds);
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     tasks::Task<void> round = PingMatch();
     co_await round;
@@ -315,7 +255,7 @@ tasks::Task<void> MatchSystem::PingMatch() {
     _receivedPing = false;
     _timesFailed = 0;
     while (true) {
-        if (_disposed || !_socket || !_match)
+        if (IsDisposed() || !_socket || !_match)
             co_return;
         // A ping that cannot be sent ends the round here, without a quit or a report.
         std::string matchId = _match->MatchId;
@@ -323,7 +263,7 @@ tasks::Task<void> MatchSystem::PingMatch() {
             std::move(matchId), static_cast<std::int64_t>(OpCode::Ping), std::string());
         co_await ping;
         co_await tasks::Delay(PingWaitMilliseconds);
-        if (_disposed)
+        if (IsDisposed())
             co_return;
         if (_receivedPing) {
             log::Info("PingMessageReceived, Total of " + std::to_string(_timesFailed) +
@@ -345,7 +285,7 @@ tasks::Task<void> MatchSystem::PingMatch() {
 void MatchSystem::CheckInternetConnection() {
     if (device::IsInternetReachable() && _socket && _socket->IsConnected())
         return;
-    RaiseOpen(LostMatchConnectionEvent{});
+    Raise(LostMatchConnectionEvent{});
     ErrorResponse(CheckConnectionMessage, ReauthenticateAction());
 }
 
@@ -354,7 +294,7 @@ void MatchSystem::ErrorResponse(const std::string& errorMessage, std::function<v
     report.ErrorMessage = errorMessage;
     report.IsConnectedToInternet = device::IsInternetReachable();
     report.ErrorCallback = std::move(retry);
-    RaiseOpen(report);
+    Raise(report);
     if (auto auth = services::GetService<IAuthenticationService>())
         auth->SaveErrorLogsAsync(errorMessage).Forget();
 }
@@ -381,16 +321,16 @@ void MatchSystem::Reauthenticate() {
 }
 
 void MatchSystem::OnSocketClosed() {
-    if (_disposed)
+    if (IsDisposed())
         return;
     ErrorResponse(ConnectionProblemMessage, ReauthenticateAction());
-    RaiseOpen(LostMatchConnectionEvent{});
+    Raise(LostMatchConnectionEvent{});
 }
 
 void MatchSystem::OnSocketConnected() {
-    if (_disposed)
+    if (IsDisposed())
         return;
-    RaiseOpen(SocketConnectedEvent{});
+    Raise(SocketConnectedEvent{});
 }
 
 }  // namespace gorvane

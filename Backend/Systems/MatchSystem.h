@@ -9,6 +9,9 @@
 // that one message (the failure goes to the unobserved-failure log); the next message is handled
 // normally.
 //
+// Its bus listeners, event locks, socket handlers and locator slot are those of a scoped service
+// of the match scope (Backend/Services/ServiceScopes.h).
+//
 // Keep-alive: every server ping starts a chain that waits 10 s and runs one round of up to three
 // pings 10 s apart; when none of them is answered by a server ping the service quits the match,
 // about 40 s after the last server ping. Waits are frame-timed. Chains of a disposed service end
@@ -25,12 +28,15 @@
 #include "Platform/GameServer/Records.h"
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
 struct AfterJoinMatchEvent;
 
-class MatchSystem : public IMatchService, public std::enable_shared_from_this<MatchSystem> {
+class MatchSystem : public IMatchService,
+                    public std::enable_shared_from_this<MatchSystem>,
+                    public services::ScopedService<MatchSystem> {
 public:
     static constexpr int PingWaitMilliseconds = 10000;
     static constexpr int MaxPingFailures = 3;
@@ -66,20 +72,17 @@ public:
     std::shared_ptr<gameserver::Match> FetchMatch() const override { return _match; }
     std::int32_t FetchBattleMode() const override { return _currentBattleMode; }
     tasks::Task<void> SendRequestToReceiveNewLoadMessage() override;
-    // Runs once; a second call finds nothing left to undo.
-    void Dispose() override;
-    bool IsDisposed() const { return _disposed; }
+    // Ends the service (also at the end of its match scope); a second call finds nothing left
+    // to undo.
+    void Dispose() override { ScopeCore::Dispose(); }
+    using ScopeCore::IsDisposed;
 
     // Main thread: decodes one match-state notice (what the socket handler posts).
     void HandleReceivedMatchState(const gameserver::MatchState& state);
 
 private:
     void Initialize();
-    services::EventBus* Bus() const;
-    template <class E>
-    void RaiseLocked(const E& event);
-    template <class E>
-    void RaiseOpen(const E& event);
+    void HandleFinishedBattleLoading();
 
     tasks::Task<void> Send(OpCode op, std::string body);
     tasks::Task<void> SendInputPlayerReconnect();
@@ -94,18 +97,13 @@ private:
     void OnSocketClosed();
     void OnSocketConnected();
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::Match> _match;
     std::shared_ptr<gameserver::ISession> _session;
-    std::vector<services::ListenerHandle> _eventHandles;
     bool _isReconnection = false;
     std::int32_t _timesFailed = 0;
     bool _receivedPing = false;
     std::int32_t _currentBattleMode = 2;
-    bool _disposed = false;
-    bool _locked = false;
 
     gameserver::Notice<const gameserver::MatchState&>::Id _stateHandler = 0;
     gameserver::Notice<>::Id _connectedHandler = 0;

@@ -11,6 +11,7 @@
 #include "Backend/Responses/MatchStillActiveResponse.h"
 #include "Backend/Responses/UserMatchmakingPropertiesResponse.h"
 #include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Backend/Settings/RPCSettings.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Exceptions.h"
@@ -67,87 +68,47 @@ std::shared_ptr<MatchmakingSystem> MatchmakingSystem::Provide(
 MatchmakingSystem::MatchmakingSystem(std::shared_ptr<gameserver::ISocket> socket,
                                      std::shared_ptr<gameserver::IClient> client,
                                      std::shared_ptr<gameserver::ISession> session)
-    : _eventService(services::EventBus::Current()),
-      _session(std::move(session)),
+    : _session(std::move(session)),
       _socket(std::move(socket)),
       _client(std::move(client)),
       _cancellationTokenSource(std::make_shared<tasks::CancellationTokenSource>()) {}
 
-MatchmakingSystem::~MatchmakingSystem() {
-    if (_socket) {
-        _socket->ReceivedMatchmakerMatched().Remove(_matchedHandler);
-        _socket->ReceivedMatchPresence().Remove(_presenceHandler);
-    }
-}
+MatchmakingSystem::~MatchmakingSystem() = default;
 
 void MatchmakingSystem::Initialize() {
-    std::weak_ptr<MatchmakingSystem> weak = weak_from_this();
-    if (services::EventBus* bus = Bus()) {
-        bool locked = true;
-        ForEachLockedType([&]<class E>() { locked = bus->Lock<E>(_eventKey) && locked; });
-        _locked = true;
-        if (!locked)
-            log::Warning("MatchmakingSystem: another matchmaking service still holds its events");
-        auto dispose = [weak](const auto&) {
-            if (auto self = weak.lock())
-                self->Dispose();
-        };
-        _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>(dispose));
-        _eventHandles.push_back(bus->Subscribe<StartReautheticationEvent>(dispose));
-        _eventHandles.push_back(bus->Subscribe<ReconnectMatchEvent>([weak](const auto& e) {
-            if (auto self = weak.lock())
-                self->_battleMode = e.Message.BattleMode;
-        }));
-        _eventHandles.push_back(bus->Subscribe<UpdateUserReservedPotEvent>([weak](const auto& e) {
-            if (auto self = weak.lock())
-                self->_lootPotType = e.LootPotType;
-        }));
-        _eventHandles.push_back(bus->Subscribe<LogoutEvent>(dispose));
-    }
+    EndWith<LoginScope>();
+    bool locked = true;
+    ForEachLockedType([&]<class E>() { locked = LockEvent<E>() && locked; });
+    if (!locked && Bus())
+        log::Warning("MatchmakingSystem: another matchmaking service still holds its events");
+    ListenWith<ReconnectMatchEvent>([](MatchmakingSystem& self, const ReconnectMatchEvent& e) {
+        self._battleMode = e.Message.BattleMode;
+    });
+    ListenWith<UpdateUserReservedPotEvent>(
+        [](MatchmakingSystem& self, const UpdateUserReservedPotEvent& e) {
+            self._lootPotType = e.LootPotType;
+        });
+    ClaimSlot<IMatchmakingService>();
     if (_socket) {
-        tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-        _matchedHandler = _socket->ReceivedMatchmakerMatched().Add(
-            [weak, scheduler](const gameserver::MatchmakerMatched& matched) {
-                if (scheduler)
-                    scheduler->Post([weak, matched] {
-                        if (auto self = weak.lock())
-                            self->OnMatched(matched);
-                    });
+        auto post = Poster();
+        const auto matchedHandler = _socket->ReceivedMatchmakerMatched().Add(
+            [post](const gameserver::MatchmakerMatched& matched) {
+                post([matched](MatchmakingSystem& self) { self.OnMatched(matched); });
             });
-        _presenceHandler = _socket->ReceivedMatchPresence().Add(
-            [weak, scheduler](const gameserver::MatchPresenceEvent& presence) {
-                if (scheduler)
-                    scheduler->Post([weak, presence] {
-                        if (auto self = weak.lock())
-                            self->OnPresence(presence);
-                    });
+        const auto presenceHandler = _socket->ReceivedMatchPresence().Add(
+            [post](const gameserver::MatchPresenceEvent& presence) {
+                post([presence](MatchmakingSystem& self) { self.OnPresence(presence); });
             });
+        AddRelease([socket = _socket, matchedHandler, presenceHandler] {
+            socket->ReceivedMatchmakerMatched().Remove(matchedHandler);
+            socket->ReceivedMatchPresence().Remove(presenceHandler);
+        });
     }
 }
 
-services::EventBus* MatchmakingSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void MatchmakingSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
+void MatchmakingSystem::OnScopeEnd() {
+    // A running fallback wait ends with the service.
     _cancellationTokenSource->Cancel();
-    if (_socket) {
-        _socket->ReceivedMatchmakerMatched().Remove(_matchedHandler);
-        _socket->ReceivedMatchPresence().Remove(_presenceHandler);
-    }
-    _matchedHandler = _presenceHandler = 0;
-    if (services::EventBus* bus = Bus()) {
-        if (_locked)
-            ForEachLockedType([&]<class E>() { bus->Unlock<E>(_eventKey); });
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _locked = false;
-    _eventHandles.clear();
-    services::ClearServiceIfMine<IMatchmakingService>(this);
 }
 
 // ---- a search -----------------------------------------------------------------------------
@@ -245,7 +206,7 @@ tasks::Task<void> MatchmakingSystem::AwaitMatch() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (_match || !_waitingMatch || _disposed)
+    if (_match || !_waitingMatch || IsDisposed())
         co_return;
     if (_matchmakerTicket) {
         std::string ticket = *_matchmakerTicket;
@@ -270,8 +231,7 @@ tasks::Task<void> MatchmakingSystem::CreateMatchWithNpcRpc(bool isTraining) {
         ErrorResponse(e.what());
         co_return;
     }
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(MatchmakingMatchEvent{json::Text(matchId)}, &_eventKey);
+    Raise(MatchmakingMatchEvent{json::Text(matchId)});
     _cancellationTokenSource->Cancel();
 }
 
@@ -290,11 +250,8 @@ tasks::Task<void> MatchmakingSystem::StopMatchmakingAsync() {
 }
 
 void MatchmakingSystem::OnMatched(const gameserver::MatchmakerMatched& matched) {
-    if (_disposed)
-        return;
     _cancellationTokenSource->Cancel();
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(MatchmakingMatchEvent{json::Text(matched.MatchId)}, &_eventKey);
+    Raise(MatchmakingMatchEvent{json::Text(matched.MatchId)});
 }
 
 // ---- joining and leaving ------------------------------------------------------------------
@@ -318,8 +275,7 @@ tasks::Task<void> MatchmakingSystem::JoinMatchAsync(std::string matchId, bool is
         _usersPresence.push_back(std::make_shared<gameserver::UserPresence>(presence));
     _usersPresence.push_back(std::make_shared<gameserver::UserPresence>(_match->Self));
     prefs::Preferences::Instance()->SetString(MatchPrefKey, _match->MatchId);
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterJoinMatchEvent{_socket, _match, _session, isReconnection}, &_eventKey);
+    Raise(AfterJoinMatchEvent{_socket, _match, _session, isReconnection});
 }
 
 tasks::Task<void> MatchmakingSystem::LeaveMatchAsync() {
@@ -336,8 +292,7 @@ tasks::Task<void> MatchmakingSystem::LeaveMatchAsync() {
         }
     }
     // Whether or not the leave went through, the per-match services end here.
-    if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterLeaveMatchEvent{}, &_eventKey);
+    Raise(AfterLeaveMatchEvent{});
 }
 
 tasks::Task<bool> MatchmakingSystem::TryToReconnectToOldMatch() {
@@ -379,21 +334,15 @@ tasks::Task<std::string> MatchmakingSystem::FetchUserAvatar(std::string userId) 
 // ---- notices and reports ------------------------------------------------------------------
 
 void MatchmakingSystem::OnPresence(const gameserver::MatchPresenceEvent& presence) {
-    if (_disposed)
-        return;
     for (const auto& joining : presence.Joins)
         _usersPresence.push_back(std::make_shared<gameserver::UserPresence>(joining));
-    services::EventBus* bus = Bus();
     for (const auto& leaving : presence.Leaves) {
         log::Info("Presence leave message received");
-        if (bus)
-            bus->Invoke(PresenceLeaveMatchMessageReceivedEvent{json::Text(leaving.Username)},
-                        &_eventKey);
+        Raise(PresenceLeaveMatchMessageReceivedEvent{json::Text(leaving.Username)});
     }
     if (!presence.Joins.empty()) {
         log::Info("Presence enter message received");
-        if (bus)
-            bus->Invoke(PresenceEnterMatchMessageReceivedEvent(_usersPresence), &_eventKey);
+        Raise(PresenceEnterMatchMessageReceivedEvent(_usersPresence));
     }
 }
 
@@ -403,13 +352,11 @@ void MatchmakingSystem::ErrorResponse(const std::string& message, std::function<
             if (services::EventBus* bus = services::EventBus::Current())
                 bus->Invoke(ReconnectEvent{});
         };
-    if (services::EventBus* bus = Bus()) {
-        ResponseErrorEvent report;
-        report.ErrorMessage = message;
-        report.IsConnectedToInternet = device::IsInternetReachable();
-        report.ErrorCallback = std::move(retry);
-        bus->Invoke(report);
-    }
+    ResponseErrorEvent report;
+    report.ErrorMessage = message;
+    report.IsConnectedToInternet = device::IsInternetReachable();
+    report.ErrorCallback = std::move(retry);
+    Raise(report);
     if (auto auth = services::GetService<IAuthenticationService>())
         auth->SaveErrorLogsAsync(message).Forget();
 }

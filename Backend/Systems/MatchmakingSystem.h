@@ -8,6 +8,9 @@
 // it asks for a computer match after 3000 to 7499 ms. The matcher's notice, a created computer
 // match and a stop end the waits (one cancellation source per search). Waits are frame-timed.
 //
+// Its bus listeners, event locks, socket handlers and locator slot are those of a scoped service
+// of the login scope (Backend/Services/ServiceScopes.h).
+//
 // The matchmaker-matched and match-presence notices arrive on the socket's receive thread and are
 // only posted to the main thread. A leave raises AfterLeaveMatchEvent when the socket's leave has
 // ended, whether it succeeded or not, so the per-match services end and a later match of the same
@@ -29,6 +32,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Json/Types.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Tasks/Cancellation.h"
 
 namespace gorvane {
@@ -59,7 +63,8 @@ struct MatchmakingSettings {
 };
 
 class MatchmakingSystem : public IMatchmakingService,
-                          public std::enable_shared_from_this<MatchmakingSystem> {
+                          public std::enable_shared_from_this<MatchmakingSystem>,
+                          public services::ScopedService<MatchmakingSystem> {
 public:
     static constexpr const char* MatchPrefKey = "currentMatchId";
     static constexpr const char* GetMatchStillActiveRpcId = "getMatchStillActiveRpc";
@@ -102,9 +107,10 @@ public:
     void SetBattleMode(std::int32_t battleMode) override { _battleMode = battleMode; }
     void SetNumberRound(std::int32_t numberRounds) override { _rounds = numberRounds; }
     void SetLootPotType(LootPotType lootPotType) override { _lootPotType = lootPotType; }
-    // Runs once; a second call finds nothing left to undo.
-    void Dispose() override;
-    bool IsDisposed() const { return _disposed; }
+    // Ends the service (also at the end of its login scope); a second call finds nothing left
+    // to undo.
+    void Dispose() override { ScopeCore::Dispose(); }
+    using ScopeCore::IsDisposed;
 
     // The ticket's query for the current choices.
     std::string TicketQuery() const;
@@ -115,7 +121,7 @@ public:
 
 private:
     void Initialize();
-    services::EventBus* Bus() const;
+    void OnScopeEnd() override;
     tasks::Task<void> RefreshBotSettings();
     tasks::Task<void> AwaitMatch();
     void ErrorResponse(const std::string& message, std::function<void()> retry = nullptr);
@@ -129,12 +135,9 @@ private:
     std::int32_t _battleMode = 1;
     std::int32_t _rounds = 1;
     LootPotType _lootPotType = LootPotType::Whale;
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<gameserver::ISession> _session;
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::IClient> _client;
-    std::vector<services::ListenerHandle> _eventHandles;
     bool _waitingMatch = false;
     std::optional<std::string> _matchmakerTicket;
     std::shared_ptr<gameserver::Match> _match;
@@ -142,11 +145,6 @@ private:
     tasks::Task<void> _waitMatchTask;
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenSource;
     std::mt19937 _random{std::random_device{}()};
-    bool _disposed = false;
-    bool _locked = false;
-
-    gameserver::Notice<const gameserver::MatchmakerMatched&>::Id _matchedHandler = 0;
-    gameserver::Notice<const gameserver::MatchPresenceEvent&>::Id _presenceHandler = 0;
 };
 
 }  // namespace gorvane
