@@ -13,6 +13,7 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -135,6 +136,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
