@@ -123,8 +123,9 @@ ui::HeadlessResult RunFaultCommand(const std::vector<std::string>& words) {
     if (what == "internet") {
         if (!ReadSwitch(words, on))
             return Error("expected 'internet on|off'");
-        device::SetInternetReachability(on ? device::NetworkReachability::ReachableViaLocalAreaNetwork
-                                           : device::NetworkReachability::NotReachable);
+        device::SetInternetReachability(
+            on ? device::NetworkReachability::ReachableViaLocalAreaNetwork
+               : device::NetworkReachability::NotReachable);
         return Ok(std::string("internet ") + words[2]);
     }
     if (what == "clock-advance") {

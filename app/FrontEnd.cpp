@@ -206,7 +206,7 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
             ++_failures;
         return result;
     }
-    ui::HeadlessResult result = verb == "fault"          ? RunFaultCommand(words)
+    ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
                                 : verb == "wait-screen" ? WaitScreen(words)
                                                         : WaitOverlay(words);
     if (!result.ok) {

@@ -81,22 +81,20 @@ void MatchSystem::Initialize() {
     if (!locked && Bus())
         log::Warning("MatchSystem: another match service still holds the match events");
     Listen<FinishedBattleLoadingEvent>(&MatchSystem::HandleFinishedBattleLoading);
-    ListenWith<MatchPingedEvent>([](MatchSystem& self, const MatchPingedEvent&) {
-        self.RePingMatch().Forget();
-    });
+    ListenWith<MatchPingedEvent>(
+        [](MatchSystem& self, const MatchPingedEvent&) { self.RePingMatch().Forget(); });
     ClaimSlot<IMatchService>();
     if (_socket) {
         // Receive thread: the notices only hand their work to the main thread.
         auto post = Poster();
-        const auto stateHandler = _socket->ReceivedMatchState().Add(
-            [post](const gameserver::MatchState& state) {
+        const auto stateHandler =
+            _socket->ReceivedMatchState().Add([post](const gameserver::MatchState& state) {
                 post([state](MatchSystem& self) { self.HandleReceivedMatchState(state); });
             });
         const auto connectedHandler = _socket->Connected().Add(
             [post] { post([](MatchSystem& self) { self.OnSocketConnected(); }); });
-        const auto closedHandler = _socket->Closed().Add([post](const std::string&) {
-            post([](MatchSystem& self) { self.OnSocketClosed(); });
-        });
+        const auto closedHandler = _socket->Closed().Add(
+            [post](const std::string&) { post([](MatchSystem& self) { self.OnSocketClosed(); }); });
         AddRelease([socket = _socket, stateHandler, connectedHandler, closedHandler] {
             socket->ReceivedMatchState().Remove(stateHandler);
             socket->Connected().Remove(connectedHandler);

@@ -36,7 +36,8 @@ void ForEachLockedType(F&& each) {
 }
 
 std::string Replace(std::string text, const std::string& token, const std::string& value) {
-    for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+    for (auto at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + value.size()))
         text.replace(at, token.size(), value);
     return text;
 }
@@ -139,7 +140,8 @@ tasks::Task<void> MatchmakingSystem::StartMatchmakingAsync() {
         std::string id(RPCSettings::GET_MATCHMAKING_PROPERTIES_RPC_ID);
         tasks::Task<gameserver::ApiRpc> call = _socket->RpcAsync(std::move(id));
         const gameserver::ApiRpc answer = co_await call;
-        properties = json::FromJson<UserMatchmakingPropertiesResponse>(answer.Payload.value_or("{}"));
+        properties =
+            json::FromJson<UserMatchmakingPropertiesResponse>(answer.Payload.value_or("{}"));
     } catch (const gameserver::ApiResponseException& e) {
         ErrorResponse(e.what());
         co_return;
@@ -171,7 +173,8 @@ tasks::Task<void> MatchmakingSystem::StartMatchmakingAsync() {
         co_return;
     }
 
-    const int wait = RandomMilliseconds(NoPlayerWaitMinMilliseconds, NoPlayerWaitMaxMilliseconds + 1);
+    const int wait =
+        RandomMilliseconds(NoPlayerWaitMinMilliseconds, NoPlayerWaitMaxMilliseconds + 1);
     co_await tasks::Delay(wait, search->Token());
     tasks::Task<void> create = CreateMatchWithNpcRpc(false);
     co_await create;
@@ -195,8 +198,9 @@ tasks::Task<void> MatchmakingSystem::RefreshBotSettings() {
 tasks::Task<void> MatchmakingSystem::AwaitMatch() {
     if (_match)
         co_return;
-    log::Info("AwaitMatch() _botMatchActive: {} _minTimeAwaitingMatch: {} _maxTimeAwaitingMatch: {}",
-              _botMatchActive, _minTimeAwaitingMatch, _maxTimeAwaitingMatch);
+    log::Info(
+        "AwaitMatch() _botMatchActive: {} _minTimeAwaitingMatch: {} _maxTimeAwaitingMatch: {}",
+        _botMatchActive, _minTimeAwaitingMatch, _maxTimeAwaitingMatch);
     if (!_botMatchActive)
         co_return;
     const auto search = _cancellationTokenSource;
@@ -324,7 +328,8 @@ tasks::Task<std::string> MatchmakingSystem::FetchUserAvatar(std::string userId) 
     if (userId == NpcUserId)
         co_return std::string(NpcAvatarId);
     std::vector<std::string> ids{userId};
-    tasks::Task<std::vector<gameserver::User>> call = _client->GetUsersAsync(_session, std::move(ids));
+    tasks::Task<std::vector<gameserver::User>> call =
+        _client->GetUsersAsync(_session, std::move(ids));
     const std::vector<gameserver::User> users = co_await call;
     if (users.empty())
         throw std::runtime_error("No user " + userId);

@@ -79,9 +79,9 @@ public:
     // Registers a new service for the login under IMatchmakingService; an earlier one there is
     // replaced, not disposed.
     static void HandleAfterLoginEvent(const AfterLoginEvent& e);
-    static std::shared_ptr<MatchmakingSystem> Provide(std::shared_ptr<gameserver::ISocket> socket,
-                                                      std::shared_ptr<gameserver::IClient> client,
-                                                      std::shared_ptr<gameserver::ISession> session);
+    static std::shared_ptr<MatchmakingSystem> Provide(
+        std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::IClient> client,
+        std::shared_ptr<gameserver::ISession> session);
 
     MatchmakingSystem(std::shared_ptr<gameserver::ISocket> socket,
                       std::shared_ptr<gameserver::IClient> client,

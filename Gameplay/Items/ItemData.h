@@ -26,8 +26,7 @@ GORVANE_JSON_ENUM(HasDiscount, None = 0, TenPercent = 10, FifteenPercent = 15,
                   TwentyFivePercent = 25)
 GORVANE_JSON_ENUM(MonsterBone, None = 0, Mouth = 1, Root = 2, Arm = 3)
 GORVANE_JSON_ENUM(EnvironmentVFX, None = 0, CameraShake = 1)
-GORVANE_JSON_ENUM(DnaType, Dexterity = 0, Focus = 1, Health = 2, Power = 3, Speed = 4,
-                  Strength = 5)
+GORVANE_JSON_ENUM(DnaType, Dexterity = 0, Focus = 1, Health = 2, Power = 3, Speed = 4, Strength = 5)
 
 class ItemData : public engine::DataAsset {
 public:

@@ -59,7 +59,8 @@ std::shared_ptr<File> Read(const data::DataAssets& assets, std::string_view type
 
 }  // namespace
 
-std::optional<std::string> ConsumableItemsEffectsData::GetIconReference(ItemStatType statType) const {
+std::optional<std::string> ConsumableItemsEffectsData::GetIconReference(
+    ItemStatType statType) const {
     switch (statType) {
         case ItemStatType::Heal:
         case ItemStatType::Regeneration:

@@ -75,7 +75,7 @@ std::optional<ActiveEffect> LastingEffectOf(const AbilityDbo& ability) {
     }
     // Without a named effect the ability's group decides.
     if (Has(ability.Groups, AbilityGroups::Defense))
-        return ActiveEffect{AbilityEffectType::Protect, -1, 0, 2, false,
+        return ActiveEffect{AbilityEffectType::Protect,   -1, 0, 2, false,
                             FirstElement(ability.Genesis)};
     if (Has(ability.Groups, AbilityGroups::Control))
         return ActiveEffect{AbilityEffectType::AttributeModifier, Speed, 3, 2, true,
@@ -95,7 +95,8 @@ bool Damages(const AbilityDbo& ability) {
 DamageFeedbackInfosDbo FeedbackOf(const ActiveEffect& effect) {
     DamageFeedbackInfosDbo feedback;
     feedback.Type = effect.Type;
-    feedback.AttributeIndex = static_cast<float>(effect.AttributeIndex < 0 ? 0 : effect.AttributeIndex);
+    feedback.AttributeIndex =
+        static_cast<float>(effect.AttributeIndex < 0 ? 0 : effect.AttributeIndex);
     feedback.AttributePower = effect.IsNegative ? -effect.Power : effect.Power;
     feedback.AbilityGenesis = effect.Element;
     return feedback;
@@ -108,7 +109,8 @@ DamageFeedbackInfosDbo FeedbackOf(const ActiveEffect& effect) {
 float Fighter::Effective(int attribute) const {
     float value = Attributes[static_cast<std::size_t>(attribute)];
     for (const auto& effect : Effects)
-        if (effect.Type == AbilityEffectType::AttributeModifier && effect.AttributeIndex == attribute)
+        if (effect.Type == AbilityEffectType::AttributeModifier &&
+            effect.AttributeIndex == attribute)
             value += effect.IsNegative ? -effect.Power : effect.Power;
     return std::max(1.0f, value);
 }
@@ -206,7 +208,8 @@ std::vector<std::string> Battle::ActionOrder() const {
 
 void Battle::AdvanceTurn() {
     ++_orderIndex;
-    while (_orderIndex < _order.size() && !_fighters[static_cast<std::size_t>(_order[_orderIndex])].Alive())
+    while (_orderIndex < _order.size() &&
+           !_fighters[static_cast<std::size_t>(_order[_orderIndex])].Alive())
         ++_orderIndex;
     if (_orderIndex >= _order.size())
         BuildCycle();
@@ -282,10 +285,10 @@ ActionOutputDbo Battle::ResolveOn(Fighter& source, Fighter& target, const Abilit
     output.Ability = ability;
     const bool onEnemy = target.Side != source.Side;
     if (onEnemy && Damages(ability)) {
-        const float accuracy = std::clamp(static_cast<float>(ability.Accuracy) +
-                                              source.Effective(Dexterity) -
-                                              target.Effective(Dexterity),
-                                          5.0f, 100.0f);
+        const float accuracy =
+            std::clamp(static_cast<float>(ability.Accuracy) + source.Effective(Dexterity) -
+                           target.Effective(Dexterity),
+                       5.0f, 100.0f);
         const bool hit = Random() * 100.0 < accuracy;
         if (hit) {
             const Genesis element = FirstElement(ability.Genesis);
@@ -336,11 +339,11 @@ std::optional<TurnResult> Battle::Act(int side, const ActionInputDbo& input) {
 
     std::vector<ActionOutputDbo> outputs;
     if (input.Type == ActionType::Ability) {
-        const bool equipped =
-            std::any_of(acting.Record.Abilities.begin(), acting.Record.Abilities.end(),
-                        [&](const AbilitySlotDbo& slot) {
-                            return !slot.AbilityId.IsNullOrEmpty() && slot.AbilityId == input.SourceId;
-                        });
+        const bool equipped = std::any_of(
+            acting.Record.Abilities.begin(), acting.Record.Abilities.end(),
+            [&](const AbilitySlotDbo& slot) {
+                return !slot.AbilityId.IsNullOrEmpty() && slot.AbilityId == input.SourceId;
+            });
         auto found = _abilities.find(input.SourceId.Str());
         if (!equipped || found == _abilities.end())
             return std::nullopt;
@@ -598,8 +601,8 @@ BattleTimeline Battle::Timeline() const {
         const Fighter* fighter = Find(order[i]);
         auto spot = std::make_shared<MonsterSpot>();
         spot->MonsterId = fighter->Id;
-        spot->Position = order.size() > 1 ? static_cast<float>(i) / static_cast<float>(order.size() - 1)
-                                          : 0.0f;
+        spot->Position =
+            order.size() > 1 ? static_cast<float>(i) / static_cast<float>(order.size() - 1) : 0.0f;
         spot->Speed = fighter->Effective(Speed);
         timeline.Spots.push_back(std::move(spot));
     }

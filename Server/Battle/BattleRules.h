@@ -22,8 +22,8 @@
 #include "Backend/Dbos/ItemDbo.h"
 #include "Backend/Dbos/MonsterDbo.h"
 #include "Backend/Struct/BattleTimeline.h"
-#include "Backend/Types/AbilityEffectType.h"
 #include "Backend/Struct/MonsterSpot.h"
+#include "Backend/Types/AbilityEffectType.h"
 #include "Backend/Types/Genesis.h"
 #include "Backend/Types/MagnitudeType.h"
 
@@ -87,16 +87,17 @@ class Battle {
 public:
     // `teams[0]` and `teams[1]`: the two sides' monsters in slot order. A monster without an id
     // or a side without monsters is refused (std::invalid_argument).
-    Battle(std::array<std::vector<MonsterDbo>, 2> teams, std::map<std::string, AbilityDbo> abilities,
-           std::map<std::string, ItemDbo> items, std::uint64_t seed, BattleSettings settings = {});
+    Battle(std::array<std::vector<MonsterDbo>, 2> teams,
+           std::map<std::string, AbilityDbo> abilities, std::map<std::string, ItemDbo> items,
+           std::uint64_t seed, BattleSettings settings = {});
 
     // ---- the turn ----
     const Fighter& Acting() const { return _fighters[_order[_orderIndex]]; }
     int ActingSide() const { return Acting().Side; }
     // The ids of the monsters still to act in this cycle, the acting one first.
     std::vector<std::string> ActionOrder() const;
-    int Turn() const { return _turn; }      // turns of the match so far
-    int Round() const { return _round; }    // 1 for the first round
+    int Turn() const { return _turn; }    // turns of the match so far
+    int Round() const { return _round; }  // 1 for the first round
     int RoundsWon(int side) const { return _roundsWon[side]; }
     bool MatchOver() const { return _matchOver; }
     int MatchWinner() const { return _matchWinner; }

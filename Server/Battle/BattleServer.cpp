@@ -208,7 +208,8 @@ public:
             return;
         _battles->SetActive(player->userId, _matchId);
         if (!rejoin && _phase == Phase::WaitingForPlayers &&
-            std::all_of(_players.begin(), _players.end(), [](const Player& p) { return p.joined; })) {
+            std::all_of(_players.begin(), _players.end(),
+                        [](const Player& p) { return p.joined; })) {
             _phase = Phase::Loading;
             // Later, so the players' clients hold the match before the set-up reaches them.
             After(_battles->Timings().LoadingSetupDelay, "setup");
@@ -332,8 +333,8 @@ public:
         } else if (kind == "opponent-disconnect") {
             if (_npc && !_npcGone && (_phase == Phase::Loading || _phase == Phase::Battle)) {
                 _npcGone = true;
-                UserDisconnectedMessage notice{static_cast<float>(_battles->Timings().DisconnectWait),
-                                               0};
+                UserDisconnectedMessage notice{
+                    static_cast<float>(_battles->Timings().DisconnectWait), 0};
                 Send(match, OpCode::PlayerDisconnected, json::ToJson(notice), _players[0]);
                 After(_battles->Timings().DisconnectWait, "npc-gone");
                 return "disconnected";
@@ -407,8 +408,8 @@ private:
             info.Nickname = "Trainer";
         } else if (auto account = server.FindAccount(userId)) {
             info.AvatarId = account->User.AvatarUrl;
-            info.Nickname =
-                account->User.DisplayName.empty() ? account->User.Username : account->User.DisplayName;
+            info.Nickname = account->User.DisplayName.empty() ? account->User.Username
+                                                              : account->User.DisplayName;
         }
         return info;
     }
@@ -454,14 +455,13 @@ private:
         return presences;
     }
 
-    int MonstersPerSide() const {
-        return static_cast<int>(_battle->SideRecords(0).size());
-    }
+    int MonstersPerSide() const { return static_cast<int>(_battle->SideRecords(0).size()); }
 
     void SendLoading(MatchContext& match, const Player& player) {
         LoadingInfoMessage loading;
         loading.SelfUserBattleInfo = player.info;
-        loading.SelfUserBattleInfo.Monsters = json::List<MonsterDbo>(_battle->SideRecords(player.side));
+        loading.SelfUserBattleInfo.Monsters =
+            json::List<MonsterDbo>(_battle->SideRecords(player.side));
         loading.EnemyUserBattleInfo = EnemyInfo(player);
         loading.EnemyUserBattleInfo.Monsters =
             json::List<MonsterDbo>(_battle->SideRecords(1 - player.side));
@@ -480,7 +480,8 @@ private:
         message.BackgroundIndex = _background;
         message.SoundIndex = _sound;
         message.SelfUserBattleInfo = player.info;
-        message.SelfUserBattleInfo.Monsters = json::List<MonsterDbo>(_battle->SideRecords(player.side));
+        message.SelfUserBattleInfo.Monsters =
+            json::List<MonsterDbo>(_battle->SideRecords(player.side));
         message.EnemyUserBattleInfo = EnemyInfo(player);
         message.EnemyUserBattleInfo.Monsters =
             json::List<MonsterDbo>(_battle->SideRecords(1 - player.side));
@@ -612,7 +613,8 @@ private:
             auto result = std::make_shared<MonsterResultAfterBattle>();
             result->ExpEarned = earned;
             MonsterDbo monster = _battle->Snapshot(fighter);
-            auto stored = server.ReadStorage(kMonsters, kMonsterKeyPrefix + fighter.Id, player.userId);
+            auto stored =
+                server.ReadStorage(kMonsters, kMonsterKeyPrefix + fighter.Id, player.userId);
             if (stored && !_training) {
                 Json value = Json::parse(stored->Value, nullptr, false);
                 if (value.is_object()) {
@@ -623,7 +625,8 @@ private:
                     if (!history.is_object())
                         history = Json::object();
                     history["matchs"] = history.value("matchs", 0) + 1;
-                    history[won ? "wins" : "losses"] = history.value(won ? "wins" : "losses", 0) + 1;
+                    history[won ? "wins" : "losses"] =
+                        history.value(won ? "wins" : "losses", 0) + 1;
                     value["matchHistory"] = history;
                     gameserver::WriteStorageObject object;
                     object.Collection = kMonsters;
@@ -636,8 +639,9 @@ private:
                     monster.TotalWins = value.value("totalWins", 0u);
                 }
             }
-            result->ExpToNextLevel =
-                monster.NextLvl > monster.Xp ? static_cast<float>(monster.NextLvl - monster.Xp) : 0.0f;
+            result->ExpToNextLevel = monster.NextLvl > monster.Xp
+                                         ? static_cast<float>(monster.NextLvl - monster.Xp)
+                                         : 0.0f;
             result->Monster = monster;
             message.Monsters.push_back(std::move(result));
         }
@@ -669,7 +673,8 @@ private:
                     if (type == static_cast<int>(MissionType::killMonsters))
                         delta = static_cast<float>(knocked.size());
                     else if (type == static_cast<int>(MissionType::KillMonstersOfElement))
-                        delta = static_cast<float>(std::count(knocked.begin(), knocked.end(), genesis));
+                        delta =
+                            static_cast<float>(std::count(knocked.begin(), knocked.end(), genesis));
                     else if (type == static_cast<int>(MissionType::DoDamageTotal))
                         for (const auto& [element, damage] : _battle->DamageDealt(side))
                             delta += damage;
@@ -679,7 +684,8 @@ private:
                     } else if (type == static_cast<int>(MissionType::TeamBattles))
                         delta = 1;
                     const float total = progression.value("total", 0.0f);
-                    const float now = std::min(total, progression.value("progression", 0.0f) + delta);
+                    const float now =
+                        std::min(total, progression.value("progression", 0.0f) + delta);
                     progression["progression"] = now;
                     if (total > 0 && now >= total)
                         mission["completed"] = true;
@@ -740,11 +746,13 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
     timings.TurnSeconds = IntSetting(server, "battleTurnSeconds", timings.TurnSeconds);
     auto battles = std::shared_ptr<BattleServer>(new BattleServer(server, timings));
 
-    server.RegisterMatchHandler(HandlerName, [battles](const std::map<std::string, std::string>& params) {
-        return std::make_unique<BattleMatchHandler>(battles, params);
-    });
+    server.RegisterMatchHandler(HandlerName,
+                                [battles](const std::map<std::string, std::string>& params) {
+                                    return std::make_unique<BattleMatchHandler>(battles, params);
+                                });
 
-    server.RegisterRpc("getMatchmakingPropertiesRpc", [](const RpcContext& context, const std::string&) {
+    server.RegisterRpc("getMatchmakingPropertiesRpc", [](const RpcContext& context,
+                                                         const std::string&) {
         const bool available = Setting(*context.Server, "playerMatchAvailable", "true") == "true";
         return Dump(Json{{"playerMatchAvailable", available}});
     });
@@ -754,35 +762,40 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
         return Dump(Json{
             {"trainingMatchEnabled", true},
             {"botMatchEnabled", Setting(self, "botMatchEnabled", "true") == "true"},
-            {"botMatchMinWaitingPeriodInMiliseconds", IntSetting(self, "botMatchMinWaitingMs", 10000)},
-            {"botMatchMaxWaitingPeriodInMiliseconds", IntSetting(self, "botMatchMaxWaitingMs", 30000)},
+            {"botMatchMinWaitingPeriodInMiliseconds",
+             IntSetting(self, "botMatchMinWaitingMs", 10000)},
+            {"botMatchMaxWaitingPeriodInMiliseconds",
+             IntSetting(self, "botMatchMaxWaitingMs", 30000)},
         });
     });
 
-    server.RegisterRpc("createMatchWithNpcRpc", [battles](const RpcContext& context,
-                                                         const std::string& payload) {
-        if (context.UserId.empty())
-            throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
-        const Json body = Json::parse(payload.empty() ? "{}" : payload, nullptr, false);
-        if (!body.is_object())
-            throw ApiResponseException(ErrorKind::InvalidArgument, "The payload must be a JSON object.");
-        const Json* training = MemberIgnoringCase(body, "IsTraining");
-        const bool isTraining = training && training->is_boolean() && training->get<bool>();
-        EmbeddedServer& self = *context.Server;
-        if (BattleTeam(self, context.UserId).empty())
-            throw ApiResponseException(ErrorKind::InvalidArgument, "There is no monster to battle with.");
-        return self.CreateMatch(HandlerName, {{"mode", "npc"},
-                                              {"players", context.UserId},
-                                              {"training", isTraining ? "true" : "false"},
-                                              {"seed", std::to_string(NextSeed(self))}});
-    });
+    server.RegisterRpc(
+        "createMatchWithNpcRpc", [battles](const RpcContext& context, const std::string& payload) {
+            if (context.UserId.empty())
+                throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
+            const Json body = Json::parse(payload.empty() ? "{}" : payload, nullptr, false);
+            if (!body.is_object())
+                throw ApiResponseException(ErrorKind::InvalidArgument,
+                                           "The payload must be a JSON object.");
+            const Json* training = MemberIgnoringCase(body, "IsTraining");
+            const bool isTraining = training && training->is_boolean() && training->get<bool>();
+            EmbeddedServer& self = *context.Server;
+            if (BattleTeam(self, context.UserId).empty())
+                throw ApiResponseException(ErrorKind::InvalidArgument,
+                                           "There is no monster to battle with.");
+            return self.CreateMatch(HandlerName, {{"mode", "npc"},
+                                                  {"players", context.UserId},
+                                                  {"training", isTraining ? "true" : "false"},
+                                                  {"seed", std::to_string(NextSeed(self))}});
+        });
 
-    server.RegisterRpc("getMatchStillActiveRpc", [battles](const RpcContext& context, const std::string&) {
-        std::string active = battles->ActiveMatch(context.UserId);
-        if (!active.empty() && !context.Server->MatchExists(active))
-            active.clear();
-        return Dump(Json{{"matchActive", active}});
-    });
+    server.RegisterRpc("getMatchStillActiveRpc",
+                       [battles](const RpcContext& context, const std::string&) {
+                           std::string active = battles->ActiveMatch(context.UserId);
+                           if (!active.empty() && !context.Server->MatchExists(active))
+                               active.clear();
+                           return Dump(Json{{"matchActive", active}});
+                       });
 
     // Two tickets of the same search meet in a battle of their own.
     server.SetMatchmakerMatchedHook(

@@ -30,12 +30,12 @@ struct BattleTimings {
     double FirstTurnDelay = 1.0;     // after every player finished loading
     double TurnGrace = 2.0;          // beyond the turn time before the automatic pass
     double NpcThink = 1.0;
-    double OutputDelay = 1.5;        // after an action's outputs, before the next turn
+    double OutputDelay = 1.5;  // after an action's outputs, before the next turn
     double NextRoundDelay = 3.0;
     double PingInterval = 5.0;
-    double DisconnectWait = 30.0;    // how long a player who left may come back
-    double CleanupDelay = 60.0;      // an ended match is closed this long after its end
-    int TurnSeconds = 30;            // the turn time given to the players
+    double DisconnectWait = 30.0;  // how long a player who left may come back
+    double CleanupDelay = 60.0;    // an ended match is closed this long after its end
+    int TurnSeconds = 30;          // the turn time given to the players
 };
 
 class BattleServer : public std::enable_shared_from_this<BattleServer> {

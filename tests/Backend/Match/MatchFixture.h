@@ -56,11 +56,12 @@ protected:
         });
         listeners.Add<BeginMatchMessageReceivedEvent>(
             [this](const BeginMatchMessageReceivedEvent& e) { beginMatches.push_back(e.Message); });
-        listeners.Add<BeginRoundMessageReceivedEvent>([this](const BeginRoundMessageReceivedEvent& e) {
-            turns.push_back(e.Message);
-            if (answerTurns)
-                Answer(e.Message);
-        });
+        listeners.Add<BeginRoundMessageReceivedEvent>(
+            [this](const BeginRoundMessageReceivedEvent& e) {
+                turns.push_back(e.Message);
+                if (answerTurns)
+                    Answer(e.Message);
+            });
         listeners.Add<ActionOutputMessageReceivedEvent>(
             [this](const ActionOutputMessageReceivedEvent& e) { outputs.push_back(*e.Message); });
         listeners.Add<NewRoundMessageReceivedEvent>(
@@ -78,7 +79,9 @@ protected:
             forcedEndAt = Now();
         });
         listeners.Add<UserDisconnectMessageReceivedEvent>(
-            [this](const UserDisconnectMessageReceivedEvent& e) { disconnects.push_back(e.Message); });
+            [this](const UserDisconnectMessageReceivedEvent& e) {
+                disconnects.push_back(e.Message);
+            });
     }
 
     ~MatchTest() override {
@@ -189,10 +192,9 @@ protected:
     bool joinFound = true;
     bool finishLoading = true;
     bool answerTurns = true;
-    std::map<std::string, std::uint32_t> abilityCosts{{"ab-ember", 1}, {"ab-tide", 1},
-                                                      {"ab-quake", 2}, {"ab-focus", 1},
-                                                      {"ab-stoneskin", 2}, {"ab-mending", 3},
-                                                      {"ab-inferno", 4}};
+    std::map<std::string, std::uint32_t> abilityCosts{
+        {"ab-ember", 1},     {"ab-tide", 1},    {"ab-quake", 2},  {"ab-focus", 1},
+        {"ab-stoneskin", 2}, {"ab-mending", 3}, {"ab-inferno", 4}};
 
     services::ListenerSet listeners;
     std::vector<std::string> errors;

@@ -19,7 +19,8 @@ TEST_F(MatchFlowTest, ASearchFallsBackToAComputerMatchThatIsPlayedToItsEnd) {
     matchmaking->StartMatchmakingAsync().Forget();
     ASSERT_TRUE(Settle([&] { return matchmaking->IsWaitingMatch(); }));
     EXPECT_TRUE(matchmaking->Ticket().has_value());
-    ASSERT_TRUE(Settle([&] { return !found.empty(); }, 60 * 31)) << "the fallback fires within 30 s";
+    ASSERT_TRUE(Settle([&] { return !found.empty(); }, 60 * 31))
+        << "the fallback fires within 30 s";
     EXPECT_FALSE(matchmaking->Ticket().has_value()) << "the fallback takes its ticket back";
     ASSERT_TRUE(Settle([&] { return !ends.empty(); }, 60 * 60 * 10));
 

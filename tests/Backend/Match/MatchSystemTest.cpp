@@ -17,10 +17,12 @@ public:
     };
     explicit ProbeHandler(std::shared_ptr<std::vector<Received>> received)
         : _received(std::move(received)) {}
-    void OnState(gameserver::embedded::MatchContext&, const gameserver::MatchState& state) override {
+    void OnState(gameserver::embedded::MatchContext&,
+                 const gameserver::MatchState& state) override {
         _received->push_back({state.OpCode, state.State});
     }
-    std::string OnSignal(gameserver::embedded::MatchContext& match, const std::string& data) override {
+    std::string OnSignal(gameserver::embedded::MatchContext& match,
+                         const std::string& data) override {
         const auto bar = data.find('|');
         match.Broadcast(std::stoll(data.substr(0, bar)), data.substr(bar + 1));
         return {};
@@ -33,9 +35,8 @@ private:
 class MatchSystemTest : public testing::MatchTest {
 protected:
     MatchSystemTest() {
-        server->RegisterMatchHandler("probe", [this](const auto&) {
-            return std::make_unique<ProbeHandler>(received);
-        });
+        server->RegisterMatchHandler(
+            "probe", [this](const auto&) { return std::make_unique<ProbeHandler>(received); });
         answerTurns = false;
         listeners.Add<LostMatchConnectionEvent>([this](const auto&) { ++lost; });
     }
@@ -61,14 +62,16 @@ protected:
 
 TEST_F(MatchSystemTest, ABeginRoundRaisesItsEventOncePerMonsterThatTakesInput) {
     JoinProbe();
-    Push(OpCode::BeginRound, R"({"currentMonsterAction":"1","availableMonsterInput":[true,false,true]})");
+    Push(OpCode::BeginRound,
+         R"({"currentMonsterAction":"1","availableMonsterInput":[true,false,true]})");
     EXPECT_EQ(turns.size(), 2u);
     Push(OpCode::BeginRound, R"({"currentMonsterAction":"2","availableMonsterInput":[false]})");
     EXPECT_EQ(turns.size(), 2u) << "no true entry, no event";
     Push(OpCode::BeginRound, R"({"currentMonsterAction":"3"})");
     EXPECT_EQ(turns.size(), 2u) << "a body without the flags raises nothing";
-    Push(OpCode::BeginRound,
-         R"({"currentmonsteraction":"4","availableMonsterInput":[true],"timelineState":{"ticks":3,"rounds":1,"spots":[]}})");
+    Push(
+        OpCode::BeginRound,
+        R"({"currentmonsteraction":"4","availableMonsterInput":[true],"timelineState":{"ticks":3,"rounds":1,"spots":[]}})");
     ASSERT_EQ(turns.size(), 3u);
     EXPECT_EQ(turns[2].CurrentMonsterAction, "4") << "names are read without regard to case";
     ASSERT_TRUE(turns[2].TimelineState);
@@ -124,8 +127,8 @@ TEST_F(MatchSystemTest, TheSendsCarryTheirBodies) {
     Run(match->QuitMatch());
     ASSERT_EQ(received->size(), 6u);
     const std::vector<std::pair<std::int64_t, std::string>> expected{
-        {8, "\"\""}, {16, "\"\""}, {3, R"({"actions":null})"}, {3, R"({"actions":[]})"}, {12, ""},
-        {9, "\"\""}};
+        {8, "\"\""}, {16, "\"\""}, {3, R"({"actions":null})"}, {3, R"({"actions":[]})"},
+        {12, ""},    {9, "\"\""}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ((*received)[i].op, expected[i].first) << i;
         EXPECT_EQ((*received)[i].body, expected[i].second) << i;
@@ -157,7 +160,8 @@ TEST_F(MatchSystemTest, AnInputWhileOfflineIsReportedAndStillSent) {
 TEST_F(MatchSystemTest, AClosedSocketIsReportedWithARetryThatHandsOverToTheReauthentication) {
     JoinProbe();
     std::function<void()> retry;
-    listeners.Add<ResponseErrorEvent>([&](const ResponseErrorEvent& e) { retry = e.ErrorCallback; });
+    listeners.Add<ResponseErrorEvent>(
+        [&](const ResponseErrorEvent& e) { retry = e.ErrorCallback; });
     server->DisconnectUser(userId);
     Settle([&] { return lost > 0; });
     ASSERT_EQ(errors.size(), 1u);

@@ -15,7 +15,8 @@ protected:
     MatchmakingSystemTest() {
         joinFound = false;
         // Computer matches are recorded, not made.
-        server->RegisterRpc("createMatchWithNpcRpc", [this](const auto&, const std::string& payload) {
+        server->RegisterRpc("createMatchWithNpcRpc", [this](const auto&,
+                                                            const std::string& payload) {
             npcRequests.push_back({Now(), Json::parse(payload).value("IsTraining", true)});
             return std::optional<std::string>("npc-match-" + std::to_string(npcRequests.size()));
         });
@@ -28,12 +29,12 @@ protected:
     }
     void BotSettings(bool enabled, int minimum, int maximum) {
         server->RegisterRpc("getBotInfoRpc", [=](const auto&, const auto&) {
-            return std::optional<std::string>(
-                Json{{"trainingMatchEnabled", true},
-                     {"botMatchEnabled", enabled},
-                     {"botMatchMinWaitingPeriodInMiliseconds", minimum},
-                     {"botMatchMaxWaitingPeriodInMiliseconds", maximum}}
-                    .dump());
+            return std::optional<std::string>(Json{
+                {"trainingMatchEnabled", true},
+                {"botMatchEnabled", enabled},
+                {"botMatchMinWaitingPeriodInMiliseconds", minimum},
+                {"botMatchMaxWaitingPeriodInMiliseconds",
+                 maximum}}.dump());
         });
     }
 
@@ -111,12 +112,14 @@ TEST_F(MatchmakingSystemTest, TheTicketCarriesTheChoicesAndTwoSearchesMeetInOneB
     std::string rivalMatch;
     rivalSocket->ReceivedMatchmakerMatched().Add(
         [&](const gameserver::MatchmakerMatched& matched) { rivalMatch = matched.MatchId; });
-    server->SetMatchmakerPairing([&](const std::vector<gameserver::embedded::MatchmakerEntry>& waiting) {
-        seen = waiting;
-        return std::vector<std::vector<gameserver::embedded::MatchmakerEntry>>{waiting};
-    });
-    Run(rivalSocket->AddMatchmakerAsync(matchmaking->TicketQuery(), 2, 2, {{"battleMode", "3"}},
-                                        {{"monsterQuantity", 3}, {"numberOfRounds", 1}, {"lootPot", 25000}}));
+    server->SetMatchmakerPairing(
+        [&](const std::vector<gameserver::embedded::MatchmakerEntry>& waiting) {
+            seen = waiting;
+            return std::vector<std::vector<gameserver::embedded::MatchmakerEntry>>{waiting};
+        });
+    Run(rivalSocket->AddMatchmakerAsync(
+        matchmaking->TicketQuery(), 2, 2, {{"battleMode", "3"}},
+        {{"monsterQuantity", 3}, {"numberOfRounds", 1}, {"lootPot", 25000}}));
     ASSERT_TRUE(Settle([&] { return !found.empty() && !rivalMatch.empty(); }));
     EXPECT_EQ(found, std::vector<std::string>{rivalMatch});
     ASSERT_EQ(seen.size(), 2u);

@@ -46,7 +46,8 @@ TEST_F(ItemSystemTest, AnItemIsLoadedOnceFromTheContentAndAnEmptyIdLoadsNothing)
     auto none = items->GetItemDataAsync("");
     ASSERT_TRUE(none.IsCompleted());
     EXPECT_EQ(none.Result(), nullptr);
-    EXPECT_EQ(items->Loader->AssetLoader->FetchObjects().size(), 0u) << "an empty id touches no content";
+    EXPECT_EQ(items->Loader->AssetLoader->FetchObjects().size(), 0u)
+        << "an empty id touches no content";
 
     auto chow = Await(items->GetItemDataAsync("chowForNow"));
     ASSERT_TRUE(chow);
@@ -78,7 +79,8 @@ TEST(ItemIconsTest, StatAndDnaKindsMapToTheirIcons) {
               consumables->GetIconReference(ItemStatType::Regeneration));
     EXPECT_EQ(consumables->GetIconReference(ItemStatType::Dexterity),
               consumables->accuracyIconReference);
-    EXPECT_EQ(consumables->GetIconReference(ItemStatType::Protect), consumables->protectIconReference);
+    EXPECT_EQ(consumables->GetIconReference(ItemStatType::Protect),
+              consumables->protectIconReference);
     for (ItemStatType none :
          {ItemStatType::Energy, ItemStatType::XP, ItemStatType::Stamina, ItemStatType::None})
         EXPECT_FALSE(consumables->GetIconReference(none));

@@ -162,9 +162,9 @@ TEST(BattleRulesTest, TheComputerHealsAnAllyInNeedElseHitsTheWeakestEnemyItCanRe
 
     // With b under 40 % of its health, it mends itself.
     catalogue["jab"].Power = 1;
-    Battle hurt({std::vector{Monster("a", 5, 20)},
-                 std::vector{Monster("b", 30, 20, {"jab", "mend"})}},
-                catalogue, {}, 7);
+    Battle hurt(
+        {std::vector{Monster("a", 5, 20)}, std::vector{Monster("b", 30, 20, {"jab", "mend"})}},
+        catalogue, {}, 7);
     auto& b = const_cast<Fighter&>(*hurt.Find("b"));
     b.Health = 10;
     ActionInputDbo heal = hurt.ChooseNpcAction();
@@ -206,8 +206,9 @@ TEST(BattleRulesTest, TheSameSeedAndInputsGiveTheSameBattleAndAnotherSeedMayNot)
 TEST(BattleRulesTest, ASideWithoutMonstersOrAMonsterTwiceIsRefused) {
     EXPECT_THROW(Battle({std::vector<MonsterDbo>{}, std::vector{Monster("b", 1, 1)}}, {}, {}, 1),
                  std::invalid_argument);
-    EXPECT_THROW(Battle({std::vector{Monster("a", 1, 1)}, std::vector{Monster("a", 1, 1)}}, {}, {}, 1),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        Battle({std::vector{Monster("a", 1, 1)}, std::vector{Monster("a", 1, 1)}}, {}, {}, 1),
+        std::invalid_argument);
 }
 
 }  // namespace

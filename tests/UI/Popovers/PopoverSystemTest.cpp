@@ -5,8 +5,8 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "tests/Support/IdleMatchmakingService.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/IdleMatchmakingService.h"
 
 namespace gorvane {
 namespace {

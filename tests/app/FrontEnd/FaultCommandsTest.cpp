@@ -46,9 +46,10 @@ TEST_F(FaultCommandsTest, EachFaultSwitchesItsModeAndClearSwitchesThemAllOff) {
 }
 
 TEST_F(FaultCommandsTest, AMalformedFaultIsAnErrorLineAndChangesNothing) {
-    for (const char* line : {"fault unreachable maybe", "fault delay -1", "fault delay 2x",
-                             "fault clock-advance soon", "fault clock-advance -5", "fault drop-socket",
-                             "fault opponent-disconnect", "fault meteor", "fault pings"}) {
+    for (const char* line :
+         {"fault unreachable maybe", "fault delay -1", "fault delay 2x", "fault clock-advance soon",
+          "fault clock-advance -5", "fault drop-socket", "fault opponent-disconnect",
+          "fault meteor", "fault pings"}) {
         const auto result = frontEnd.ExecuteLine(line, 4);
         EXPECT_FALSE(result.ok) << line;
         EXPECT_EQ(result.output.rfind("error: line 4: fault: ", 0), 0u) << result.output;
