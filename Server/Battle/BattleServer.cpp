@@ -444,8 +444,13 @@ private:
         After(_battles->Timings().PingInterval, "ping");
     }
 
-    const UserBattleInfo& EnemyInfo(const Player& player) const {
-        return _npc ? _npcInfo : _players[static_cast<std::size_t>(1 - player.side)].info;
+    // One side of the battle as `player` sees it, with its monsters as they are now.
+    UserBattleInfo SideInfo(const Player& player, int side) const {
+        UserBattleInfo info = side == player.side ? player.info
+                              : _npc              ? _npcInfo
+                                                  : _players[static_cast<std::size_t>(side)].info;
+        info.Monsters = json::List<MonsterDbo>(_battle->SideRecords(side));
+        return info;
     }
 
     json::List<std::shared_ptr<UserPresence>> Presences(MatchContext& match) const {
@@ -459,12 +464,8 @@ private:
 
     void SendLoading(MatchContext& match, const Player& player) {
         LoadingInfoMessage loading;
-        loading.SelfUserBattleInfo = player.info;
-        loading.SelfUserBattleInfo.Monsters =
-            json::List<MonsterDbo>(_battle->SideRecords(player.side));
-        loading.EnemyUserBattleInfo = EnemyInfo(player);
-        loading.EnemyUserBattleInfo.Monsters =
-            json::List<MonsterDbo>(_battle->SideRecords(1 - player.side));
+        loading.SelfUserBattleInfo = SideInfo(player, player.side);
+        loading.EnemyUserBattleInfo = SideInfo(player, 1 - player.side);
         loading.MonstersAnimations = json::List<MonsterAnimationSet>::Empty();
         loading.BackgroundIndex = _background;
         loading.SoundIndex = _sound;
@@ -479,12 +480,8 @@ private:
         ReconnectMatchMessage message;
         message.BackgroundIndex = _background;
         message.SoundIndex = _sound;
-        message.SelfUserBattleInfo = player.info;
-        message.SelfUserBattleInfo.Monsters =
-            json::List<MonsterDbo>(_battle->SideRecords(player.side));
-        message.EnemyUserBattleInfo = EnemyInfo(player);
-        message.EnemyUserBattleInfo.Monsters =
-            json::List<MonsterDbo>(_battle->SideRecords(1 - player.side));
+        message.SelfUserBattleInfo = SideInfo(player, player.side);
+        message.EnemyUserBattleInfo = SideInfo(player, 1 - player.side);
         message.BattleTime = _battles->Timings().TurnSeconds;
         message.MatchTime = _phase == Phase::Battle ? static_cast<float>(Now() - _startTime) : 0.0f;
         message.BattleMode = MonstersPerSide();
