@@ -132,6 +132,25 @@ TEST_F(MatchFlowTest, ARejoinAfterADroppedSocketContinuesTheSameMatch) {
     EXPECT_EQ(loadings.size(), 1u) << "a rejoin is not a new match";
 }
 
+TEST_F(MatchFlowTest, APlayerWhoDoesNotComeBackWithinTheWaitLosesTheMatch) {
+    SignIn();
+    answerTurns = false;
+    matchmaking->CreateMatchWithNpcRpc(false).Forget();
+    ASSERT_TRUE(Settle([&] { return !turns.empty(); }, 60 * 20));
+    const std::string matchId = Match()->FetchMatch()->MatchId;
+    server->DisconnectUser(userId);
+    ASSERT_TRUE(Settle([&] { return !socket->IsConnected(); }));
+    SettleSeconds(battles->Timings().DisconnectWait + 1);
+    Run(socket->ConnectAsync(session, true, 30));
+    EXPECT_EQ(Run(matchmaking->CheckForOngoingMatch()), "") << "the match is over";
+    // The monsters' records count the loss.
+    auto stored = server->ReadStorage("Monsters", "nftId-101", userId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(Json::parse(stored->Value)["matchHistory"].value("losses", 0), 1);
+    SettleSeconds(battles->Timings().CleanupDelay);
+    EXPECT_FALSE(server->MatchExists(matchId)) << "an ended match is closed";
+}
+
 TEST_F(MatchFlowTest, TheComputerOpponentThatDisconnectsLosesAfterTheWait) {
     SignIn();
     answerTurns = false;
