@@ -95,8 +95,9 @@ void BuildPregame(engine::Scene& scene) {
 
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
-    content::ContentSystem::Install(
-        content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
+    auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    ItemData::RegisterDecoder(*content);
+    content::ContentSystem::Install(content);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Platform/Content/ContentSystem.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Json/Types.h"
 
@@ -84,6 +85,15 @@ std::shared_ptr<ItemData> ItemData::FromJson(std::string name, std::string_view 
     data->StoreID = file.StoreID.Str();
     data->HasDiscount = file._hasDiscount;
     return data;
+}
+
+void ItemData::RegisterDecoder(content::ContentSystem& content) {
+    if (content.HasDecoder(AssetType))
+        return;
+    content.RegisterDecoder<ItemData>(std::string(AssetType),
+                                      [](const content::DecodeContext& context) {
+                                          return FromJson(context.entry.key, context.bytes);
+                                      });
 }
 
 }  // namespace gorvane

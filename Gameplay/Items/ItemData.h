@@ -16,6 +16,10 @@
 
 namespace gorvane {
 
+namespace content {
+class ContentSystem;
+}
+
 GORVANE_JSON_ENUM(ItemStatType, Heal = 0, Protect = 1, Strength = 2, Dexterity = 3, Focus = 4,
                   Speed = 5, Regeneration = 6, Power = 7, Energy = 8, XP = 9, Stamina = 10,
                   None = 11)
@@ -59,6 +63,8 @@ public:
 
     // Reads an asset file; throws json::JsonError when it does not read.
     static std::shared_ptr<ItemData> FromJson(std::string name, std::string_view text);
+    // Makes `content` read catalogue entries of type "ItemData" (an earlier decoder stays).
+    static void RegisterDecoder(content::ContentSystem& content);
 };
 
 }  // namespace gorvane

@@ -13,13 +13,8 @@ namespace {
 
 // Item assets are JSON files of type "ItemData" in the content catalogue.
 void EnsureDecoder() {
-    auto content = content::ContentSystem::Current();
-    if (!content || content->HasDecoder(ItemData::AssetType))
-        return;
-    content->RegisterDecoder<ItemData>(
-        std::string(ItemData::AssetType), [](const content::DecodeContext& context) {
-            return ItemData::FromJson(context.entry.key, context.bytes);
-        });
+    if (auto content = content::ContentSystem::Current())
+        ItemData::RegisterDecoder(*content);
 }
 
 }  // namespace
