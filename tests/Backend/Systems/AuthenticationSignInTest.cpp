@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Backend/Auth/CarvCredentials.h"
-#include "Backend/Auth/CustomAuthCredentials.h"
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/CarvCredentials.h"
+#include "Kavrin/Scripts/Records/CustomAuthCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Backend/Auth/SessionTokens.h"
 #include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"

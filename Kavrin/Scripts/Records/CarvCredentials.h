@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/Json/Types.h"
 
 namespace gorvane {
