@@ -23,6 +23,15 @@ bool IsDevelopmentEditorRun() {
     return current && current->application().isEditor;
 }
 
+// Credentials read from a text; none for a blank text or JSON null. Throws json::JsonError for
+// anything else that is not a Credentials object.
+std::shared_ptr<Credentials> ReadCredentials(const std::string& text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return nullptr;
+    }
+    return json::FromJson<std::shared_ptr<Credentials>>(text);
+}
+
 [[noreturn]] void InvalidConfiguration(std::string_view reason) {
     throw std::invalid_argument("KavrinSDK: Invalid Configuration. " + std::string(reason));
 }
@@ -128,8 +137,7 @@ void KavrinManager::Setup() {
     }
     if (_environment == Environment::EDITOR) {
         if (auto mock = MockApiDataFactory::Instance()) {
-            LoadCredentials(std::make_shared<Credentials>(
-                ReadJson<Credentials>(mock->GetMockCredentials())));
+            LoadCredentials(ReadCredentials(mock->GetMockCredentials()));
         }
         return;
     }
@@ -149,8 +157,7 @@ void KavrinManager::TryLoadTokenFromLocalStorage() {
     }
     std::shared_ptr<Credentials> credentials;
     try {
-        const auto value = json::FromJson<std::shared_ptr<Credentials>>(stored);
-        credentials = value;
+        credentials = ReadCredentials(stored);
     } catch (const json::JsonError&) {
         // A damaged stored value reads as none: the player signs in again.
         _logger.LogWarning("Stored credentials could not be read; signing in again.");
@@ -272,11 +279,7 @@ tasks::Task<void> KavrinManager::RefreshToken() {
     tasks::Task<WebRequestResponse> send =
         WebRequestHandler::Post(Http(), url, body.ToForm(), headers);
     const WebRequestResponse response = co_await send;
-    std::shared_ptr<Credentials> refreshed;
-    const std::string& text = response.Data().Str();
-    if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
-        refreshed = json::FromJson<std::shared_ptr<Credentials>>(text);
-    }
+    std::shared_ptr<Credentials> refreshed = ReadCredentials(response.Data().Str());
     if (!refreshed || refreshed->access_token.IsNullOrEmpty()) {
         _logger.LogError("Error refreshing credentials");
         co_return;
