@@ -279,7 +279,13 @@ tasks::Task<void> KavrinManager::RefreshToken() {
     tasks::Task<WebRequestResponse> send =
         WebRequestHandler::Post(Http(), url, body.ToForm(), headers);
     const WebRequestResponse response = co_await send;
-    std::shared_ptr<Credentials> refreshed = ReadCredentials(response.Data().Str());
+    std::shared_ptr<Credentials> refreshed;
+    try {
+        refreshed = ReadCredentials(response.Data().Str());
+    } catch (const json::JsonError&) {
+        // The parser's message may quote a piece of the answer, which can hold a token.
+        throw std::runtime_error("The token endpoint's answer is not a credentials document");
+    }
     if (!refreshed || refreshed->access_token.IsNullOrEmpty()) {
         _logger.LogError("Error refreshing credentials");
         co_return;
