@@ -59,11 +59,11 @@ WalletStandIn::WalletStandIn(Options options) : _options(std::move(options)) {
     if (_options.nftsJson.empty()) {
         _options.nftsJson = SampleNfts;
     }
-    _server.Route("/", [this](const http::LoopbackRequest& request,
-                              http::LoopbackResponse& response) {
-        const Reply reply = Handle(request);
-        response = http::LoopbackResponse::Text(reply.status, reply.body, "application/json");
-    });
+    _server.Route(
+        "/", [this](const http::LoopbackRequest& request, http::LoopbackResponse& response) {
+            const Reply reply = Handle(request);
+            response = http::LoopbackResponse::Text(reply.status, reply.body, "application/json");
+        });
 }
 
 WalletStandIn::~WalletStandIn() {

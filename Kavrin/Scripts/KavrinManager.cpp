@@ -150,8 +150,7 @@ void KavrinManager::TryLoadTokenFromLocalStorage() {
     if (_loginMode != LoginBehavior::POPUP) {
         return;
     }
-    const std::string stored =
-        prefs::SecureStore::Instance()->GetString(LOCAL_STORAGE_CREDENTIALS);
+    const std::string stored = prefs::SecureStore::Instance()->GetString(LOCAL_STORAGE_CREDENTIALS);
     if (stored.empty()) {
         return;
     }
@@ -374,8 +373,8 @@ tasks::Task<json::List<Balance>> KavrinManager::FetchUserBalances() {
         co_return LoadBalances(mock->GetMockBalances());
     }
     try {
-        const std::string path =
-            std::string("/getFundsAvailable?refreshCache=") + (_forceRefreshCache ? "true" : "false");
+        const std::string path = std::string("/getFundsAvailable?refreshCache=") +
+                                 (_forceRefreshCache ? "true" : "false");
         tasks::Task<std::string> body = FetchBody(path, Fetch::Balances);
         const std::string text = co_await body;
         co_return LoadBalances(text);

@@ -65,8 +65,7 @@ tasks::Task<WebRequestResponse> WebRequestHandler::SendRequest(HttpClientPtr cli
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Get(HttpClientPtr client, std::string url,
                                                        HeaderMap headers) {
-    return SendRequest(std::move(client), MakeRequest(http::Method::Get, std::move(url)),
-                       headers);
+    return SendRequest(std::move(client), MakeRequest(http::Method::Get, std::move(url)), headers);
 }
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Post(HttpClientPtr client, std::string url,
@@ -96,8 +95,8 @@ tasks::Task<WebRequestResponse> WebRequestHandler::PostUrlEncoded(HttpClientPtr 
     for (const auto& [key, value] : map.Entries()) {
         pairs.emplace_back(key, value);
     }
-    http::HttpRequest request = WithBody(http::Method::Post, std::move(url),
-                                         ToFormUrlEncodedString(pairs), FormType);
+    http::HttpRequest request =
+        WithBody(http::Method::Post, std::move(url), ToFormUrlEncodedString(pairs), FormType);
     std::string names;
     if (headers) {
         for (const http::Header& header : *headers) {

@@ -53,8 +53,7 @@ public:
     // jsonData is a flat JSON object; numbers and booleans are sent as their text. Fails before
     // anything is sent for any other document.
     static tasks::Task<WebRequestResponse> PostUrlEncoded(HttpClientPtr client, std::string url,
-                                                          std::string jsonData,
-                                                          HeaderMap headers);
+                                                          std::string jsonData, HeaderMap headers);
     static tasks::Task<WebRequestResponse> Put(HttpClientPtr client, std::string url,
                                                std::string jsonData, HeaderMap headers);
     // A null form sends no body.
@@ -65,8 +64,8 @@ public:
 
     // Applies the headers and sends; `keepBody` false gives a null Data.
     static tasks::Task<WebRequestResponse> SendRequest(HttpClientPtr client,
-                                                       http::HttpRequest request,
-                                                       HeaderMap headers, bool keepBody = true);
+                                                       http::HttpRequest request, HeaderMap headers,
+                                                       bool keepBody = true);
 
     // key=value pairs joined by "&": letters, digits and "-_.!*()" kept, a space as "+", every
     // other byte as %XX (upper case); a null value leaves the pair ending with "=".

@@ -108,8 +108,7 @@ Decimal28::ParseResult Decimal28::ParseInto(std::string_view text, Decimal28& ou
         magnitude *= PowerOfTen(static_cast<unsigned long>(-scale));
         scale = 0;
     }
-    if (scale > MaxScale &&
-        static_cast<std::size_t>(scale - MaxScale) > digits.size() + 1) {
+    if (scale > MaxScale && static_cast<std::size_t>(scale - MaxScale) > digits.size() + 1) {
         magnitude = 0;  // far below the smallest step
         scale = MaxScale;
     } else if (scale > MaxScale) {

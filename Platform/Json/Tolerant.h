@@ -22,10 +22,10 @@
 #include "Platform/Json/Text.h"
 #include "Platform/Json/detail/Codec.h"
 
-#define GORVANE_JSON_TOLERANT_ENUM(Name, ...)                      \
-    GORVANE_JSON_ENUM(Name, __VA_ARGS__)                           \
+#define GORVANE_JSON_TOLERANT_ENUM(Name, ...)                       \
+    GORVANE_JSON_ENUM(Name, __VA_ARGS__)                            \
     [[maybe_unused]] constexpr bool GorvaneJsonTolerantEnum(Name) { \
-        return true;                                               \
+        return true;                                                \
     }
 
 namespace gorvane::json {

@@ -70,8 +70,8 @@ std::string PayRouteEstimate::ToString() const {
 }
 
 std::string TransferNftResponse::ToString() const {
-    return "approveTxHash: " + approveTxHash.Str() + ",\nuserOperationHash: " +
-           userOperationHash.Str();
+    return "approveTxHash: " + approveTxHash.Str() +
+           ",\nuserOperationHash: " + userOperationHash.Str();
 }
 
 std::vector<http::FormField> RefreshTokenReqBody::ToForm() const {

@@ -22,8 +22,7 @@ namespace gorvane::kavrin {
 // Tolerant: an unrecognised value reads as Unknown (a bridge service as wormhole).
 GORVANE_JSON_TOLERANT_ENUM(SupportedChains, ETHEREUM = 0, SOLANA = 1, POLYGON = 2, GNOSIS = 3,
                            OPTIMISM = 4, IMMUTABLE = 5, AVALANCHE = 6, BINANCE = 7, ARBITRUM = 8,
-                           FANTOM = 9, EOSEVM = 10, FLOW = 11, KLAYTN = 12, DFK = 13,
-                           Unknown = 14);
+                           FANTOM = 9, EOSEVM = 10, FLOW = 11, KLAYTN = 12, DFK = 13, Unknown = 14);
 GORVANE_JSON_TOLERANT_ENUM(WalletType, EOA = 0, SMARTWALLET = 1, Unknown = 2);
 GORVANE_JSON_TOLERANT_ENUM(TxStatus, PENDING = 0, PROCESSING = 1, SUCCESS = 2, FAILURE = 3,
                            CANCELED = 4, WAITING = 5, Unknown = 6);
@@ -167,12 +166,9 @@ struct Wallet {
 
     static constexpr auto JsonMembers() {
         return std::tuple{
-            json::Field{&Wallet::address, "address"},
-            json::Field{&Wallet::chains, "chains"},
-            json::Field{&Wallet::publicKey, "publicKey"},
-            json::Field{&Wallet::type, "type"},
-            json::Field{&Wallet::isImported, "isImported"},
-            json::Field{&Wallet::uid, "uid"},
+            json::Field{&Wallet::address, "address"},       json::Field{&Wallet::chains, "chains"},
+            json::Field{&Wallet::publicKey, "publicKey"},   json::Field{&Wallet::type, "type"},
+            json::Field{&Wallet::isImported, "isImported"}, json::Field{&Wallet::uid, "uid"},
         };
     }
 };
@@ -385,7 +381,8 @@ struct CreateChargeReqBodyWrapper {
             json::Field{&CreateChargeReqBodyWrapper::isTest, "isTest"},
             json::Field{&CreateChargeReqBodyWrapper::isDirectTransfer, "isDirectTransfer"},
             json::Field{&CreateChargeReqBodyWrapper::chargeData, "chargeData"},
-            json::Field{&CreateChargeReqBodyWrapper::callSmartContractProps, "callSmartContractProps"},
+            json::Field{&CreateChargeReqBodyWrapper::callSmartContractProps,
+                        "callSmartContractProps"},
         };
     }
 };
@@ -1237,7 +1234,6 @@ struct CarvCodeExchangeRequest {
         };
     }
 };
-
 
 // Failures of the payment operations that carry the address of a page where the user can add
 // funds.

@@ -26,8 +26,10 @@ TEST(WalletRecordsTest, TolerantEnumerationsNeverFailOnAnUnknownValue) {
         BridgeServices service;
     };
     const Case cases[] = {
-        {"\"polygon\"", SupportedChains::POLYGON, SupportedChains::POLYGON, BridgeServices::wormhole},
-        {"\"POLYGON\"", SupportedChains::POLYGON, SupportedChains::POLYGON, BridgeServices::wormhole},
+        {"\"polygon\"", SupportedChains::POLYGON, SupportedChains::POLYGON,
+         BridgeServices::wormhole},
+        {"\"POLYGON\"", SupportedChains::POLYGON, SupportedChains::POLYGON,
+         BridgeServices::wormhole},
         {"2", SupportedChains::POLYGON, SupportedChains::POLYGON, BridgeServices::imx},
         {"\"base\"", SupportedChains::Unknown, std::nullopt, BridgeServices::wormhole},
         {"99", SupportedChains::Unknown, std::nullopt, BridgeServices::wormhole},
@@ -121,8 +123,8 @@ TEST(WalletRecordsTest, AmountsKeepEveryDigit) {
               R"({"price":123456789012345678901234567890123,"amount":-9)");
     EXPECT_EQ(ReadJson<Balance>(R"({"price":18446744073709551615})").price.ToString(),
               "18446744073709551615");
-    for (const char* bad : {R"({"price":1.5})", R"({"price":1e3})", R"({"price":"12"})",
-                            R"({"price":null})"}) {
+    for (const char* bad :
+         {R"({"price":1.5})", R"({"price":1e3})", R"({"price":"12"})", R"({"price":null})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(ReadJson<Balance>(bad), json::JsonError);
     }
@@ -139,7 +141,7 @@ TEST(WalletRecordsTest, DecimalsHoldTwentyEightDigitsAndFailBeyondNinetySixBits)
         {"1e3", "1000"},
         {"12.5e-1", "1.25"},
         {"79228162514264337593543950335", "79228162514264337593543950335"},  // 2^96 - 1
-        {"79228162514264337593543950336", ""},                              // 2^96
+        {"79228162514264337593543950336", ""},                               // 2^96
         {"7.9228162514264337593543950335", "7.9228162514264337593543950335"},
         {"0.00000000000000000000000000015", "0.0000000000000000000000000002"},  // ties to even
         {"0.00000000000000000000000000025", "0.0000000000000000000000000002"},

@@ -87,7 +87,8 @@ TEST_F(KavrinManagerTest, StoredSignInIsRestoredAndTheFourFetchesLoadTheData) {
     int loads = 0;
     bus().Subscribe<KavrinLoginEvent>(
         [&](const KavrinLoginEvent& e) { logins.push_back(e.Credentials.Str()); });
-    bus().Subscribe<KavrinLoadCredentialsEvent>([&](const KavrinLoadCredentialsEvent&) { ++loads; });
+    bus().Subscribe<KavrinLoadCredentialsEvent>(
+        [&](const KavrinLoadCredentialsEvent&) { ++loads; });
 
     auto manager = StartSignedIn();
     EXPECT_EQ(KavrinManager::Instance(), manager);
@@ -135,8 +136,8 @@ TEST_F(KavrinManagerTest, AnExpiredTokenIsRefreshedBeforeTheCall) {
     Listen();
     // Restored although expired: the fetches refresh it first.
     ASSERT_TRUE(RunRealUntil([&] { return announced.All(); }));
-    EXPECT_TRUE(logs.Contains(log::Level::Info,
-                              "KavrinSDK: JWT Token is expired, attempting to refresh."));
+    EXPECT_TRUE(
+        logs.Contains(log::Level::Info, "KavrinSDK: JWT Token is expired, attempting to refresh."));
     EXPECT_TRUE(manager->IsAuthenticated());
     const auto old = ReadJson<Credentials>(stored);
     EXPECT_NE(manager->CurrentCredentials()->access_token, old.access_token);
@@ -265,8 +266,9 @@ TEST_F(KavrinManagerTest, ASecondManagerRemovesItselfAndLeavesTheFirstAsItWas) {
     auto first = StartSignedIn();
     auto second = MakeManager();
     second->Initialize();
-    EXPECT_TRUE(logs.Contains(log::Level::Warning,
-                              "KavrinSDK: Two KavrinManager instances were found, removing this one."));
+    EXPECT_TRUE(
+        logs.Contains(log::Level::Warning,
+                      "KavrinSDK: Two KavrinManager instances were found, removing this one."));
     EXPECT_TRUE(second->IsDestroyed());
     EXPECT_EQ(KavrinManager::Instance(), first);
     EXPECT_TRUE(first->IsAuthenticated());

@@ -33,7 +33,7 @@ TEST(JwtUtilsTest, MalformedTokensFailWithTheirReason) {
     EXPECT_EQ(ErrorOf("a.b"), "Token must consist from 3 delimited by dot parts");
     EXPECT_EQ(ErrorOf(good + ".x"), "Token must consist from 3 delimited by dot parts");
     EXPECT_EQ(ErrorOf(good.substr(0, good.rfind('.')) + ".abcde"), "Illegal base64url string!");
-    EXPECT_NE(ErrorOf("e30.e30.a*b="), "");        // outside the alphabet
+    EXPECT_NE(ErrorOf("e30.e30.a*b="), "");         // outside the alphabet
     EXPECT_NE(ErrorOf("e30.bm90IGpzb24.e30"), "");  // payload not JSON
     EXPECT_FALSE(JwtUtils::IsTokenValid(""));
     EXPECT_THROW(JwtUtils::IsTokenValid("x"), std::invalid_argument);
@@ -50,8 +50,8 @@ TEST(JwtUtilsTest, ATokenExpiresOnceTheClockHasPassedItsExpirySecond) {
         double now;
         bool expired;
     };
-    for (const Case& c : {Case{999.0, false}, Case{1000.0, false}, Case{1000.5, true},
-                          Case{1001.0, true}}) {
+    for (const Case& c :
+         {Case{999.0, false}, Case{1000.0, false}, Case{1000.5, true}, Case{1001.0, true}}) {
         SCOPED_TRACE(c.now);
         EXPECT_EQ(JwtUtils::IsTokenExpired(token, at(c.now)), c.expired);
         EXPECT_EQ(JwtUtils::IsTokenValid(token, at(c.now)), !c.expired);
@@ -155,7 +155,8 @@ TEST_F(WebRequestHandlerTest, HeadersApplyInOrderAndReplaceTheOperationsContentT
 
     Run(WebRequestHandler::PostUrlEncoded(shared, Url("/echo"), "{}", &headers));
     EXPECT_EQ(Last().body, "");
-    EXPECT_TRUE(logs.Contains("Sending request with headers: x-api-key, Content-Type, kavrin-client-id"));
+    EXPECT_TRUE(
+        logs.Contains("Sending request with headers: x-api-key, Content-Type, kavrin-client-id"));
     EXPECT_FALSE(logs.Contains("text/custom"));
 
     Run(WebRequestHandler::Put(shared, Url("/echo"), static_cast<const Form*>(nullptr), nullptr));
