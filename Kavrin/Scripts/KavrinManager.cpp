@@ -315,7 +315,7 @@ void KavrinManager::FetchAllData() {
     FetchUserBalances().Forget();
 }
 
-tasks::Task<std::string> KavrinManager::FetchBody(std::string path, Fetch which) {
+tasks::Task<std::string> KavrinManager::FetchBody(std::string path) {
     tasks::Task<void> check = CheckJwtExpiration();
     co_await check;
     const std::string url = _kavrinApiUrl + path;
@@ -328,76 +328,68 @@ tasks::Task<std::string> KavrinManager::FetchBody(std::string path, Fetch which)
     co_return response.Data().Str();
 }
 
-tasks::Task<std::shared_ptr<User>> KavrinManager::FetchUserInfo() {
-    if (_environment == Environment::EDITOR) {
-        auto mock = MockApiDataFactory::Instance();
-        if (!mock) {
-            throw std::runtime_error("No MockApiDataFactory in the scene");
-        }
-        co_return LoadUser(mock->GetMockUser());
+const std::string& KavrinManager::ReadMock(std::string MockApiDataFactory::*text) {
+    auto mock = MockApiDataFactory::Instance();
+    if (!mock) {
+        throw std::runtime_error("No MockApiDataFactory in the scene");
     }
+    return (*mock).*text;
+}
+
+template <class R>
+tasks::Task<R> KavrinManager::FetchAndLoad(std::string path,
+                                           R (KavrinManager::*load)(std::string_view),
+                                           std::string errorPrefix) {
     try {
-        tasks::Task<std::string> body = FetchBody("/user", Fetch::UserInfo);
+        tasks::Task<std::string> body = FetchBody(std::move(path));
         const std::string text = co_await body;
-        co_return LoadUser(text);
+        co_return (this->*load)(text);
     } catch (const std::exception& failure) {
-        log::Error(std::string("Error fetching user info: ") + failure.what());
+        // Written straight to the log, without the logger's prefix.
+        log::Error(errorPrefix + failure.what());
         throw;
     }
+}
+
+tasks::Task<std::shared_ptr<User>> KavrinManager::FetchUserInfo() {
+    if (_environment == Environment::EDITOR) {
+        co_return LoadUser(ReadMock(&MockApiDataFactory::UserJsonFile));
+    }
+    tasks::Task<std::shared_ptr<kavrin::User>> fetch =
+        FetchAndLoad("/user", &KavrinManager::LoadUser, "Error fetching user info: ");
+    co_return co_await fetch;
 }
 
 tasks::Task<json::List<Wallet>> KavrinManager::FetchUserWallets() {
     if (_environment == Environment::EDITOR) {
-        auto mock = MockApiDataFactory::Instance();
-        if (!mock) {
-            throw std::runtime_error("No MockApiDataFactory in the scene");
-        }
-        co_return LoadWallets(mock->GetMockWallets());
+        co_return LoadWallets(ReadMock(&MockApiDataFactory::WalletsJsonFile));
     }
-    try {
-        tasks::Task<std::string> body = FetchBody("/user/wallets", Fetch::Wallets);
-        const std::string text = co_await body;
-        co_return LoadWallets(text);
-    } catch (const std::exception& failure) {
-        log::Error(std::string("Error fetching user wallets: ") + failure.what());
-        throw;
-    }
+    tasks::Task<json::List<Wallet>> fetch =
+        FetchAndLoad("/user/wallets", &KavrinManager::LoadWallets, "Error fetching user wallets: ");
+    co_return co_await fetch;
 }
 
 tasks::Task<json::List<Balance>> KavrinManager::FetchUserBalances() {
     if (_environment == Environment::EDITOR) {
-        auto mock = MockApiDataFactory::Instance();
-        if (!mock) {
-            throw std::runtime_error("No MockApiDataFactory in the scene");
-        }
-        co_return LoadBalances(mock->GetMockBalances());
+        co_return LoadBalances(ReadMock(&MockApiDataFactory::BalancesJsonFile));
     }
-    try {
-        const std::string path = std::string("/getFundsAvailable?refreshCache=") +
-                                 (_forceRefreshCache ? "true" : "false");
-        tasks::Task<std::string> body = FetchBody(path, Fetch::Balances);
-        const std::string text = co_await body;
-        co_return LoadBalances(text);
-    } catch (const std::exception& failure) {
-        log::Error(std::string("Error fetching balances: ") + failure.what());
-        throw;
-    }
+    const std::string path =
+        std::string("/getFundsAvailable?refreshCache=") + (_forceRefreshCache ? "true" : "false");
+    tasks::Task<json::List<Balance>> fetch =
+        FetchAndLoad(path, &KavrinManager::LoadBalances, "Error fetching balances: ");
+    co_return co_await fetch;
 }
 
 tasks::Task<std::optional<json::List<Nft>>> KavrinManager::FetchUserNfts() {
     if (_environment == Environment::EDITOR) {
-        auto mock = MockApiDataFactory::Instance();
-        if (!mock) {
-            throw std::runtime_error("No MockApiDataFactory in the scene");
-        }
-        co_return LoadNfts(mock->GetMockNfts());
+        co_return LoadNfts(ReadMock(&MockApiDataFactory::NftsJsonFile));
     }
     try {
-        tasks::Task<std::string> body = FetchBody("/getNftsAvailable", Fetch::Nfts);
-        const std::string text = co_await body;
-        co_return LoadNfts(text);
-    } catch (const std::exception& failure) {
-        log::Error(std::string("Error fetching NFTs: ") + failure.what());
+        tasks::Task<json::List<Nft>> fetch =
+            FetchAndLoad("/getNftsAvailable", &KavrinManager::LoadNfts, "Error fetching NFTs: ");
+        co_return co_await fetch;
+    } catch (const std::exception&) {
+        // Logged by the fetch; the NFTs give none instead of failing.
     }
     co_return std::nullopt;
 }

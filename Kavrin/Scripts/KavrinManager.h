@@ -174,12 +174,17 @@ protected:
     void OnDestroy() override;
 
 private:
-    enum class Fetch { UserInfo, Wallets, Balances, Nfts };
     // The default headers for `url`; throws when the address would carry them in the clear.
     HeaderMap AuthorizedHeaders(const std::string& url) const;
     // The answer body of an authorised GET of `path` (after the expiry check), or the mock text
     // in EDITOR. Throws std::runtime_error with the transport's error.
-    tasks::Task<std::string> FetchBody(std::string path, Fetch which);
+    tasks::Task<std::string> FetchBody(std::string path);
+    // FetchBody, then `load`; a failure is logged behind `errorPrefix` and passed on.
+    template <class R>
+    tasks::Task<R> FetchAndLoad(std::string path, R (KavrinManager::*load)(std::string_view),
+                                std::string errorPrefix);
+    // One of the mock factory's texts; throws when there is no factory.
+    static const std::string& ReadMock(std::string MockApiDataFactory::*text);
     void RaiseIfBus(const auto& event);
 
     services::EventBus* _eventService = nullptr;

@@ -31,6 +31,14 @@ http::HttpRequest WithBody(http::Method method, std::string url, std::string bod
     return request;
 }
 
+// A JSON body with its content type.
+tasks::Task<WebRequestResponse> SendJson(HttpClientPtr client, http::Method method, std::string url,
+                                         std::string jsonData, HeaderMap headers) {
+    return WebRequestHandler::SendRequest(
+        std::move(client), WithBody(method, std::move(url), std::move(jsonData), JsonType),
+        headers);
+}
+
 }  // namespace
 
 tasks::Task<WebRequestResponse> WebRequestHandler::SendRequest(HttpClientPtr client,
@@ -70,9 +78,8 @@ tasks::Task<WebRequestResponse> WebRequestHandler::Get(HttpClientPtr client, std
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Post(HttpClientPtr client, std::string url,
                                                         std::string jsonData, HeaderMap headers) {
-    return SendRequest(std::move(client),
-                       WithBody(http::Method::Post, std::move(url), std::move(jsonData), JsonType),
-                       headers);
+    return SendJson(std::move(client), http::Method::Post, std::move(url), std::move(jsonData),
+                    headers);
 }
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Post(HttpClientPtr client, std::string url,
@@ -112,9 +119,8 @@ tasks::Task<WebRequestResponse> WebRequestHandler::PostUrlEncoded(HttpClientPtr 
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Put(HttpClientPtr client, std::string url,
                                                        std::string jsonData, HeaderMap headers) {
-    return SendRequest(std::move(client),
-                       WithBody(http::Method::Put, std::move(url), std::move(jsonData), JsonType),
-                       headers);
+    return SendJson(std::move(client), http::Method::Put, std::move(url), std::move(jsonData),
+                    headers);
 }
 
 tasks::Task<WebRequestResponse> WebRequestHandler::Put(HttpClientPtr client, std::string url,

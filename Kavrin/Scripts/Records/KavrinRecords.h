@@ -43,6 +43,41 @@ struct Wallet;
 // A JSON object keyed by chain member names.
 using ChainWallets = json::Map<SupportedChains, Wallet>;
 
+// Most answers come in an envelope of "error" and "data" (written in that order).
+template <class Data>
+struct ApiResponseWrapper {
+    json::Text error;
+    Data data{};
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&ApiResponseWrapper::error, "error"},
+                          json::Field{&ApiResponseWrapper::data, "data"}};
+    }
+};
+
+// Envelopes of the same two members declared the other way round, or with a record as error.
+template <class Data, class Error>
+struct DataErrorResponse {
+    Data data{};
+    Error error{};
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&DataErrorResponse::data, "data"},
+                          json::Field{&DataErrorResponse::error, "error"}};
+    }
+};
+
+template <class Error, class Data>
+struct ErrorDataResponse {
+    Error error{};
+    Data data{};
+
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&ErrorDataResponse::error, "error"},
+                          json::Field{&ErrorDataResponse::data, "data"}};
+    }
+};
+
 struct TokenMetadata {
     json::Text symbol;
     json::Text name;
@@ -116,18 +151,7 @@ struct JwtPayload {
     }
 };
 
-struct CredentialsWrapper {
-    json::Text error;
-    std::shared_ptr<Credentials> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&CredentialsWrapper::error, "error"},
-            json::Field{&CredentialsWrapper::data, "data"},
-        };
-    }
-};
-
+using CredentialsWrapper = ApiResponseWrapper<std::shared_ptr<Credentials>>;
 struct User {
     json::Text uid;
     bool signedUp = false;
@@ -237,54 +261,10 @@ struct Nft {
     }
 };
 
-struct UserWrapper {
-    json::Text error;
-    std::shared_ptr<User> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&UserWrapper::error, "error"},
-            json::Field{&UserWrapper::data, "data"},
-        };
-    }
-};
-
-struct WalletWrapper {
-    json::Text error;
-    json::List<Wallet> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&WalletWrapper::error, "error"},
-            json::Field{&WalletWrapper::data, "data"},
-        };
-    }
-};
-
-struct BalancesWrapper {
-    json::Text error;
-    std::shared_ptr<BalancesWithTotal> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&BalancesWrapper::error, "error"},
-            json::Field{&BalancesWrapper::data, "data"},
-        };
-    }
-};
-
-struct NftWrapper {
-    json::Text error;
-    json::List<Nft> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&NftWrapper::error, "error"},
-            json::Field{&NftWrapper::data, "data"},
-        };
-    }
-};
-
+using UserWrapper = ApiResponseWrapper<std::shared_ptr<User>>;
+using WalletWrapper = ApiResponseWrapper<json::List<Wallet>>;
+using BalancesWrapper = ApiResponseWrapper<std::shared_ptr<BalancesWithTotal>>;
+using NftWrapper = ApiResponseWrapper<json::List<Nft>>;
 struct GenericErrorPayload {
     json::Text code;
     json::Text message;
@@ -297,18 +277,8 @@ struct GenericErrorPayload {
     }
 };
 
-struct GenericErrorCodeResponse {
-    json::Text code;
-    json::Text message;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&GenericErrorCodeResponse::code, "code"},
-            json::Field{&GenericErrorCodeResponse::message, "message"},
-        };
-    }
-};
-
+// The same shape as GenericErrorPayload.
+using GenericErrorCodeResponse = GenericErrorPayload;
 struct ChargeItem {
     json::Text name;
     json::Text image;
@@ -401,18 +371,7 @@ struct ChargeResponse {
     }
 };
 
-struct CreateChargeResponseWrapper {
-    json::Text error;
-    std::shared_ptr<ChargeResponse> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&CreateChargeResponseWrapper::error, "error"},
-            json::Field{&CreateChargeResponseWrapper::data, "data"},
-        };
-    }
-};
-
+using CreateChargeResponseWrapper = ApiResponseWrapper<std::shared_ptr<ChargeResponse>>;
 struct PayChargeReqBody {
     json::Text wrappedDek;
     json::Text transactionId;
@@ -599,18 +558,7 @@ struct TransferResponseData {
     }
 };
 
-struct TransferResponse {
-    std::shared_ptr<TransferResponseData> data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&TransferResponse::data, "data"},
-            json::Field{&TransferResponse::error, "error"},
-        };
-    }
-};
-
+using TransferResponse = DataErrorResponse<std::shared_ptr<TransferResponseData>, json::Text>;
 struct BridgeQuote {
     nlohmann::json rawQuote;
     BridgeServices service{};
@@ -721,18 +669,7 @@ struct BridgeResponseData {
     }
 };
 
-struct BridgeResponse {
-    std::shared_ptr<BridgeResponseData> data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&BridgeResponse::data, "data"},
-            json::Field{&BridgeResponse::error, "error"},
-        };
-    }
-};
-
+using BridgeResponse = DataErrorResponse<std::shared_ptr<BridgeResponseData>, json::Text>;
 struct RouteAction {
     RouteActionType type{};
     TxStatus status{};
@@ -843,18 +780,7 @@ struct PayResponse {
     }
 };
 
-struct PayResponseWrapper {
-    json::Text error;
-    std::shared_ptr<PayResponse> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayResponseWrapper::error, "error"},
-            json::Field{&PayResponseWrapper::data, "data"},
-        };
-    }
-};
-
+using PayResponseWrapper = ApiResponseWrapper<std::shared_ptr<PayResponse>>;
 struct OnRampResponse {
     TxStatus status{};
     json::Text onrampLink;
@@ -969,78 +895,17 @@ struct PayRouteEstimate {
     }
 };
 
-struct PayRouteEstimateResponse {
-    std::shared_ptr<PayRouteEstimate> data;
-    std::shared_ptr<GenericErrorCodeResponse> error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayRouteEstimateResponse::data, "data"},
-            json::Field{&PayRouteEstimateResponse::error, "error"},
-        };
-    }
-};
-
-struct PayErrorResponse {
-    std::shared_ptr<GenericErrorPayload> error;
-    json::Text data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayErrorResponse::error, "error"},
-            json::Field{&PayErrorResponse::data, "data"},
-        };
-    }
-};
-
-struct PayResponseOnRampLink {
-    std::shared_ptr<GenericErrorPayload> error;
-    std::shared_ptr<OnRampResponse> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayResponseOnRampLink::error, "error"},
-            json::Field{&PayResponseOnRampLink::data, "data"},
-        };
-    }
-};
-
-struct PayResponseRouteCreated {
-    std::shared_ptr<GenericErrorPayload> error;
-    std::shared_ptr<RouteResponse> data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayResponseRouteCreated::error, "error"},
-            json::Field{&PayResponseRouteCreated::data, "data"},
-        };
-    }
-};
-
-struct WrappedDekWrapper {
-    json::Text error;
-    json::Text data;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&WrappedDekWrapper::error, "error"},
-            json::Field{&WrappedDekWrapper::data, "data"},
-        };
-    }
-};
-
-struct WrappedDekFormatResponse {
-    json::Text data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&WrappedDekFormatResponse::data, "data"},
-            json::Field{&WrappedDekFormatResponse::error, "error"},
-        };
-    }
-};
-
+using PayRouteEstimateResponse =
+    DataErrorResponse<std::shared_ptr<PayRouteEstimate>, std::shared_ptr<GenericErrorCodeResponse>>;
+using PayErrorResponse = ErrorDataResponse<std::shared_ptr<GenericErrorPayload>, json::Text>;
+using PayResponseOnRampLink =
+    ErrorDataResponse<std::shared_ptr<GenericErrorPayload>, std::shared_ptr<OnRampResponse>>;
+// The route estimate's error answer: the same shape.
+using OnRampErrorFormatResponse = PayResponseOnRampLink;
+using PayResponseRouteCreated =
+    ErrorDataResponse<std::shared_ptr<GenericErrorPayload>, std::shared_ptr<RouteResponse>>;
+using WrappedDekWrapper = ApiResponseWrapper<json::Text>;
+using WrappedDekFormatResponse = DataErrorResponse<json::Text, json::Text>;
 struct PinCodeData {
     json::Text code;
     json::Text share;
@@ -1055,18 +920,7 @@ struct PinCodeData {
     }
 };
 
-struct PinCodeFormatResponse {
-    std::shared_ptr<PinCodeData> data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PinCodeFormatResponse::data, "data"},
-            json::Field{&PinCodeFormatResponse::error, "error"},
-        };
-    }
-};
-
+using PinCodeFormatResponse = DataErrorResponse<std::shared_ptr<PinCodeData>, json::Text>;
 struct PinCodeReqBodyWrapper {
     json::Text pinCode;
 
@@ -1089,30 +943,8 @@ struct TokenizedShare {
     }
 };
 
-struct TransactionsResponse {
-    json::Text data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&TransactionsResponse::data, "data"},
-            json::Field{&TransactionsResponse::error, "error"},
-        };
-    }
-};
-
-struct PinCodeSetupResponse {
-    json::Text data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PinCodeSetupResponse::data, "data"},
-            json::Field{&PinCodeSetupResponse::error, "error"},
-        };
-    }
-};
-
+using TransactionsResponse = DataErrorResponse<json::Text, json::Text>;
+using PinCodeSetupResponse = DataErrorResponse<json::Text, json::Text>;
 struct NftDataParams {
     json::Text fromAddress;
     json::Text toAddress;
@@ -1170,18 +1002,8 @@ struct TransferNftResponse {
     }
 };
 
-struct TransferNftResponseWrapper {
-    std::shared_ptr<TransferNftResponse> data;
-    json::Text error;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&TransferNftResponseWrapper::data, "data"},
-            json::Field{&TransferNftResponseWrapper::error, "error"},
-        };
-    }
-};
-
+using TransferNftResponseWrapper =
+    DataErrorResponse<std::shared_ptr<TransferNftResponse>, json::Text>;
 struct Transaction {
     json::Text toAddress;
     SupportedChains chain{};
