@@ -125,25 +125,21 @@ void KavrinManager::Initialize() {
 
 void KavrinManager::Setup() {
     SetupAuthHeader();
-    switch (_loginMode) {
-        case LoginBehavior::SLIDEOUT:
-            break;  // no slide-out page on this platform
-        case LoginBehavior::POPUP:
-            break;
-        default:
-            _logger.LogError(
-                fmt::format("LoginMode: {} not implemented", json::EnumName(_loginMode)));
-            return;
-    }
     if (_environment == Environment::EDITOR) {
         if (auto mock = MockApiDataFactory::Instance()) {
             LoadCredentials(ReadCredentials(mock->GetMockCredentials()));
         }
         return;
     }
-    if (_loginMode == LoginBehavior::POPUP) {
-        TryLoadTokenFromLocalStorage();
+    switch (_loginMode) {
+        case LoginBehavior::SLIDEOUT:
+            TryLoadTokenFromSlideout();
+            return;
+        case LoginBehavior::POPUP:
+            TryLoadTokenFromLocalStorage();
+            return;
     }
+    _logger.LogError(fmt::format("LoginMode: {} not implemented", json::EnumName(_loginMode)));
 }
 
 void KavrinManager::TryLoadTokenFromLocalStorage() {

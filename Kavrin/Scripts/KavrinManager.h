@@ -131,6 +131,8 @@ public:
     void Initialize();
     void Setup();
     void TryLoadTokenFromLocalStorage();
+    // There is no slide-out page on this platform.
+    void TryLoadTokenFromSlideout() {}
     // Accepts new wallet credentials: sets the header, stores them (POPUP), starts the fetches
     // and raises KavrinLoginEvent.
     void LoadCredentials(std::shared_ptr<Credentials> credentials);
