@@ -5,7 +5,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/SecureStore.h"
-#include "WalletStandIn/WalletStandIn.h"
+#include "Server/Wallet/WalletStandIn.h"
 
 namespace gorvane::app {
 

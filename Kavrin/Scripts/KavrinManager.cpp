@@ -75,12 +75,7 @@ void KavrinManager::SetLogoutSubscriber(LogoutSubscriber subscriber) {
 }
 
 void KavrinManager::OnDestroy() {
-    if (_eventService == services::EventBus::Current() && _eventService) {
-        for (const auto& handle : _eventHandles) {
-            _eventService->Remove(handle);
-        }
-    }
-    _eventHandles.clear();
+    Dispose();
     if (_http) {
         _http->Shutdown();
     }
@@ -96,30 +91,24 @@ const HttpClientPtr& KavrinManager::Http() {
 void KavrinManager::Initialize() {
     _logger = KavrinLogger(_enableLogging, _debugText);
     ValidateConfiguration();
-    _eventHandles.clear();
-    _eventService = services::EventBus::Current();
-    if (_eventService && s_logoutSubscriber) {
+    EndWith<services::AppScope>();
+    if (services::EventBus* bus = Bus(); bus && s_logoutSubscriber) {
         std::weak_ptr<KavrinManager> weak =
-            std::static_pointer_cast<KavrinManager>(shared_from_this());
-        _eventHandles.push_back(s_logoutSubscriber(*_eventService, [weak] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed()) {
+            std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this());
+        Keep(s_logoutSubscriber(*bus, [weak] {
+            if (auto self = weak.lock(); self && !self->IsDisposed()) {
                 self->HandleLogoutEvent();
             }
         }));
     }
     if (!Instance()) {
-        s_instance = std::static_pointer_cast<KavrinManager>(shared_from_this());
+        s_instance = std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this());
         gameObject()->DontDestroyOnLoad();
         Setup();
         return;
     }
     _logger.LogWarning("Two KavrinManager instances were found, removing this one.");
-    if (_eventService) {
-        for (const auto& handle : _eventHandles) {
-            _eventService->Remove(handle);
-        }
-    }
-    _eventHandles.clear();
+    Dispose();
     engine::GameObject::Destroy(gameObject());
 }
 
@@ -167,9 +156,9 @@ void KavrinManager::LoadCredentials(std::shared_ptr<Credentials> credentials) {
     if (!credentials || IsAuthenticated()) {
         return;
     }
-    RaiseIfBus(KavrinLoadCredentialsEvent{});
+    Raise(KavrinLoadCredentialsEvent{});
     if (credentials->access_token.IsNullOrEmpty()) {
-        RaiseIfBus(KavrinErrorEvent{});
+        Raise(KavrinErrorEvent{});
         _logger.LogError("Error loading credentials");
         return;
     }
@@ -180,13 +169,7 @@ void KavrinManager::LoadCredentials(std::shared_ptr<Credentials> credentials) {
                                                   WriteJson(*_credentials));
     }
     FetchAllData();
-    RaiseIfBus(KavrinLoginEvent{json::Text(WriteJson(*_credentials))});
-}
-
-void KavrinManager::RaiseIfBus(const auto& event) {
-    if (services::EventBus* bus = services::EventBus::IfCurrent(_eventService)) {
-        bus->Invoke(event);
-    }
+    Raise(KavrinLoginEvent{json::Text(WriteJson(*_credentials))});
 }
 
 // ---- configuration, headers, session -------------------------------------------

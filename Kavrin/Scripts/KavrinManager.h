@@ -20,6 +20,7 @@
 #include "Platform/Http/Http.h"
 #include "Platform/Services/Action.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane::ui {
@@ -35,12 +36,12 @@ GORVANE_JSON_ENUM(BackgroundFilter, BLUR = 0, DARKEN = 1, None = 2);
 // Subscribes a listener to the game's logout event on a bus. The wallet client does not know
 // the game's event types; the composition root names the event (HearLogoutAs<E>).
 using LogoutSubscriber =
-    std::function<services::ListenerHandle(services::EventBus&, std::function<void()>)>;
+    std::function<services::Connection(services::EventBus&, std::function<void()>)>;
 
 template <class LogoutEventT>
 LogoutSubscriber HearLogoutAs() {
     return [](services::EventBus& bus, std::function<void()> listener) {
-        return bus.Subscribe<LogoutEventT>(
+        return bus.Connect<LogoutEventT>(
             [listener = std::move(listener)](const LogoutEventT&) { listener(); });
     };
 }
@@ -66,7 +67,8 @@ protected:
     void Awake() override;
 };
 
-class KavrinManager : public engine::Component {
+// An app-scope service: its logout listener goes with it when its object is destroyed.
+class KavrinManager : public engine::Component, public services::ScopedService<KavrinManager> {
 public:
     static constexpr const char* LOCAL_STORAGE_CREDENTIALS = "kavrin_credentials";
     static constexpr const char* LOCAL_STORAGE_STATE = "kavrin_state";
@@ -142,7 +144,6 @@ public:
     void SetupAuthHeader();
     void ClearUserData();
     void HandleLogoutEvent();
-    void Dispose() {}
 
     // ---- token expiry and refresh ----
     tasks::Task<void> CheckJwtExpiration();
@@ -187,10 +188,6 @@ private:
                                 std::string errorPrefix);
     // One of the mock factory's texts; throws when there is no factory.
     static const std::string& ReadMock(std::string MockApiDataFactory::*text);
-    void RaiseIfBus(const auto& event);
-
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::shared_ptr<OpenIdConfiguration> _openIdConfig;
     std::shared_ptr<Credentials> _credentials;
     std::shared_ptr<CarvCredentials> _credentialsCarv;

@@ -4,13 +4,13 @@
 #include <sstream>
 
 #include "Backend/Auth/SessionTokens.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Kavrin/Scripts/Records/CarvCredentials.h"
 #include "Kavrin/Scripts/Records/CustomAuthCredentials.h"
 #include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "tests/Backend/Systems/AuthTestSupport.h"
 
 namespace gorvane {

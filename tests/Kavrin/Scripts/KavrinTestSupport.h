@@ -5,7 +5,7 @@
 
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Platform/Engine/GameObject.h"
-#include "WalletStandIn/WalletStandIn.h"
+#include "Server/Wallet/WalletStandIn.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 
 namespace gorvane::kavrin::testing {

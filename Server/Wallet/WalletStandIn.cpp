@@ -1,4 +1,4 @@
-#include "WalletStandIn/WalletStandIn.h"
+#include "Server/Wallet/WalletStandIn.h"
 
 #include <nlohmann/json.hpp>
 
