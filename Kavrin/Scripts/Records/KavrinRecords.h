@@ -966,25 +966,13 @@ struct NftDataParams {
 };
 
 // The body of an NFT transfer: the caller's NftDataParams, then the wrapped key.
-struct TransferNftRequest {
-    json::Text fromAddress;
-    json::Text toAddress;
-    SupportedChains chain{};
-    json::Text nftTokenAddress;
-    json::Text tokenId;
-    json::Text reason;
+struct TransferNftRequest : NftDataParams {
     json::Text wrappedDek;
 
     static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&TransferNftRequest::fromAddress, "fromAddress"},
-            json::Field{&TransferNftRequest::toAddress, "toAddress"},
-            json::Field{&TransferNftRequest::chain, "chain"},
-            json::Field{&TransferNftRequest::nftTokenAddress, "nftTokenAddress"},
-            json::Field{&TransferNftRequest::tokenId, "tokenId"},
-            json::Field{&TransferNftRequest::reason, "reason"},
-            json::Field{&TransferNftRequest::wrappedDek, "wrappedDek"},
-        };
+        return std::tuple_cat(
+            NftDataParams::JsonMembers(),
+            std::tuple{json::Field{&TransferNftRequest::wrappedDek, "wrappedDek"}});
     }
 };
 

@@ -88,12 +88,13 @@ TEST(WalletRecordsTest, StrictEnumerationsReadNamesAndNumbersAndFailOtherwise) {
 }
 
 TEST(WalletRecordsTest, RequestsWriteEnumerationsByNameAndTheChargeLeavesOutNullsAtEveryDepth) {
-    NftDataParams nft;
+    TransferNftRequest nft;
     nft.chain = SupportedChains::POLYGON;
     nft.tokenId = "7";
+    nft.wrappedDek = "k";
     EXPECT_EQ(WriteJson(nft),
               R"({"fromAddress":null,"toAddress":null,"chain":"POLYGON","nftTokenAddress":null,)"
-              R"("tokenId":"7","reason":null})");
+              R"("tokenId":"7","reason":null,"wrappedDek":"k"})");
 
     CreateChargeReqBodyWrapper charge;
     charge.isTest = true;
