@@ -5,6 +5,7 @@
 #include "Backend/Systems/Embedded/AccountRpcs.h"
 #include "Backend/Systems/Embedded/AuthenticationRpcs.h"
 #include "Backend/Systems/Embedded/InventoryRpcs.h"
+#include "Backend/Systems/Embedded/MonsterAnimationRpcs.h"
 #include "Backend/Systems/Embedded/PlayerDataHandlers.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -26,6 +27,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
+        MonsterAnimationRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());
