@@ -10,7 +10,6 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
-#include "Backend/Systems/Embedded/InventoryRpcs.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
@@ -18,6 +17,7 @@
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Server/InventoryRpcs.h"
 #include "UI/Popovers/ItemPopoverEvents.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/ItemPopovers.h"

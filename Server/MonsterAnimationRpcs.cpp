@@ -1,8 +1,8 @@
-#include "Backend/Systems/Embedded/MonsterAnimationRpcs.h"
+#include "Server/MonsterAnimationRpcs.h"
 
 #include <string>
 
-#include "Backend/Systems/Embedded/PlayerStore.h"
+#include "Server/PlayerStore.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 
 namespace gorvane {
