@@ -19,7 +19,18 @@ public:
     std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return socket; }
 };
 
-class MonsterAnimationRpcTest : public testing::PlayerDataTest {};
+class MonsterAnimationRpcTest : public testing::PlayerDataTest {
+protected:
+    // Steps frames, letting the socket threads deliver between them.
+    template <class T>
+    T Settle(const tasks::Task<T>& task) {
+        for (int i = 0; i < 1200 && !task.IsCompleted(); ++i) {
+            Step();
+            server->WaitForDelivery();
+        }
+        return Await(task);
+    }
+};
 
 TEST_F(MonsterAnimationRpcTest, TheServerAnswersEveryActionWithItsAnimatorState) {
     MonsterAnimationRpcs::Install(*server);
@@ -27,17 +38,17 @@ TEST_F(MonsterAnimationRpcTest, TheServerAnswersEveryActionWithItsAnimatorState)
     auto auth = std::make_shared<SocketAuth>();
     auto session = Await(client->AuthenticateDeviceAsync("device-animations"));
     auth->socket = client->NewSocket();
-    Await(auth->socket->ConnectAsync(session, false, 30));
+    Settle(auth->socket->ConnectAsync(session, false, 30));
     locator().Register<IAuthenticationService>(auth);
 
     auto controller =
         engine::GameObject::Create("Monster")->AddComponent<MonsterAnimationController>();
-    auto table = Await(controller->GetAnimationsReferenceRpc("101"));
+    auto table = Settle(controller->GetAnimationsReferenceRpc("101"));
     EXPECT_EQ(table.size(), std::size(MonsterAnimationRpcs::Table));
     EXPECT_EQ(table.at(AnimActionType::Idle), "MGA_Idle_01");
     EXPECT_EQ(table.at(AnimActionType::ReceiveDamage), "MGA_ReceiveDamage_01");
     EXPECT_FALSE(logs.Contains("RPC ERROR"));
-    Await(auth->socket->CloseAsync());
+    Settle(auth->socket->CloseAsync());
 
     // The sample monster animator has a state for every one of them.
     std::ifstream file(std::string(GORVANE_SOURCE_DIR) +
