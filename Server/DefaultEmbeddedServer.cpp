@@ -10,6 +10,7 @@
 #include "Server/AuthenticationRpcs.h"
 #include "Server/Battle/BattleServer.h"
 #include "Server/InventoryRpcs.h"
+#include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
@@ -39,6 +40,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
+        MonsterAnimationRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

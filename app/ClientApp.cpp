@@ -17,6 +17,8 @@
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
+#include "Gameplay/Monsters/MonsterSpawnSystem.h"
+#include "Gameplay/Monsters/MonsterTemplate.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -80,6 +82,12 @@ void BuildMainScene(engine::Scene&) {
         engine::GameObject::Create("MonsterMaterialLoader")->AddComponent<MonsterMaterialLoader>();
     materials->_assetPreLoaderConfig = AssetPreLoaderConfig::Load(assets, "MonsterMaterials");
 
+    // Monsters are spawned into whichever scene is current; the spawn system stays for the run.
+    auto spawnObject = engine::GameObject::Create("MonsterSpawnSystem");
+    spawnObject->DontDestroyOnLoad();
+    auto spawn = spawnObject->AddComponent<MonsterSpawnSystem>();
+    spawn->_settings = {DefaultMonsterSpawnSettings()};
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Authentication");
@@ -97,6 +105,7 @@ void BuildPregame(engine::Scene& scene) {
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     ItemData::RegisterDecoder(*content);
+    RegisterMonsterContent(*content);
     content::ContentSystem::Install(content);
 }
 
