@@ -40,17 +40,6 @@ std::string SceneOf(const std::shared_ptr<IUIScreen>& screen) {
     return scene ? scene->name() : "none";
 }
 
-// A text written so that the command parser reads it back as one word.
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
-
 std::shared_ptr<ILoadingService> LiveOverlay() {
     auto overlay = services::GetService<ILoadingService>();
     return ObjectExtensions::IsNullOrDestroyed(overlay) ? nullptr : overlay;
@@ -240,8 +229,9 @@ std::string FrontEnd::EchoOf(std::string_view command) const {
     if (!field || !field->isPassword())
         return std::string(command);
     // What goes into a password field is shown as the field shows it.
-    return "type " + Quoted(parsed.command->path) + " " +
-           Quoted(std::string(ui::utf16::Decode(parsed.command->text).size(), '*'));
+    return "type " + ui::HeadlessCommandParser::Quote(parsed.command->path) + " " +
+           ui::HeadlessCommandParser::Quote(
+               std::string(ui::utf16::Decode(parsed.command->text).size(), '*'));
 }
 
 void FrontEnd::ReportBrokenAssets(std::ostream& out) {

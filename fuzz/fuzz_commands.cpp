@@ -16,16 +16,6 @@ namespace {
 using gorvane::ui::HeadlessCommand;
 using gorvane::ui::HeadlessCommandParser;
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
-
 void Check(bool condition) {
     if (!condition)
         __builtin_trap();
@@ -40,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (HeadlessCommandParser::Split(line, words, error)) {
         std::string again;
         for (const auto& word : words)
-            again += (again.empty() ? "" : " ") + Quoted(word);
+            again += (again.empty() ? "" : " ") + HeadlessCommandParser::Quote(word);
         std::vector<std::string> read;
         Check(HeadlessCommandParser::Split(again, read, error) && read == words);
     }
@@ -54,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::isfinite(command.seconds) && command.seconds >= 0 &&
           command.seconds <= HeadlessCommandParser::kMaxWaitSeconds);
     if (command.kind == HeadlessCommand::Kind::Type) {
-        const auto echoed = HeadlessCommandParser::Parse("type " + Quoted(command.path) + " " +
-                                                         Quoted(command.text));
+        const auto echoed =
+            HeadlessCommandParser::Parse("type " + HeadlessCommandParser::Quote(command.path) +
+                                         " " + HeadlessCommandParser::Quote(command.text));
         Check(echoed.command && echoed.command->kind == HeadlessCommand::Kind::Type &&
               echoed.command->path == command.path && echoed.command->text == command.text);
     }

@@ -102,34 +102,31 @@ StoredId ReadId(const std::filesystem::path& file) {
 // run.
 std::string LoadOrCreateId(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / kDeviceIdFile;
-    StoredId stored = ReadId(file);
-    if (stored.id)
-        return *stored.id;
-    if (!stored.replaceable) {
+    // The stored id; none when a new one may be made; empty when the file cannot be read.
+    const auto stored = [&file]() -> std::optional<std::string> {
+        StoredId read = ReadId(file);
+        if (read.id || read.replaceable)
+            return read.id;
         log::Error(
             "the device id file {} cannot be read ({}); it is left as it is and the device "
             "id is unavailable for this run",
-            file.string(), stored.error.message());
-        return {};
-    }
+            file.string(), read.error.message());
+        return std::string();
+    };
+    if (std::optional<std::string> id = stored())
+        return *id;
 
-    const bool present = !stored.error;
+    std::error_code error;
+    const bool present =
+        std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::regular;
     std::string id = NewId();
-    std::error_code error = WriteFileAtomically(
+    error = WriteFileAtomically(
         file, id + "\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         present ? WriteMode::Replace : WriteMode::CreateOnly);
     if (error == std::errc::file_exists) {
         // Another client made the file just now (or a dangling link stands in its place).
-        stored = ReadId(file);
-        if (stored.id)
-            return *stored.id;
-        if (!stored.replaceable) {
-            log::Error(
-                "the device id file {} cannot be read ({}); the device id is unavailable "
-                "for this run",
-                file.string(), stored.error.message());
-            return {};
-        }
+        if (std::optional<std::string> made = stored())
+            return *made;
         error = WriteFileAtomically(file, id + "\n");
     }
     if (present)

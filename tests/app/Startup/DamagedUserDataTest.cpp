@@ -40,25 +40,8 @@ constexpr const char* kSeedEvent = R"({"name":"seed"})";
 enum class Damage { Empty, Truncated, RandomBytes, Unreadable, Folder, Fifo, DanglingLink };
 enum class Outcome { Replaced, Appended, LeftAlone };
 
-const char* NameOf(Damage damage) {
-    switch (damage) {
-        case Damage::Empty:
-            return "Empty";
-        case Damage::Truncated:
-            return "Truncated";
-        case Damage::RandomBytes:
-            return "RandomBytes";
-        case Damage::Unreadable:
-            return "Unreadable";
-        case Damage::Folder:
-            return "Folder";
-        case Damage::Fifo:
-            return "Fifo";
-        case Damage::DanglingLink:
-            return "DanglingLink";
-    }
-    return "?";
-}
+constexpr const char* kDamageNames[] = {"Empty",  "Truncated", "RandomBytes", "Unreadable",
+                                        "Folder", "Fifo",      "DanglingLink"};
 
 struct Case {
     std::string file;
@@ -245,7 +228,8 @@ TEST_P(DamagedUserDataTest, TheClientBootsAndKeepsOrRepairsWhatTheRuleSays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFileAndDamage, DamagedUserDataTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.file + "_" + NameOf(info.param.damage);
+                             std::string name = info.param.file + "_" +
+                                                kDamageNames[static_cast<int>(info.param.damage)];
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
