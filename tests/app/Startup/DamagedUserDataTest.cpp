@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ struct Case {
     Damage damage;
     Outcome outcome;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.file << " " << kDamageNames[static_cast<int>(c.damage)];
+}
 
 // The rule, file by file and damage by damage.
 std::vector<Case> Cases() {
