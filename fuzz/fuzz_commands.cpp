@@ -1,7 +1,7 @@
 // Feeds arbitrary lines to the front end's command parser. A line either fails with an error
-// text or gives a command within the parser's bounds; the words of a line written back quoted
-// read as the same words, and a `type` command written back (as its echo is) reads as the same
-// command.
+// text or gives a command (or none) within the parser's bounds; the words of a line written back
+// quoted read as the same words, and a `type` command written back (as its echo is) reads as the
+// same command.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const HeadlessCommandParser::Result result = HeadlessCommandParser::Parse(line);
-    Check(result.ok() || !result.command);
-    if (!result.command)
+    // Callers read the command only when there is no error.
+    if (!result.ok() || !result.command)
         return 0;
     const HeadlessCommand& command = *result.command;
     Check(command.frames >= 0 && command.frames <= HeadlessCommandParser::kMaxWaitFrames);

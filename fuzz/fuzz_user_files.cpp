@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,10 +33,18 @@ void Check(bool condition) {
 
 const fs::path& Folder() {
     static const fs::path* folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "gorvane-fuzz-XXXXXX").string();
+        // In memory where the system offers it: every input rewrites the files.
+        std::error_code error;
+        const fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "gorvane-fuzz-XXXXXX").string();
         Check(::mkdtemp(pattern.data()) != nullptr);
         log::SetConsoleEnabled(false);
         Check(sodium_init() >= 0);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(Folder(), ignored);
+        });
         return new fs::path(pattern);
     }();
     return *folder;
