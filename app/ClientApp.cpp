@@ -11,16 +11,19 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
+#include "Rendering/CameraVFX.h"
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
@@ -102,6 +105,7 @@ void BuildPregame(engine::Scene& scene) {
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     RegisterMonsterContent(*content);
+    RegisterVfxContent(*content, AddCameraShakeCallback);
     content::ContentSystem::Install(content);
 }
 
@@ -139,6 +143,7 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
