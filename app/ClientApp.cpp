@@ -14,16 +14,19 @@
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
+#include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
+#include "Rendering/CameraVFX.h"
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
@@ -106,6 +109,7 @@ void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     ItemData::RegisterDecoder(*content);
     RegisterMonsterContent(*content);
+    RegisterVfxContent(*content, AddCameraShakeCallback);
     content::ContentSystem::Install(content);
 }
 
@@ -147,6 +151,7 @@ const std::vector<StartupStep>& StartupSteps() {
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
