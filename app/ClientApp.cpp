@@ -15,6 +15,9 @@
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
+#include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -110,6 +113,7 @@ void InstallContentSystem() {
     ItemData::RegisterDecoder(*content);
     RegisterMonsterContent(*content);
     RegisterVfxContent(*content, AddCameraShakeCallback);
+    RegisterBattleEnvironmentContent(*content);
     content::ContentSystem::Install(content);
 }
 
@@ -150,6 +154,9 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem", [] { BattleSystem::Setup(); }},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleLoaderSystem",
+         [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
