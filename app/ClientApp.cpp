@@ -13,11 +13,11 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
-#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleSystem.h"
+#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -154,7 +154,8 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem", [] { BattleSystem::Setup(); }},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem",
+         [] { BattleSystem::Setup(); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "BattleLoaderSystem",
          [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},

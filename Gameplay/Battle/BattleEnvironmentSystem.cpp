@@ -66,7 +66,8 @@ std::shared_ptr<BattleEnvironmentSystemSettings> BattleEnvironmentSystemSettings
     auto settings = std::make_shared<BattleEnvironmentSystemSettings>();
     settings->SetName(std::string(name));
     if (!file->_beginBattleAudioData.Str().empty())
-        settings->_beginBattleAudioData = AudioData::Load(assets, file->_beginBattleAudioData.Str());
+        settings->_beginBattleAudioData =
+            AudioData::Load(assets, file->_beginBattleAudioData.Str());
     for (const auto& arena : file->_backgroundReferences)
         settings->_backgroundReferences.push_back(
             {content::AssetReference(arena._imageReferences.Str()),
@@ -77,11 +78,10 @@ std::shared_ptr<BattleEnvironmentSystemSettings> BattleEnvironmentSystemSettings
 void RegisterBattleEnvironmentContent(content::ContentSystem& content) {
     if (content.HasDecoder(AudioData::AssetType))
         return;
-    content.RegisterDecoder<AudioData>(std::string(AudioData::AssetType),
-                                       [](const content::DecodeContext& context) {
-                                           return AudioData::FromJson(context.entry.key,
-                                                                      context.bytes);
-                                       });
+    content.RegisterDecoder<AudioData>(
+        std::string(AudioData::AssetType), [](const content::DecodeContext& context) {
+            return AudioData::FromJson(context.entry.key, context.bytes);
+        });
 }
 
 // ---- lifetime -----------------------------------------------------------------------------
@@ -92,20 +92,22 @@ void BattleEnvironmentSystem::Setup() {
             std::static_pointer_cast<BattleEnvironmentSystem>(shared_from_this());
         _eventHandles.Add<BeginMatchMessageReceivedEvent>(
             [](const BeginMatchMessageReceivedEvent&) {});
-        _eventHandles.Add<SetupBattleEnvironmentEvent>([weak](const SetupBattleEnvironmentEvent& e) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->LoadArena(e.BackgroundIndex);
-        });
+        _eventHandles.Add<SetupBattleEnvironmentEvent>(
+            [weak](const SetupBattleEnvironmentEvent& e) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->LoadArena(e.BackgroundIndex);
+            });
         _eventHandles.Add<ReconnectMatchEvent>([weak](const ReconnectMatchEvent& e) {
             if (auto self = weak.lock(); self && !self->IsDestroyed()) {
                 self->LoadArena(e.Message.BackgroundIndex);
                 self->PlayBeginBattle();
             }
         });
-        _eventHandles.Add<FinishedLoadingUIScreenEvent>([weak](const FinishedLoadingUIScreenEvent&) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleFinishedLoadingUIScreen();
-        });
+        _eventHandles.Add<FinishedLoadingUIScreenEvent>(
+            [weak](const FinishedLoadingUIScreenEvent&) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleFinishedLoadingUIScreen();
+            });
     }
     _audioService = services::GetService<IAudioService>();
 }
@@ -128,7 +130,8 @@ const BackgroundAndMusicReference* BattleEnvironmentSystem::ChooseArena(int back
     if (!_settings || _settings->_backgroundReferences.empty())
         return nullptr;
     const auto& arenas = _settings->_backgroundReferences;
-    const bool valid = backgroundIndex >= 0 && static_cast<std::size_t>(backgroundIndex) < arenas.size();
+    const bool valid =
+        backgroundIndex >= 0 && static_cast<std::size_t>(backgroundIndex) < arenas.size();
     return &arenas[valid ? static_cast<std::size_t>(backgroundIndex) : 0];
 }
 

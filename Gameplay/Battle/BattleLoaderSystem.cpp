@@ -75,8 +75,8 @@ void RequestStartBattle(const std::optional<std::vector<IMonsterWithPhoto>>& sid
             continue;
         const auto components = entry.Monster->MonsterComponents();
         if (components && components->AnimationStateMachine())
-            components->AnimationStateMachine()->RequestChangeAnimation(
-                AnimActionType::StartBattle, true);
+            components->AnimationStateMachine()->RequestChangeAnimation(AnimActionType::StartBattle,
+                                                                        true);
     }
 }
 
