@@ -89,7 +89,8 @@ float VfxBehaviorController::PlayEffect(std::shared_ptr<RoundAbility> roundAbili
             break;
         case VfxCastType::Spawn:
             if (!SpawnEffect(casterIsAlly, spawnType)) {
-                gameObject()->SetActive(false);
+                // Not shown: back to the pool (deactivated), so the pool does not lose it.
+                ReleaseObjectPool();
                 return 0;
             }
             break;
