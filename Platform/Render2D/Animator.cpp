@@ -34,7 +34,8 @@ std::shared_ptr<AnimatorController> DecodeAnimatorController(std::string name,
         AnimatorState state;
         const auto stateName = item.find("name");
         const auto length = item.find("length");
-        if (stateName == item.end() || !stateName->is_string() || stateName->get_ref<const std::string&>().empty())
+        if (stateName == item.end() || !stateName->is_string() ||
+            stateName->get_ref<const std::string&>().empty())
             fail("a state has no name");
         if (length == item.end() || !length->is_number() || !(length->get<double>() > 0))
             fail("a state has no positive length");
@@ -78,8 +79,12 @@ bool Animator::HasState(std::string_view stateName) const {
 }
 
 bool Animator::Play(std::string_view stateName, int, float normalizedTime) {
-    if (!runtimeAnimatorController)
+    if (!runtimeAnimatorController) {
+        // Played once the controller arrives (it may still be loading).
+        _pendingState = std::string(stateName);
         return false;
+    }
+    _pendingState.clear();
     const AnimatorState* state = runtimeAnimatorController->FindState(stateName);
     if (!state)
         return false;
@@ -103,6 +108,10 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::Advance(float deltaTime) {
+    if (!_pendingState.empty() && runtimeAnimatorController) {
+        const std::string pending = std::move(_pendingState);
+        Play(pending);
+    }
     if (!_state || _stateOwner != runtimeAnimatorController || deltaTime <= 0)
         return;
     const float from = _normalizedTime;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Backend/Dbos/MonsterDbo.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/Tasks/Task.h"
 
 #include "Platform/Engine/Scene.h"

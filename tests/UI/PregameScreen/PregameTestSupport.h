@@ -17,7 +17,6 @@
 #include "Gameplay/Loader/IMonsterMaterialLoader.h"
 #include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
-#include "tests/Support/MonsterDoubles.h"
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "Platform/UI/HeadlessDriver.h"
@@ -26,6 +25,7 @@
 #include "UI/PregameScreen/PregameScene.h"
 #include "UI/PregameScreen/PregameScreen.h"
 #include "UI/PregameScreen/TipsContainer.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
 
