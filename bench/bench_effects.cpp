@@ -88,7 +88,8 @@ struct EffectsBench {
         for (const auto& spec : SampleVfxTemplates())
             RegisterVfxTemplate(MakeVfxTemplate(spec));
         auto bolt = Step("VFX_Projectile", VfxCastType::Trajectory, VfxSpawnType::Default);
-        bolt.completedTrajectoryVfxs.Value = {Step("VFX_Burst", VfxCastType::Spawn, VfxSpawnType::Target)};
+        bolt.completedTrajectoryVfxs.Value = {
+            Step("VFX_Burst", VfxCastType::Spawn, VfxSpawnType::Target)};
         abilities->records["ab-bolt"] = Ability("ab-bolt", {bolt});
         abilities->records["ab-storm"] =
             Ability("ab-storm", {Step("VFX_Impact", VfxCastType::Spawn, VfxSpawnType::EachEnemy),
@@ -98,11 +99,13 @@ struct EffectsBench {
         object->SetActive(false);
         vfx = object->AddComponent<VfxSystem>();
         vfx->_vfxCastOriginData = std::make_shared<CastOriginData>();
-        vfx->_vfxCastOriginData->_monsterCastOrigins = {{VfxOriginType::MonsterBodyCenter, {0, 1, 0}}};
+        vfx->_vfxCastOriginData->_monsterCastOrigins = {
+            {VfxOriginType::MonsterBodyCenter, {0, 1, 0}}};
         object->SetActive(true);
         for (int i = 0; i < 6; ++i) {
             auto monster = std::make_shared<BenchMonster>(
-                "m" + std::to_string(i), engine::Vector3{(i < 3 ? -1.0f : 1.0f) * float(i % 3 + 1), 0, 0});
+                "m" + std::to_string(i),
+                engine::Vector3{(i < 3 ? -1.0f : 1.0f) * float(i % 3 + 1), 0, 0});
             monsters.push_back(monster);
             (i < 3 ? near : far).push_back({monster, nullptr});
         }
@@ -129,8 +132,8 @@ struct EffectsBench {
     void Round() {
         for (int source = 0; source < 6; ++source) {
             const int target = source < 3 ? 3 + source : source - 3;
-            auto play = vfx->PlayEffectsAsync(Output(source, target, source % 2 ? "ab-storm" : "ab-bolt"),
-                                              std::nullopt);
+            auto play = vfx->PlayEffectsAsync(
+                Output(source, target, source % 2 ? "ab-storm" : "ab-bolt"), std::nullopt);
             Run(play);
             // A turn: the flight, the splash and the hits, until the objects have returned.
             for (int frame = 0; frame < 110; ++frame)
