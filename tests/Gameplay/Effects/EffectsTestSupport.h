@@ -15,6 +15,7 @@
 #include "Gameplay/VFX/VfxBehaviorController.h"
 #include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/ContentSystem.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -70,11 +71,8 @@ private:
     }
 };
 
-class AbilityCatalogue : public IGlobalDatabaseService {
+class AbilityCatalogue : public CatalogueDouble {
 public:
-    std::shared_ptr<json::OrderedMap<std::string, AbilityDbo>> abilities =
-        std::make_shared<json::OrderedMap<std::string, AbilityDbo>>();
-
     AbilityDbo& Add(const std::string& id, Genesis genesis,
                     AbilityGroups groups = AbilityGroups::Offense) {
         AbilityDbo dbo;
@@ -86,29 +84,6 @@ public:
         abilities->insert_or_assign(id, dbo);
         return abilities->find(id)->second;
     }
-
-    template <class V>
-    static View<V> Empty() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
-    }
-    View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return abilities; }
-    View<ItemDbo> FetchItems() override { return Empty<ItemDbo>(); }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override {
-        throw std::out_of_range("none");
-    }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
-    View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return Empty<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return Empty<TabDbo>(); }
-    void Dispose() override {}
 };
 
 class RecordingAudio : public IAudioService {
