@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Items/ItemData.h"
+#include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
@@ -454,6 +456,8 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
     ItemData::RegisterDecoder(*content);
+    RegisterVfxContent(*content);
+    RegisterBattleEnvironmentContent(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
