@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
@@ -452,6 +453,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     render2d::RegisterAnimatorDecoder(*content);
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    ItemData::RegisterDecoder(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
