@@ -363,19 +363,17 @@ void MonsterLayerSerializerComponent::SetColorToBodyParts(const CurrentSkin& ski
 }
 
 void MonsterLayerSerializerComponent::SetBodyStripes(const CurrentSkin& skin) {
-    engine::GameObject* part = PartOf(skin);
-    if (!part)
-        return;
-    if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
-        renderer->SetColor(StripeColorsBase::ForVariant(SplitId(skin.Label).second).GetColor());
+    TintPart(skin, StripeColorsBase::ForVariant(SplitId(skin.Label).second).GetColor());
 }
 
 void MonsterLayerSerializerComponent::SetBodySpots(const CurrentSkin& skin) {
-    engine::GameObject* part = PartOf(skin);
-    if (!part)
-        return;
-    if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
-        renderer->SetColor(SpotColorBase::ForVariant(SplitId(skin.Label).second).GetColor());
+    TintPart(skin, SpotColorBase::ForVariant(SplitId(skin.Label).second).GetColor());
+}
+
+void MonsterLayerSerializerComponent::TintPart(const CurrentSkin& skin, engine::Color tint) {
+    if (engine::GameObject* part = PartOf(skin))
+        if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
+            renderer->SetColor(tint);
 }
 
 void MonsterLayerSerializerComponent::UpdateSortingLayers(int sortingLayer) {
