@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
@@ -459,6 +460,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
                                  [](const DecodeContext& c) -> std::shared_ptr<engine::Object> {
                                      return DecodeJsonAsset(c.entry.key, c.bytes);
                                  });
+    ItemData::RegisterDecoder(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
