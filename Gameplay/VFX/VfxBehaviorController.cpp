@@ -36,6 +36,8 @@ void VfxBehaviorController::OnEnable() {
 }
 
 void VfxBehaviorController::Update(float deltaTime) {
+    // Returning to a pool that is gone destroys the object: stay alive to the end of the tick.
+    auto keep = shared_from_this();
     _physics.Advance(deltaTime, [this](float step) {
         if (!gameObject() || !gameObject()->activeInHierarchy())
             return;
