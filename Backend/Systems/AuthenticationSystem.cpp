@@ -105,54 +105,27 @@ void AuthenticationSystem::SetDefaultTransport(TransportProvider provider) {
 }
 
 AuthenticationSystem::AuthenticationSystem()
-    : _serverSettings(data::SettingsRegistry::Shared().Get<ServerSettings>()),
-      _eventService(services::EventBus::Current()) {}
+    : _serverSettings(data::SettingsRegistry::Shared().Get<ServerSettings>()) {}
 
 void AuthenticationSystem::Initialize() {
-    services::EventBus* bus = Bus();
-    if (!bus)
+    if (!Bus())
         return;
-    _locked = bus->Lock<AfterLoginEvent>(_eventKey);
-    _locked = bus->Lock<AfterLogoutEvent>(_eventKey) && _locked;
-    AddReconnectListener();
+    LockEvent<AfterLoginEvent>();
+    LockEvent<AfterLogoutEvent>();
+    Listen<ReconnectEvent>(&AuthenticationSystem::HandleReconnectEvent);
+    ClaimSlot<IAuthenticationService>();
 }
 
 AuthenticationSystem::~AuthenticationSystem() {
-    Dispose();
+    SocketRemoveHandles();
 }
 
-void AuthenticationSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
+void AuthenticationSystem::OnScopeEnd() {
     SocketRemoveHandles();
-    if (services::EventBus* bus = Bus()) {
-        bus->Unlock<AfterLoginEvent>(_eventKey);
-        bus->Unlock<AfterLogoutEvent>(_eventKey);
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _eventHandles.clear();
-    services::ClearServiceIfMine<IAuthenticationService>(this);
 }
 
 void AuthenticationSystem::SetLoginScreenData(std::shared_ptr<ScreenData> screenData) {
     _loginScreenData = std::move(screenData);
-}
-
-services::EventBus* AuthenticationSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void AuthenticationSystem::AddReconnectListener() {
-    services::EventBus* bus = Bus();
-    if (!bus)
-        return;
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
-    _eventHandles.push_back(bus->Subscribe<ReconnectEvent>([weak](const ReconnectEvent&) {
-        if (auto self = weak.lock())
-            self->HandleReconnectEvent();
-    }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,24 +324,24 @@ tasks::Task<void> AuthenticationSystem::ReplaceLoginAsync(std::shared_ptr<ISocke
 }
 
 void AuthenticationSystem::SetupAfterAuth() {
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
+    // Receive thread: each notice is handed to the main thread, where the service is reached.
+    auto post = Poster();
     _socketHandles.error =
-        _socket->ReceivedError().Add([weak](const gameserver::SocketError& error) {
-            if (auto self = weak.lock())
-                self->HandleSocketReceivedError(error);
+        _socket->ReceivedError().Add([post](const gameserver::SocketError& error) {
+            post([error](AuthenticationSystem& self) { self.HandleSocketReceivedError(error); });
         });
-    _socketHandles.closed = _socket->Closed().Add([weak](const std::string& reason) {
-        if (auto self = weak.lock())
-            self->HandleSocketClosed(reason);
+    _socketHandles.closed = _socket->Closed().Add([post](const std::string& reason) {
+        post([reason](AuthenticationSystem& self) { self.HandleSocketClosed(reason); });
     });
     _socketHandles.streamState =
-        _socket->ReceivedStreamState().Add([weak](const gameserver::StreamState& state) {
-            if (auto self = weak.lock())
-                self->HandleSocketReceivedStreamState(state);
+        _socket->ReceivedStreamState().Add([post](const gameserver::StreamState& state) {
+            post([state](AuthenticationSystem& self) {
+                self.HandleSocketReceivedStreamState(state);
+            });
         });
 
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &_eventKey);
+        bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &Key());
 }
 
 void AuthenticationSystem::SocketRemoveHandles() {
@@ -398,7 +371,7 @@ tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Socket notices (receive thread)
+// Socket notices (handed to the main thread)
 
 void AuthenticationSystem::HandleSocketReceivedError(const gameserver::SocketError& error) {
     log::Error("file: AuthenticationSystem:333  exception.Message: " + error.Message);
@@ -417,17 +390,12 @@ void AuthenticationSystem::HandleSocketReceivedStreamState(const gameserver::Str
 // Error report
 
 void AuthenticationSystem::ErrorResponse(std::string errorMessage) {
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-    if (!scheduler)
-        return;
-    if (scheduler->IsMainThread()) {
+    if (MainThread().IsMainThread()) {
         RaiseErrorReport(errorMessage);
         return;
     }
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
-    scheduler->Post([weak, message = std::move(errorMessage)] {
-        if (auto self = weak.lock())
-            self->RaiseErrorReport(message);
+    PostToMain([message = std::move(errorMessage)](AuthenticationSystem& self) {
+        self.RaiseErrorReport(message);
     });
 }
 
@@ -436,7 +404,7 @@ void AuthenticationSystem::RaiseErrorReport(const std::string& errorMessage) {
     services::EventBus* bus = Bus();
     if (!bus)
         return;
-    bus->Invoke(LoginErrorEvent{json::Text(errorMessage)}, &_eventKey);
+    bus->Invoke(LoginErrorEvent{json::Text(errorMessage)}, &Key());
     bus->Invoke(SimplePopoverEvent{json::Text(errorMessage)});
 }
 
@@ -527,13 +495,6 @@ tasks::Task<void> AuthenticationSystem::ReconnectAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (services::EventBus* bus = Bus()) {
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _eventHandles.clear();
-    if (!_disposed)
-        AddReconnectListener();
     _reconnecting = false;
     if (failure)
         std::rethrow_exception(failure);
@@ -592,7 +553,7 @@ tasks::Task<void> AuthenticationSystem::Logout() {
     _session.reset();
     _socket.reset();
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterLogoutEvent{}, &_eventKey);
+        bus->Invoke(AfterLogoutEvent{}, &Key());
 }
 
 tasks::Task<void> AuthenticationSystem::CheckSocketStatus() {

@@ -249,7 +249,7 @@ tasks::Task<GetNFTsResponse> UserDatabaseSystem::GetUserMonsters() {
 
 void UserDatabaseSystem::RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters) {
     if (services::EventBus* bus = Bus())
-        bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &_eventKey);
+        bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &Key());
 }
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>>
@@ -332,7 +332,7 @@ tasks::Task<void> UserDatabaseSystem::UpdateMonstersSelectedInGameAsync(
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -374,7 +374,7 @@ tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -388,7 +388,7 @@ tasks::Task<void> UserDatabaseSystem::RerollMonster(std::string id) {
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }

@@ -53,7 +53,7 @@ tasks::Task<void> UserDatabaseSystem::FetchBattleTeamsAsync() {
     std::vector<BattleTeamDbo> teams = co_await listing;
     *_battleTeams = std::move(teams);
     if (services::EventBus* bus = Bus())
-        bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &_eventKey);
+        bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &Key());
 }
 
 tasks::Task<std::optional<std::vector<BattleTeamDbo>>>

@@ -26,9 +26,17 @@ void ScopeCore::Release() {
     auto connections = std::move(_connections);
     _connections.clear();
     connections.clear();
+    ReleaseLocks();
     auto releases = std::move(_releases);
     _releases.clear();
     for (auto it = releases.rbegin(); it != releases.rend(); ++it)
+        (*it)();
+}
+
+void ScopeCore::ReleaseLocks() {
+    auto locks = std::move(_locks);
+    _locks.clear();
+    for (auto it = locks.rbegin(); it != locks.rend(); ++it)
         (*it)();
 }
 
