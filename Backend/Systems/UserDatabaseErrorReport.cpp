@@ -26,8 +26,7 @@ void ReportResponseError(const ErrorReportOptions& options, const std::string& l
     if (!options.session || options.session->IsExpired() || !connected)
         callback = [] { RaiseReconnectRequest(); };
 
-    // The bus the service was made with, while it is still the running world's.
-    if (options.bus && options.bus == services::EventBus::Current()) {
+    if (options.bus) {
         ResponseErrorEvent report;
         report.ErrorMessage = errorMessage;
         report.IsConnectedToInternet = connected;

@@ -16,7 +16,8 @@
 namespace gorvane {
 
 struct ErrorReportOptions {
-    // The bus to raise on (none: nothing is raised) and the key to raise with.
+    // The bus to raise on, as the reporting service's Bus() gives it (the running world's, or
+    // none: nothing is raised), and the key to raise with.
     services::EventBus* bus = nullptr;
     const services::EventKey* key = nullptr;
     // The reporting service's session (none counts as gone).

@@ -12,45 +12,27 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         object->DontDestroyOnLoad();
     _monsterIndex = 0;
 
-    _eventService = services::EventBus::Current();
     _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_eventService || !_userDatabaseService)
+    if (!Bus() || !_userDatabaseService)
         co_return;
 
-    auto self = std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
-    services::RegisterService<IMonsterPersistence>(self);
-
-    std::weak_ptr<MonsterPersistence> weak = self;
-    _eventHandles.push_back(
-        _eventService->Subscribe<MonstersChangedEvent>([weak](const MonstersChangedEvent&) {
-            if (auto roster = weak.lock())
-                roster->HandleUpdateMonsters({}).Forget();
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<MonsterCompleteReloadEvent>(
-        [weak](const MonsterCompleteReloadEvent&) {
-            if (auto roster = weak.lock())
-                roster->CompleteReload().Forget();
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto roster = weak.lock())
-            roster->HandleLogout();
-    }));
+    RegisterAs<IMonsterPersistence>();
+    ListenWith<MonstersChangedEvent>([](MonsterPersistence& roster, const MonstersChangedEvent&) {
+        roster.HandleUpdateMonsters({}).Forget();
+    });
+    ListenWith<MonsterCompleteReloadEvent>(
+        [](MonsterPersistence& roster, const MonsterCompleteReloadEvent&) {
+            roster.CompleteReload().Forget();
+        });
+    Listen<LogoutEvent>(&MonsterPersistence::HandleLogout);
 
     _monstersFavorites.clear();
     if (auto favorites = _userDatabaseService->FetchFavoritesMonsters())
         _monstersFavorites.assign(favorites->begin(), favorites->end());
 }
 
-void MonsterPersistence::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
-}
-
 void MonsterPersistence::HandleLogout() {
     Dispose();
-    services::ClearServiceIfMine<IMonsterPersistence>(this);
     if (engine::GameObject* object = gameObject())
         engine::GameObject::Destroy(object);
 }

@@ -15,19 +15,22 @@
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
 class IUserDatabaseService;
 
-class MonsterPersistence : public engine::Component, public IMonsterPersistence {
+class MonsterPersistence : public engine::Component,
+                           public IMonsterPersistence,
+                           public services::ScopedService<MonsterPersistence> {
 public:
     // Keeps the object across scene loads and selects position 0; when the event bus and the
     // player data service are both registered, registers as IMonsterPersistence (before it
     // returns), listens to its events and copies the favourites. Completes at once.
     tasks::Task<void> SetupAsync();
-    // Removes every bus listener it added.
-    void Dispose();
+    // Dispose() removes every bus listener it added and leaves the locator (if it still holds
+    // this roster); the logout disposes it and destroys its object.
 
     ChangeValueHandler& OnTeamMembersChange() override { return _onTeamMembersChange; }
     bool CheckMonsterIsFavorite(const std::string& id) const override;
@@ -52,8 +55,6 @@ private:
     BattleTeam _monsterBattleTeam{};
     int _monsterIndex = 0;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
 };
 
 }  // namespace gorvane

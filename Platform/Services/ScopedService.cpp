@@ -21,11 +21,15 @@ void ScopeCore::Dispose() {
     Release();
 }
 
-void ScopeCore::Release() {
-    // Moved out first: a release may dispose or reach back into the service.
+void ScopeCore::DisconnectAll() {
+    // Moved out first: a disconnection may reach back into the service.
     auto connections = std::move(_connections);
     _connections.clear();
     connections.clear();
+}
+
+void ScopeCore::Release() {
+    DisconnectAll();
     ReleaseLocks();
     auto releases = std::move(_releases);
     _releases.clear();

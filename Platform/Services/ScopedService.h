@@ -77,6 +77,8 @@ protected:
     virtual void OnScopeEnd() {}
 
     void Keep(Connection connection) { _connections.push_back(std::move(connection)); }
+    // Stops hearing every event now; locks and slots stay until the scope ends.
+    void DisconnectAll();
     // `release` runs at disposal or destruction, after the connections go,
     // in the reverse order of adding (locks before slots). It may run from
     // this base's destructor, when the derived members are gone: it must

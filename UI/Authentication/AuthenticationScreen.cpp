@@ -81,45 +81,16 @@ void AuthenticationScreen::Setup() {
         WireButtons();
     }
 
-    for (const auto& handle : _eventHandles)
-        _eventService->Remove(handle);
-    _eventHandles.clear();
-    std::weak_ptr<AuthenticationScreen> weak =
-        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
-    auto alive = [](const std::weak_ptr<AuthenticationScreen>& w) {
-        auto self = w.lock();
-        return self && !self->IsDestroyed() ? self : nullptr;
-    };
-    _eventHandles.push_back(
-        _eventService->Subscribe<LoginErrorEvent>([weak, alive](const LoginErrorEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleLoginErrorEvent(e);
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<KavrinLoginEvent>([weak, alive](const KavrinLoginEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleKavrinLoginEvent(e);
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<KavrinLoadCredentialsEvent>(
-        [weak, alive](const KavrinLoadCredentialsEvent&) {
-            if (auto self = alive(weak))
-                self->HandleKavrinLoadCredentialsEvent();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<KavrinErrorEvent>([weak, alive](const KavrinErrorEvent&) {
-            if (auto self = alive(weak))
-                self->HandleKavrinErrorEvent();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<CarvLoginEvent>([weak, alive](const CarvLoginEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleCarvLoginEvent(e);
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<CarvLoginLoadCredentialsEvent>(
-        [weak, alive](const CarvLoginLoadCredentialsEvent&) {
-            if (auto self = alive(weak))
-                self->HandleCarvLoginLoadCredentialsEvent();
-        }));
+    // Set up again, the screen listens once.
+    _listeners.RemoveAll();
+    _listeners.Listen<LoginErrorEvent>(*this, &AuthenticationScreen::HandleLoginErrorEvent);
+    _listeners.Listen<KavrinLoginEvent>(*this, &AuthenticationScreen::HandleKavrinLoginEvent);
+    _listeners.Listen<KavrinLoadCredentialsEvent>(
+        *this, &AuthenticationScreen::HandleKavrinLoadCredentialsEvent);
+    _listeners.Listen<KavrinErrorEvent>(*this, &AuthenticationScreen::HandleKavrinErrorEvent);
+    _listeners.Listen<CarvLoginEvent>(*this, &AuthenticationScreen::HandleCarvLoginEvent);
+    _listeners.Listen<CarvLoginLoadCredentialsEvent>(
+        *this, &AuthenticationScreen::HandleCarvLoginLoadCredentialsEvent);
     WireWebViews();
 
     if (auto registered = data::SettingsRegistry::Shared().Get<ServerSettings>())
@@ -151,10 +122,7 @@ void AuthenticationScreen::Open() {
 }
 
 void AuthenticationScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _listeners.RemoveAll();
     UnwireWebViews();
     if (_continueListener && _continueAnalyticsButton)
         _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);

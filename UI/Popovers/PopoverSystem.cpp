@@ -17,64 +17,32 @@ namespace gorvane {
 void PopoverSystem::Setup() {
     if (engine::GameObject* object = gameObject())
         object->DontDestroyOnLoad();
-    OwningLocator = services::ServiceLocator::Current();
-    services::RegisterService<IPopoverService>(
-        std::static_pointer_cast<PopoverSystem>(shared_from_this()));
-
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
-        return;
-    std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<ResponseErrorEvent>([weak](const ResponseErrorEvent& e) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->OpenErrorPopover(e.IsConnectedToInternet ? e.ErrorMessage.Str()
-                                                           : std::string(CheckConnectionMessage),
-                                   e.ErrorCallback);
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<RestartGameEvent>([](const RestartGameEvent& e) {
-            if (auto matchmaking = services::GetService<IMatchmakingService>())
-                matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<ConfirmationEvent>([weak](const ConfirmationEvent& e) {
-            if (auto self = weak.lock())
-                self->OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
-                                              std::string(json::EnumName(e.ConfirmButton)),
-                                              e.Title.Str());
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<AfterJoinMatchEvent>([weak](const AfterJoinMatchEvent&) {
-            auto self = weak.lock();
-            if (!self || !self->_confirmationPopoverScreen)
-                return;
-            std::shared_ptr<IUIScreen> screen = self->_confirmationPopoverScreen;
-            screen->CloseSelf();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
-            if (auto self = weak.lock())
-                self->StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
-            if (auto self = weak.lock())
-                self->StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
-        }));
-}
-
-void PopoverSystem::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
-    if (OwningLocator)
-        OwningLocator->ClearIfMine<IPopoverService>(this);
-    else
-        services::ClearServiceIfMine<IPopoverService>(this);
+    RegisterAs<IPopoverService>();
+    ListenWith<ResponseErrorEvent>([](PopoverSystem& self, const ResponseErrorEvent& e) {
+        self.OpenErrorPopover(
+            e.IsConnectedToInternet ? e.ErrorMessage.Str() : std::string(CheckConnectionMessage),
+            e.ErrorCallback);
+    });
+    ListenWith<RestartGameEvent>([](PopoverSystem&, const RestartGameEvent& e) {
+        if (auto matchmaking = services::GetService<IMatchmakingService>())
+            matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
+    });
+    ListenWith<ConfirmationEvent>([](PopoverSystem& self, const ConfirmationEvent& e) {
+        self.OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
+                                     std::string(json::EnumName(e.ConfirmButton)), e.Title.Str());
+    });
+    ListenWith<AfterJoinMatchEvent>([](PopoverSystem& self, const AfterJoinMatchEvent&) {
+        if (!self._confirmationPopoverScreen)
+            return;
+        std::shared_ptr<IUIScreen> screen = self._confirmationPopoverScreen;
+        screen->CloseSelf();
+    });
+    ListenWith<SimplePopoverEvent>([](PopoverSystem& self, const SimplePopoverEvent& e) {
+        self.StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
+    });
+    ListenWith<CornerPopoverEvent>([](PopoverSystem& self, const CornerPopoverEvent& e) {
+        self.StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
+    });
 }
 
 void PopoverSystem::OpenItemPopover(std::string itemId) {
@@ -184,24 +152,25 @@ bool PopoverSystem::IsRefused(Kind kind) const {
 }
 
 void PopoverSystem::Relay(Kind kind, Request& request) {
-    if (!_eventService)
+    services::EventBus* bus = Bus();
+    if (!bus)
         return;
     switch (kind) {
         case Kind::Error:
-            _eventService->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
+            bus->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
             break;
         case Kind::Confirmation:
-            _eventService->Invoke(OpenConfirmationPopoverEvent{
+            bus->Invoke(OpenConfirmationPopoverEvent{
                 request.title, request.message, request.onConfirmation, request.confirmButton});
             break;
         case Kind::Simple:
-            _eventService->Invoke(OpenSimplePopoverEvent{request.message});
+            bus->Invoke(OpenSimplePopoverEvent{request.message});
             break;
         case Kind::Corner:
-            _eventService->Invoke(OpenCornerPopoverEvent{request.message});
+            bus->Invoke(OpenCornerPopoverEvent{request.message});
             break;
         case Kind::Item:
-            _eventService->Invoke(OpenItemPopoverEvent{request.itemId});
+            bus->Invoke(OpenItemPopoverEvent{request.itemId});
             break;
         case Kind::SelectItem:
             break;

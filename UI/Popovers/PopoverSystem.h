@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Task.h"
 #include "UI/Popovers/IPopoverService.h"
@@ -27,7 +28,9 @@
 
 namespace gorvane {
 
-class PopoverSystem : public SceneSystem, public IPopoverService {
+class PopoverSystem : public SceneSystem,
+                      public IPopoverService,
+                      public services::ScopedService<PopoverSystem> {
 public:
     static constexpr std::string_view CheckConnectionMessage = "Check your internet connection!";
 
@@ -39,11 +42,9 @@ public:
     std::shared_ptr<ScreenData> _itemPopoverScreenData;
     std::shared_ptr<ScreenData> _itemSelectPopoverScreenData;
 
-    // The locator that holds the service.
-    services::ServiceLocator* OwningLocator = nullptr;
-
     void Setup() override;
-    void Dispose() override;
+    // Removes the listeners and leaves the locator (if it still holds this service).
+    void Dispose() override { ScopedService::Dispose(); }
 
     void OpenItemPopover(std::string itemId) override;
     void OpenSelectItemPopover() override;
@@ -101,8 +102,6 @@ private:
     std::shared_ptr<IUIScreen> _simplePopoverScreen;
     std::shared_ptr<IUIScreen> _cornerPopoverScreen;
     std::shared_ptr<IUIScreen> _itemPopoverScreen;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::vector<Attachment> _attachments;
 };
 

@@ -13,9 +13,8 @@
 namespace gorvane {
 
 void PregameLoadMonsters::Setup() {
-    _eventService = services::EventBus::Current();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    if (!_eventService || !_monsterPersistence)
+    if (!services::EventBus::Current() || !_monsterPersistence)
         return;
     LoadAsync().Forget();
 }

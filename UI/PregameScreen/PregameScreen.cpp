@@ -74,13 +74,8 @@ void PregameScreen::Setup() {
     InitializeAnalyticsOnScreen(ScreensRecorded::pregame);
 
     std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<CheckUpdateEvent>([](const CheckUpdateEvent&) {}));
-    _eventHandles.push_back(
-        _eventService->Subscribe<FinishDownloadEvent>([weak](const FinishDownloadEvent&) {
-            if (auto self = weak.lock())
-                self->OnFinishDownload();
-        }));
+    _listeners.Add<CheckUpdateEvent>([](const CheckUpdateEvent&) {});
+    _listeners.Listen<FinishDownloadEvent>(*this, &PregameScreen::OnFinishDownload);
 
     if (_homeButton)
         AddButtonSounds::SetupButtonAudio(_homeButton, UIAudioNames::CommonButtonClick, [weak] {
@@ -240,10 +235,7 @@ tasks::Task<void> PregameScreen::OpenHomeAsync() {
 }
 
 void PregameScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _listeners.RemoveAll();
 }
 
 }  // namespace gorvane
