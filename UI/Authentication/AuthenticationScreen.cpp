@@ -569,9 +569,11 @@ tasks::Task<void> AuthenticationScreen::OpenPregameLoadingAsync(std::string reas
     if (!Alive())
         co_return;
     if (failure || !opened) {
-        // Without the next screen this one stays, usable.
+        // Without the next screen this one stays, usable: the screen manager left it dimmed
+        // (or hidden) for the opening, so it takes input again here.
         log::Error("AuthenticationScreen: the pregame screen could not be opened: {}",
                    failure ? *failure : std::string("no such screen"));
+        SetVisibility(VisibilityState::Interactable);
         SetInteractableButtons(true);
         co_return;
     }

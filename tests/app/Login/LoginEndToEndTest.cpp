@@ -14,6 +14,7 @@
 #include "Platform/Prefs/SecureStore.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "app/ClientApp.h"
 #include "app/FrontEnd.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -186,6 +187,36 @@ TEST_F(LoginEndToEndTest, MissingInputIsRefusedOnTheClient) {
     // Nothing reached the server: no refusal was reported.
     EXPECT_FALSE(logs.Contains(log::Level::Error, "AuthenticationSystem")) << logs.Text();
     EXPECT_FALSE(logs.Contains(log::Level::Info, "after authenticate")) << logs.Text();
+}
+
+}  // namespace
+}  // namespace gorvane
+
+namespace gorvane {
+namespace {
+
+TEST_F(LoginEndToEndTest, APregameScreenThatFailsToOpenLeavesTheLoginScreenUsable) {
+    device::OverrideDeviceUniqueIdentifier("e2e-stuck-device");
+    // The pregame scene holds no screen: opening it fails.
+    engine().scenes().Register(app::kPregameScene, [](engine::Scene&) {});
+    ReachLogin();
+    ASSERT_TRUE(Click("BottomArea/PlayAsGuestButton"));
+    ASSERT_TRUE(Type("GuestPopup/UserNameInput", "Stuck"));
+    ASSERT_TRUE(Click("GuestPopup/ConnectButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+    ASSERT_TRUE(Click("ConsentPopup/ContinueButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+    std::string state = State();
+    EXPECT_TRUE(Has(state, "active: Authentication\n")) << state;
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "the pregame screen could not be opened"));
+
+    // A click reaches the screen again: the login form opens.
+    ASSERT_TRUE(Click("BottomArea/LoginButton")) << State();
+    ASSERT_TRUE(Run("wait 2"));
+    state = State();
+    EXPECT_TRUE(Has(state, "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
+                           "interactable=true"))
+        << state;
 }
 
 }  // namespace
