@@ -135,6 +135,7 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
 }
 
 bool PopoverSystem::IsRefused(Kind kind) const {
+    const_cast<PopoverSystem*>(this)->ForgetEndedPopovers();
     const bool errorOpen = _errorPopoverScreen != nullptr;
     switch (kind) {
         case Kind::Error:
@@ -231,7 +232,26 @@ void PopoverSystem::AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScree
             if (auto self = weak.lock())
                 self->OnPopoverClosed(kind, closed);
         });
-    _attachments.push_back(Attachment{kind, screen, id});
+    Attachment attachment{kind, screen, id, {}};
+    if (auto component = std::dynamic_pointer_cast<engine::Component>(screen)) {
+        std::weak_ptr<IUIScreen> weakScreen = screen;
+        attachment.destroyed =
+            component->DestroyCancellationToken().Register([weak, weakScreen, kind] {
+                auto self = weak.lock();
+                auto ended = weakScreen.lock();
+                if (self && ended)
+                    self->OnPopoverClosed(kind, ended);
+            });
+    }
+    _attachments.push_back(std::move(attachment));
+}
+
+void PopoverSystem::ForgetEndedPopovers() {
+    for (Kind kind : {Kind::Error, Kind::Confirmation, Kind::Simple, Kind::Corner, Kind::Item}) {
+        std::shared_ptr<IUIScreen> screen = ReferenceOf(kind);
+        if (screen && ObjectExtensions::IsNullOrDestroyed(screen))
+            OnPopoverClosed(kind, screen);
+    }
 }
 
 void PopoverSystem::OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen) {

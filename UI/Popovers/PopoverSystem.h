@@ -20,6 +20,7 @@
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Task.h"
 #include "UI/Popovers/IPopoverService.h"
 #include "core/Core/SceneSystem.h"
@@ -80,11 +81,13 @@ private:
         std::function<void(bool)> onConfirmation;
     };
 
-    // One close handler attached to a popover screen.
+    // The handlers attached to a popover screen: its own close and its destruction (another
+    // screen's close walk, a scene unload), so every way it ends reaches the service.
     struct Attachment {
         Kind kind;
         std::weak_ptr<IUIScreen> screen;
         IUIScreen::ScreenEvent::Id id;
+        tasks::CancellationRegistration destroyed;
     };
 
     void StartOpening(Kind kind, Request request);
@@ -95,6 +98,8 @@ private:
     std::shared_ptr<IUIScreen>& ReferenceOf(Kind kind);
     void AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScreen>& screen);
     void OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen);
+    // Forgets the popovers that ended without telling (destroyed), re-arming their gates.
+    void ForgetEndedPopovers();
 
     bool _hasToOpenErrorPopover = true;
     std::shared_ptr<IUIScreen> _errorPopoverScreen;

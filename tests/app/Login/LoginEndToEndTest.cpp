@@ -214,8 +214,9 @@ TEST_F(LoginEndToEndTest, APregameScreenThatFailsToOpenLeavesTheLoginScreenUsabl
     ASSERT_TRUE(Click("BottomArea/LoginButton")) << State();
     ASSERT_TRUE(Run("wait 2"));
     state = State();
-    EXPECT_TRUE(Has(state, "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
-                           "interactable=true"))
+    EXPECT_TRUE(Has(state,
+                    "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
+                    "interactable=true"))
         << state;
 }
 
