@@ -26,8 +26,10 @@
 #include "Platform/Tasks/Scheduler.h"
 #include "Platform/Text/Strings.h"
 #include "core/Core/BootstrapperSystem.h"
+#include "core/UI/ILoadingService.h"
 #include "core/UI/IUIService.h"
 #include "core/UI/ScreenData.h"
+#include "core/Utility/ObjectExtensions.h"
 
 namespace gorvane {
 
@@ -509,7 +511,25 @@ tasks::Task<void> AuthenticationSystem::AutoLoginAsync() {
         log::Warning("AuthenticationSystem: no screen manager or login screen to return to");
         co_return;
     }
-    co_await ui->OpenScreenAsync(loginScreen, true, LoadingType::Splash, false);
+    // The screens of the login that ended go: the login screen is the player's only screen
+    // (the loading overlay stays until it fades).
+    std::vector<std::shared_ptr<IUIScreen>> previous;
+    for (const ScreenActivation& entry : ui->History())
+        if (entry.Screen && !std::dynamic_pointer_cast<ILoadingService>(entry.Screen))
+            previous.push_back(entry.Screen);
+    tasks::Task<std::shared_ptr<IUIScreen>> opening =
+        ui->OpenScreenAsync(loginScreen, true, LoadingType::Splash, false);
+    std::shared_ptr<IUIScreen> opened = co_await opening;
+    for (const auto& screen : previous) {
+        if (screen == opened || ObjectExtensions::IsNullOrDestroyed(screen))
+            continue;
+        for (const ScreenActivation& entry : ui->History()) {
+            if (entry.Screen == screen) {
+                screen->CloseSelf();
+                break;
+            }
+        }
+    }
 }
 
 std::shared_ptr<ScreenData> AuthenticationSystem::LoginScreenData() const {

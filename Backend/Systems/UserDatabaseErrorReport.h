@@ -30,6 +30,12 @@ struct ErrorReportOptions {
 void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,
                          const std::string& errorMessage, std::function<void()> callback);
 
+// The retry a report offers: a reconnect request when `session` is missing or expired or the
+// device is offline, whatever `callback` was; else `callback`. Every report of a failed call
+// goes through it (this one and the pregame screen's).
+std::function<void()> RetryFor(const std::shared_ptr<gameserver::ISession>& session, bool connected,
+                               std::function<void()> callback);
+
 // Raises ReconnectEvent on the running world's bus (nothing without one).
 void RaiseReconnectRequest();
 
