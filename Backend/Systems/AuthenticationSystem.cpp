@@ -10,6 +10,7 @@
 #include "Backend/Auth/SessionTokens.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Payloads/ErrorLogPayload.h"
 #include "Backend/Responses/ErrorLogResponse.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
@@ -240,7 +241,7 @@ tasks::Task<void> AuthenticationSystem::LoginWithEmailAndPasswordAsync(std::stri
         refusal = e.what();
     }
     if (refusal) {
-        log::Error("file: AuthenticationSystem:167  exception: " + *refusal);
+        log::Error(logtexts::LoginException + *refusal);
         ErrorResponse(*refusal);
     }
     co_await AfterAuthenticateAsync(std::move(session), std::move(email));
@@ -376,16 +377,15 @@ tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {
 // Socket notices (handed to the main thread)
 
 void AuthenticationSystem::HandleSocketReceivedError(const gameserver::SocketError& error) {
-    log::Error("file: AuthenticationSystem:333  exception.Message: " + error.Message);
+    log::Error(logtexts::SocketError + error.Message);
     ErrorResponse(error.Message);
 }
 
 void AuthenticationSystem::HandleSocketClosed(const std::string&) {}
 
 void AuthenticationSystem::HandleSocketReceivedStreamState(const gameserver::StreamState& state) {
-    log::Info("file: AuthenticationSystem:349  obj: {{Stream: {}/{}/{}/{}, State: {}}}",
-              state.Stream.Mode, state.Stream.Subject, state.Stream.Subcontext, state.Stream.Label,
-              state.State);
+    log::Info(logtexts::SocketStreamState, state.Stream.Mode, state.Stream.Subject,
+              state.Stream.Subcontext, state.Stream.Label, state.State);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,7 +402,7 @@ void AuthenticationSystem::ErrorResponse(std::string errorMessage) {
 }
 
 void AuthenticationSystem::RaiseErrorReport(const std::string& errorMessage) {
-    log::Error("file: AuthenticationSystem:427  errorMessage: " + errorMessage);
+    log::Error(logtexts::LoginErrorReport + errorMessage);
     services::EventBus* bus = Bus();
     if (!bus)
         return;
@@ -419,7 +419,7 @@ void AuthenticationSystem::Reauthenticate() {
 
 tasks::Task<void> AuthenticationSystem::ReauthenticateAsync() {
     co_await tasks::SwitchToMainThread();
-    log::Info("file: AuthenticationSystem:192  ReauthenticateAsync");
+    log::Info(logtexts::Reauthenticate);
 
     std::optional<std::string> failure;
     try {
@@ -472,8 +472,7 @@ tasks::Task<void> AuthenticationSystem::ReauthenticateAsync() {
         connectFailure = e.what();
     }
     if (connectFailure)
-        log::Error("file: AuthenticationSystem:192  ReauthenticateAsync connect failed: " +
-                   *connectFailure);
+        log::Error(logtexts::ReauthenticateConnectFailed + *connectFailure);
 }
 
 void AuthenticationSystem::HandleReconnectEvent() {
@@ -603,7 +602,7 @@ tasks::Task<std::string> AuthenticationSystem::UsersOnlineStatusCountRpc() {
         log::Warning("SOCKET EXCEPTION TRY RECONNECTION");
         Reauthenticate();
     } else if (failure) {
-        log::Error("file: AuthenticationSystem:549  ex: " + *failure);
+        log::Error(logtexts::ServerVersionFailed + *failure);
     }
     co_return std::string();
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Backend/Events/DownloadEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
@@ -41,7 +42,7 @@ tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
         co_await content->ClearDependencyCacheAsync(keys);
 
     const std::int64_t size = co_await content->GetDownloadSizeAsync(keys);
-    log::Info("file: DownloadSystem:86 CheckDownloadSizeAsync ~ getDownloadSize {}", size);
+    log::Info(logtexts::DownloadSize, size);
     if (!_disposeCancelationToken.IsCancellationRequested())
         Raise(CheckUpdateEvent{size > 0});
 
@@ -75,7 +76,7 @@ tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
 }
 
 void DownloadSystem::Finish() {
-    log::Info("file: DownloadSystem:125 ~ finishDownloadEvent");
+    log::Info(logtexts::FinishDownload);
     if (!_disposeCancelationToken.IsCancellationRequested())
         Raise(FinishDownloadEvent{});
 }

@@ -6,6 +6,7 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Backend/Settings/DatabaseSettings.h"
@@ -62,7 +63,7 @@ void GlobalDatabaseSystem::Setup() {
 }
 
 void GlobalDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    log::Info("file: GlobalDatabaseSystem:108  Provide: ");
+    log::Info(logtexts::CatalogueProvide);
     // The login's delivery must not fail because of the catalogue.
     try {
         // An earlier instance stays (it is not disposed), but its locks pass to the new one.
@@ -399,8 +400,8 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
         co_return;
     if (response->Response.IsNull())
         throw std::runtime_error("The server's version answer holds no version");
-    log::Info("file: AuthenticationSystem:546  Application.version, response.Value.Response: " +
-              device::ApplicationVersion() + " " + response->Response.Str());
+    log::Info(logtexts::ServerVersion + device::ApplicationVersion() + " " +
+              response->Response.Str());
     if (IsDisposed())
         co_return;
     _serverVersion = text::Split(response->Response.Str(), '.');

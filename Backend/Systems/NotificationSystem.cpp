@@ -9,6 +9,7 @@
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Json/Enum.h"
@@ -104,8 +105,7 @@ void NotificationSystem::HandleReceivedNotification(const gameserver::Notificati
         bus->Invoke(
             ReceivedNotificationEvent{std::make_shared<gameserver::Notification>(notification)},
             &Key());
-    log::Info("file: NotificationSystem:68  HandleReceivedNotification: " +
-              NotificationText(notification));
+    log::Info(logtexts::ReceivedNotification + NotificationText(notification));
     if (notification.Code == InfoCode && bus)
         bus->Invoke(CornerPopoverEvent{notification.Subject, false});
 }
@@ -168,7 +168,7 @@ tasks::Task<void> NotificationSystem::DeleteNotificationAsync(std::string id,
 void NotificationSystem::HandleNotificationAccepted(const NotificationAcceptedEvent& e) {
     const std::string_view name = json::EnumName(e.Type);
     log::Info(
-        "file: NotificationSystem:50 infoEvent: " +
+        logtexts::NotificationAccepted +
         (name.empty() ? std::to_string(static_cast<std::int32_t>(e.Type)) : std::string(name)));
     DeleteNotification(e.Id.Str(), true);
 }

@@ -1,6 +1,7 @@
 #include "Backend/Systems/SettingsSystem.h"
 
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Struct/ScreenResolutions.h"
 #include "Backend/Struct/SettingsInfo.h"
 #include "Platform/Engine/Engine.h"
@@ -82,7 +83,7 @@ void SettingsSystem::HandleOpenSurveyClick(const std::string& url) {
 }
 
 void SettingsSystem::OnScopeEnd() {
-    log::Info("file: SettingsSystem:144  Dispose: ");
+    log::Info(logtexts::SettingsDispose);
 }
 
 }  // namespace gorvane

@@ -14,6 +14,7 @@
 
 #include "Backend/Dbos/UserMetadataDbo.h"
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Payloads/RerollPayload.h"
 #include "Backend/Payloads/SelectedMonsters.h"
 #include "Backend/Responses/RandomizeDNAResponse.h"
@@ -215,7 +216,7 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::FetchUserInGameMonsters
     nlohmann::json logged = nlohmann::json::array();
     for (const auto& id : objectIds)
         logged.push_back({{"collection", id.Collection}, {"key", id.Key}});
-    log::Info("file: UserDatabaseSystem:315  monsterStorageIds: " + logged.dump());
+    log::Info(logtexts::MonsterStorageIds + logged.dump());
 
     std::vector<MonsterDbo> monsters;
     if (objectIds.empty())

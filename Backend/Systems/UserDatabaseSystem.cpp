@@ -5,6 +5,7 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Log/Log.h"
@@ -105,7 +106,7 @@ void UserDatabaseSystem::ErrorResponse(const std::string& errorMessage,
     options.bus = Bus();
     options.key = &Key();
     options.session = _session;
-    ReportResponseError(options, "file: UserDatabaseSystem:987  errorMessage: ", errorMessage,
+    ReportResponseError(options, logtexts::PlayerDataErrorReport, errorMessage,
                         std::move(callback));
 }
 

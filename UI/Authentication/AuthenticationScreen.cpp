@@ -7,6 +7,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -494,7 +495,7 @@ tasks::Task<void> AuthenticationScreen::FinishCustomLogin(
 // Failures
 
 void AuthenticationScreen::HandleLoginErrorEvent(const LoginErrorEvent& event) {
-    log::Info("file: AuthenticationScreen:130  HandleLoginErrorEvent: " + event.Message.Str());
+    log::Info(logtexts::LoginScreenError + event.Message.Str());
     ShowLoginFailureText(event.Message.Str());
 }
 

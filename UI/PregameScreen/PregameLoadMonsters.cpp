@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -44,7 +45,7 @@ tasks::Task<void> PregameLoadMonsters::LoadAsync() {
         co_return;
     }
     co_await tasks::NextFrame();
-    log::Info("file: PregameLoadMonsters:41 ~ FinishPregame");
+    log::Info(logtexts::PregameRosterLoaded);
     std::shared_ptr<PregameScreen> screen = _pregameScreen.lock();
     if (!screen || screen->IsDestroyed())
         co_return;

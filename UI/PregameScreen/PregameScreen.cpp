@@ -6,6 +6,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/DownloadEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/IDownloadService.h"
 #include "Gameplay/Loader/IMonsterMaterialLoader.h"
 #include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
@@ -94,7 +95,7 @@ void PregameScreen::Setup() {
     _downloadKeys.clear();
     for (const auto& label : _downloadLabels) {
         _downloadKeys.push_back(label.RuntimeKey());
-        log::Info("file: PregameScreen:76 Setup() key: " + label.RuntimeKey());
+        log::Info(logtexts::PregameSetupKey + label.RuntimeKey());
     }
     DownloadContentAsync().Forget();
 }
@@ -154,8 +155,7 @@ tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
             .Forget();
         co_return;
     }
-    log::Info(
-        "file: PregameScreen:195 ~ _monsterLoader.SetupMonsterSpriteAtlasAndMaterials LOADED");
+    log::Info(logtexts::PregameMonsterAssetsLoaded);
     if (_loadingInfoText)
         _loadingInfoText->SetText(std::string(LOADING_MONSTERS_TEXT));
     if (_monsterPersistence)
