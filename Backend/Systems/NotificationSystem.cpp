@@ -12,6 +12,7 @@
 #include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Platform/GameServer/Wire.h"
+#include "Platform/Json/Document.h"
 #include "Platform/Json/Enum.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -111,7 +112,8 @@ void NotificationSystem::HandleReceivedNotification(const gameserver::Notificati
 }
 
 bool NotificationSystem::HasReadableContent(const gameserver::Notification& notification) {
-    return nlohmann::json::parse(notification.Content, nullptr, false).is_object();
+    std::optional<json::Document> content = json::Document::TryParse(notification.Content);
+    return content && content->IsObject();
 }
 
 // ---- listing ------------------------------------------------------------------------------
