@@ -28,11 +28,12 @@
 namespace gorvane::app {
 
 struct FrontEndOptions {
-    std::string script;        // --script FILE
-    bool interactive = false;  // --interactive: commands from standard input
-    bool realtime = false;     // --realtime: pace frames to the wall clock
-    bool strict = false;       // --strict: exit 1 when a command failed
-    bool help = false;         // --help
+    std::string script;          // --script FILE
+    bool interactive = false;    // --interactive: commands from standard input
+    bool realtime = false;       // --realtime: pace frames to the wall clock
+    bool strict = false;         // --strict: exit 1 when a command failed
+    bool help = false;           // --help
+    bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
 };
 
 // Reads the command line; none (and `error`) when it is not understood.
@@ -56,7 +57,9 @@ public:
     // commands are counted.
     ui::HeadlessResult ExecuteLine(std::string_view line, int lineNumber = 0);
     // Runs every line of `in`, writing each result to `out` (each command
-    // first when `echo`).
+    // first when `echo`; text typed into a password field is echoed masked).
+    // Screen data that failed to load is reported as an error line (and
+    // counted as a failure) after the command that loaded it.
     void Run(std::istream& in, std::ostream& out, bool echo);
 
     // The screen manager's part of the printed state.
@@ -66,6 +69,8 @@ public:
 
 private:
     void RunFrame(float delta);
+    std::string EchoOf(std::string_view command) const;
+    void ReportBrokenAssets(std::ostream& out);
     ui::HeadlessResult WaitScreen(const std::vector<std::string>& words);
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,
