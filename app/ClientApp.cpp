@@ -8,6 +8,7 @@
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Backend/Systems/MailingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
@@ -128,6 +129,7 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},

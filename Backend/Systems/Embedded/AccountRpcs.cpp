@@ -62,9 +62,9 @@ std::optional<std::string> RetrieveMail(EmbeddedServer& server, const RpcContext
         return Answer(UserAnswer(false, "This mail's rewards cannot be granted."));
     mail->value["received"] = true;
     WriteServerOwned(server, context.UserId, AccountRpcs::MailCollection, mail->key, mail->value);
+    // A receipt: it names no mail, so accepting it claims nothing again.
     NotifyReward(server, context.UserId, "You received the rewards of a mail",
-                 AccountRpcs::GiftNotificationCode,
-                 Json{{"mailId", mail->key}, {"rewards", rewards}});
+                 AccountRpcs::GiftNotificationCode, Json{{"rewards", rewards}});
     return Answer(UserAnswer(true, "Mail rewards received."));
 }
 

@@ -4,7 +4,8 @@
 //   "retrieveMailRpc"           {id, accept}  takes (accept) or declines one of the player's
 //                                             mails ("PlayerMail", found by its key); taking
 //                                             grants its rewards and marks it received, and a
-//                                             gift notification follows: {success, response}
+//                                             gift notification (a receipt naming no mail)
+//                                             follows: {success, response}
 //   "redeemCouponRpc"           {couponId}    grants a coupon's rewards once per player and
 //                                             sends an informational notification: {success}
 //   "changeUserDisplayNameRpc"  {displayName} renames the player, spending one "nameTag"
