@@ -23,6 +23,7 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
@@ -106,6 +107,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
+        {kNotificationsScene, [](engine::Scene& scene) { BuildNotificationScene(scene, nullptr); }},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
     };

@@ -30,6 +30,12 @@ public:
     // The presentation data of item `id` (none for an absent or empty id, or an unknown item);
     // loaded once, then cached.
     virtual tasks::Task<std::shared_ptr<ItemData>> GetItemDataAsync(std::string id) = 0;
+    // The presentation data whose asset key is `id` exactly as given (none when unknown). A
+    // service without exact keys knows none.
+    virtual tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) {
+        (void)id;
+        return tasks::FromResult(std::shared_ptr<ItemData>());
+    }
 };
 
 // Loads item icons from remote content.
