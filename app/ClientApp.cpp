@@ -112,7 +112,8 @@ const std::vector<SceneEntry>& Scenes() {
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
         {kSettingsScene,
          [](engine::Scene& scene) {
-             BuildSettingsScene(scene, {LoadScreenData("Authentication"), LoadScreenData("RedeemCode")});
+             BuildSettingsScene(scene,
+                                {LoadScreenData("Authentication"), LoadScreenData("RedeemCode")});
          }},
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},

@@ -190,13 +190,14 @@ void SettingsScreen::HandleScreenResolutionValueChanged(int index) {
     if (!_screenResolutionDropDown || index < 0 ||
         index >= static_cast<int>(_screenResolutionDropDown->options().size()))
         return;
-    RaiseSetting(SettingsChangedEvent(Key(SettingsInfo::Resolution),
-                                      json::Text(_screenResolutionDropDown->options()[index].text)));
+    RaiseSetting(
+        SettingsChangedEvent(Key(SettingsInfo::Resolution),
+                             json::Text(_screenResolutionDropDown->options()[index].text)));
 }
 
 void SettingsScreen::HandleTextureQualityValueChanged(int level) {
-    RaiseSetting(
-        SettingsChangedEvent(Key(SettingsInfo::GraphicsSettings), json::Text(std::to_string(level))));
+    RaiseSetting(SettingsChangedEvent(Key(SettingsInfo::GraphicsSettings),
+                                      json::Text(std::to_string(level))));
 }
 
 // ---- buttons ---------------------------------------------------------------------------------
@@ -224,8 +225,9 @@ void SettingsScreen::HandleLogoutClick() {
     if (_audioService)
         _audioService->StopAllAudios();
     if (auto screens = services::GetService<IUIService>())
-        screens->OpenScreenAsync(ScreenSpec{_authenticationScreen, false, false}, true,
-                                 LoadingType::Splash, false)
+        screens
+            ->OpenScreenAsync(ScreenSpec{_authenticationScreen, false, false}, true,
+                              LoadingType::Splash, false)
             .Forget();
 }
 
@@ -237,8 +239,9 @@ void SettingsScreen::HandleDeleteAccountClick() {
 
 void SettingsScreen::HandleRedeemClick() {
     if (auto screens = services::GetService<IUIService>())
-        screens->OpenScreenAsync(ScreenSpec{_redeemCodeScreenData, true, false}, true,
-                                 LoadingType::Default, false)
+        screens
+            ->OpenScreenAsync(ScreenSpec{_redeemCodeScreenData, true, false}, true,
+                              LoadingType::Default, false)
             .Forget();
 }
 

@@ -171,12 +171,10 @@ std::optional<std::string> ReportUser(EmbeddedServer& server, const RpcContext& 
         throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
                                                "You cannot report yourself.");
     if (!server.FindAccount(*userId))
-        throw gameserver::ApiResponseException(gameserver::ErrorKind::NotFound,
-                                               "User not found.");
-    const std::string key = "report-" + std::to_string(server.NowMilliseconds()) + "-" +
-                            std::to_string(server.ListStorage(AccountRpcs::ReportsCollection,
-                                                              context.UserId)
-                                               .size());
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::NotFound, "User not found.");
+    const std::string key =
+        "report-" + std::to_string(server.NowMilliseconds()) + "-" +
+        std::to_string(server.ListStorage(AccountRpcs::ReportsCollection, context.UserId).size());
     WriteServerOwned(server, context.UserId, AccountRpcs::ReportsCollection, key,
                      Json{{"userId", *userId},
                           {"matchId", matchId.value_or(std::string())},
