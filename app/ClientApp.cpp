@@ -28,6 +28,9 @@
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Report/ReportPlayerScene.h"
+#include "UI/Settings/RedeemCodeScene.h"
+#include "UI/Settings/SettingsScene.h"
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
@@ -110,6 +113,13 @@ const std::vector<SceneEntry>& Scenes() {
         {kNotificationsScene, [](engine::Scene& scene) { BuildNotificationScene(scene, nullptr); }},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
+        {kSettingsScene,
+         [](engine::Scene& scene) {
+             BuildSettingsScene(scene,
+                                {LoadScreenData("Authentication"), LoadScreenData("RedeemCode")});
+         }},
+        {kRedeemCodeScene, BuildRedeemCodeScene},
+        {kReportPlayerScene, BuildReportPlayerScene},
     };
     return scenes;
 }
