@@ -22,6 +22,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
@@ -110,6 +111,8 @@ const std::vector<SceneEntry>& Scenes() {
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
+        {kLeaderboardScene,
+         [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
         {kNotificationsScene, [](engine::Scene& scene) { BuildNotificationScene(scene, nullptr); }},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
