@@ -89,15 +89,7 @@ void LeaderboardScreen::Setup() {
                 self->HandleChooseBattleModeFilter(e);
         }));
 
-    // The switch is off in the scene: switching it on shows the first board, weekly.
-    if (_weeklyToggle) {
-        _weeklyListener = _weeklyToggle->OnToggleValueChange.Add([weak](bool value) {
-            if (auto self = weak.lock(); self && !self->_disposed)
-                self->UpdateWeeklyToggle(value);
-        });
-        _weeklyToggle->Setup({UIAudioNames::ToggleOnClick, UIAudioNames::ToggleOffClick}, true);
-    }
-
+    // The rows exist before the first board is shown, so an answer that comes at once fills them.
     if (_contentSpawn && _templateLeaderboardPosition.IsValid()) {
         for (int i = 0; i < LeaderboardLimit; ++i) {
             auto row = engine::Instantiate(_templateLeaderboardPosition, _contentSpawn.get());
@@ -106,6 +98,15 @@ void LeaderboardScreen::Setup() {
             if (auto position = row->GetComponent<LeaderboardPositionTemplate>())
                 _leaderboardPositions.push_back(position);
         }
+    }
+
+    // The switch is off in the scene: switching it on shows the first board, weekly.
+    if (_weeklyToggle) {
+        _weeklyListener = _weeklyToggle->OnToggleValueChange.Add([weak](bool value) {
+            if (auto self = weak.lock(); self && !self->_disposed)
+                self->UpdateWeeklyToggle(value);
+        });
+        _weeklyToggle->Setup({UIAudioNames::ToggleOnClick, UIAudioNames::ToggleOffClick}, true);
     }
 
     if (_timer)
