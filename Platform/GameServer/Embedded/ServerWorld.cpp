@@ -15,7 +15,9 @@
 //                     "records": [{"ownerId", "username", "score", "subscore"}]}],
 //   "tournaments": [{"id", "title", "description", "category", "sortOrder",
 //                    "operator", "durationSeconds" (from load) or "endActive",
-//                    "records": [..]}]
+//                    "records": [..]}],
+//   "notifications": [{"userId", "subject", "code", "content": {..}, "senderId"}]
+//                    (stored for the user, in file order)
 // }
 #include <algorithm>
 #include <fstream>
@@ -126,6 +128,11 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
                                          record.value("score", std::int64_t{0}),
                                          record.value("subscore", std::int64_t{0}));
     }
+    for (const auto& entry : world.value("notifications", Json::array()))
+        server.SendNotification(
+            entry.at("userId").get<std::string>(), entry.value("subject", std::string()),
+            detail::Dump(entry.value("content", Json::object())), entry.value("code", 0),
+            entry.value("senderId", std::string()), true);
 }
 
 }  // namespace
