@@ -8,6 +8,7 @@
 
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Backend/Payloads/MailPayload.h"
 #include "Backend/Responses/UserResponse.h"
 #include "Backend/Services/INotificationService.h"
@@ -40,8 +41,9 @@ void MailingSystem::Setup() {
 void MailingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
     // The login's delivery must not fail because of this service.
     try {
-        services::RegisterService<IMailingService>(
+        auto system = std::static_pointer_cast<MailingSystem>(
             Provide(e.Client, e.Session, e.Socket, e.Account));
+        system->RegisterAs<IMailingService>();
     } catch (const std::exception& failure) {
         log::Error("MailingSystem: the mail service could not start: {}", failure.what());
     }
@@ -60,37 +62,12 @@ MailingSystem::MailingSystem(std::shared_ptr<gameserver::IClient> client,
     : _client(std::move(client)), _session(std::move(session)) {}
 
 void MailingSystem::Initialize() {
-    _eventService = services::EventBus::Current();
     _userDatabaseService = services::GetService<IUserDatabaseService>();
-    services::EventBus* bus = Bus();
-    if (!bus)
+    if (!Bus())
         return;
-    std::weak_ptr<MailingSystem> weak = weak_from_this();
-    _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock())
-            self->Dispose();
-    }));
-    _eventHandles.push_back(
-        bus->Subscribe<NotificationAcceptedEvent>([weak](const NotificationAcceptedEvent& e) {
-            if (auto self = weak.lock())
-                self->HandleNotificationBaseEvent(e);
-        }));
+    EndWith<LoginScope>();
+    Listen<NotificationAcceptedEvent>(&MailingSystem::HandleNotificationBaseEvent);
     FetchFirstPageAsync().Forget();
-}
-
-services::EventBus* MailingSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void MailingSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
-    if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    _eventHandles.clear();
-    services::ClearServiceIfMine<IMailingService>(this);
 }
 
 // ---- listing ------------------------------------------------------------------------------

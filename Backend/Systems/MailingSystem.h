@@ -9,6 +9,8 @@
 // succeeded: after a refused or failed claim it stays on the server, so the inbox lists it
 // again and the player can retry. Notifications without a mail id are the notification
 // service's to delete.
+//
+// It lives for the login: the logout (or a re-authentication) ends it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@
 #include "Backend/Services/IMailingService.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Records.h"
-#include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
@@ -24,7 +26,9 @@ struct AfterLoginEvent;
 struct NotificationAcceptedEvent;
 class IUserDatabaseService;
 
-class MailingSystem : public IMailingService, public std::enable_shared_from_this<MailingSystem> {
+class MailingSystem : public IMailingService,
+                      public services::ScopedService<MailingSystem>,
+                      public std::enable_shared_from_this<MailingSystem> {
 public:
     static constexpr const char* PlayerMailCollectionName = "PlayerMail";
     // Mails asked for per page of the listing.
@@ -46,9 +50,10 @@ public:
 
     tasks::Task<std::vector<Mail>> FetchUserMails(bool latest) override;
     tasks::Task<void> ReadEmailAsync(std::string mailId, bool acceptMailContent) override;
-    // Removes the listeners and leaves the locator (if it still holds this instance). Runs once.
-    void Dispose() override;
-    bool IsDisposed() const { return _disposed; }
+    // Ends the login's service: its listeners and locator slot (if it still holds it). Runs
+    // once; the end of the login calls it too.
+    void Dispose() override { ScopeCore::Dispose(); }
+    using ScopeCore::IsDisposed;
 
     // The mail objects read so far, in listing order, and the listing's cursor.
     const std::vector<gameserver::StorageObject>& UserMails() const { return _userMails; }
@@ -56,7 +61,6 @@ public:
 
 private:
     void Initialize();
-    services::EventBus* Bus() const;
     void HandleNotificationBaseEvent(const NotificationAcceptedEvent& e);
     // Claims or declines the mail; true when the server took the answer.
     tasks::Task<bool> AnswerMailAsync(std::string mailId, bool accept);
@@ -64,14 +68,11 @@ private:
     tasks::Task<void> ClaimNotifiedMailAsync(std::string notificationId, std::string mailId);
     tasks::Task<void> FetchFirstPageAsync();
 
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
     std::string _userMailCursor;
     std::vector<gameserver::StorageObject> _userMails;
-    bool _disposed = false;
 };
 
 }  // namespace gorvane

@@ -9,7 +9,6 @@
 
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IUserDatabaseService.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
