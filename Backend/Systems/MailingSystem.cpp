@@ -8,11 +8,11 @@
 
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Services/ServiceScopes.h"
 #include "Backend/Payloads/MailPayload.h"
 #include "Backend/Responses/UserResponse.h"
 #include "Backend/Services/INotificationService.h"
 #include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"

@@ -14,7 +14,6 @@
 
 #include "Audio/IAudioService.h"
 #include "Backend/Events/SessionEvents.h"
-#include "Server/AccountRpcs.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/GameServer/Client.h"
@@ -22,6 +21,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/UI/HeadlessDriver.h"
+#include "Server/AccountRpcs.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Report/ReportPlayerScene.h"
