@@ -15,6 +15,7 @@
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Tween/Tweens.h"
+#include "UI/Widgets/ItemIcons.h"
 
 namespace gorvane {
 
@@ -181,19 +182,14 @@ tasks::Task<void> LeaderboardPrizes::SetupAsync(std::shared_ptr<PlayerReward> re
         log::Warning("LeaderboardPrizes: no item data for a prize: {}", e.what());
     }
     std::shared_ptr<engine::Sprite> icon;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (data && loader) {
-        try {
-            tasks::Task<std::shared_ptr<engine::Sprite>> load =
-                loader->LoadIconAsync(data->NormalIconReference);
-            icon = co_await load;
-        } catch (const std::exception& e) {
-            log::Warning("LeaderboardPrizes: no icon for a prize: {}", e.what());
-        }
+    try {
+        tasks::Task<std::shared_ptr<engine::Sprite>> load = LoadItemIconAsync(data);
+        icon = co_await load;
+    } catch (const std::exception& e) {
+        log::Warning("LeaderboardPrizes: no icon for a prize: {}", e.what());
     }
     if (IsDestroyed() || generation != _generation) {
-        if (icon && loader)
-            loader->ReleaseIcon(icon);
+        ReleaseItemIcon(icon);
         co_return;
     }
     ReleaseIcon();
@@ -204,11 +200,7 @@ tasks::Task<void> LeaderboardPrizes::SetupAsync(std::shared_ptr<PlayerReward> re
 }
 
 void LeaderboardPrizes::ReleaseIcon() {
-    if (!_icon)
-        return;
-    if (auto loader = services::GetService<IItemIconLoader>())
-        loader->ReleaseIcon(_icon);
-    _icon.reset();
+    ReleaseItemIcon(_icon);
 }
 
 void LeaderboardPrizes::OnDestroy() {

@@ -19,6 +19,7 @@
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Notifications/NotificationRows.h"
+#include "UI/Widgets/ItemIcons.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/IUIService.h"
 
@@ -132,9 +133,8 @@ void NotificationScreen::Dispose() {
         for (const auto& handle : _eventHandles)
             bus->Remove(handle);
     _eventHandles.clear();
-    if (auto loader = services::GetService<IItemIconLoader>())
-        for (const auto& icon : _icons)
-            loader->ReleaseIcon(icon);
+    for (auto& icon : _icons)
+        ReleaseItemIcon(icon);
     _icons.clear();
 }
 
@@ -242,16 +242,6 @@ tasks::Task<std::shared_ptr<ItemData>> NotificationScreen::ItemDataOf(const Play
     co_return data;
 }
 
-tasks::Task<std::shared_ptr<engine::Sprite>> NotificationScreen::IconOf(
-    std::shared_ptr<ItemData> data) {
-    auto loader = services::GetService<IItemIconLoader>();
-    if (!loader || !data)
-        co_return nullptr;
-    tasks::Task<std::shared_ptr<engine::Sprite>> load =
-        loader->LoadIconAsync(data->NormalIconReference);
-    co_return co_await load;
-}
-
 tasks::Task<void> NotificationScreen::ShowNotificationOnScreenAsync(
     std::string notificationId, int code, std::shared_ptr<NotificationContent> content,
     std::string notificationMessage) {
@@ -266,7 +256,7 @@ tasks::Task<void> NotificationScreen::ShowNotificationOnScreenAsync(
         try {
             tasks::Task<std::shared_ptr<ItemData>> lookup = ItemDataOf(reward);
             std::shared_ptr<ItemData> data = co_await lookup;
-            tasks::Task<std::shared_ptr<engine::Sprite>> load = IconOf(data);
+            tasks::Task<std::shared_ptr<engine::Sprite>> load = LoadItemIconAsync(data);
             itemIcon = co_await load;
         } catch (const std::exception& e) {
             log::Warning("NotificationScreen: no icon for notification {}: {}", notificationId,

@@ -89,7 +89,6 @@ public:
 private:
     tasks::Task<void> SetupAsync();
     tasks::Task<std::shared_ptr<ItemData>> ItemDataOf(const PlayerReward& reward);
-    tasks::Task<std::shared_ptr<engine::Sprite>> IconOf(std::shared_ptr<ItemData> data);
     static std::shared_ptr<engine::GameObject> Content(const std::shared_ptr<ui::ScrollRect>& list);
     static std::size_t RowCount(const std::shared_ptr<ui::ScrollRect>& list);
     static void SetShown(const std::shared_ptr<engine::Component>& widget, bool shown);

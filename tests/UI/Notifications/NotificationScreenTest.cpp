@@ -23,8 +23,7 @@
 #include "UI/Notifications/NotificationRows.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Notifications/NotificationScreen.h"
-#include "tests/Support/ScreenTestKit.h"
-#include "tests/Support/WorldFixture.h"
+#include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane {
 namespace {
@@ -72,55 +71,15 @@ public:
     }
 };
 
-class FakeItems : public IItemService {
-public:
-    std::map<std::string, std::shared_ptr<ItemData>> byKey;
-    std::map<std::string, std::shared_ptr<ItemData>> byExactId;
-
-    void Add(std::map<std::string, std::shared_ptr<ItemData>>& map, const std::string& id) {
-        auto data = std::make_shared<ItemData>();
-        data->Name = id;
-        data->NormalIconReference = id + "Icon";
-        map[id] = data;
-    }
-    tasks::Task<std::shared_ptr<ItemData>> GetItemDataAsync(std::string id) override {
-        auto found = byKey.find(id);
-        return tasks::FromResult(found == byKey.end() ? nullptr : found->second);
-    }
-    tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) override {
-        auto found = byExactId.find(id);
-        return tasks::FromResult(found == byExactId.end() ? nullptr : found->second);
-    }
-};
-
-class FakeIcons : public IItemIconLoader {
-public:
-    int loads = 0;
-    int releases = 0;
-    tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconAsync(std::string reference) override {
-        ++loads;
-        return tasks::FromResult(std::make_shared<engine::Sprite>(
-            reference, std::make_shared<engine::Texture2D>(2, 2), engine::Rect{0, 0, 2, 2}));
-    }
-    void ReleaseIcon(const std::shared_ptr<engine::Sprite>&) override { ++releases; }
-};
-
 class TestChangeLogScreen : public testing::TestScreen {};
 
-class NotificationScreenTest : public testing::WorldTest {
+class NotificationScreenTest : public testing::PopoverTest {
 protected:
-    NotificationScreenTest() : driver([this](float dt) { world().Frame(dt); }) {
+    NotificationScreenTest() {
         engine().scenes().Register(kNotificationsScene, [](engine::Scene& scene) {
             BuildNotificationScene(scene, testing::MakeScreenData("ChangeLogs"));
         });
-        testing::RegisterScreenScene("Home");
         testing::RegisterScreenScene<TestChangeLogScreen>("ChangeLogs");
-        auto systems = engine::GameObject::Create("Systems");
-        engine().BeginBuild(engine().scenes().activeScene());
-        ui = systems->AddComponent<UISystem>();
-        engine().EndBuild();
-        Await(ui->OpenScreenAsync(testing::MakeScreenData("Home"), false, LoadingType::Default,
-                                  false));
         locator().Register<INotificationService>(notifications);
         locator().Register<IUserDatabaseService>(userDatabase);
         locator().Register<IItemService>(items);
@@ -132,6 +91,16 @@ protected:
         });
     }
     ~NotificationScreenTest() override { listeners.RemoveAll(); }
+
+    // Item data of `id` under its key (or, `exact`, under its exact id), with the icon
+    // "<id>Icon".
+    void AddItem(const std::string& id, bool exact = false) {
+        auto& data = items->Add(id, id, "0");
+        if (exact) {
+            items->exact[id] = data;
+            items->data.erase(id);
+        }
+    }
 
     // Opens the inbox as home does (a popup) and lets it list the stored notifications.
     std::shared_ptr<NotificationScreen> OpenInbox() {
@@ -175,19 +144,10 @@ protected:
     static bool Shown(const std::shared_ptr<engine::Component>& widget) {
         return widget && widget->gameObject()->activeInHierarchy();
     }
-    ::testing::AssertionResult Click(const std::string& path) {
-        ui::HeadlessResult result = driver.Click(path);
-        if (result.ok)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << result.output;
-    }
-
-    ui::HeadlessDriver driver;
-    std::shared_ptr<UISystem> ui;
     std::shared_ptr<FakeNotifications> notifications = std::make_shared<FakeNotifications>();
     std::shared_ptr<FakeUserDatabase> userDatabase = std::make_shared<FakeUserDatabase>();
-    std::shared_ptr<FakeItems> items = std::make_shared<FakeItems>();
-    std::shared_ptr<FakeIcons> icons = std::make_shared<FakeIcons>();
+    std::shared_ptr<testing::FakeItemService> items = std::make_shared<testing::FakeItemService>();
+    std::shared_ptr<testing::FakeIconLoader> icons = std::make_shared<testing::FakeIconLoader>();
     services::ListenerSet listeners;
     std::vector<std::string> accepted;
     std::vector<std::string> changeLogsShown;
@@ -235,10 +195,10 @@ TEST_F(NotificationScreenTest, StoredNotificationsAreFilteredReadOrRemoved) {
 }
 
 TEST_F(NotificationScreenTest, CoinRewardsTakeTheirIcons) {
-    items->Add(items->byKey, "potion");
-    items->Add(items->byKey, "f2pSlot");
-    items->Add(items->byKey, "casinoSpin");
-    items->Add(items->byExactId, "CR 2000");
+    AddItem("potion");
+    AddItem("f2pSlot");
+    AddItem("casinoSpin");
+    AddItem("CR 2000", true);
     struct Case {
         const char* id;
         Json reward;

@@ -86,6 +86,13 @@ public:
         auto found = data.find(id);
         return tasks::FromResult(found == data.end() ? nullptr : found->second);
     }
+    // Data asked for by its exact asset key.
+    std::map<std::string, std::shared_ptr<ItemData>> exact;
+    tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) override {
+        asked.push_back("exact " + id);
+        auto found = exact.find(id);
+        return tasks::FromResult(found == exact.end() ? nullptr : found->second);
+    }
 };
 
 class FakeIconLoader : public IItemIconLoader {
