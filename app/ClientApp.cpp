@@ -96,6 +96,12 @@ void BuildPregame(engine::Scene& scene) {
     BuildPregameScene(scene, data);
 }
 
+// The inbox; its change-log rows open the change-log popup when this build has one.
+void BuildNotifications(engine::Scene& scene) {
+    const bool hasChangeLogs = data::DataAssets().Contains("ScreenData", "ChangeLogs");
+    BuildNotificationScene(scene, hasChangeLogs ? LoadScreenData("ChangeLogs") : nullptr);
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     content::ContentSystem::Install(
@@ -115,7 +121,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kIntroDialogueScene, BuildIntroDialogueScene},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
-        {kNotificationsScene, [](engine::Scene& scene) { BuildNotificationScene(scene, nullptr); }},
+        {kNotificationsScene, BuildNotifications},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
         {kSettingsScene,
