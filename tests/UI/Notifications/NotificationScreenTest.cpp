@@ -164,6 +164,7 @@ TEST_F(NotificationScreenTest, StoredNotificationsAreFilteredReadOrRemoved) {
         Make("persistent", 1, Json{{"type", 101}, {"persistent", true}}),
         Make("request", 2, Gift(false)),
         Make("log", 1, ChangeLog("0.2.0")),
+        Make("friend", -2, Json{{"username", "kai"}}),
     };
     auto inbox = OpenInbox();
     ASSERT_TRUE(inbox);
@@ -171,8 +172,9 @@ TEST_F(NotificationScreenTest, StoredNotificationsAreFilteredReadOrRemoved) {
               (std::vector<std::string>{"shown", "persistent", "request"}));
     EXPECT_EQ(Ids(inbox->ChangeLogRows()), std::vector<std::string>{"log"});
     EXPECT_EQ(userDatabase->removed,
-              (std::vector<std::string>{"no-rewards", "no-received-flag", "not-json"}))
-        << "unreadable ones are deleted; received and hidden ones stay on the server";
+              (std::vector<std::string>{"no-rewards", "no-received-flag", "not-json", "friend"}))
+        << "unreadable ones are deleted (a friend request too: the friend list keeps it); "
+           "received and hidden ones stay on the server";
 
     // The templates follow the code: a gift is a claim row, a request has a reject button.
     auto rows = inbox->RewardRows();
