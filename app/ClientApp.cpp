@@ -9,9 +9,12 @@
 #include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/MailingSystem.h"
+#include "Backend/Systems/MatchSystem.h"
+#include "Backend/Systems/MatchmakingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -104,8 +107,9 @@ void BuildNotifications(engine::Scene& scene) {
 
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
-    content::ContentSystem::Install(
-        content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
+    auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    ItemData::RegisterDecoder(*content);
+    content::ContentSystem::Install(content);
 }
 
 }  // namespace
@@ -153,6 +157,10 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
+         MatchmakingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
