@@ -1,5 +1,7 @@
 #include "UI/Leaderboard/LeaderboardScene.h"
 
+#include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
@@ -114,6 +116,15 @@ void BuildLeaderboardScene(engine::Scene&, std::shared_ptr<ScreenData> homeScree
     holder->_playerPostionSlider->SetInteractable(false);
     holder->_playerPositionInSliderText = AddLabel(*sliderObject, "PositionText");
     screen->_leaderboardPrizesHolder = holder;
+
+    screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
+    for (const char* side : {"NearSpawnPoints", "FarSpawnPoints"}) {
+        auto points = GameObject::Create(side, root.get())->AddComponent<SpawnPoints>();
+        auto point = GameObject::Create("Point0", points->gameObject());
+        point->transform().localPosition = {side[0] == 'N' ? -3.0f : 3.0f, -1.0f, 0};
+        points->Points = {point};
+        (side[0] == 'N' ? screen->_nearSpawnPoints : screen->_farSpawnPoints).push_back(points);
+    }
 
     auto timer = GameObject::Create("Timer", root.get());
     screen->_timer = timer->AddComponent<LeaderboardTimer>();

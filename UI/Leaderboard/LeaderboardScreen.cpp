@@ -112,6 +112,25 @@ void LeaderboardScreen::Setup() {
     if (_timer)
         _timer->Setup(_globalDatabaseService->FetchTournamentExpire());
 
+    FinishSetupAsync().Forget();
+}
+
+tasks::Task<void> LeaderboardScreen::FinishSetupAsync() {
+    _shownMonsters = {_monsterPersistence->GetCurrentIndexMonsterDbo()};
+    try {
+        std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;
+        tasks::Task<IMonsterPersistence::MonsterList> spawn = roster->SpawnTheMonsters(
+            _shownMonsters, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
+        co_await spawn;
+    } catch (const std::exception& e) {
+        // The lists work without the monster: the player is not left without a way back.
+        log::Error("LeaderboardScreen: the selected monster could not be shown: {}", e.what());
+    }
+    if (_disposed)
+        co_return;
+
+    std::weak_ptr<LeaderboardScreen> weak =
+        std::static_pointer_cast<LeaderboardScreen>(shared_from_this());
     for (const auto& button : {_backButton, _homeButton})
         if (button)
             AddButtonSounds::SetupButtonAudio(button, UIAudioNames::CommonButtonClick, [weak] {

@@ -6,17 +6,20 @@
 // A board read in the last minute is shown from the screen's cache. An answer that arrives for a
 // board that is no longer chosen is kept in the cache but not shown.
 //
-// Its back and home buttons close it and open the home screen.
+// The player's selected monster stands in the scene behind the lists. Its back and home buttons
+// close it and open the home screen.
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Backend/Dbos/MonsterDbo.h"
 #include "Backend/Dbos/TabDbo.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Struct/LeaderboardObject.h"
 #include "Backend/Types/LeaderboardBattleModeType.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Task.h"
@@ -62,6 +65,10 @@ public:
     std::shared_ptr<engine::GameObject> _tabsContainer;
     engine::Prefab _tabTemplate;
     std::shared_ptr<engine::GameObject> _loading;
+    // Where the selected monster stands.
+    std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
+    std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints;
+    std::vector<std::shared_ptr<SpawnPoints>> _farSpawnPoints;
     LeaderboardBattleModeType _currentFilter = LeaderboardBattleModeType::LEADERBOARD_WIN_MATCH_1;
     // Injected in tests; the engine's UTC clock otherwise.
     UtcClock _utcNow;
@@ -80,6 +87,8 @@ public:
 
 private:
     void ShowBoard();
+    // Stands the selected monster in the scene, then wires the buttons and the first prizes.
+    tasks::Task<void> FinishSetupAsync();
     void LeaveForHome();
     tasks::Task<void> OpenHomeAsync();
     static std::string NameOf(LeaderboardBattleModeType board);
@@ -96,6 +105,7 @@ private:
     std::vector<std::shared_ptr<LeaderboardTab>> _tabsList;
     std::map<LeaderboardBattleModeType, LeaderboardCache> _cache;
     std::optional<services::Action<bool>::Id> _weeklyListener;
+    std::vector<MonsterDbo> _shownMonsters;
 };
 
 }  // namespace gorvane
