@@ -22,6 +22,7 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Missions/MissionsScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
@@ -117,6 +118,7 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
+        {kMissionsScene, BuildMissionsScene},
     };
     return scenes;
 }
