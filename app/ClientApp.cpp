@@ -27,6 +27,7 @@
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Profile/ProfileScene.h"
 #include "UI/Report/ReportPlayerScene.h"
 #include "UI/Settings/RedeemCodeScene.h"
 #include "UI/Settings/SettingsScene.h"
@@ -119,6 +120,10 @@ const std::vector<SceneEntry>& Scenes() {
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
+        {kProfileScene,
+         [](engine::Scene& scene) {
+             BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
     };
     return scenes;
 }

@@ -53,8 +53,10 @@ private:
 
 class SignedInAuthentication : public IdleAuthenticationService {
 public:
+    std::shared_ptr<gameserver::IClient> client;
     std::shared_ptr<gameserver::ISession> session;
     std::shared_ptr<gameserver::ISocket> socket;
+    std::shared_ptr<gameserver::IClient> FetchUserClient() const override { return client; }
     std::shared_ptr<gameserver::ISession> FetchUserSession() const override { return session; }
     std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return socket; }
 };
@@ -121,6 +123,7 @@ protected:
 
     // Signs the player in, connects a socket and starts the player data service.
     void SignIn() {
+        authentication->client = client;
         authentication->session = Run(client->AuthenticateDeviceAsync("settings-device"));
         authentication->socket = client->NewSocket();
         Run(authentication->socket->ConnectAsync(authentication->session, true, 30));
