@@ -14,7 +14,7 @@
 
 #include "Audio/IAudioService.h"
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Systems/Embedded/AccountRpcs.h"
+#include "Server/AccountRpcs.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/GameServer/Client.h"
