@@ -9,6 +9,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Text/Format.h"
+#include "UI/Core/WeakCall.h"
 #include "UI/PregameScreen/PregameFailure.h"
 #include "core/UI/FinishedLoadingEvent.h"
 
@@ -36,11 +37,8 @@ tasks::Task<void> MissionScreen::SetupAsync() {
     _userDatabaseService = services::GetService<IUserDatabaseService>();
     if (!_eventService || !_userDatabaseService)
         co_return;
-    std::weak_ptr<MissionScreen> weak = std::static_pointer_cast<MissionScreen>(shared_from_this());
-    AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick, [weak] {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->CloseSelf();
-    });
+    AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick,
+                                      WeakCall<UIScreen>(*this, &UIScreen::CloseSelf));
     _cancellationTokenSource = std::make_shared<tasks::CancellationTokenSource>();
     tasks::Task<void> first = ReadFirstTime();
     co_await first;

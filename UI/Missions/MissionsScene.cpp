@@ -15,8 +15,7 @@ void BuildMissionsScene(engine::Scene&) {
     scene_parts::AddLabel(content, "Title", "DAILY MISSIONS");
     screen->_timeToResetMissionsText = scene_parts::AddLabel(content, "TimeToReset");
     screen->_playerMissionCoinText = scene_parts::AddLabel(content, "MissionCoins");
-    screen->_closeButton = scene_parts::AddButton(content, "CloseButton");
-    scene_parts::AddLabel(*screen->_closeButton->gameObject(), "Label", "Close");
+    screen->_closeButton = scene_parts::AddButton(content, "CloseButton", "Close");
     screen->_onGoingMissionsSpawnReference =
         engine::GameObject::Create("OngoingMissions", &content);
     screen->_completeMissionsSpawnReference =

@@ -9,13 +9,6 @@ namespace {
 
 using engine::GameObject;
 
-std::shared_ptr<ui::Button> AddCaptionedButton(GameObject& parent, const char* name,
-                                               const char* caption) {
-    auto button = scene_parts::AddButton(parent, name);
-    scene_parts::AddLabel(*button->gameObject(), "Label", caption);
-    return button;
-}
-
 engine::Prefab StatCard() {
     return engine::Prefab{"StatCard", [](GameObject& root) {
                               auto stat = root.AddComponent<ProfileStat>();
@@ -44,8 +37,8 @@ void BuildProfileScene(engine::Scene&, const ProfileSceneData& data) {
     auto screen = scene_parts::AddScreenRoot<ProfileScreen>("ProfileScreen");
     GameObject& root = *screen->gameObject();
     screen->_background = scene_parts::AddButton(root, "Background");
-    screen->_closeButton = AddCaptionedButton(root, "CloseButton", "Close");
-    screen->_changeNameButton = AddCaptionedButton(root, "ChangeNameButton", "Change name");
+    screen->_closeButton = scene_parts::AddButton(root, "CloseButton", "Close");
+    screen->_changeNameButton = scene_parts::AddButton(root, "ChangeNameButton", "Change name");
     screen->_changeDisplayNameScreenData = data.changeDisplayNameScreen;
 
     auto pageObject = GameObject::Create("Page", &root);
@@ -54,7 +47,7 @@ void BuildProfileScene(engine::Scene&, const ProfileSceneData& data) {
 
     auto page = pageObject->AddComponent<ProfileHome>();
     page->_username = scene_parts::AddLabel(*pageObject, "Username");
-    page->_avatarButton = AddCaptionedButton(*pageObject, "AvatarButton", "Change avatar");
+    page->_avatarButton = scene_parts::AddButton(*pageObject, "AvatarButton", "Change avatar");
     page->_referralContainer = scene_parts::AddButton(*pageObject, "Referral")->gameObjectPtr();
     scene_parts::AddLabel(*page->_referralContainer, "Code");
     page->_statsContainer = GameObject::Create("Stats", pageObject.get());
@@ -71,8 +64,9 @@ void BuildProfileScene(engine::Scene&, const ProfileSceneData& data) {
     chooser->_placeHolder = scene_parts::Child(*chooserObject, "PlaceHolder");
     chooser->_avatarContainer = GameObject::Create("Avatars", chooserObject.get());
     chooser->_avatarCard = AvatarSlot();
-    chooser->_confirmButton = AddCaptionedButton(*chooserObject, "ConfirmButton", "Confirm");
-    chooser->_avatarWindowCloseButton = AddCaptionedButton(*chooserObject, "CloseButton", "Close");
+    chooser->_confirmButton = scene_parts::AddButton(*chooserObject, "ConfirmButton", "Confirm");
+    chooser->_avatarWindowCloseButton =
+        scene_parts::AddButton(*chooserObject, "CloseButton", "Close");
     chooser->_profileHome = pageObject;
     screen->_profileAvatarPopup = chooser;
 }

@@ -15,6 +15,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tween/Tweens.h"
+#include "UI/Core/WeakCall.h"
 #include "UI/Profile/ProfileIcons.h"
 #include "core/UI/IUIService.h"
 
@@ -22,19 +23,25 @@ namespace gorvane {
 
 namespace {
 
-// A call of `method` on `owner` while it is alive.
-template <class T>
-std::function<void()> Call(T& owner, void (T::*method)()) {
-    std::weak_ptr<T> weak = std::static_pointer_cast<T>(owner.shared_from_this());
-    return [weak, method] {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            ((*self).*method)();
-    };
-}
-
 void SetActive(const std::shared_ptr<engine::GameObject>& object, bool active) {
     if (object)
         object->SetActive(active);
+}
+
+// The player's account; none (logged for `reader`) when there is no login or it cannot be read.
+tasks::Task<std::optional<gameserver::Account>> ReadAccountAsync(
+    std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
+    const char* reader) {
+    if (!client || !session)
+        co_return std::nullopt;
+    try {
+        tasks::Task<gameserver::Account> read = client->GetAccountAsync(session);
+        gameserver::Account account = co_await read;
+        co_return account;
+    } catch (const std::exception& e) {
+        log::Error("{}: the account could not be read: {}", reader, e.what());
+    }
+    co_return std::nullopt;
 }
 
 }  // namespace
@@ -50,11 +57,11 @@ void ProfileScreen::Setup() {
         _profileHome->Setup();
     if (_profileAvatarPopup)
         _profileAvatarPopup->Setup();
-    const auto close = Call(*this, &ProfileScreen::HandleCloseButtonClick);
+    const auto close = WeakCall(*this, &ProfileScreen::HandleCloseButtonClick);
     AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick, close);
     AddButtonSounds::SetupButtonAudio(_background, UIAudioNames::CommonButtonClick, close);
     AddButtonSounds::SetupButtonAudio(_changeNameButton, UIAudioNames::CommonButtonClick,
-                                      Call(*this, &ProfileScreen::HandleOpenChangeNameClick));
+                                      WeakCall(*this, &ProfileScreen::HandleOpenChangeNameClick));
 }
 
 void ProfileScreen::HandleOpenChangeNameClick() {
@@ -120,9 +127,9 @@ tasks::Task<void> ProfileHome::SetupAsync() {
     if (_referralContainer)
         _referralButton = _referralContainer->GetComponent<ui::Button>();
     AddButtonSounds::SetupButtonAudio(_referralButton, UIAudioNames::CommonButtonClick,
-                                      Call(*this, &ProfileHome::HandleReferralButtonClick));
+                                      WeakCall(*this, &ProfileHome::HandleReferralButtonClick));
     AddButtonSounds::SetupButtonAudio(_avatarButton, UIAudioNames::CommonButtonClick,
-                                      Call(*this, &ProfileHome::HandleAvatarButtonClick));
+                                      WeakCall(*this, &ProfileHome::HandleAvatarButtonClick));
     _referralText = _userDatabaseService->GetReferral();
     if (_referralContainer)
         _referralDisplay = _referralContainer->GetComponentInChildren<ui::Label>();
@@ -165,23 +172,15 @@ tasks::Task<void> ProfileHome::SetupAsync() {
 }
 
 tasks::Task<void> ProfileHome::ReadNameAsync() {
-    std::shared_ptr<gameserver::IClient> client = _authenticationService->FetchUserClient();
     std::shared_ptr<gameserver::ISession> session = _authenticationService->FetchUserSession();
-    if (!client || !session)
-        co_return;
-    gameserver::Account account;
-    try {
-        tasks::Task<gameserver::Account> read = client->GetAccountAsync(session);
-        account = co_await read;
-    } catch (const std::exception& e) {
-        // The label keeps what it showed.
-        log::Error("ProfileHome: the account could not be read: {}", e.what());
-        co_return;
-    }
-    if (IsDestroyed() || !_username)
+    tasks::Task<std::optional<gameserver::Account>> read =
+        ReadAccountAsync(_authenticationService->FetchUserClient(), session, "ProfileHome");
+    const std::optional<gameserver::Account> account = co_await read;
+    // Unread, the label keeps what it showed.
+    if (!account || IsDestroyed() || !_username)
         co_return;
     const std::string name =
-        account.User.DisplayName.empty() ? session->Username() : account.User.DisplayName;
+        account->User.DisplayName.empty() ? session->Username() : account->User.DisplayName;
     _username->SetText(" " + name);
 }
 
@@ -307,12 +306,13 @@ void ProfileAvatarPopup::Setup() {
     _client = _authenticationService->FetchUserClient();
     _session = _authenticationService->FetchUserSession();
 
-    const auto close = Call(*this, &ProfileAvatarPopup::HandleCloseButtonClick);
+    const auto close = WeakCall(*this, &ProfileAvatarPopup::HandleCloseButtonClick);
     AddButtonSounds::SetupButtonAudio(_avatarWindowCloseButton, UIAudioNames::CommonButtonClick,
                                       close);
     AddButtonSounds::SetupButtonAudio(_windowBackground, UIAudioNames::CommonButtonClick, close);
-    AddButtonSounds::SetupButtonAudio(_confirmButton, UIAudioNames::ConfirmButtonClick,
-                                      Call(*this, &ProfileAvatarPopup::HandleConfirmButtonClick));
+    AddButtonSounds::SetupButtonAudio(
+        _confirmButton, UIAudioNames::ConfirmButtonClick,
+        WeakCall(*this, &ProfileAvatarPopup::HandleConfirmButtonClick));
     _profileManager = GetComponent<ProfileManager>();
 
     ShowCurrentAvatarAsync().Forget();
@@ -347,21 +347,12 @@ void ProfileAvatarPopup::Setup() {
 }
 
 tasks::Task<void> ProfileAvatarPopup::ShowCurrentAvatarAsync() {
-    std::shared_ptr<gameserver::IClient> client = _client;
-    std::shared_ptr<gameserver::ISession> session = _session;
-    if (!client || !session)
+    tasks::Task<std::optional<gameserver::Account>> read =
+        ReadAccountAsync(_client, _session, "ProfileAvatarPopup");
+    const std::optional<gameserver::Account> account = co_await read;
+    if (!account || IsDestroyed() || account->User.AvatarUrl.empty())
         co_return;
-    gameserver::Account account;
-    try {
-        tasks::Task<gameserver::Account> read = client->GetAccountAsync(session);
-        account = co_await read;
-    } catch (const std::exception& e) {
-        log::Error("ProfileAvatarPopup: the account could not be read: {}", e.what());
-        co_return;
-    }
-    if (IsDestroyed() || account.User.AvatarUrl.empty())
-        co_return;
-    tasks::Task<void> icon = ProfileIcons::SetIconAsync(_userImage, account.User.AvatarUrl);
+    tasks::Task<void> icon = ProfileIcons::SetIconAsync(_userImage, account->User.AvatarUrl);
     co_await icon;
     if (IsDestroyed())
         co_return;

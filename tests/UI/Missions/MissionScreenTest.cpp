@@ -40,10 +40,8 @@ protected:
     MissionScreenTest() {
         engine().scenes().Register(kMissionsScene, BuildMissionsScene);
         SignIn();
-        listeners.Add<ResponseErrorEvent>([this](const ResponseErrorEvent& e) {
-            errors.push_back(e.ErrorMessage.Str());
-            retry = e.ErrorCallback;
-        });
+        listeners.Add<ResponseErrorEvent>(
+            [this](const ResponseErrorEvent& e) { retry = e.ErrorCallback; });
     }
     void SetUtcNow(Clock::time_point now) {
         engine().SetStartUtc(
@@ -51,13 +49,7 @@ protected:
                       std::chrono::duration<double>(engine().time().realtimeSinceStartup)));
     }
     void StoreMissions(const Json& missions) {
-        gameserver::WriteStorageObject object;
-        object.Collection = "PlayerMissions";
-        object.Key = "daily";
-        object.Value = Json{{"missions", missions}}.dump();
-        object.PermissionRead = gameserver::ReadPermission::OwnerRead;
-        object.PermissionWrite = gameserver::WritePermission::NoWrite;
-        server->WriteStorage(userId, object);
+        Store("PlayerMissions", "daily", Json{{"missions", missions}}.dump());
     }
     // Opens the screen the way home does; gives it once the screen manager holds it.
     std::shared_ptr<MissionScreen> OpenMissions() {
@@ -74,7 +66,6 @@ protected:
         return titles;
     }
 
-    Strings errors;
     std::function<void()> retry;
 };
 

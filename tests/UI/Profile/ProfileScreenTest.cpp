@@ -1,10 +1,10 @@
 // The profile popup: the name, the referral copy, the stat cards in their places, and choosing an
 // avatar.
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Services/IGlobalDatabaseService.h"
 #include "Platform/Device/Device.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Profile/ProfileScreen.h"
+#include "tests/UI/Popovers/ItemPopoverFixture.h"
 #include "tests/UI/Settings/SettingsFixture.h"
 
 namespace gorvane {
@@ -13,44 +13,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using testing::Json;
 
-// A catalogue that lists avatars and nothing else.
-class AvatarCatalogue : public IGlobalDatabaseService {
-public:
-    std::shared_ptr<json::OrderedMap<std::string, AvatarDbo>> avatars =
-        std::make_shared<json::OrderedMap<std::string, AvatarDbo>>();
-
-    void Add(const std::string& id) {
-        AvatarDbo avatar;
-        avatar.Id = id;
-        avatar.Name = id;
-        avatars->insert_or_assign(id, avatar);
-    }
-    View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return Empty<AbilityDbo>(); }
-    View<ItemDbo> FetchItems() override { return Empty<ItemDbo>(); }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override {
-        throw std::out_of_range("no store entries");
-    }
-    View<AvatarDbo> FetchAvatars() override { return avatars; }
-    View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return Empty<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return Empty<TabDbo>(); }
-    void Dispose() override {}
-
-private:
-    template <class V>
-    static View<V> Empty() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
-    }
-};
-
 class ProfileScreenTest : public testing::SettingsWorldTest {
 protected:
     ProfileScreenTest() {
@@ -58,9 +20,9 @@ protected:
             BuildProfileScene(scene, {testing::MakeScreenData("ChangeDisplayName")});
         });
         testing::RegisterScreenScene("ChangeDisplayName");
-        catalogue->Add("MaleTrainer_1");
-        catalogue->Add("FemaleTrainer_1");
-        catalogue->Add("Robot_1");
+        catalogue->AddAvatar("MaleTrainer_1");
+        catalogue->AddAvatar("FemaleTrainer_1");
+        catalogue->AddAvatar("Robot_1");
         locator().Register<IGlobalDatabaseService>(catalogue);
         server->SetMetadata(userId, R"({"userReferral": "MIRA-7"})");
         SignIn();
@@ -80,7 +42,7 @@ protected:
     }
     std::string ServerAvatar() const { return server->FindAccount(userId)->User.AvatarUrl; }
 
-    std::shared_ptr<AvatarCatalogue> catalogue = std::make_shared<AvatarCatalogue>();
+    std::shared_ptr<testing::FakeCatalogue> catalogue = std::make_shared<testing::FakeCatalogue>();
 };
 
 TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
@@ -109,8 +71,8 @@ TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
     server->WriteLeaderboardRecord("LEADERBOARD_WIN_MATCH_3", userId, "mira", 9);
     server->WriteLeaderboardRecord("LEADERBOARD_WIN_OVERALL", rivalId, "rival", 30);
     server->WriteLeaderboardRecord("LEADERBOARD_WIN_OVERALL", userId, "mira", 13);
-    Run(userDatabase->FetchMatchHistory());
-    Run(userDatabase->FetchUserRecords());
+    Run(service->FetchMatchHistory());
+    Run(service->FetchUserRecords());
 
     screen = OpenProfile();
     ASSERT_TRUE(screen);
@@ -128,7 +90,7 @@ TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
 }
 
 TEST_F(ProfileScreenTest, TheReferralIsCopiedAndShownAgainASecondAfterEachPress) {
-    Run(userDatabase->FetchMatchHistory());  // home's read, which brings the referral
+    Run(service->FetchMatchHistory());  // home's read, which brings the referral
     auto screen = OpenProfile();
     ASSERT_TRUE(screen);
     const char* referral = "Profile:ProfileScreen/Page/Referral";

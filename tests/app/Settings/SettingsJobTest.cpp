@@ -2,10 +2,6 @@
 // sign-in, and the volume kept.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "Audio/AudioSystem.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Prefs/Preferences.h"
@@ -13,6 +9,7 @@
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -23,17 +20,9 @@ protected:
     SettingsJobTest() { device::OverrideDeviceUniqueIdentifier("settings-job-device"); }
 
     std::string RunScript(const std::string& text) {
-        std::istringstream in(text);
-        std::ostringstream out;
-        frontEnd.Run(in, out, true);
-        return out.str();
+        return testing::RunFrontEndScript(frontEnd, text);
     }
-    std::string MainJob() {
-        std::ifstream job(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
-        std::stringstream text;
-        text << job.rdbuf();
-        return text.str();
-    }
+    static std::string MainJob() { return testing::MainJobScript(); }
     // Home opens the settings popup over itself.
     std::string OpenSettings() {
         auto ui = services::GetService<IUIService>();
