@@ -184,6 +184,20 @@ TEST_F(MissionScreenTest, AFailedFirstReadLetsTheOverlayGoAndOffersARetry) {
               "Missions Refresh In: <color=#FFB000> 14H 0M </color>");
 }
 
+TEST_F(MissionScreenTest, ANewPlayerReceivesTheDailySetOnceAndKeepsItsProgress) {
+    StoreCatalogue(AccountRpcs::DailyMissionsCollection, "daily",
+                   Json{{"missions", Json::array({Mission("daily one", 0, 2, false)})}}.dump());
+    AccountRpcs::GrantDailyMissions(*server, userId);
+    auto screen = OpenMissions();
+    ASSERT_TRUE(Settle([&] { return screen->Cards().size() == 1; }));
+    EXPECT_EQ(Titles(*screen->_onGoingMissionsSpawnReference), Strings{"daily one"});
+
+    StoreMissions(Json::array({Mission("daily one", 1, 2, false)}));
+    AccountRpcs::GrantDailyMissions(*server, userId);
+    const Json kept = Json::parse(server->ListStorage("PlayerMissions", userId)[0].Value);
+    EXPECT_EQ(kept["missions"][0]["missionProgression"]["progression"], 1) << "not replaced";
+}
+
 // A device whose number format writes a decimal comma.
 struct CommaFormat : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
