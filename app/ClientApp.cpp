@@ -8,9 +8,12 @@
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Backend/Systems/MatchSystem.h"
+#include "Backend/Systems/MatchmakingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -97,8 +100,9 @@ void BuildPregame(engine::Scene& scene) {
 
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
-    content::ContentSystem::Install(
-        content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
+    auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    ItemData::RegisterDecoder(*content);
+    content::ContentSystem::Install(content);
 }
 
 }  // namespace
@@ -147,6 +151,10 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
+         MatchmakingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},

@@ -18,6 +18,7 @@
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
+#include "app/FaultCommands.h"
 #include "app/ScreenDataFiles.h"
 #include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
@@ -209,13 +210,15 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     std::string error;
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
-    if (verb != "wait-screen" && verb != "wait-overlay") {
+    if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
         return result;
     }
-    ui::HeadlessResult result = verb == "wait-screen" ? WaitScreen(words) : WaitOverlay(words);
+    ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
+                                : verb == "wait-screen" ? WaitScreen(words)
+                                                        : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;
         if (lineNumber > 0)

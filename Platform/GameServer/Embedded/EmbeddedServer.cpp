@@ -288,6 +288,12 @@ bool EmbeddedServer::MatchExists(const std::string& matchId) const {
     return _state->matches.count(matchId) > 0;
 }
 
+std::optional<std::string> EmbeddedServer::SignalMatch(const std::string& matchId,
+                                                       const std::string& data) {
+    Lock lock(_state->mutex);
+    return _state->SignalMatch(matchId, data);
+}
+
 void EmbeddedServer::SendStreamState(const std::string& userId, const StreamState& state) {
     Lock lock(_state->mutex);
     _state->DeliverToUser(userId, rt::kStreamData, state);

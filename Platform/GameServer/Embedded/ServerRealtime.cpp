@@ -586,6 +586,15 @@ void EmbeddedServer::State::MatchData(ConnectionRecord& connection, const Json& 
     }
 }
 
+std::optional<std::string> EmbeddedServer::State::SignalMatch(const std::string& matchId,
+                                                              const std::string& data) {
+    auto found = matches.find(matchId);
+    if (found == matches.end() || !found->second.handler)
+        return std::nullopt;
+    MatchContextImpl context(*this, matchId);
+    return found->second.handler->OnSignal(context, data);
+}
+
 void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCode,
                                            const std::string& state,
                                            const std::vector<UserPresence>& to,

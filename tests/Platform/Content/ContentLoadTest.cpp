@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
@@ -450,6 +451,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     auto content = ContentSystem::Create(ContentSettings::FromEnvironment());
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    ItemData::RegisterDecoder(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);

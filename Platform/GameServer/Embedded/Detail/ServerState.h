@@ -270,6 +270,7 @@ struct EmbeddedServer::State {
     Json JoinMatch(detail::ConnectionRecord& connection, const Json& body);
     void LeaveMatch(detail::ConnectionRecord& connection, const std::string& matchId);
     void MatchData(detail::ConnectionRecord& connection, const Json& body);
+    std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
     void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
                         const std::vector<UserPresence>& to,
                         const std::optional<UserPresence>& sender,
