@@ -10,6 +10,7 @@
 #include "Server/AuthenticationRpcs.h"
 #include "Server/Battle/BattleServer.h"
 #include "Server/InventoryRpcs.h"
+#include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
@@ -38,6 +39,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
+        MonsterAnimationRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {

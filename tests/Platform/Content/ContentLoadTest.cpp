@@ -9,6 +9,7 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Device/AtomicFile.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Render2D/Animator.h"
 #include "tests/Platform/Content/ContentTestSupport.h"
 
 namespace gorvane::content {
@@ -449,6 +450,7 @@ class ShippedContentTest : public gorvane::testing::WorldTest {};
 
 TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     auto content = ContentSystem::Create(ContentSettings::FromEnvironment());
+    render2d::RegisterAnimatorDecoder(*content);
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
     ItemData::RegisterDecoder(*content);
