@@ -194,6 +194,19 @@ void Register(EmbeddedServer& server, const char* id, RawHandler handler) {
 
 }  // namespace
 
+void AccountRpcs::GrantDailyMissions(gameserver::embedded::EmbeddedServer& server,
+                                     const std::string& userId) {
+    if (!server.ListStorage(PlayerMissionsCollection, userId).empty())
+        return;
+    const auto daily =
+        server.ReadStorage(DailyMissionsCollection, "daily", gameserver::kSystemUserId);
+    if (!daily)
+        return;
+    Json value = Json::parse(daily->Value, nullptr, false);
+    if (value.is_object())
+        WriteServerOwned(server, userId, PlayerMissionsCollection, "daily", value);
+}
+
 void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, "retrieveMailRpc", RetrieveMail);
     Register(server, "redeemCouponRpc", RedeemCoupon);

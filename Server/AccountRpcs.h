@@ -23,6 +23,7 @@
 // {"code", "rewards": [..]}; a code is compared with them as data. Redemptions are kept in
 // the player's "CouponRedemptions", keyed by the coupon's object key (never by the code).
 #include <cstddef>
+#include <string>
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
@@ -45,7 +46,14 @@ struct AccountRpcs {
     static constexpr int InfoNotificationCode = 1;
     static constexpr int GiftNotificationCode = 3;
 
+    static constexpr const char* DailyMissionsCollection = "DailyMissions";
+    static constexpr const char* PlayerMissionsCollection = "PlayerMissions";
+
     static void Install(gameserver::embedded::EmbeddedServer& server);
+    // Gives a player without missions the day's set (the system's "DailyMissions" object
+    // "daily", copied into the player's "PlayerMissions", which the player may read only).
+    static void GrantDailyMissions(gameserver::embedded::EmbeddedServer& server,
+                                   const std::string& userId);
 };
 
 }  // namespace gorvane

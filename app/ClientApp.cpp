@@ -40,11 +40,13 @@
 #include "UI/Core/UISystem.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Missions/MissionsScene.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Profile/ProfileScene.h"
 #include "UI/Report/ReportPlayerScene.h"
 #include "UI/Settings/RedeemCodeScene.h"
 #include "UI/Settings/SettingsScene.h"
@@ -155,6 +157,11 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
+        {kMissionsScene, BuildMissionsScene},
+        {kProfileScene,
+         [](engine::Scene& scene) {
+             BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
     };
     return scenes;
 }

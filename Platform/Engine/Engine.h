@@ -99,6 +99,8 @@ public:
 
     const Time& time() const { return _time; }
     void SetTimeScale(float scale) { _time.timeScale = scale; }
+    // The wall-clock UTC time at start (tests set a known date).
+    void SetStartUtc(std::chrono::system_clock::time_point utc) { _time.startUtc = utc; }
     ApplicationInfo& application() { return _application; }
     ScreenInfo& screen() { return _screen; }
     QualitySettings& quality() { return _quality; }

@@ -15,10 +15,8 @@ void BuildReportPlayerScene(engine::Scene&) {
     screen->_dropDown = reason->AddComponent<ui::Dropdown>();
     screen->_dropDown->SetCaptionText(scene_parts::AddLabel(*reason, "Label"));
     screen->_dropDown->AddOptions({"Choose a reason"});
-    screen->_submitButton = scene_parts::AddButton(*panel, "SubmitButton");
-    scene_parts::AddLabel(*screen->_submitButton->gameObject(), "Label", "Report");
-    screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton");
-    scene_parts::AddLabel(*screen->_closeButton->gameObject(), "Label", "Close");
+    screen->_submitButton = scene_parts::AddButton(*panel, "SubmitButton", "Report");
+    screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton", "Close");
 }
 
 }  // namespace gorvane

@@ -12,6 +12,7 @@
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "UI/Core/WeakCall.h"
 
 namespace gorvane {
 
@@ -55,29 +56,22 @@ void ReportPlayerScreen::Setup() {
     if (_dropDown)
         _dropDown->AddOptions(ReasonTexts());
 
-    std::weak_ptr<ReportPlayerScreen> weak =
-        std::static_pointer_cast<ReportPlayerScreen>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<OpenReportEvent>([weak](const OpenReportEvent& event) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleOpenReportEvent(event);
-        }));
+    _eventHandles.push_back(_eventService->Subscribe<OpenReportEvent>(
+        WeakCall(*this, &ReportPlayerScreen::HandleOpenReportEvent)));
     _socket = _authenticationService->FetchUserSocket();
     _session = _authenticationService->FetchUserSession();
 
-    auto call = [weak](void (ReportPlayerScreen::*method)()) {
-        return [weak, method] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                ((*self).*method)();
-        };
-    };
+    const auto close = WeakCall(*this, &ReportPlayerScreen::HandleCloseButtonClick);
     if (_background)
-        _background->onClick.AddListener(call(&ReportPlayerScreen::HandleCloseButtonClick));
+        _background->onClick.AddListener(close);
     if (_closeButton)
-        _closeButton->onClick.AddListener(call(&ReportPlayerScreen::HandleCloseButtonClick));
+        _closeButton->onClick.AddListener(close);
     if (_submitButton)
-        _submitButton->onClick.AddListener(call(&ReportPlayerScreen::HandleSubmitButtonClick));
+        _submitButton->onClick.AddListener(
+            WeakCall(*this, &ReportPlayerScreen::HandleSubmitButtonClick));
 
+    std::weak_ptr<ReportPlayerScreen> weak =
+        std::static_pointer_cast<ReportPlayerScreen>(shared_from_this());
     if (_socket) {
         tasks::SchedulerHandle mainThread = tasks::Scheduler::InstalledHandle();
         _notificationListener = _socket->ReceivedNotification().Add(

@@ -13,11 +13,9 @@ void BuildRedeemCodeScene(engine::Scene&) {
     auto input = engine::GameObject::Create("CodeInput", panel.get());
     screen->_codeInputField = input->AddComponent<ui::InputField>();
     screen->_responseText = scene_parts::AddLabel(*panel, "ResponseText");
-    screen->_confirmButton = scene_parts::AddButton(*panel, "ConfirmButton");
-    scene_parts::AddLabel(*screen->_confirmButton->gameObject(), "Label", "Redeem");
+    screen->_confirmButton = scene_parts::AddButton(*panel, "ConfirmButton", "Redeem");
     screen->_confirmButton->SetInteractable(false);
-    screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton");
-    scene_parts::AddLabel(*screen->_closeButton->gameObject(), "Label", "Close");
+    screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton", "Close");
 }
 
 }  // namespace gorvane

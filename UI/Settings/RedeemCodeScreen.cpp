@@ -5,6 +5,7 @@
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "UI/Core/WeakCall.h"
 #include "core/UI/FinishedLoadingEvent.h"
 
 namespace gorvane {
@@ -15,27 +16,15 @@ void RedeemCodeScreen::Setup() {
     _userDatabaseService = services::GetService<IUserDatabaseService>();
     if (!_eventService || !_userDatabaseService)
         return;
-    std::weak_ptr<RedeemCodeScreen> weak =
-        std::static_pointer_cast<RedeemCodeScreen>(shared_from_this());
-    auto alive = [weak]() -> std::shared_ptr<RedeemCodeScreen> {
-        auto self = weak.lock();
-        return self && !self->IsDestroyed() ? self : nullptr;
-    };
     if (_closeButton)
-        _closeButton->onClick.AddListener([alive] {
-            if (auto self = alive())
-                self->HandleCloseButtonClick();
-        });
+        _closeButton->onClick.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleCloseButtonClick));
     if (_confirmButton)
-        _confirmButton->onClick.AddListener([alive] {
-            if (auto self = alive())
-                self->HandleConfirmButtonClick();
-        });
+        _confirmButton->onClick.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleConfirmButtonClick));
     if (_codeInputField)
-        _codeInputField->onValueChanged.AddListener([alive](const std::string& value) {
-            if (auto self = alive())
-                self->HandleOnValueChanged(value);
-        });
+        _codeInputField->onValueChanged.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleOnValueChanged));
 }
 
 void RedeemCodeScreen::Open() {

@@ -10,13 +10,6 @@ namespace {
 
 using engine::GameObject;
 
-std::shared_ptr<ui::Button> AddCaptionedButton(GameObject& parent, const char* name,
-                                               const char* caption) {
-    auto button = scene_parts::AddButton(parent, name);
-    scene_parts::AddLabel(*button->gameObject(), "Label", caption);
-    return button;
-}
-
 std::shared_ptr<ui::Slider> AddVolumeSlider(GameObject& parent, const char* name) {
     auto slider = GameObject::Create(name, &parent)->AddComponent<ui::Slider>();
     slider->SetMinValue(0);
@@ -56,20 +49,21 @@ void BuildSettingsScene(engine::Scene&, const SettingsSceneData& data) {
         AddDropdown(*screen->_screenResolutionObject, "ResolutionDropdown");
     screen->_kavrinWindowManager = GameObject::Create("WalletWindow", panel.get());
 
-    screen->_closeButton = AddCaptionedButton(*panel, "CloseButton", "Close");
-    screen->_logoutButton = AddCaptionedButton(*panel, "LogoutButton", "Log out");
+    screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton", "Close");
+    screen->_logoutButton = scene_parts::AddButton(*panel, "LogoutButton", "Log out");
     screen->_deleteAccountButton =
-        AddCaptionedButton(*panel, "DeleteAccountButton", "Delete account");
-    screen->_redeemButton = AddCaptionedButton(*panel, "RedeemButton", "Redeem a code");
-    screen->_editProfileButton = AddCaptionedButton(*panel, "EditProfileButton", "Edit profile");
-    screen->_tutorialButton = AddCaptionedButton(*panel, "TutorialButton", "Tutorial");
-    screen->_rateAppButton = AddCaptionedButton(*panel, "RateAppButton", "Rate the game");
-    screen->_webSiteButton = AddCaptionedButton(*panel, "WebSiteButton", "Web site");
-    screen->_youtubeButton = AddCaptionedButton(*panel, "YoutubeButton", "Videos");
-    screen->_discordButton = AddCaptionedButton(*panel, "DiscordButton", "Community");
-    screen->_instagramButton = AddCaptionedButton(*panel, "InstagramButton", "Photos");
-    screen->_facebookButton = AddCaptionedButton(*panel, "FacebookButton", "Social");
-    screen->_twitterButton = AddCaptionedButton(*panel, "TwitterButton", "News");
+        scene_parts::AddButton(*panel, "DeleteAccountButton", "Delete account");
+    screen->_redeemButton = scene_parts::AddButton(*panel, "RedeemButton", "Redeem a code");
+    screen->_editProfileButton =
+        scene_parts::AddButton(*panel, "EditProfileButton", "Edit profile");
+    screen->_tutorialButton = scene_parts::AddButton(*panel, "TutorialButton", "Tutorial");
+    screen->_rateAppButton = scene_parts::AddButton(*panel, "RateAppButton", "Rate the game");
+    screen->_webSiteButton = scene_parts::AddButton(*panel, "WebSiteButton", "Web site");
+    screen->_youtubeButton = scene_parts::AddButton(*panel, "YoutubeButton", "Videos");
+    screen->_discordButton = scene_parts::AddButton(*panel, "DiscordButton", "Community");
+    screen->_instagramButton = scene_parts::AddButton(*panel, "InstagramButton", "Photos");
+    screen->_facebookButton = scene_parts::AddButton(*panel, "FacebookButton", "Social");
+    screen->_twitterButton = scene_parts::AddButton(*panel, "TwitterButton", "News");
 
     screen->_authenticationScreen = data.authenticationScreen;
     screen->_redeemCodeScreenData = data.redeemCodeScreen;

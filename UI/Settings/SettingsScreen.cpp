@@ -11,22 +11,10 @@
 #include "Backend/Struct/SettingsInfo.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "UI/Core/WeakCall.h"
 #include "core/UI/IUIService.h"
 
 namespace gorvane {
-
-namespace {
-
-template <class S, class... Args>
-std::function<void(Args...)> Bind(S& screen, void (S::*method)(Args...)) {
-    std::weak_ptr<S> weak = std::static_pointer_cast<S>(screen.shared_from_this());
-    return [weak, method](Args... args) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            ((*self).*method)(args...);
-    };
-}
-
-}  // namespace
 
 void SettingsScreen::Setup() {
     UIScreen::Setup();
@@ -68,7 +56,7 @@ void SettingsScreen::ReadSavedOptions() {
                            std::optional<services::Action<bool>::Id>& id) {
         if (!toggle)
             return;
-        id = toggle->OnToggleValueChange.Add(Bind(*this, handler));
+        id = toggle->OnToggleValueChange.Add(WeakCall(*this, handler));
         toggle->Setup(toggleSounds, SettingsInfo::GetText(key) == BooleanCheckRef);
     };
     auto setSlider = [](const std::shared_ptr<ui::Slider>& slider, std::string_view key) {
@@ -110,22 +98,22 @@ void SettingsScreen::ReadSavedOptions() {
 void SettingsScreen::SubscribeControls() {
     if (_audioSlider)
         _audioSlider->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleAudioSliderValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleAudioSliderValueChanged));
     if (_musicSlider)
         _musicSlider->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleMusicSliderValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleMusicSliderValueChanged));
     if (_vfxSlider)
         _vfxSlider->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleVFXAudioSliderValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleVFXAudioSliderValueChanged));
     if (_uiSlider)
         _uiSlider->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleUIAudioSliderValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleUIAudioSliderValueChanged));
     if (_screenResolutionDropDown)
         _screenResolutionDropDown->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleScreenResolutionValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleScreenResolutionValueChanged));
     if (_textureQualityDropDown)
         _textureQualityDropDown->onValueChanged.AddListener(
-            Bind(*this, &SettingsScreen::HandleTextureQualityValueChanged));
+            WeakCall(*this, &SettingsScreen::HandleTextureQualityValueChanged));
 }
 
 void SettingsScreen::WireButtons() {
@@ -146,7 +134,7 @@ void SettingsScreen::WireButtons() {
     };
     for (const auto& [button, handler] : buttons)
         AddButtonSounds::SetupButtonAudio(button, UIAudioNames::CommonButtonClick,
-                                          Bind(*this, handler));
+                                          WeakCall(*this, handler));
 }
 
 // ---- settings --------------------------------------------------------------------------------

@@ -66,7 +66,8 @@ TEST_F(CouponAndReportTest, ACouponIsRedeemedOnceAndEachAnswerClearsTheInput) {
     EXPECT_EQ(popup->_codeInputField->text(), "");
     EXPECT_FALSE(popup->_confirmButton->interactable());
     EXPECT_TRUE(popup->_closeButton->interactable());
-    EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 100);
+    // 500 before.
+    EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 600);
 
     // The same code again is refused: the answer text is emptied.
     ASSERT_TRUE(Do(driver.Type(kInput, "SPRING-24")));
@@ -75,7 +76,7 @@ TEST_F(CouponAndReportTest, ACouponIsRedeemedOnceAndEachAnswerClearsTheInput) {
     EXPECT_EQ(popup->_responseText->text(), "");
     EXPECT_EQ(popup->_codeInputField->text(), "");
     EXPECT_TRUE(popup->_closeButton->interactable());
-    EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 100);
+    EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 600);
     ASSERT_TRUE(Do(driver.Click("RedeemCode:RedeemCodeScreen/Panel/CloseButton")));
     EXPECT_EQ(History(), Strings{"Home"});
 }
@@ -112,7 +113,7 @@ TEST_F(CouponAndReportTest, TheReasonsFollowThePromptAndTheChosenOneIsSentOverTh
     gameserver::UserPresence enemy;
     enemy.UserId = rivalId;
     bus().Invoke(OpenReportEvent{enemy});
-    Store("currentMatchId", "match-7");
+    StorePref("currentMatchId", "match-7");
     ASSERT_TRUE(Do(driver.SetValue("ReportPlayer:ReportPlayerScreen/Panel/Reason", "Harassment")));
     ASSERT_TRUE(Do(driver.Click("ReportPlayer:ReportPlayerScreen/Panel/SubmitButton")));
     ASSERT_TRUE(Settle([&] { return History() == Strings{"Home"}; }));

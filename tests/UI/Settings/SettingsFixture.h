@@ -1,9 +1,9 @@
 #pragma once
-// A first scene with the screen manager, the loading overlay and the device-settings service; a
-// "Home" stand-in to open popups over and an "Authentication" stand-in for the login screen;
-// the settings, coupon and report scenes; an embedded game server with the account handlers, a
-// signed-in player with a socket and the player data service on that session; a recording
-// audio service and a headless driver.
+// The player-data world (an embedded game server with the account handlers and the player data
+// service) with a first scene holding the screen manager, the loading overlay and the
+// device-settings service; a "Home" stand-in to open popups over and an "Authentication"
+// stand-in for the login screen; the settings, coupon and report scenes; a rival account; a
+// socket for the signed-in player; a recording audio service and a headless driver.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,13 +29,11 @@
 #include "UI/Settings/SettingsScene.h"
 #include "UI/Settings/SettingsScreen.h"
 #include "app/ScreenDataFiles.h"
+#include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/ScreenTestKit.h"
-#include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
-
-using Json = nlohmann::json;
 
 // Records what is asked of the audio service; `calls` is shared with the test's own log.
 class RecordingAudio : public IAudioService {
@@ -53,30 +51,21 @@ private:
 
 class SignedInAuthentication : public IdleAuthenticationService {
 public:
+    std::shared_ptr<gameserver::IClient> client;
     std::shared_ptr<gameserver::ISession> session;
     std::shared_ptr<gameserver::ISocket> socket;
+    std::shared_ptr<gameserver::IClient> FetchUserClient() const override { return client; }
     std::shared_ptr<gameserver::ISession> FetchUserSession() const override { return session; }
     std::shared_ptr<gameserver::ISocket> FetchUserSocket() const override { return socket; }
 };
 
-class SettingsWorldTest : public WorldTest {
+class SettingsWorldTest : public ServerPlayerDataTest {
 protected:
-    static constexpr const char* kServerKey = "settings-test-key";
-
     SettingsWorldTest()
         : driver([this](float dt) {
               world().Frame(dt);
               server->WaitForDelivery();
-          }),
-          server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests(kServerKey))) {
-        AccountRpcs::Install(*server);
-        client = gameserver::CreateClient(
-            gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey}, server->Transport());
-        gameserver::embedded::NewAccount account;
-        account.Username = "mira";
-        account.DeviceIds = {"settings-device"};
-        userId = server->AddAccount(account);
+          }) {
         gameserver::embedded::NewAccount rival;
         rival.Username = "rival";
         rival.DeviceIds = {"rival-device"};
@@ -111,24 +100,19 @@ protected:
     }
 
     ~SettingsWorldTest() override {
-        listeners.RemoveAll();
-        if (userDatabase)
-            userDatabase->Dispose();
         settingsService->Dispose();
         if (authentication->socket)
             authentication->socket->CloseAsync().Forget();
     }
 
-    // Signs the player in, connects a socket and starts the player data service.
+    // Signs the player in, starts the player data service and connects a socket.
     void SignIn() {
-        authentication->session = Run(client->AuthenticateDeviceAsync("settings-device"));
+        StartServiceSettled();
+        locator().Register<IUserDatabaseService>(service);
+        authentication->client = client;
+        authentication->session = session;
         authentication->socket = client->NewSocket();
-        Run(authentication->socket->ConnectAsync(authentication->session, true, 30));
-        auto account = std::make_shared<gameserver::Account>(
-            Run(client->GetAccountAsync(authentication->session)));
-        userDatabase =
-            std::make_shared<UserDatabaseSystem>(client, authentication->session, account);
-        locator().Register<IUserDatabaseService>(userDatabase);
+        Run(authentication->socket->ConnectAsync(session, true, 30));
     }
 
     // Opens the settings popup the way home does and lets its set-up run.
@@ -139,26 +123,7 @@ protected:
         return std::dynamic_pointer_cast<SettingsScreen>(Run(opening));
     }
 
-    // Steps frames, letting the server's sockets deliver, until `done` (or ten frames).
-    bool Settle(const std::function<bool()>& done = nullptr, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done && done())
-                return true;
-            Step();
-            server->WaitForDelivery();
-            if (!done && i >= 10)
-                return true;
-        }
-        return done ? done() : true;
-    }
-    template <class T>
-    T Run(const tasks::Task<T>& task) {
-        if (!Settle([&] { return task.IsCompleted(); }))
-            throw std::runtime_error("task did not complete");
-        return task.Result();
-    }
-
-    // Every open screen of type S in the loaded scenes.
+    // The first open screen of type S in the loaded scenes.
     template <class S>
     std::shared_ptr<S> Find() {
         for (const auto& scene : engine().scenes().loadedScenes())
@@ -182,21 +147,17 @@ protected:
     static std::string Stored(std::string_view key) {
         return prefs::Preferences::Instance()->GetString(key, "<none>");
     }
-    static void Store(std::string_view key, std::string_view value) {
+    static void StorePref(std::string_view key, std::string_view value) {
         prefs::Preferences::Instance()->SetString(key, value);
     }
 
     ui::HeadlessDriver driver;
-    std::shared_ptr<gameserver::embedded::EmbeddedServer> server;
-    std::shared_ptr<gameserver::IClient> client;
-    std::string userId, rivalId;
+    std::string rivalId;
     std::shared_ptr<SignedInAuthentication> authentication =
         std::make_shared<SignedInAuthentication>();
-    std::shared_ptr<UserDatabaseSystem> userDatabase;
     std::shared_ptr<SettingsSystem> settingsService;
     std::shared_ptr<UISystem> ui;
     std::shared_ptr<TestScreen> home;
-    services::ListenerSet listeners;
     // SettingsChangedEvent as "key=value", in the order raised.
     std::vector<std::string> raised;
     // What happened, in order, as the tests note it.

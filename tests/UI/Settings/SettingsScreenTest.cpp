@@ -49,12 +49,12 @@ TEST_F(SettingsScreenTest, AFirstOpeningSwitchesOnRaisesAtOnceAndAppliesTheQuali
 }
 
 TEST_F(SettingsScreenTest, StoredOptionsShowSilentlyAndChangesAreRaisedStoredAndReadBack) {
-    Store("SettingsVibrations", "0");
-    Store("SettingsPushNotifications", "1");
-    Store("SettingsMusicVolume", "0.5");
-    Store("SettingsAudioVolume", "loud");  // unreadable: the default shows
-    Store("SettingsGraphics", "1");
-    Store("SettingsResolution", "960x540");
+    StorePref("SettingsVibrations", "0");
+    StorePref("SettingsPushNotifications", "1");
+    StorePref("SettingsMusicVolume", "0.5");
+    StorePref("SettingsAudioVolume", "loud");  // unreadable: the default shows
+    StorePref("SettingsGraphics", "1");
+    StorePref("SettingsResolution", "960x540");
     auto settings = OpenSettings();
     ASSERT_TRUE(settings);
     EXPECT_EQ(raised, (Strings{"SettingsPushNotifications=1", "SettingsGraphics=1"}))
