@@ -44,11 +44,13 @@ protected:
         frontEnd.Run(in, out, true);
         return out.str();
     }
+    // The main job up to the pregame screen's Home button.
     std::string MainJob() {
         std::ifstream job(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
         std::stringstream text;
         text << job.rdbuf();
-        return text.str();
+        const std::string all = text.str();
+        return all.substr(0, all.find("click PregameScreen/HomeButton"));
     }
     std::shared_ptr<PregameScreen> Pregame() {
         auto ui = services::GetService<IUIService>();
@@ -86,11 +88,11 @@ TEST_F(PregameJobTest, TheMainJobSignsInAndThePregameScreenShowsItsHomeButton) {
     EXPECT_TRUE(roster->MonsterDboList().empty()) << "a new guest owns no monster yet";
     EXPECT_FALSE(logs.Contains(log::Level::Error, "")) << logs.Text();
 
-    const std::string home =
-        RunScript("click PregameScreen/HomeButton\nwait-screen Home\nwait-overlay gone\nstate\n");
+    const std::string home = RunScript(
+        "click PregameScreen/HomeButton\nwait-screen HomeScene\nwait-overlay gone\nstate\n");
     EXPECT_EQ(frontEnd.failures(), 0) << home;
-    EXPECT_TRUE(Has(home, "HomeScreen/Title: label text=\"Home\"")) << home;
-    EXPECT_TRUE(Has(home, "active: Home\nhistory: Home\noverlay: none\n")) << home;
+    EXPECT_TRUE(Has(home, "HomeScreen/TopBar/UserContainer: button text=\" Wanderer\"")) << home;
+    EXPECT_TRUE(Has(home, "history: HomeScene, ")) << "the pregame screen closed\n" << home;
     EXPECT_EQ(services::GetService<IMonsterPersistence>(), roster) << "the roster outlives it";
 }
 
