@@ -15,6 +15,7 @@
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
+#include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
@@ -199,9 +200,17 @@ inline const std::vector<std::string>& HomeTargetScenes() {
     return names;
 }
 
-class HomeTest : public WorldTest {
+// The home fixture on a world test `Base` (the plain world, or one with a game server).
+template <class Base>
+class HomeTestOn : public Base {
 protected:
-    HomeTest() {
+    using Base::Await;
+    using Base::bus;
+    using Base::engine;
+    using Base::locator;
+    using Base::Step;
+
+    HomeTestOn() {
         data.editDna = MakeScreenData("EditDna");
         data.battleLobby = MakeScreenData("BattleLobby");
         data.myTeams = MakeScreenData("MyTeams");
@@ -234,13 +243,14 @@ protected:
         ui->inner = manager;
         ui->events = &events;
         analytics->events = &events;
-        locator().Register<IUIService>(ui);
-        locator().Register<IAuthenticationService>(auth);
-        locator().Register<IMonsterPersistence>(roster);
-        locator().Register<IUserDatabaseService>(userDatabase);
-        locator().Register<IIntroDialogueProgressService>(intros);
-        locator().Register<IGlobalDatabaseService>(catalogue);
-        locator().Register<IAnalyticsService>(analytics);
+        services::ServiceLocator& services = locator();
+        services.Register<IUIService>(ui);
+        services.Register<IAuthenticationService>(auth);
+        services.Register<IMonsterPersistence>(roster);
+        services.Register<IUserDatabaseService>(userDatabase);
+        services.Register<IIntroDialogueProgressService>(intros);
+        services.Register<IGlobalDatabaseService>(catalogue);
+        services.Register<IAnalyticsService>(analytics);
         listeners.Add<ReceivePreviousScreenEvent>([this](const ReceivePreviousScreenEvent& e) {
             events.push_back("previous " + (e.LastScreen ? e.LastScreen->SceneName() : ""));
         });
@@ -251,7 +261,7 @@ protected:
         listeners.Add<FinishedLoadingEvent>(
             [this](const FinishedLoadingEvent& e) { finished.push_back(e.Screen()); });
     }
-    ~HomeTest() override { listeners.RemoveAll(); }
+    ~HomeTestOn() override { listeners.RemoveAll(); }
 
     // Opens home as the pregame screen does (not additive, behind the Splash overlay).
     std::shared_ptr<HomeScreen> OpenHome() {
@@ -288,5 +298,7 @@ protected:
     std::vector<ScreensRecorded> finished;
     services::ListenerSet listeners;
 };
+
+using HomeTest = HomeTestOn<WorldTest>;
 
 }  // namespace gorvane::testing
