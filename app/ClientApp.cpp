@@ -17,8 +17,10 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
 #include "Rendering/MainCamera.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
@@ -193,8 +195,17 @@ void PreloadSettingsAssets() {
     }
 }
 
+void UseEmbeddedServer() {
+    AuthenticationSystem::SetDefaultTransport(
+        []() -> std::shared_ptr<gameserver::ITransportFactory> {
+            auto server = DefaultEmbeddedServer();
+            return server ? server->TransportFactory() : nullptr;
+        });
+}
+
 void Boot(engine::Engine& engine) {
     PreloadSettingsAssets();
+    UseEmbeddedServer();
     RegisterScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);

@@ -42,8 +42,11 @@ const std::vector<StartupStep>& StartupSteps();
 void PreloadSettingsAssets();
 void RegisterScenes(engine::SceneManager& scenes);
 void AddStartupSteps(engine::Engine& engine);
-// Preloads the settings assets, registers the scenes, adds the start-up steps and boots the
-// first scene.
+// Makes the embedded in-process game server (its sample world, created on first use) the
+// transport of every login that was given no other.
+void UseEmbeddedServer();
+// Preloads the settings assets, chooses the embedded server, registers the scenes, adds the
+// start-up steps and boots the first scene.
 void Boot(engine::Engine& engine);
 
 }  // namespace gorvane::app

@@ -8,10 +8,10 @@
 #include <ostream>
 #include <thread>
 
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/HeadlessCommandParser.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"

@@ -23,11 +23,15 @@ function(gorvane_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# gorvane_library(<target> DIR <dir> DEPS <targets...>): a static library
-# from every source below <dir>, or an interface library when it has none yet.
+# gorvane_library(<target> DIR <dir> [EXCLUDE <subdir>] DEPS <targets...>): a
+# static library from every source below <dir> (except below <dir>/<subdir>,
+# a library of its own), or an interface library when it has none yet.
 function(gorvane_library target)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS" ${ARGN})
   gorvane_sources(srcs ${ARG_DIR})
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${ARG_DIR}/${ARG_EXCLUDE}/")
+  endif()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_link_libraries(${target} PUBLIC gorvane_options ${ARG_DEPS})

@@ -15,11 +15,9 @@
 #include "Backend/Responses/GetServerVersionResponse.h"
 #include "Backend/Settings/RPCSettings.h"
 #include "Backend/Settings/ServerSettings.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Engine/Engine.h"
-#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -51,6 +49,10 @@ constexpr const char* kNoAnswerPlaceholder = "\"\"";
 std::shared_ptr<gameserver::ITransportFactory>& TransportFactorySlot() {
     static std::shared_ptr<gameserver::ITransportFactory> factory;
     return factory;
+}
+AuthenticationSystem::TransportProvider& DefaultTransportSlot() {
+    static AuthenticationSystem::TransportProvider provider;
+    return provider;
 }
 
 // The message of a failure: the server's message for an error answer, the text otherwise.
@@ -94,8 +96,12 @@ std::shared_ptr<gameserver::ITransportFactory> AuthenticationSystem::TransportFa
         return factory;
     if (auto factory = services::GetService<gameserver::ITransportFactory>())
         return factory;
-    auto server = DefaultEmbeddedServer();
-    return server ? server->TransportFactory() : nullptr;
+    const TransportProvider& provider = DefaultTransportSlot();
+    return provider ? provider() : nullptr;
+}
+
+void AuthenticationSystem::SetDefaultTransport(TransportProvider provider) {
+    DefaultTransportSlot() = std::move(provider);
 }
 
 AuthenticationSystem::AuthenticationSystem()

@@ -12,6 +12,7 @@
 //
 // Main thread only, except the socket's notices, which arrive on the socket's receive thread and
 // are moved to the main thread before they touch state or the bus.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +49,12 @@ public:
     static std::shared_ptr<AuthenticationSystem> Provide();
 
     // The transport new clients are built on. The composition sets it; when it sets none, the
-    // ITransportFactory registered in the locator, else the default embedded in-process
-    // server's (DefaultEmbeddedServer). A change takes effect at the next login.
+    // ITransportFactory registered in the locator, else the default transport the composition
+    // root chose (app: the embedded in-process server). A change takes effect at the next
+    // login.
     static void SetTransportFactory(std::shared_ptr<gameserver::ITransportFactory> factory);
+    using TransportProvider = std::function<std::shared_ptr<gameserver::ITransportFactory>()>;
+    static void SetDefaultTransport(TransportProvider provider);
     static std::shared_ptr<gameserver::ITransportFactory> TransportFactory();
 
     // The login screen, opened when a reconnect request has logged the player out. None (the

@@ -20,6 +20,7 @@ void World::Teardown() {
         return;
     _tornDown = true;
     _engine.DestroyAll();
+    _scheduler.Close();
     tasks::DestroySuspendedFrames();
     _locator.Reset();
     _bus.Reset();

@@ -25,7 +25,8 @@ public:
 
     void Frame(float deltaSeconds) { _engine.Frame(deltaSeconds); }
 
-    // Destroys every scene object, then every suspended task, then the
+    // Destroys every scene object, closes the scheduler (posted work is
+    // dropped, later posts refused), destroys every suspended task, then the
     // locator's and bus's entries. Run by the destructor; safe to call twice.
     void Teardown();
 

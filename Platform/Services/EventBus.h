@@ -37,18 +37,24 @@ struct ListenerHandle {
 
 enum class RaiseResult { Delivered, SkippedReentrant, RefusedLocked };
 
+class Connection;
+
 class EventBus {
 public:
-    EventBus() = default;
+    EventBus();
     EventBus(const EventBus&) = delete;
     EventBus& operator=(const EventBus&) = delete;
     ~EventBus();
 
     // The bus of the running world (null outside one).
     static EventBus* Current();
-    // `bus` while it is still the installed bus, else null (a service that
-    // kept its bus from construction must not reach a torn-down one).
+    // The installed bus when it is the one with `generation`, else null (a
+    // service that kept its bus from construction must not reach a torn-down
+    // one, nor a new bus that happens to sit at the same address).
+    static EventBus* IfCurrent(std::uint64_t generation);
     static EventBus* IfCurrent(EventBus* bus) { return bus && bus == Current() ? bus : nullptr; }
+    // Unique per bus for the whole process; never 0.
+    std::uint64_t Generation() const { return _generation; }
     void Install();
     void Uninstall();
 
@@ -62,6 +68,11 @@ public:
              })});
         return {typeid(E), id};
     }
+
+    // Like Subscribe, but the listener is removed when the connection is
+    // destroyed or disconnected.
+    template <class E>
+    [[nodiscard]] Connection Connect(std::function<void(const E&)> listener);
 
     bool Remove(const ListenerHandle& handle);
 
@@ -120,7 +131,49 @@ private:
 
     static std::uint64_t NextListenerId();
     std::unordered_map<std::type_index, Channel> _channels;
+    std::uint64_t _generation;
 };
+
+// A bus listener that removes itself when destroyed (or on Disconnect). It
+// finds its bus by generation, so it never reaches a torn-down or newer bus.
+// Main thread.
+class Connection {
+public:
+    Connection() = default;
+    Connection(std::uint64_t busGeneration, ListenerHandle handle)
+        : _busGeneration(busGeneration), _handle(handle) {}
+    Connection(Connection&& other) noexcept { *this = std::move(other); }
+    Connection& operator=(Connection&& other) noexcept {
+        if (this != &other) {
+            Disconnect();
+            _busGeneration = other._busGeneration;
+            _handle = other._handle;
+            other._handle = {};
+        }
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { Disconnect(); }
+
+    void Disconnect() {
+        if (!_handle.IsValid())
+            return;
+        if (EventBus* bus = EventBus::IfCurrent(_busGeneration))
+            bus->Remove(_handle);
+        _handle = {};
+    }
+    bool IsConnected() const { return _handle.IsValid(); }
+
+private:
+    std::uint64_t _busGeneration = 0;
+    ListenerHandle _handle;
+};
+
+template <class E>
+Connection EventBus::Connect(std::function<void(const E&)> listener) {
+    return Connection(_generation, Subscribe<E>(std::move(listener)));
+}
 
 // Keeps the handles of the listeners a component adds; removes them all on
 // RemoveAll or destruction.

@@ -12,13 +12,17 @@ namespace gorvane::services {
 
 class ServiceLocator {
 public:
-    ServiceLocator() = default;
+    ServiceLocator();
     ServiceLocator(const ServiceLocator&) = delete;
     ServiceLocator& operator=(const ServiceLocator&) = delete;
     ~ServiceLocator();
 
     // The locator of the running world (null outside one).
     static ServiceLocator* Current();
+    // The installed locator when it is the one with `generation`, else null.
+    static ServiceLocator* IfCurrent(std::uint64_t generation);
+    // Unique per locator for the whole process; never 0.
+    std::uint64_t Generation() const { return _generation; }
     void Install();
     void Uninstall();
 
@@ -83,6 +87,7 @@ private:
 
     std::unordered_map<std::type_index, Slot> _slots;
     ListenerId _nextListener = 0;
+    std::uint64_t _generation;
 };
 
 // Shorthands for the installed locator; safe when none is installed.

@@ -17,6 +17,7 @@ EventBus* g_bus = nullptr;
 // Handles are unique across buses, so a stale handle never names another
 // bus's listener.
 std::atomic<std::uint64_t> g_nextListenerId{0};
+std::atomic<std::uint64_t> g_nextGeneration{0};
 }  // namespace
 
 std::string ShortTypeName(const std::type_info& type) {
@@ -40,11 +41,15 @@ std::string ShortTypeName(const std::type_info& type) {
 
 // ---- locator ----------------------------------------------------------------
 
+ServiceLocator::ServiceLocator() : _generation(++g_nextGeneration) {}
 ServiceLocator::~ServiceLocator() {
     Uninstall();
 }
 ServiceLocator* ServiceLocator::Current() {
     return g_locator;
+}
+ServiceLocator* ServiceLocator::IfCurrent(std::uint64_t generation) {
+    return g_locator && g_locator->_generation == generation ? g_locator : nullptr;
 }
 void ServiceLocator::Install() {
     g_locator = this;
@@ -79,11 +84,15 @@ void ServiceLocator::Reset() {
 
 // ---- bus --------------------------------------------------------------------
 
+EventBus::EventBus() : _generation(++g_nextGeneration) {}
 EventBus::~EventBus() {
     Uninstall();
 }
 EventBus* EventBus::Current() {
     return g_bus;
+}
+EventBus* EventBus::IfCurrent(std::uint64_t generation) {
+    return g_bus && g_bus->_generation == generation ? g_bus : nullptr;
 }
 void EventBus::Install() {
     g_bus = this;

@@ -13,6 +13,39 @@
 
 namespace gorvane::tasks {
 
+class Scheduler;
+
+namespace detail {
+// What a scheduler handle points at: cleared when the scheduler goes.
+struct SchedulerLink {
+    std::mutex mutex;
+    Scheduler* scheduler = nullptr;
+};
+}  // namespace detail
+
+// A way for other threads to reach a scheduler that may go away meanwhile.
+// Take it on the main thread (Scheduler::Handle); copy and use it anywhere.
+class SchedulerHandle {
+public:
+    SchedulerHandle() = default;
+    // Thread-safe: runs `work` on the scheduler's main thread at its next
+    // frame start. False (and `work` dropped here) when the scheduler is gone.
+    bool Post(std::function<void()> work) const;
+    bool PostResume(std::coroutine_handle<> handle) const;
+    // Whether the scheduler still exists (it may go right after).
+    bool IsAlive() const;
+    // Whether the calling thread is the scheduler's main thread (false once
+    // the scheduler is gone).
+    bool IsMainThread() const;
+    explicit operator bool() const { return _link != nullptr; }
+
+private:
+    friend class Scheduler;
+    explicit SchedulerHandle(std::shared_ptr<detail::SchedulerLink> link)
+        : _link(std::move(link)) {}
+    std::shared_ptr<detail::SchedulerLink> _link;
+};
+
 class Scheduler {
 public:
     Scheduler();
@@ -25,8 +58,17 @@ public:
     // Makes this the current scheduler and the calling thread the main thread.
     void Install();
     void Uninstall();
+    // A world's teardown: work posted so far is dropped and handles refuse
+    // new work from now on. Main thread.
+    void Close();
 
     bool IsMainThread() const { return std::this_thread::get_id() == _mainThread; }
+
+    // A handle other threads may keep and post through after this scheduler
+    // is gone (the post then fails). Any thread.
+    SchedulerHandle Handle() const { return SchedulerHandle(_link); }
+    // The current scheduler's handle (empty outside a world). Main thread.
+    static SchedulerHandle CurrentHandle();
 
     // Clocks as of the start of the current frame, in seconds.
     double Time() const { return _time; }
@@ -79,6 +121,7 @@ private:
     void DrainPosted();
 
     std::thread::id _mainThread;
+    std::shared_ptr<detail::SchedulerLink> _link;
     double _time = 0;
     double _realTime = 0;
     std::int64_t _frame = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Scheduler.h"
 #include "Platform/Tasks/Task.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Tasks/Unobserved.h"
 
 namespace gorvane::tasks {
@@ -33,17 +34,35 @@ std::function<void(const std::string&)> g_unobservedHook;
 
 Scheduler* g_current = nullptr;
 
-std::string Describe(const std::exception_ptr& error) {
+}  // namespace
+
+std::string ErrorText(const std::exception_ptr& error) {
+    if (!error)
+        return {};
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "unknown exception";
+        return "Unknown failure";
     }
 }
 
-}  // namespace
+std::string CurrentErrorText() {
+    return ErrorText(std::current_exception());
+}
+
+bool IsCancellation(const std::exception_ptr& error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OperationCanceledException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 namespace detail {
 
@@ -84,15 +103,7 @@ TaskStateBase::~TaskStateBase() {
 }
 
 bool TaskStateBase::IsCanceled() const {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCanceledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return IsCancellation(error);
 }
 
 void TaskStateBase::AddCallback(std::function<void()> callback) {
@@ -148,7 +159,7 @@ std::size_t SuspendedFrameCount() {
 // ---- unobserved failures ----------------------------------------------------
 
 void ReportUnobservedFailure(const std::exception_ptr& error) {
-    const std::string what = Describe(error);
+    const std::string what = ErrorText(error);
     g_unobservedCount.fetch_add(1);
     log::Error("Unobserved task failure: {}", what);
     std::function<void(const std::string&)> hook;
@@ -237,10 +248,62 @@ std::shared_ptr<CancellationTokenSource> CancellationTokenSource::CreateLinked(
 
 // ---- scheduler --------------------------------------------------------------
 
-Scheduler::Scheduler() : _mainThread(std::this_thread::get_id()) {}
+Scheduler::Scheduler()
+    : _mainThread(std::this_thread::get_id()), _link(std::make_shared<detail::SchedulerLink>()) {
+    _link->scheduler = this;
+}
 
 Scheduler::~Scheduler() {
+    Close();
     Uninstall();
+}
+
+void Scheduler::Close() {
+    {
+        std::lock_guard lock(_link->mutex);
+        _link->scheduler = nullptr;
+    }
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(_postMutex);
+        dropped.swap(_posted);
+    }
+}
+
+SchedulerHandle Scheduler::CurrentHandle() {
+    Scheduler* s = Current();
+    return s ? s->Handle() : SchedulerHandle();
+}
+
+bool SchedulerHandle::Post(std::function<void()> work) const {
+    if (!_link)
+        return false;
+    {
+        std::lock_guard lock(_link->mutex);
+        if (_link->scheduler) {
+            _link->scheduler->Post(std::move(work));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SchedulerHandle::PostResume(std::coroutine_handle<> handle) const {
+    return Post([handle] { detail::Resume(handle); });
+}
+
+bool SchedulerHandle::IsAlive() const {
+    if (!_link)
+        return false;
+    std::lock_guard lock(_link->mutex);
+    return _link->scheduler != nullptr;
+}
+
+bool SchedulerHandle::IsMainThread() const {
+    if (!_link)
+        return false;
+    std::lock_guard lock(_link->mutex);
+    return _link->scheduler && _link->scheduler->IsMainThread();
 }
 
 Scheduler* Scheduler::Current() {

@@ -1,9 +1,13 @@
 #include "tests/Support/WorldFixture.h"
 
+#include "app/ClientApp.h"
+
 namespace gorvane::testing {
 
 WorldTest::WorldTest() : _world(std::make_unique<engine::World>()) {
     log::SetConsoleLevel(log::Level::Warning);
+    // The tests compose the client as the app does: the embedded server is the default.
+    app::UseEmbeddedServer();
 }
 
 WorldTest::~WorldTest() {

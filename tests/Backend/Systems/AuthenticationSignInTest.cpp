@@ -7,10 +7,10 @@
 #include "Backend/Auth/CustomAuthCredentials.h"
 #include "Backend/Auth/KavrinCredentials.h"
 #include "Backend/Auth/SessionTokens.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "tests/Backend/Systems/AuthTestSupport.h"
 
 namespace gorvane {

@@ -15,7 +15,6 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
-#include "Backend/Systems/Embedded/PlayerDataHandlers.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Client.h"
@@ -26,6 +25,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "Server/PlayerDataHandlers.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/WorldFixture.h"
 

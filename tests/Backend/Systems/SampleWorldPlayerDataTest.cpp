@@ -1,13 +1,13 @@
 // The sample world of the data folder carries what the player data service reads: the sample
 // player's items, equipment, missions, mail and records, the store and the change log.
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Systems/Embedded/AccountRpcs.h"
-#include "Backend/Systems/Embedded/InventoryRpcs.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
+#include "Server/AccountRpcs.h"
+#include "Server/InventoryRpcs.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {

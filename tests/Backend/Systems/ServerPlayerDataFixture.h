@@ -14,14 +14,14 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
-#include "Backend/Systems/Embedded/AccountRpcs.h"
-#include "Backend/Systems/Embedded/InventoryRpcs.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Services/EventBus.h"
+#include "Server/AccountRpcs.h"
+#include "Server/InventoryRpcs.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {

@@ -9,11 +9,11 @@
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Settings/ServerSettings.h"
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "app/ClientApp.h"
 #include "tests/Support/WorldFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Backend/Systems/Embedded/PlayerStore.h"
+#include "Server/PlayerStore.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "Backend/Systems/Embedded/PlayerDataHandlers.h"
+#include "Server/PlayerDataHandlers.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "Backend/Systems/Embedded/InventoryRpcs.h"
+#include "Server/InventoryRpcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Backend/Systems/Embedded/PlayerStore.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
+#include "Server/PlayerStore.h"
 
 namespace gorvane {
 

@@ -1,12 +1,12 @@
-#include "Backend/Systems/Embedded/AccountRpcs.h"
+#include "Server/AccountRpcs.h"
 
 #include <optional>
 #include <string>
 
-#include "Backend/Systems/Embedded/PlayerStore.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
 #include "Platform/Text/Strings.h"
+#include "Server/PlayerStore.h"
 
 namespace gorvane {
 

@@ -1,4 +1,4 @@
-#include "Backend/Systems/Embedded/AuthenticationRpcs.h"
+#include "Server/AuthenticationRpcs.h"
 
 #include <sodium.h>
 #include <nlohmann/json.hpp>

@@ -1,15 +1,15 @@
-#include "Backend/Systems/Embedded/DefaultEmbeddedServer.h"
+#include "Server/DefaultEmbeddedServer.h"
 
 #include <exception>
 
-#include "Backend/Systems/Embedded/AccountRpcs.h"
-#include "Backend/Systems/Embedded/AuthenticationRpcs.h"
-#include "Backend/Systems/Embedded/InventoryRpcs.h"
-#include "Backend/Systems/Embedded/PlayerDataHandlers.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/Log/Log.h"
+#include "Server/AccountRpcs.h"
+#include "Server/AuthenticationRpcs.h"
+#include "Server/InventoryRpcs.h"
+#include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
 

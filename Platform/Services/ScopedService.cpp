@@ -1,0 +1,35 @@
+#include "Platform/Services/ScopedService.h"
+
+namespace gorvane::services {
+
+ScopeCore::ScopeCore() : _mainThread(tasks::Scheduler::CurrentHandle()) {
+    if (EventBus* bus = EventBus::Current())
+        _busGeneration = bus->Generation();
+    if (ServiceLocator* locator = ServiceLocator::Current())
+        _locatorGeneration = locator->Generation();
+}
+
+ScopeCore::~ScopeCore() {
+    Release();
+}
+
+void ScopeCore::Dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    OnScopeEnd();
+    Release();
+}
+
+void ScopeCore::Release() {
+    // Moved out first: a release may dispose or reach back into the service.
+    auto connections = std::move(_connections);
+    _connections.clear();
+    connections.clear();
+    auto releases = std::move(_releases);
+    _releases.clear();
+    for (auto it = releases.rbegin(); it != releases.rend(); ++it)
+        (*it)();
+}
+
+}  // namespace gorvane::services

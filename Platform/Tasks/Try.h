@@ -1,0 +1,123 @@
+#pragma once
+// One way to turn a failure into text and one way to await a task without a
+// try/catch block:
+//
+//     tasks::Outcome<int> count = co_await tasks::Try(CountAsync());
+//     if (!count)
+//         co_return Report(count.Message());
+//     Use(*count);
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "Platform/Tasks/Task.h"
+
+namespace gorvane::tasks {
+
+// The text of a failure: what() of a standard exception, else "Unknown failure".
+std::string ErrorText(const std::exception_ptr& error);
+// The text of the failure being handled (inside a catch block).
+std::string CurrentErrorText();
+// Whether `error` is a cancellation (OperationCanceledException).
+bool IsCancellation(const std::exception_ptr& error);
+
+namespace detail {
+class OutcomeBase {
+public:
+    bool Ok() const { return !_error; }
+    explicit operator bool() const { return Ok(); }
+    bool Canceled() const { return _error && IsCancellation(_error); }
+    const std::exception_ptr& Error() const { return _error; }
+    // The failure's text (empty when it succeeded).
+    std::string Message() const { return _error ? ErrorText(_error) : std::string(); }
+    // Throws the failure again (nothing when it succeeded).
+    void Rethrow() const {
+        if (_error)
+            std::rethrow_exception(_error);
+    }
+
+protected:
+    std::exception_ptr _error;
+};
+}  // namespace detail
+
+// What a task ended with: its value or its failure.
+template <class T>
+class Outcome : public detail::OutcomeBase {
+public:
+    static Outcome Success(T value) {
+        Outcome outcome;
+        outcome._value.emplace(std::move(value));
+        return outcome;
+    }
+    static Outcome Failure(std::exception_ptr error) {
+        Outcome outcome;
+        outcome._error = std::move(error);
+        return outcome;
+    }
+    // The value; rethrows the failure when there is none.
+    T& Value() {
+        Rethrow();
+        return *_value;
+    }
+    const T& Value() const {
+        Rethrow();
+        return *_value;
+    }
+    T& operator*() { return Value(); }
+    const T& operator*() const { return Value(); }
+    T* operator->() { return &Value(); }
+    const T* operator->() const { return &Value(); }
+
+private:
+    std::optional<T> _value;
+};
+
+template <>
+class Outcome<void> : public detail::OutcomeBase {
+public:
+    static Outcome Success() { return {}; }
+    static Outcome Failure(std::exception_ptr error) {
+        Outcome outcome;
+        outcome._error = std::move(error);
+        return outcome;
+    }
+};
+
+template <class T>
+class TryAwaiter {
+public:
+    explicit TryAwaiter(std::shared_ptr<detail::TaskState<T>> state) : _inner(std::move(state)) {}
+    bool await_ready() const noexcept { return _inner.await_ready(); }
+    void await_suspend(std::coroutine_handle<> handle) { _inner.await_suspend(handle); }
+    Outcome<T> await_resume() {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                _inner.await_resume();
+                return Outcome<void>::Success();
+            } else {
+                return Outcome<T>::Success(_inner.await_resume());
+            }
+        } catch (...) {
+            return Outcome<T>::Failure(std::current_exception());
+        }
+    }
+
+private:
+    TaskAwaiter<T> _inner;
+};
+
+// Awaits `task` and gives its outcome instead of throwing its failure. An
+// invalid (empty) task fails with std::logic_error.
+template <class T>
+TryAwaiter<T> Try(const Task<T>& task) {
+    if (!task.IsValid())
+        return TryAwaiter<T>(Task<T>::FromException(
+                                 std::make_exception_ptr(std::logic_error("Try of an empty task")))
+                                 .State());
+    return TryAwaiter<T>(task.State());
+}
+
+}  // namespace gorvane::tasks
