@@ -13,24 +13,22 @@ namespace gorvane {
 
 namespace {
 
-std::shared_ptr<AvatarData> DecodeAvatarData(const content::DecodeContext& context) {
-    const auto document = nlohmann::json::parse(context.bytes, nullptr, false);
-    const auto icon = document.is_object() ? document.find("_iconSprite") : document.end();
-    if (!document.is_object() || icon == document.end() || !icon->is_string())
-        throw content::ContentException("The avatar record '" + context.entry.key +
-                                        "' has no \"_iconSprite\" key");
-    auto data = std::make_shared<AvatarData>();
-    data->SetName(context.entry.key);
-    data->_iconSprite = content::AssetReference(icon->get<std::string>());
-    return data;
-}
-
 std::shared_ptr<content::ContentSystem> Content() {
     auto content = content::ContentSystem::Current();
     if (!content)
         throw content::ContentException("No remote content system is installed");
-    AvatarData::RegisterDecoder(*content);
     return content;
+}
+
+// The record read from its document; none when it has no icon key.
+std::shared_ptr<AvatarData> ReadRecord(const std::string& key, const nlohmann::json& document) {
+    const auto icon = document.is_object() ? document.find("_iconSprite") : document.end();
+    if (!document.is_object() || icon == document.end() || !icon->is_string())
+        return nullptr;
+    auto data = std::make_shared<AvatarData>();
+    data->SetName(key);
+    data->_iconSprite = content::AssetReference(icon->get<std::string>());
+    return data;
 }
 
 // The avatar record of `sourceId`, or null after the error line when the id is empty or the
@@ -41,20 +39,16 @@ tasks::Task<std::shared_ptr<AvatarData>> LoadRecordAsync(std::string sourceId) {
         co_return nullptr;
     }
     std::shared_ptr<content::ContentSystem> content = Content();
-    content::Handle<AvatarData> handle = content->LoadAssetAsync<AvatarData>(sourceId);
-    std::shared_ptr<AvatarData> record;
-    try {
-        tasks::Task<std::shared_ptr<AvatarData>> loading = handle.Task();
-        record = co_await loading;
-    } catch (const std::exception&) {
-        record = nullptr;
-    }
-    // The record's fields are copied out by the caller; the asset itself is not kept.
+    content::Handle<content::JsonAsset> handle =
+        content->LoadAssetAsync<content::JsonAsset>(sourceId);
     std::shared_ptr<AvatarData> copy;
-    if (record && handle.Status() == content::AsyncOperationStatus::Succeeded) {
-        copy = std::make_shared<AvatarData>();
-        copy->SetName(record->name());
-        copy->_iconSprite = record->_iconSprite;
+    try {
+        tasks::Task<std::shared_ptr<content::JsonAsset>> loading = handle.Task();
+        std::shared_ptr<content::JsonAsset> record = co_await loading;
+        if (record && handle.Status() == content::AsyncOperationStatus::Succeeded)
+            copy = ReadRecord(sourceId, record->json());
+    } catch (const std::exception&) {
+        copy = nullptr;
     }
     handle.Release();
     if (!copy)
@@ -63,12 +57,6 @@ tasks::Task<std::shared_ptr<AvatarData>> LoadRecordAsync(std::string sourceId) {
 }
 
 }  // namespace
-
-void AvatarData::RegisterDecoder(content::ContentSystem& content) {
-    if (content.HasDecoder(ContentType))
-        return;
-    content.RegisterDecoder<AvatarData>(ContentType, DecodeAvatarData);
-}
 
 tasks::Task<void> AvatarLoader::SetAvatarDataAsync(std::shared_ptr<ui::Image> targetImage,
                                                    std::string sourceId) {

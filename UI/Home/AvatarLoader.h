@@ -12,22 +12,13 @@
 
 namespace gorvane {
 
-namespace content {
-class ContentSystem;
-}
-
-// One avatar's record in the remote content (catalogue type "AvatarData", a JSON document
-// {"_iconSprite": "<sprite key>"}).
+// One avatar's record in the remote content: a JSON document {"_iconSprite": "<sprite key>"}
+// under the avatar id.
 class AvatarData : public engine::Object {
 public:
-    static constexpr const char* ContentType = "AvatarData";
-
     content::AssetReference _iconSprite;
 
     const content::AssetReference& IconSpriteRef() const { return _iconSprite; }
-
-    // Registers the record's decoder with `content` (once; later calls do nothing).
-    static void RegisterDecoder(content::ContentSystem& content);
 };
 
 class AvatarLoader {
