@@ -9,6 +9,7 @@
 #include "Server/AccountRpcs.h"
 #include "Server/AuthenticationRpcs.h"
 #include "Server/InventoryRpcs.h"
+#include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
@@ -26,6 +27,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
+        MonsterAnimationRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

@@ -14,6 +14,8 @@
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
+#include "Gameplay/Monsters/MonsterSpawnSystem.h"
+#include "Gameplay/Monsters/MonsterTemplate.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -78,6 +80,12 @@ void BuildMainScene(engine::Scene&) {
         engine::GameObject::Create("MonsterMaterialLoader")->AddComponent<MonsterMaterialLoader>();
     materials->_assetPreLoaderConfig = AssetPreLoaderConfig::Load(assets, "MonsterMaterials");
 
+    // Monsters are spawned into whichever scene is current; the spawn system stays for the run.
+    auto spawnObject = engine::GameObject::Create("MonsterSpawnSystem");
+    spawnObject->DontDestroyOnLoad();
+    auto spawn = spawnObject->AddComponent<MonsterSpawnSystem>();
+    spawn->_settings = {DefaultMonsterSpawnSettings()};
+
     auto bootstrapper =
         engine::GameObject::Create("Bootstrapper")->AddComponent<BootstrapperSystem>();
     bootstrapper->_firstScreenData = LoadScreenData("Authentication");
@@ -126,8 +134,9 @@ void BuildHome(engine::Scene& scene) {
 
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
-    content::ContentSystem::Install(
-        content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
+    auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    RegisterMonsterContent(*content);
+    content::ContentSystem::Install(content);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <ostream>
 #include <thread>
 
+#include "Gameplay/Monsters/Monster.h"
+#include "Gameplay/Monsters/MonsterSpawnSystem.h"
+#include "Platform/Render2D/Animator.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/HeadlessCommandParser.h"
@@ -88,6 +91,7 @@ FrontEnd::FrontEnd(engine::World& world, bool realtime)
       _realtime(realtime),
       _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
     _driver.AddStateSection("screens", [this] { return ScreenState(); });
+    _driver.AddStateSection("monsters", [] { return MonsterState(); });
 }
 
 void FrontEnd::Boot() {
@@ -109,6 +113,36 @@ void FrontEnd::RunFrame(float delta) {
     _nextFrameWall += delta;
     std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(_nextFrameWall))));
+}
+
+std::vector<std::string> FrontEnd::MonsterState() {
+    std::vector<std::string> lines;
+    auto spawn = std::dynamic_pointer_cast<MonsterSpawnSystem>(
+        services::GetService<IMonsterSpawnService>());
+    if (!spawn)
+        return {"no spawn service"};
+    for (const auto& spawned : spawn->Monsters()) {
+        auto monster = std::dynamic_pointer_cast<Monster>(spawned);
+        if (!monster || monster->IsDestroyed() || !monster->gameObject())
+            continue;
+        const engine::Vector3 p = monster->Position();
+        const bool facingLeft = std::fabs(std::fmod(monster->transform().localEulerAngles.y, 360.0f)) == 180.0f;
+        std::string state = "none";
+        if (auto animator = monster->GetComponent<render2d::Animator>()) {
+            const auto info = animator->GetCurrentAnimatorStateInfo(0);
+            if (!info.name.empty())
+                state = info.name;
+            if (!animator->enabled())
+                state += " (animator off)";
+        }
+        lines.push_back(fmt::format("monster {}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
+                                    monster->Id().empty() ? "(empty)" : monster->Id(), p.x, p.y, p.z,
+                                    facingLeft ? "left" : "right", state,
+                                    monster->gameObject()->activeInHierarchy()));
+    }
+    if (lines.empty())
+        lines.push_back("none");
+    return lines;
 }
 
 std::vector<std::string> FrontEnd::ScreenState() const {

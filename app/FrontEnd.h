@@ -12,7 +12,7 @@
 //
 // The limit defaults to 60 s of game time; reaching it is an error. The
 // printed state ends with the screen manager's section: the active screen,
-// the history (oldest first) and the overlay. Before each frame the front end
+// the history (oldest first) and the overlay, then the spawned monsters. Before each frame the front end
 // waits until the embedded game server's socket threads have delivered what
 // the server sent, so a script takes the same frames on every run.
 #include <iosfwd>
@@ -61,6 +61,8 @@ public:
 
     // The screen manager's part of the printed state.
     std::vector<std::string> ScreenState() const;
+    // The spawned monsters: id, world position, facing, animator state and visibility.
+    static std::vector<std::string> MonsterState();
     int failures() const { return _failures; }
     ui::HeadlessDriver& driver() { return _driver; }
 

@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "Platform/Engine/GameObject.h"
-#include "Platform/Engine/SpriteRenderer.h"
+#include "Platform/Render2D/SpriteRenderer.h"
 
 namespace gorvane {
 
 class ResourceLoader : public engine::Component {
 public:
     // Editor data.
-    std::shared_ptr<engine::SpriteRenderer> _spriteRenderer;
+    std::shared_ptr<render2d::SpriteRenderer> _spriteRenderer;
 
     void InjectAssetIntoSpriteRenderer(std::shared_ptr<engine::Sprite> sprite) {
         if (_spriteRenderer)

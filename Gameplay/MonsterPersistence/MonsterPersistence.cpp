@@ -1,9 +1,16 @@
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Payloads/IdPayload.h"
 #include "Backend/Services/IUserDatabaseService.h"
-#include "Platform/Services/ServiceLocator.h"
+#include "Gameplay/Monsters/IMonsterSpawnService.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Tasks/Awaitables.h"
 
 namespace gorvane {
 
@@ -21,24 +28,62 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
     services::RegisterService<IMonsterPersistence>(self);
 
     std::weak_ptr<MonsterPersistence> weak = self;
+    auto alive = [](const std::weak_ptr<MonsterPersistence>& w) {
+        auto roster = w.lock();
+        return roster && !roster->IsDestroyed() ? roster : nullptr;
+    };
     _eventHandles.push_back(
-        _eventService->Subscribe<MonstersChangedEvent>([weak](const MonstersChangedEvent&) {
-            if (auto roster = weak.lock())
+        _eventService->Subscribe<MonstersChangedEvent>([weak, alive](const MonstersChangedEvent&) {
+            if (auto roster = alive(weak))
                 roster->HandleUpdateMonsters({}).Forget();
         }));
     _eventHandles.push_back(_eventService->Subscribe<MonsterCompleteReloadEvent>(
-        [weak](const MonsterCompleteReloadEvent&) {
-            if (auto roster = weak.lock())
+        [weak, alive](const MonsterCompleteReloadEvent&) {
+            if (auto roster = alive(weak))
                 roster->CompleteReload().Forget();
         }));
-    _eventHandles.push_back(_eventService->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto roster = weak.lock())
-            roster->HandleLogout();
-    }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<AfterLeaveMatchEvent>([weak, alive](const AfterLeaveMatchEvent&) {
+            if (auto roster = alive(weak))
+                roster->RemoveBattleMonsters();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<LogoutEvent>([weak, alive](const LogoutEvent&) {
+            if (auto roster = alive(weak))
+                roster->HandleLogout();
+        }));
+    _eventHandles.push_back(
+        _eventService->Subscribe<RemoveMonsterEvent>([weak, alive](const RemoveMonsterEvent& e) {
+            if (auto roster = alive(weak))
+                roster->ClearLobbySlot(e.Index);
+        }));
 
     _monstersFavorites.clear();
     if (auto favorites = _userDatabaseService->FetchFavoritesMonsters())
         _monstersFavorites.assign(favorites->begin(), favorites->end());
+
+    if (auto spawn = services::GetService<IMonsterSpawnService>()) {
+        TakeSpawnService(std::move(spawn));
+    } else if (services::ServiceLocator* locator = services::ServiceLocator::Current()) {
+        // The first spawn service registered later is kept; no monster is spawned for it.
+        _spawnSlotListener = locator->Listen<IMonsterSpawnService>(
+            [weak, alive](std::shared_ptr<IMonsterSpawnService>,
+                          std::shared_ptr<IMonsterSpawnService> now) {
+                if (auto roster = alive(weak); roster && now)
+                    roster->TakeSpawnService(std::move(now));
+            });
+        _listeningForSpawnService = true;
+    }
+}
+
+void MonsterPersistence::TakeSpawnService(std::shared_ptr<IMonsterSpawnService> service) {
+    _monsterSpawnService = service;
+    _spawnedMonsters.clear();
+}
+
+std::shared_ptr<IMonsterSpawnService> MonsterPersistence::SpawnService() const {
+    auto service = _monsterSpawnService.lock();
+    return engine::IsNullOrDestroyed(service) ? nullptr : service;
 }
 
 void MonsterPersistence::Dispose() {
@@ -46,9 +91,16 @@ void MonsterPersistence::Dispose() {
         for (const auto& handle : _eventHandles)
             _eventService->Remove(handle);
     _eventHandles.clear();
+    if (_listeningForSpawnService)
+        if (services::ServiceLocator* locator = services::ServiceLocator::Current())
+            locator->Unlisten(_spawnSlotListener);
+    _listeningForSpawnService = false;
 }
 
 void MonsterPersistence::HandleLogout() {
+    if (auto spawn = SpawnService())
+        for (auto it = _spawnedMonsters.rbegin(); it != _spawnedMonsters.rend(); ++it)
+            spawn->RemoveMonster(*it);
     Dispose();
     services::ClearServiceIfMine<IMonsterPersistence>(this);
     if (engine::GameObject* object = gameObject())
@@ -72,46 +124,76 @@ std::vector<MonsterDbo> MonsterPersistence::MonsterDboList() const {
     return list;
 }
 
+MonsterDbo MonsterPersistence::RecordAt(std::size_t position) const {
+    return (_monsterDboDictionary.begin() + static_cast<std::ptrdiff_t>(position))->second;
+}
+
 MonsterDbo MonsterPersistence::GetCurrentIndexMonsterDbo() const {
     if (_monsterDboDictionary.empty())
         return MonsterDbo{};
     std::size_t index = static_cast<std::size_t>(_monsterIndex);
     if (_monsterIndex < 0 || index >= _monsterDboDictionary.size())
         index = 0;
-    return (_monsterDboDictionary.begin() + static_cast<std::ptrdiff_t>(index))->second;
+    return RecordAt(index);
 }
-
-namespace {
-// Until monsters are spawned into scenes, the current monster is its record.
-class RecordMonster : public IMonster {
-public:
-    explicit RecordMonster(std::string nftId) : _nftId(std::move(nftId)) {}
-    std::string nftId() const override { return _nftId; }
-
-private:
-    std::string _nftId;
-};
-}  // namespace
 
 std::shared_ptr<IMonster> MonsterPersistence::GetCurrentIndexImonster() {
-    if (_monsterDboDictionary.empty())
+    if (_spawnedMonsters.empty())
         return nullptr;
-    return std::make_shared<RecordMonster>(GetCurrentIndexMonsterDbo().NftId.Str());
+    if (auto spawn = SpawnService())
+        spawn->SetMonsterData(_spawnedMonsters[0], GetCurrentIndexMonsterDbo()).Forget();
+    return _spawnedMonsters[0];
 }
 
-tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool) {
+std::shared_ptr<IMonster> MonsterPersistence::SetMonsterIndex(int value) {
+    const int count = static_cast<int>(_monsterDboDictionary.size());
+    if (value > count - 1)
+        value = count - 1;
+    if (value < 0)
+        value = 0;
+    _monsterIndex = value;
+    _onIndexChanged.Invoke(value);
+    return GetCurrentIndexImonster();
+}
+
+std::shared_ptr<IMonster> MonsterPersistence::HandleSelectLeftButtonClick(
+    const std::shared_ptr<IMonster>&) {
+    const int count = static_cast<int>(_monsterDboDictionary.size());
+    return SetMonsterIndex(_monsterIndex <= 0 ? count - 1 : _monsterIndex - 1);
+}
+
+std::shared_ptr<IMonster> MonsterPersistence::HandleSelectRightButtonClick(
+    const std::shared_ptr<IMonster>&) {
+    const int count = static_cast<int>(_monsterDboDictionary.size());
+    return SetMonsterIndex(_monsterIndex >= count - 1 ? 0 : _monsterIndex + 1);
+}
+
+tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool optimize) {
     _monsterDboDictionary.clear();
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
     if (!database)
         throw std::logic_error("The roster was not set up with a player data service");
-    auto monsters = co_await database->FirstLoadFetchMonstersAsync(false);
+    tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> fetch =
+        database->FirstLoadFetchMonstersAsync(false);
+    auto monsters = co_await fetch;
     if (monsters)
         for (const auto& monster : *monsters) {
             const std::string key = monster.NftId.Str();
             if (!_monsterDboDictionary.contains(key))
                 _monsterDboDictionary.insert_or_assign(key, monster);
         }
-    co_await FillLastBattleTeam();
+    std::shared_ptr<IMonsterSpawnService> spawn = SpawnService();
+    if (spawn) {
+        tasks::Task<void> destroyAll = spawn->DestroyAllMonsters();
+        co_await destroyAll;
+        if (optimize && !_spawnedMonsters.empty()) {
+            std::shared_ptr<IMonster> first = _spawnedMonsters[0];
+            tasks::Task<void> dressing = spawn->SetMonsterData(first, GetCurrentIndexMonsterDbo());
+            co_await dressing;
+        }
+    }
+    tasks::Task<void> team = FillLastBattleTeam();
+    co_await team;
     co_return true;
 }
 
@@ -119,20 +201,24 @@ tasks::Task<void> MonsterPersistence::HandleUpdateMonsters(std::vector<MonsterDb
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
     if (!database)
         co_return;
-    auto monsters = co_await database->FirstLoadFetchMonstersAsync(false);
+    tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> fetch =
+        database->FirstLoadFetchMonstersAsync(false);
+    auto monsters = co_await fetch;
     if (monsters)
         for (const auto& monster : *monsters)
             _monsterDboDictionary.insert_or_assign(monster.NftId.Str(), monster);
 }
 
 tasks::Task<void> MonsterPersistence::CompleteReload() {
-    co_await UpdateMonstersDbo(true);
+    tasks::Task<bool> reload = UpdateMonstersDbo(true);
+    co_await reload;
     FillLastBattleTeam().Forget();
 }
 
 tasks::Task<void> MonsterPersistence::FillLastBattleTeam() {
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
-    GetLastBattleTeamResponse answer = co_await database->GetLastBattleTeamRpc();
+    tasks::Task<GetLastBattleTeamResponse> call = database->GetLastBattleTeamRpc();
+    GetLastBattleTeamResponse answer = co_await call;
     if (!answer.Success)
         co_return;
     std::size_t slot = 0;
@@ -156,6 +242,166 @@ tasks::Task<void> MonsterPersistence::FillLastBattleTeam() {
         }
         ++slot;
     }
+}
+
+void MonsterPersistence::UpdateDefaultIndexMonster(const std::string& monsterId) {
+    int position = 0;
+    int i = 0;
+    for (const auto& entry : _monsterDboDictionary) {
+        if (entry.second.NftId.Str() == monsterId) {
+            position = i;
+            break;
+        }
+        ++i;
+    }
+    _defaultMonsterIndex = position;
+    _monsterIndex = position;
+    if (_monsterDboDictionary.empty() || !_userDatabaseService)
+        return;
+    IdPayload payload;
+    payload.Id = RecordAt(static_cast<std::size_t>(position)).NftId;
+    _userDatabaseService->SetDefaultMonsterAsync(std::move(payload)).Forget();
+}
+
+void MonsterPersistence::UpdateMonsterSelectedTeam(const MonsterDbo& monster, int position) {
+    if (position < 0 || position >= static_cast<int>(_monsterBattleTeam.size()))
+        return;
+    if (monster.NftId.Str().empty()) {
+        _monsterBattleTeam[static_cast<std::size_t>(position)] = MonsterDbo{};
+    } else {
+        for (const auto& member : _monsterBattleTeam)
+            if (member.NftId.Str() == monster.NftId.Str())
+                return;
+        _monsterBattleTeam[static_cast<std::size_t>(position)] = monster;
+    }
+    _onTeamMembersChange.Invoke(position);
+}
+
+tasks::Task<void> MonsterPersistence::UpdateSingleMonster(std::string monsterId) {
+    co_await tasks::SwitchToMainThread();
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    if (!database)
+        co_return;
+    tasks::Task<MonsterDbo> fetch = database->FetchSingleMonstersAsync(std::move(monsterId), true);
+    MonsterDbo record = co_await fetch;
+    const std::string key = record.NftId.Str();
+    if (_monsterDboDictionary.contains(key))
+        _monsterDboDictionary.insert_or_assign(key, record);
+}
+
+tasks::Task<void> MonsterPersistence::UpdateResetDnaMonster(MonsterDbo monsterDbo) {
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    if (!database)
+        throw std::logic_error("The roster was not set up with a player data service");
+    tasks::Task<std::vector<MonsterDbo>> call = database->SetupMonstersBodyDbo({monsterDbo});
+    std::vector<MonsterDbo> records = co_await call;
+    if (records.empty())
+        throw std::runtime_error("The player data service gave no record");
+    if (_monsterDboDictionary.contains(monsterDbo.NftId.Str()))
+        _monsterDboDictionary.insert_or_assign(records.front().NftId.Str(), records.front());
+}
+
+tasks::Task<IMonsterPersistence::MonsterList> MonsterPersistence::SpawnTheMonsters(
+    std::vector<MonsterDbo>& monsterDbo,
+    std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> settings,
+    std::vector<std::shared_ptr<SpawnPoints>> nearSpawnPoints,
+    std::vector<std::shared_ptr<SpawnPoints>> farSpawnPoints) {
+    std::shared_ptr<IMonsterSpawnService> spawn = SpawnService();
+    if (!spawn)
+        throw std::logic_error("No monster spawn service is registered");
+    const std::size_t n = monsterDbo.size();
+    spawn->SetSpawnPointsAndSettings(std::move(settings), std::move(nearSpawnPoints),
+                                     std::move(farSpawnPoints));
+    while (_spawnedMonsters.size() > n) {
+        spawn->RemoveMonster(_spawnedMonsters.back());
+        _spawnedMonsters.pop_back();
+    }
+    for (std::size_t i = 0; i < _spawnedMonsters.size(); ++i) {
+        if (monsterDbo[i].NftId.Str().empty())
+            monsterDbo[i] = MonsterDbo{};
+        std::shared_ptr<IMonster> monster = _spawnedMonsters[i];
+        tasks::Task<void> dressing = spawn->SetMonsterData(monster, monsterDbo[i]);
+        co_await dressing;
+        spawn->UpdateMonsterTransform(monster, 0, static_cast<int>(i));
+    }
+    const std::size_t s = _spawnedMonsters.size();
+    for (std::size_t j = 0; s + j < n; ++j) {
+        tasks::Task<std::shared_ptr<IMonster>> spawning = spawn->SpawnMonster(static_cast<int>(s + j));
+        std::shared_ptr<IMonster> monster = co_await spawning;
+        _spawnedMonsters.push_back(monster);
+        tasks::Task<void> dressing = spawn->SetMonsterData(monster, monsterDbo[s + j]);
+        co_await dressing;
+    }
+    co_return _spawnedMonsters;
+}
+
+std::shared_ptr<IMonster> MonsterPersistence::SetupMonster(const MonsterDbo& monsterDbo) {
+    if (_spawnedMonsters.empty())
+        return nullptr;
+    if (auto spawn = SpawnService())
+        spawn->SetMonsterData(_spawnedMonsters[0], monsterDbo).Forget();
+    return _spawnedMonsters[0];
+}
+
+tasks::Task<std::shared_ptr<IMonster>> MonsterPersistence::SpawnMonstersInBattleAsync(
+    bool isNear, MonsterDbo monsterDbo, int monsterIndex, int monsterLayerIndex) {
+    std::shared_ptr<IMonsterSpawnService> spawn = SpawnService();
+    if (!spawn)
+        throw std::logic_error("No monster spawn service is registered");
+    tasks::Task<std::shared_ptr<IMonster>> spawning =
+        isNear ? spawn->SpawnNearMonster(monsterDbo, monsterIndex, monsterLayerIndex)
+               : spawn->SpawnFarMonster(monsterDbo, monsterIndex, monsterLayerIndex);
+    std::shared_ptr<IMonster> monster = co_await spawning;
+    _monstersInBattle.push_back(monster);
+    co_return monster;
+}
+
+tasks::Task<std::shared_ptr<IMonster>> MonsterPersistence::SpawnMonsterToTakePicture() {
+    std::shared_ptr<IMonsterSpawnService> spawn = SpawnService();
+    if (!spawn)
+        throw std::logic_error("No monster spawn service is registered");
+    tasks::Task<std::shared_ptr<IMonster>> spawning = spawn->SpawnMonsterToTakePicture();
+    std::shared_ptr<IMonster> monster = co_await spawning;
+    _pictureMonster = monster;
+    co_return monster;
+}
+
+void MonsterPersistence::SetupBattle() {
+    RemoveBattleMonsters();
+}
+
+void MonsterPersistence::RemoveBattleMonsters() {
+    std::shared_ptr<IMonsterSpawnService> spawn = SpawnService();
+    try {
+        if (!spawn)
+            throw std::logic_error("No monster spawn service is registered");
+        for (const auto& monster : _monstersInBattle)
+            if (monster)
+                spawn->RemoveMonster(monster);
+        _monstersInBattle.clear();
+    } catch (const std::exception& e) {
+        log::Info(std::string("file: MonsterPersistence:120 RemoveMonstersFromBattle ex: ") +
+                  e.what());
+    }
+    if (!_pictureMonster)
+        return;
+    try {
+        if (!spawn)
+            throw std::logic_error("No monster spawn service is registered");
+        if (engine::IsNullOrDestroyed(_pictureMonster))
+            throw std::logic_error("The picture monster was already destroyed");
+        spawn->RemoveMonster(_pictureMonster);
+    } catch (const std::exception& e) {
+        log::Info(std::string("file: MonsterPersistence:132 RemovePictureMonster ex: ") + e.what());
+    }
+}
+
+void MonsterPersistence::ClearLobbySlot(int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < _spawnedMonsters.size())
+        if (auto spawn = SpawnService())
+            spawn->SetMonsterData(_spawnedMonsters[static_cast<std::size_t>(index)], MonsterDbo{})
+                .Forget();
+    UpdateMonsterSelectedTeam(MonsterDbo{}, index);
 }
 
 }  // namespace gorvane

@@ -65,7 +65,7 @@ TEST_F(MainCameraTest, SetsUpCanvasesAndProjectsWorldPoints) {
     EXPECT_NEAR(corner.x, 1600, 1e-3);
     EXPECT_NEAR(corner.y, 900, 1e-3);
 
-    main->_camera->targetTexture = std::make_shared<engine::Texture2D>(512, 512);
+    main->_camera->targetTexture = std::make_shared<render2d::RenderTexture>(512, 512, 24);
     const auto onTexture = main->WorldToScreenPoint({15, 5, 0});
     EXPECT_NEAR(onTexture.x, 512, 1e-3);
     EXPECT_NEAR(onTexture.y, 512, 1e-3);

@@ -13,6 +13,7 @@
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -100,36 +101,13 @@ public:
     void ReleaseIcon(const std::shared_ptr<engine::Sprite>&) override { ++releases; }
 };
 
-class FakeMonster : public IMonster {
-public:
-    explicit FakeMonster(std::string id) : _id(std::move(id)) {}
-    std::string nftId() const override { return _id; }
-
-private:
-    std::string _id;
-};
+using FakeMonster = testing::RecordMonster;
 
 // Only the current monster matters to the item popovers.
-class FakeRoster : public IMonsterPersistence {
+class FakeRoster : public testing::IdleMonsterPersistence {
 public:
     std::shared_ptr<IMonster> current = std::make_shared<FakeMonster>("7");
     std::shared_ptr<IMonster> GetCurrentIndexImonster() override { return current; }
-
-    ChangeValueHandler& OnTeamMembersChange() override { return _change; }
-    bool CheckMonsterIsFavorite(const std::string&) const override { return false; }
-    std::vector<MonsterDbo> MonsterDboList() const override { return {}; }
-    tasks::Task<bool> UpdateMonstersDbo(bool) override { return tasks::FromResult(true); }
-    tasks::Task<void> HandleUpdateMonsters(std::vector<MonsterDbo>) override {
-        return tasks::CompletedTask();
-    }
-    const BattleTeam& MonsterBattleTeam() const override { return _team; }
-    MonsterDbo GetCurrentIndexMonsterDbo() const override { return {}; }
-    const MonsterMap& MonsterDboDictionary() const override { return _map; }
-
-private:
-    ChangeValueHandler _change;
-    BattleTeam _team{};
-    MonsterMap _map;
 };
 
 class ItemPopoverTest : public PopoverTest {

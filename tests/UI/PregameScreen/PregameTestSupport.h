@@ -17,6 +17,7 @@
 #include "Gameplay/Loader/IMonsterMaterialLoader.h"
 #include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "Platform/UI/HeadlessDriver.h"
@@ -73,30 +74,15 @@ public:
 using FakeAtlasLoader = FakePreloader<IMonsterSpriteAtlasLoader>;
 using FakeMaterialLoader = FakePreloader<IMonsterMaterialLoader>;
 
-class FakeRoster : public IMonsterPersistence {
+class FakeRoster : public testing::IdleMonsterPersistence {
 public:
     Pending<bool> reloads;
     std::vector<bool> optimize;
 
-    ChangeValueHandler& OnTeamMembersChange() override { return _change; }
-    bool CheckMonsterIsFavorite(const std::string&) const override { return false; }
-    std::vector<MonsterDbo> MonsterDboList() const override { return {}; }
     tasks::Task<bool> UpdateMonstersDbo(bool o) override {
         optimize.push_back(o);
         return reloads.Next();
     }
-    tasks::Task<void> HandleUpdateMonsters(std::vector<MonsterDbo>) override {
-        return tasks::CompletedTask();
-    }
-    const BattleTeam& MonsterBattleTeam() const override { return _team; }
-    MonsterDbo GetCurrentIndexMonsterDbo() const override { return {}; }
-    const MonsterMap& MonsterDboDictionary() const override { return _map; }
-    std::shared_ptr<IMonster> GetCurrentIndexImonster() override { return nullptr; }
-
-private:
-    ChangeValueHandler _change;
-    BattleTeam _team{};
-    MonsterMap _map;
 };
 
 class RecordingAudio : public IAudioService {

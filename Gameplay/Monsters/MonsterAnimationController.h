@@ -1,0 +1,78 @@
+#pragma once
+// Fetches a monster's animation table (which animator state plays each action) from the game
+// server over the session's socket, and plays a state by action.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "Backend/Struct/AnimationSlot.h"
+#include "Backend/Types/AnimActionType.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Json/Types.h"
+#include "Platform/Render2D/Animator.h"
+#include "Platform/Tasks/Task.h"
+
+namespace gorvane {
+
+class IAuthenticationService;
+class MonsterAnimationStateMachine;
+
+// The server's answer: a monster's animation table.
+struct PayloadAnimationReference {
+    json::Text monsterId{};
+    json::List<AnimationSlot> animations{};
+    static constexpr auto JsonMembers() {
+        return std::tuple{
+            json::Field{&PayloadAnimationReference::monsterId, "monsterId"},
+            json::Field{&PayloadAnimationReference::animations, "animations"},
+        };
+    }
+};
+
+// The request of a monster's animation table.
+struct AnimReferenceRequestPayload {
+    json::Text monsterId{};
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&AnimReferenceRequestPayload::monsterId, "monsterId"}};
+    }
+};
+
+class MonsterAnimationController : public engine::Component {
+public:
+    static constexpr const char* AnimationText = "Animation";
+    static constexpr const char* RpcId = "getAnimationsRefRpc";
+    using AnimationTable = std::map<AnimActionType, std::string>;
+
+    // Editor-set.
+    std::shared_ptr<MonsterAnimationStateMachine> _stateBhv;
+    bool _fakeData = false;
+    PayloadAnimationReference _fakePayloadAnimation;
+
+    // Nothing when the state machine names no monster; else fetches its table.
+    tasks::Task<void> Setup();
+    tasks::Task<void> SetupBasicAnimations(std::string id);
+    tasks::Task<AnimationTable> GetAnimationsReferenceRpc(std::string monsterId);
+    // Plays the table's state of the action on `animator` (nothing without one).
+    void ChangeLayersAnimation(AnimActionType currentAnimationType,
+                               const std::shared_ptr<render2d::Animator>& animator);
+    // The state of the action; none when there is no table or it lacks the action.
+    std::optional<std::string> AnimationConverter(AnimActionType currentAnimationType) const;
+    // Later fetches use this table (parsed from JSON) and send nothing.
+    void SetupFakeData(const std::string& fakePayloadString);
+
+    bool isSetted = false;
+    const std::optional<AnimationTable>& AllAnimationsReferences() const {
+        return _allAnimationsReferences;
+    }
+
+protected:
+    void OnEnable() override;
+
+private:
+    std::shared_ptr<IAuthenticationService> _authenticationService;
+    std::optional<AnimationTable> _allAnimationsReferences;
+};
+
+}  // namespace gorvane

@@ -1,0 +1,70 @@
+#include "Platform/Render2D/RenderTexture.h"
+
+#include <cmath>
+
+namespace gorvane::render2d {
+
+namespace {
+GraphicsFormat g_unsupported = GraphicsFormat::None;
+}
+
+void RenderTexture::SetUnsupportedDepthStencil(GraphicsFormat format) {
+    g_unsupported = format;
+}
+
+bool RenderTexture::Create() {
+    if (depthStencilFormat != GraphicsFormat::None && depthStencilFormat == g_unsupported)
+        return false;
+    pixels();
+    _created = true;
+    return true;
+}
+
+std::shared_ptr<engine::Texture2D> ReadPixels(const engine::Texture2D& source, engine::Rect rect) {
+    const int x0 = static_cast<int>(std::floor(rect.x));
+    const int y0 = static_cast<int>(std::floor(rect.y));
+    const int w = static_cast<int>(std::lround(rect.width));
+    const int h = static_cast<int>(std::lround(rect.height));
+    auto texture = std::make_shared<engine::Texture2D>(w, h);
+    if (w <= 0 || h <= 0)
+        return texture;
+    auto& out = texture->pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                static_cast<std::size_t>(x)] = source.GetPixel32(x0 + x, y0 + y);
+    return texture;
+}
+
+std::shared_ptr<engine::Sprite> CreateSprite(std::shared_ptr<engine::Texture2D> texture,
+                                             engine::Rect rect, engine::Vector2 pivot,
+                                             float pixelsPerUnit) {
+    std::string name = texture ? texture->name() : std::string();
+    return std::make_shared<engine::Sprite>(std::move(name), std::move(texture), rect, pivot,
+                                            pixelsPerUnit);
+}
+
+std::uint64_t PixelChecksum(const engine::Texture2D& texture) {
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](std::uint8_t byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (int shift = 0; shift < 32; shift += 8) {
+        mix(static_cast<std::uint8_t>(static_cast<unsigned>(texture.width()) >> shift));
+        mix(static_cast<std::uint8_t>(static_cast<unsigned>(texture.height()) >> shift));
+    }
+    const auto& pixels = texture.rawPixels();
+    const std::size_t count =
+        static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+    for (std::size_t i = 0; i < count; ++i) {
+        const engine::Color32 p = i < pixels.size() ? pixels[i] : engine::Color32{};
+        mix(p.r);
+        mix(p.g);
+        mix(p.b);
+        mix(p.a);
+    }
+    return hash;
+}
+
+}  // namespace gorvane::render2d
