@@ -1,5 +1,7 @@
 #include "UI/Home/HomeScene.h"
 
+#include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/InputField.h"
 #include "Platform/UI/Label.h"
@@ -63,6 +65,16 @@ void BuildHomeScene(engine::Scene&, const HomeSceneData& data) {
         AddButton(*buttons, "GenerateMonsterButton", "Generate Monster");
     screen->_openChatButton = AddButton(*buttons, "ChatButton", "Chat");
     screen->_casinoButton = AddButton(*buttons, "CasinoButton", "Prize Wheel");
+
+    // The home monster stands left of the centre.
+    screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
+    for (const char* side : {"NearSpawnPoints", "FarSpawnPoints"}) {
+        auto points = GameObject::Create(side, root.get())->AddComponent<SpawnPoints>();
+        auto point = GameObject::Create("Point0", points->gameObject());
+        point->transform().localPosition = {side[0] == 'N' ? -3.0f : 3.0f, -1.0f, 0};
+        points->Points = {point};
+        (side[0] == 'N' ? screen->_nearSpawnPoints : screen->_farSpawnPoints).push_back(points);
+    }
 
     screen->_editDnaScreenData = data.editDna;
     screen->_battleLobbyScreenData = data.battleLobby;

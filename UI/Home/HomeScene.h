@@ -4,7 +4,8 @@
 // Home: root "HomeScreen" with the top bar "TopBar" (the avatar area "TopBar/UserContainer" with
 // "Avatar", "Placeholder" and "UserName", and "TopBar/Rank"), the feature buttons
 // "Buttons/<Name>Button" and the top-bar buttons "TopBar/NotificationButton",
-// "TopBar/SettingsButton" and "TopBar/MissionsButton".
+// "TopBar/SettingsButton" and "TopBar/MissionsButton", and the monster's spawn points
+// "NearSpawnPoints/Point0" and "FarSpawnPoints/Point0".
 //
 // Trainer-name popup: root "ChangeDisplayNameScreen" with "Title", "NameInput", "NameTags",
 // "ResponseText", "ConfirmButton" and "CloseButton". Change-log popup: root "ChangeLogsScreen"

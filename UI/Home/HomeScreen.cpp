@@ -1,6 +1,7 @@
 #include "UI/Home/HomeScreen.h"
 
 #include <exception>
+#include <random>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -12,6 +13,8 @@
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
+#include "Gameplay/Monsters/MonsterAnimationStateMachine.h"
+#include "Gameplay/Monsters/MonsterComponents.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/GameServer/Client.h"
@@ -21,6 +24,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Awaitables.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Strings.h"
 #include "Rendering/MainCamera.h"
@@ -471,7 +475,49 @@ tasks::Task<void> HomeScreen::CheckVersionChangeAndShowPopup() {
 }
 
 tasks::Task<void> HomeScreen::SpawnDefaultMonsterAsync() {
-    return tasks::CompletedTask();
+    std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;
+    const std::vector<MonsterDbo> records = roster->MonsterDboList();
+    int index = roster->DefaultMonsterIndex();
+    if (index < 0 || index >= static_cast<int>(records.size()))
+        index = 0;
+    _shownMonsters.assign(MonsterCount, records[static_cast<std::size_t>(index)]);
+    tasks::Task<IMonsterPersistence::MonsterList> spawning = roster->SpawnTheMonsters(
+        _shownMonsters, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
+    const IMonsterPersistence::MonsterList spawned = co_await spawning;
+    if (IsDestroyed())
+        co_return;
+    _monster = spawned.empty() ? nullptr : spawned.front();
+    if (_monster)
+        RandomizeMonsterAnimation().Forget();
+}
+
+tasks::Task<void> HomeScreen::RandomizeMonsterAnimation() {
+    std::shared_ptr<tasks::CancellationTokenSource> source = _cancellationTokenSource;
+    if (!source)
+        co_return;
+    const tasks::CancellationToken token = source->Token();
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> seconds(5, 24);
+    while (!source->IsCancellationRequested()) {
+        try {
+            auto waiting = tasks::DelaySeconds(seconds(random), token);
+            co_await waiting;
+        } catch (const std::exception&) {
+            co_return;  // canceled at dispose
+        }
+        if (IsDestroyed() || source->IsCancellationRequested())
+            co_return;
+        try {
+            std::shared_ptr<IMonster> monster = _monster;
+            std::shared_ptr<MonsterComponents> components =
+                monster ? monster->MonsterComponents() : nullptr;
+            if (components && components->AnimationStateMachine())
+                components->AnimationStateMachine()->RequestChangeAnimation(
+                    AnimActionType::MatchWin, false);
+        } catch (const std::exception&) {
+            // A monster that cannot play it now stays as it is.
+        }
+    }
 }
 
 void HomeScreen::Dispose() {

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Dbos/MonsterDbo.h"
+#include "Gameplay/Monsters/IMonster.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/GameServer/Notice.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Cancellation.h"
@@ -91,8 +94,14 @@ public:
     std::shared_ptr<ScreenData> _homeScreenData;
     std::shared_ptr<ScreenIntroTextSO> _introDialogueData;  // may be unset
     std::shared_ptr<ScreenData> _introDialogueScreenData;
+    // Where the home monster stands.
+    std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
+    std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints, _farSpawnPoints;
     // The feedback form's web address (configuration); empty: no form.
     std::string _feedbackFormUrl;
+
+    // The monster object shown on home (none before the spawn, or with an empty roster).
+    const std::shared_ptr<IMonster>& Monster() const { return _monster; }
 
     // Every button of the screen with its target, in the order the set-up wires them, followed
     // by the forced trainer-name popup (no button).
@@ -142,8 +151,11 @@ private:
     void ReportSetupFailure(const std::string& what);
     void AddListeners();
     void WireButtons();
-    // Step 12: the default monster placed in the scene.
+    // Step 12: the default monster placed in the scene (a default index outside the roster shows
+    // the first monster), then its idle flourishes.
     tasks::Task<void> SpawnDefaultMonsterAsync();
+    // Every 5 to 24 seconds (until dispose) the home monster plays its win celebration.
+    tasks::Task<void> RandomizeMonsterAnimation();
     void FinishLoadingEvent();
     void HandleSceneFinishedLoadingEvent();
 
@@ -155,6 +167,8 @@ private:
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenSource;
+    std::vector<MonsterDbo> _shownMonsters;
+    std::shared_ptr<IMonster> _monster;
     std::optional<std::uint64_t> _streamPresenceListener;
     std::weak_ptr<gameserver::ISocket> _presenceSocket;
     // Set while the overlay is closed after a failed set-up, so that this close asks for no

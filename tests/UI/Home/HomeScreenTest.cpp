@@ -126,6 +126,42 @@ TEST_F(HomeScreenTest, TheSetUpReportsReadyAndAsksForTheIntroWithAnEmptyRoster) 
     EXPECT_EQ(intros->plays, 2);
 }
 
+TEST_F(HomeScreenTest, TheDefaultMonsterStandsOnHomeAndAnIndexOutsideTheRosterShowsTheFirst) {
+    for (const char* id : {"a", "b", "c"}) {
+        MonsterDbo monster;
+        monster.NftId = id;
+        roster->monsters.push_back(monster);
+    }
+    for (int index : {1, -1, 3}) {
+        SCOPED_TRACE(index);
+        manager->CloseAllScreens();
+        Step(2);
+        roster->defaultIndex = index;
+        roster->spawned.clear();
+        finished.clear();
+        ASSERT_TRUE(OpenHome());
+        EXPECT_EQ(roster->spawned, std::vector<std::vector<std::string>>{{index == 1 ? "b" : "a"}});
+        ASSERT_EQ(roster->nearPoints.size(), 1u) << "the scene's near spawn point";
+        ASSERT_TRUE(home->Monster());
+        EXPECT_EQ(home->Monster()->nftId(), index == 1 ? "b" : "a");
+        EXPECT_EQ(finished, std::vector<ScreensRecorded>{ScreensRecorded::home})
+            << "ready once the monster stands";
+    }
+}
+
+TEST_F(HomeScreenTest, AFailedSpawnClosesTheOverlayAndReportsOnTheSharedErrorPath) {
+    MonsterDbo monster;
+    monster.NftId = "a";
+    roster->monsters = {monster};
+    roster->spawnFails = true;
+    ASSERT_TRUE(OpenHome());
+    EXPECT_EQ(finished, std::vector<ScreensRecorded>{ScreensRecorded::none})
+        << "the overlay leaves; no screen start is recorded";
+    EXPECT_EQ(errors, std::vector<std::string>{HomeScreen::SetupFailedMessage});
+    EXPECT_EQ(intros->plays, 0);
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "no monster template"));
+}
+
 TEST_F(HomeScreenTest, AMissingServiceClosesTheOverlayAndReportsInsteadOfLeavingThePlayerBehindIt) {
     locator().Clear<IGlobalDatabaseService>();
     ASSERT_TRUE(OpenHome());

@@ -26,6 +26,7 @@
 #include "UI/Tutorial/ScreenIntroTextSO.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/Support/IdleAuthenticationService.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -154,26 +155,33 @@ public:
     void Dispose() override {}
 };
 
-class HomeRoster : public IMonsterPersistence {
+class HomeRoster : public IdleMonsterPersistence {
 public:
     std::vector<MonsterDbo> monsters;
+    int defaultIndex = 0;
+    std::vector<std::vector<std::string>> spawned;  // the NFT ids of each layout
+    std::vector<std::shared_ptr<SpawnPoints>> nearPoints;
+    bool spawnFails = false;
 
-    ChangeValueHandler& OnTeamMembersChange() override { return _change; }
-    bool CheckMonsterIsFavorite(const std::string&) const override { return false; }
     std::vector<MonsterDbo> MonsterDboList() const override { return monsters; }
-    tasks::Task<bool> UpdateMonstersDbo(bool) override { return tasks::FromResult(true); }
-    tasks::Task<void> HandleUpdateMonsters(std::vector<MonsterDbo>) override {
-        return tasks::CompletedTask();
+    int DefaultMonsterIndex() const override { return defaultIndex; }
+    tasks::Task<MonsterList> SpawnTheMonsters(
+        std::vector<MonsterDbo>& records, std::vector<std::shared_ptr<MonsterSpawnSystemSettings>>,
+        std::vector<std::shared_ptr<SpawnPoints>> nearSpawnPoints,
+        std::vector<std::shared_ptr<SpawnPoints>>) override {
+        if (spawnFails)
+            return tasks::Task<MonsterList>::FromException(
+                std::make_exception_ptr(std::runtime_error("no monster template")));
+        std::vector<std::string> ids;
+        MonsterList list;
+        for (const auto& record : records) {
+            ids.push_back(record.NftId.Str());
+            list.push_back(std::make_shared<RecordMonster>(record.NftId.Str()));
+        }
+        spawned.push_back(ids);
+        nearPoints = nearSpawnPoints;
+        return tasks::FromResult(list);
     }
-    const BattleTeam& MonsterBattleTeam() const override { return _team; }
-    MonsterDbo GetCurrentIndexMonsterDbo() const override { return {}; }
-    const MonsterMap& MonsterDboDictionary() const override { return _map; }
-    std::shared_ptr<IMonster> GetCurrentIndexImonster() override { return nullptr; }
-
-private:
-    ChangeValueHandler _change;
-    BattleTeam _team{};
-    MonsterMap _map;
 };
 
 class RecordingIntroDialogues : public IIntroDialogueProgressService {

@@ -85,7 +85,7 @@ TEST_F(PregameJobTest, TheMainJobSignsInAndThePregameScreenShowsItsHomeButton) {
     EXPECT_TRUE(services::GetService<IUserDatabaseService>());
     auto roster = services::GetService<IMonsterPersistence>();
     ASSERT_TRUE(roster) << "the pregame set the roster up";
-    EXPECT_TRUE(roster->MonsterDboList().empty()) << "a new guest owns no monster yet";
+    EXPECT_EQ(roster->MonsterDboList().size(), 1u) << "a new guest owns the starter monster";
     EXPECT_FALSE(logs.Contains(log::Level::Error, "")) << logs.Text();
 
     const std::string home = RunScript(
