@@ -19,44 +19,23 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         object->DontDestroyOnLoad();
     _monsterIndex = 0;
 
-    _eventService = services::EventBus::Current();
     _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_eventService || !_userDatabaseService)
+    if (!Bus() || !_userDatabaseService)
         co_return;
 
-    auto self = std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
-    services::RegisterService<IMonsterPersistence>(self);
-
-    std::weak_ptr<MonsterPersistence> weak = self;
-    auto alive = [](const std::weak_ptr<MonsterPersistence>& w) {
-        auto roster = w.lock();
-        return roster && !roster->IsDestroyed() ? roster : nullptr;
-    };
-    _eventHandles.push_back(
-        _eventService->Subscribe<MonstersChangedEvent>([weak, alive](const MonstersChangedEvent&) {
-            if (auto roster = alive(weak))
-                roster->HandleUpdateMonsters({}).Forget();
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<MonsterCompleteReloadEvent>(
-        [weak, alive](const MonsterCompleteReloadEvent&) {
-            if (auto roster = alive(weak))
-                roster->CompleteReload().Forget();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<AfterLeaveMatchEvent>([weak, alive](const AfterLeaveMatchEvent&) {
-            if (auto roster = alive(weak))
-                roster->RemoveBattleMonsters();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<LogoutEvent>([weak, alive](const LogoutEvent&) {
-            if (auto roster = alive(weak))
-                roster->HandleLogout();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<RemoveMonsterEvent>([weak, alive](const RemoveMonsterEvent& e) {
-            if (auto roster = alive(weak))
-                roster->ClearLobbySlot(e.Index);
-        }));
+    RegisterAs<IMonsterPersistence>();
+    ListenWith<MonstersChangedEvent>(
+        [](MonsterPersistence& self, const MonstersChangedEvent&) {
+            self.HandleUpdateMonsters({}).Forget();
+        });
+    ListenWith<MonsterCompleteReloadEvent>(
+        [](MonsterPersistence& self, const MonsterCompleteReloadEvent&) {
+            self.CompleteReload().Forget();
+        });
+    Listen<AfterLeaveMatchEvent>(&MonsterPersistence::RemoveBattleMonsters);
+    Listen<LogoutEvent>(&MonsterPersistence::HandleLogout);
+    ListenWith<RemoveMonsterEvent>(
+        [](MonsterPersistence& self, const RemoveMonsterEvent& e) { self.ClearLobbySlot(e.Index); });
 
     _monstersFavorites.clear();
     if (auto favorites = _userDatabaseService->FetchFavoritesMonsters())
@@ -64,21 +43,25 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
 
     if (auto spawn = services::GetService<IMonsterSpawnService>()) {
         TakeSpawnService(std::move(spawn));
-    } else if (services::ServiceLocator* locator = services::ServiceLocator::Current()) {
-        // The first spawn service registered later is kept; no monster is spawned for it.
-        _spawnSlotListener = locator->Listen<IMonsterSpawnService>(
-            [weak, alive](std::shared_ptr<IMonsterSpawnService>,
-                          std::shared_ptr<IMonsterSpawnService> now) {
-                if (auto roster = alive(weak); roster && now)
+    } else if (services::ServiceLocator* locator = Locator()) {
+        // A spawn service registered later is kept; no monster is spawned for it.
+        std::weak_ptr<MonsterPersistence> weak =
+            std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
+        const auto listener = locator->Listen<IMonsterSpawnService>(
+            [weak](std::shared_ptr<IMonsterSpawnService>, std::shared_ptr<IMonsterSpawnService> now) {
+                auto roster = weak.lock();
+                if (roster && !roster->IsDisposed() && now)
                     roster->TakeSpawnService(std::move(now));
             });
-        _listeningForSpawnService = true;
+        AddRelease([this, listener] {
+            if (services::ServiceLocator* current = Locator())
+                current->Unlisten(listener);
+        });
     }
 }
 
 void MonsterPersistence::TakeSpawnService(std::shared_ptr<IMonsterSpawnService> service) {
     _monsterSpawnService = service;
-    _spawnedMonsters.clear();
 }
 
 std::shared_ptr<IMonsterSpawnService> MonsterPersistence::SpawnService() const {
@@ -86,23 +69,11 @@ std::shared_ptr<IMonsterSpawnService> MonsterPersistence::SpawnService() const {
     return engine::IsNullOrDestroyed(service) ? nullptr : service;
 }
 
-void MonsterPersistence::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
-    if (_listeningForSpawnService)
-        if (services::ServiceLocator* locator = services::ServiceLocator::Current())
-            locator->Unlisten(_spawnSlotListener);
-    _listeningForSpawnService = false;
-}
-
 void MonsterPersistence::HandleLogout() {
     if (auto spawn = SpawnService())
         for (auto it = _spawnedMonsters.rbegin(); it != _spawnedMonsters.rend(); ++it)
             spawn->RemoveMonster(*it);
     Dispose();
-    services::ClearServiceIfMine<IMonsterPersistence>(this);
     if (engine::GameObject* object = gameObject())
         engine::GameObject::Destroy(object);
 }

@@ -15,7 +15,7 @@
 #include "Backend/Dbos/MonsterReferenceDbo.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/GameObject.h"
-#include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 
 namespace gorvane {
@@ -23,15 +23,17 @@ namespace gorvane {
 class IUserDatabaseService;
 class IMonsterSpawnService;
 
-class MonsterPersistence : public engine::Component, public IMonsterPersistence {
+class MonsterPersistence : public engine::Component,
+                           public IMonsterPersistence,
+                           public services::ScopedService<MonsterPersistence> {
 public:
     // Keeps the object across scene loads and selects position 0; when the event bus and the
     // player data service are both registered, registers as IMonsterPersistence (before it
     // returns), listens to its events, copies the favourites and takes the spawn service.
     // Completes at once.
     tasks::Task<void> SetupAsync();
-    // Removes every bus and locator listener it added.
-    void Dispose();
+    // Removes every bus and locator listener it added and gives up its locator slot.
+    void Dispose() { services::ScopeCore::Dispose(); }
 
     MonsterIdexChangedHandler& OnIndexChanged() override { return _onIndexChanged; }
     ChangeValueHandler& OnTeamMembersChange() override { return _onTeamMembersChange; }
@@ -91,10 +93,6 @@ private:
     std::shared_ptr<IMonster> _pictureMonster;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::weak_ptr<IMonsterSpawnService> _monsterSpawnService;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
-    services::ServiceLocator::ListenerId _spawnSlotListener = 0;
-    bool _listeningForSpawnService = false;
 };
 
 }  // namespace gorvane

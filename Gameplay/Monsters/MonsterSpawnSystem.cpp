@@ -18,41 +18,39 @@ std::shared_ptr<Monster> AsMonster(const std::shared_ptr<IMonster>& monster) {
 }  // namespace
 
 void MonsterSpawnSystem::Setup() {
-    auto self = std::static_pointer_cast<MonsterSpawnSystem>(shared_from_this());
-    services::RegisterService<IMonsterSpawnService>(self);
-    if (services::ServiceLocator* locator = services::ServiceLocator::Current()) {
-        std::weak_ptr<MonsterSpawnSystem> weak = self;
-        _slotListener = locator->Listen<IMonsterSpawnService>(
+    RegisterAs<IMonsterSpawnService>();
+    if (services::ServiceLocator* locator = Locator()) {
+        std::weak_ptr<MonsterSpawnSystem> weak =
+            std::static_pointer_cast<MonsterSpawnSystem>(shared_from_this());
+        // Another spawn service taking the slot takes the spawn events too.
+        const auto listener = locator->Listen<IMonsterSpawnService>(
             [weak](std::shared_ptr<IMonsterSpawnService>, std::shared_ptr<IMonsterSpawnService> now) {
                 auto system = weak.lock();
                 if (system && now.get() != static_cast<IMonsterSpawnService*>(system.get()))
                     system->UnlockEvents();
             });
-        _listening = true;
+        AddRelease([this, listener] {
+            if (services::ServiceLocator* current = Locator())
+                current->Unlisten(listener);
+        });
     }
-    _eventKey = std::make_shared<services::EventKey>();
-    _eventService = services::EventBus::Current();
-    if (_eventService) {
-        _holdsLock = _eventService->Lock<MonsterSpawnedEvent>(*_eventKey);
-        _eventService->Lock<LateMonsterSpawnedEvent>(*_eventKey);
+    if (services::EventBus* bus = Bus()) {
+        _holdsLock = bus->Lock<MonsterSpawnedEvent>(Key());
+        bus->Lock<LateMonsterSpawnedEvent>(Key());
+        AddRelease([this] { UnlockEvents(); });
     }
 }
 
 void MonsterSpawnSystem::UnlockEvents() {
-    if (!_eventService || !_eventKey || !_holdsLock)
+    services::EventBus* bus = Bus();
+    if (!bus || !_holdsLock)
         return;
     _holdsLock = false;
-    if (_eventService->IsLocked<MonsterSpawnedEvent>() &&
-        _eventService->Unlock<MonsterSpawnedEvent>(*_eventKey))
-        _eventService->Unlock<LateMonsterSpawnedEvent>(*_eventKey);
+    if (bus->Unlock<MonsterSpawnedEvent>(Key()))
+        bus->Unlock<LateMonsterSpawnedEvent>(Key());
 }
 
-void MonsterSpawnSystem::Dispose() {
-    if (_listening)
-        if (services::ServiceLocator* locator = services::ServiceLocator::Current())
-            locator->Unlisten(_slotListener);
-    _listening = false;
-    UnlockEvents();
+void MonsterSpawnSystem::OnScopeEnd() {
     std::shared_ptr<content::ContentSystem> content = content::ContentSystem::Current();
     for (const auto& monster : _monsters)
         if (auto object = AsMonster(monster)) {
@@ -60,7 +58,6 @@ void MonsterSpawnSystem::Dispose() {
                 engine::GameObject::Destroy(object->gameObject());
         }
     _monsters.clear();
-    services::ClearServiceIfMine<IMonsterSpawnService>(this);
 }
 
 const MonsterSpawnSystemSettings& MonsterSpawnSystem::Settings(std::size_t index) const {
@@ -156,13 +153,9 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(Spa
             animator->SetEnabled(false);
         co_return monster;
     }
-    if (_eventService && !IsDestroyed()) {
-        std::shared_ptr<services::EventKey> key = _eventKey;
-        _eventService->Invoke(
-            MonsterSpawnedEvent(monster, request.spawnIndex, request.belongsToLocalPlayer), key.get());
-        _eventService->Invoke(
-            LateMonsterSpawnedEvent(monster, request.spawnIndex, request.belongsToLocalPlayer),
-            key.get());
+    if (!IsDisposed()) {
+        Raise(MonsterSpawnedEvent(monster, request.spawnIndex, request.belongsToLocalPlayer));
+        Raise(LateMonsterSpawnedEvent(monster, request.spawnIndex, request.belongsToLocalPlayer));
     }
     co_return monster;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
-#include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "core/Core/SceneSystem.h"
 
@@ -19,7 +19,9 @@ namespace gorvane {
 
 class Monster;
 
-class MonsterSpawnSystem : public SceneSystem, public IMonsterSpawnService {
+class MonsterSpawnSystem : public SceneSystem,
+                           public IMonsterSpawnService,
+                           public services::ScopedService<MonsterSpawnSystem> {
 public:
     static constexpr int OutOfBoundsX = 1500;
     static constexpr int OutOfBoundsY = 1500;
@@ -32,7 +34,8 @@ public:
     std::vector<std::shared_ptr<SpawnPoints>> _farSpawnPoints;
 
     void Setup() override;
-    void Dispose() override;
+    // Ends the system: releases its monsters, its event locks and its locator slot.
+    void Dispose() override { services::ScopeCore::Dispose(); }
 
     tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int positionIndex) override;
     tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo> dbo,
@@ -71,13 +74,10 @@ private:
         const std::vector<std::shared_ptr<SpawnPoints>>& sets);
     const MonsterSpawnSystemSettings& Settings(std::size_t index) const;
     void UnlockEvents();
+    void OnScopeEnd() override;
 
     std::vector<std::shared_ptr<IMonster>> _monsters;
     std::map<int, std::shared_ptr<IMonster>> _spawnCanvasNearMonsters;
-    std::shared_ptr<services::EventKey> _eventKey;
-    services::EventBus* _eventService = nullptr;
-    services::ServiceLocator::ListenerId _slotListener = 0;
-    bool _listening = false;
     bool _holdsLock = false;
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Render2D/Animator.h"
 #include "tests/Platform/Content/ContentTestSupport.h"
 
 namespace gorvane::content {
@@ -384,6 +385,7 @@ class ShippedContentTest : public gorvane::testing::WorldTest {};
 
 TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     auto content = ContentSystem::Create(ContentSettings::FromEnvironment());
+    render2d::RegisterAnimatorDecoder(*content);
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
     Await(content->InitializeAsync());
