@@ -18,6 +18,7 @@
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
+#include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
 #include "core/Utility/ObjectExtensions.h"
 
@@ -47,11 +48,13 @@ std::shared_ptr<ILoadingService> LiveOverlay() {
 }  // namespace
 
 std::string FrontEndUsage() {
-    return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] [--help]\n"
+    return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] "
+           "[--wallet-stand-in] [--help]\n"
            "  --script FILE   run the commands of FILE, then exit\n"
            "  --interactive   read commands from standard input (after the script, if any)\n"
            "  --realtime      pace frames to real time (1/60 s each)\n"
            "  --strict        exit with status 1 when any command failed\n"
+           "  --wallet-stand-in  run the wallet client against a loopback stand-in of its service\n"
            "  --help          show this text\n";
 }
 
@@ -72,6 +75,8 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
             options.realtime = true;
         } else if (argument == "--strict") {
             options.strict = true;
+        } else if (argument == "--wallet-stand-in") {
+            options.walletStandIn = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -288,6 +293,8 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         }
     }
 
+    // Outlives the world: the wallet client's requests end before the stand-in stops.
+    WalletStandInRun walletStandIn;
     engine::World world;
     FrontEnd frontEnd(world, options->realtime);
     try {
@@ -296,6 +303,8 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         err << "gorvane: the client did not boot: " << e.what() << '\n';
         return 1;
     }
+    if (options->walletStandIn)
+        walletStandIn.Start();
     if (script.is_open())
         frontEnd.Run(script, out, true);
     if (options->interactive)

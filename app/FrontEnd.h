@@ -28,11 +28,12 @@
 namespace gorvane::app {
 
 struct FrontEndOptions {
-    std::string script;        // --script FILE
-    bool interactive = false;  // --interactive: commands from standard input
-    bool realtime = false;     // --realtime: pace frames to the wall clock
-    bool strict = false;       // --strict: exit 1 when a command failed
-    bool help = false;         // --help
+    std::string script;          // --script FILE
+    bool interactive = false;    // --interactive: commands from standard input
+    bool realtime = false;       // --realtime: pace frames to the wall clock
+    bool strict = false;         // --strict: exit 1 when a command failed
+    bool help = false;           // --help
+    bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
 };
 
 // Reads the command line; none (and `error`) when it is not understood.

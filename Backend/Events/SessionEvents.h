@@ -68,28 +68,6 @@ struct SettingsChangedEvent {
         : SettingsChangedEvent(std::move(key), static_cast<float>(value)) {}
 };
 
-// The wallet manager started loading wallet credentials. Not locked.
-struct KavrinLoadCredentialsEvent {};
-
-// The wallet manager holds wallet credentials: their JSON (members as in KavrinCredentials),
-// which the login screen sends to the game server unchanged. Not locked; never logged.
-struct KavrinLoginEvent {
-    json::Text Credentials{};
-};
-
-// The wallet manager holds Carv credentials: the JSON of CarvCredentials or of a
-// CustomAuthCredentials with authType 1. The login screen signs in with it as a Carv user.
-// Not locked; never logged.
-struct CarvLoginEvent {
-    json::Text Credentials{};
-};
-
-// The wallet credentials have no access token. Not locked.
-struct KavrinErrorEvent {};
-
-// The wallet manager started loading Carv credentials. Not locked.
-struct CarvLoginLoadCredentialsEvent {};
-
 // The display name changed; screens read the account again. Not locked.
 struct RefreshUserAccount {};
 

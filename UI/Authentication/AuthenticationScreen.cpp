@@ -9,6 +9,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Kavrin/Scripts/KavrinEvents.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Json/Enum.h"

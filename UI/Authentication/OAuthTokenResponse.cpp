@@ -1,6 +1,6 @@
 #include "UI/Authentication/OAuthTokenResponse.h"
 
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Text/Format.h"
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "Backend/Auth/CarvCredentials.h"
-#include "Backend/Auth/CustomAuthCredentials.h"
-#include "Backend/Auth/KavrinCredentials.h"
 #include "Backend/Auth/SessionTokens.h"
+#include "Kavrin/Scripts/Records/CarvCredentials.h"
+#include "Kavrin/Scripts/Records/CustomAuthCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Backend/Events/PopoverEvents.h"
+#include "Kavrin/Scripts/KavrinEvents.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"

@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 
 namespace gorvane::credentials {
 

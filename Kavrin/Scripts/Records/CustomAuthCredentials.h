@@ -6,8 +6,8 @@
 #include <optional>
 #include <tuple>
 
-#include "Backend/Auth/CarvCredentials.h"
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/CarvCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 
 namespace gorvane {
 

@@ -49,11 +49,18 @@ struct KavrinCredentials {
 
 }  // namespace gorvane
 
-template <>
-struct fmt::formatter<gorvane::KavrinCredentials> : fmt::formatter<std::string_view> {
+namespace gorvane::credentials {
+// Formats a credentials record as its masked text form.
+template <class T>
+struct TextFormFormatter : fmt::formatter<std::string_view> {
     template <class Context>
-    auto format(const gorvane::KavrinCredentials& value, Context& context) const {
+    auto format(const T& value, Context& context) const {
         const std::string text = value.ToString();
         return fmt::formatter<std::string_view>::format(std::string_view(text), context);
     }
 };
+}  // namespace gorvane::credentials
+
+template <>
+struct fmt::formatter<gorvane::KavrinCredentials>
+    : gorvane::credentials::TextFormFormatter<gorvane::KavrinCredentials> {};

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "Backend/Auth/KavrinCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/Json/Types.h"
 
 namespace gorvane {
@@ -43,10 +43,5 @@ struct CarvCredentials {
 }  // namespace gorvane
 
 template <>
-struct fmt::formatter<gorvane::CarvCredentials> : fmt::formatter<std::string_view> {
-    template <class Context>
-    auto format(const gorvane::CarvCredentials& value, Context& context) const {
-        const std::string text = value.ToString();
-        return fmt::formatter<std::string_view>::format(std::string_view(text), context);
-    }
-};
+struct fmt::formatter<gorvane::CarvCredentials>
+    : gorvane::credentials::TextFormFormatter<gorvane::CarvCredentials> {};
