@@ -25,6 +25,7 @@
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Strings.h"
 #include "Rendering/MainCamera.h"
@@ -38,16 +39,6 @@
 namespace gorvane {
 
 namespace {
-
-std::string What(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
     std::string joined;
@@ -200,7 +191,7 @@ tasks::Task<void> HomeScreen::OpenTargetAsync(const HomeButtonTarget& target) {
         co_return;
     if (failure) {
         // Home stays open and takes input again; an overlay the open put up leaves.
-        log::Error("HomeScreen: opening '{}' failed: {}", data->name(), What(failure));
+        log::Error("HomeScreen: opening '{}' failed: {}", data->name(), tasks::ErrorText(failure));
         if (!target.doubleScene)
             SetVisibility(VisibilityState::Interactable);
         if (target.showLoadingScreen)
@@ -241,7 +232,7 @@ tasks::Task<void> HomeScreen::SetupAsync() {
     if (IsDestroyed())
         co_return;
     if (failure)
-        ReportSetupFailure(What(failure));
+        ReportSetupFailure(tasks::ErrorText(failure));
     else if (!finished)
         ReportSetupFailure("a service it needs is not running");
 }

@@ -26,6 +26,7 @@
 #include "UI/Tutorial/ScreenIntroTextSO.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/Support/IdleAuthenticationService.h"
+#include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -133,26 +134,10 @@ public:
     }
 };
 
-class HomeCatalogue : public IGlobalDatabaseService {
+class HomeCatalogue : public IdleCatalogue {
 public:
     std::optional<std::vector<std::string>> serverVersion;
-
-    View<TipDbo> FetchTips() override { return {}; }
-    View<RaceDbo> FetchRaces() override { return {}; }
-    View<AbilityDbo> FetchAbilities() override { return {}; }
-    View<ItemDbo> FetchItems() override { return {}; }
-    View<BundleDbo> FetchBundles() override { return {}; }
-    View<ItemShopDbo> FetchShopItems(bool) override { return {}; }
-    View<OfferDbo> FetchOffers() override { return {}; }
-    View<PrizeDbo> FetchPrizes() override { return {}; }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override { return {}; }
-    View<AvatarDbo> FetchAvatars() override { return {}; }
-    View<RewardDbo> FetchRewards() override { return {}; }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return {}; }
     std::optional<std::vector<std::string>> FetchServerVersion() override { return serverVersion; }
-    View<TabDbo> FetchTabs() override { return {}; }
-    void Dispose() override {}
 };
 
 class HomeRoster : public IdleMonsterPersistence {
