@@ -78,8 +78,12 @@ bool Animator::HasState(std::string_view stateName) const {
 }
 
 bool Animator::Play(std::string_view stateName, int, float normalizedTime) {
-    if (!runtimeAnimatorController)
+    if (!runtimeAnimatorController) {
+        // Played once the controller arrives (it may still be loading).
+        _pendingState = std::string(stateName);
         return false;
+    }
+    _pendingState.clear();
     const AnimatorState* state = runtimeAnimatorController->FindState(stateName);
     if (!state)
         return false;
@@ -103,6 +107,10 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::Advance(float deltaTime) {
+    if (!_pendingState.empty() && runtimeAnimatorController) {
+        const std::string pending = std::move(_pendingState);
+        Play(pending);
+    }
     if (!_state || _stateOwner != runtimeAnimatorController || deltaTime <= 0)
         return;
     const float from = _normalizedTime;

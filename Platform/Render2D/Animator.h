@@ -72,6 +72,7 @@ public:
     float speed = 1;
 
     // Starts the state from `normalizedTime`; false (nothing changes) for an unknown state.
+    // Without a controller yet, the state starts on the first frame that has one.
     bool Play(std::string_view stateName, int layer = -1, float normalizedTime = 0);
     bool HasState(std::string_view stateName) const;
     // The current state of layer 0 (empty name before the first play).
@@ -96,6 +97,7 @@ private:
     std::shared_ptr<AnimatorController> _stateOwner;
     float _normalizedTime = 0;
     bool _fromStart = false;
+    std::string _pendingState;
     std::map<std::string, bool, std::less<>> _bools;
     std::vector<std::string> _history;
 };

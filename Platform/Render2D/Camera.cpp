@@ -92,16 +92,22 @@ engine::Color GradientMean(const engine::Texture2D& gradient) {
     return {sum.r / n, sum.g / n, sum.b / n, sum.a / n};
 }
 
-void BlendOver(engine::Color32& dst, engine::Color src) {
-    const float a = engine::Clamp01(src.a);
-    if (a <= 0)
+// Source over destination in 8-bit channels.
+void BlendOver(engine::Color32& dst, engine::Color32 src) {
+    if (src.a == 0)
         return;
-    const engine::Color d = engine::ToColor(dst);
-    const float outA = a + d.a * (1 - a);
-    auto channel = [&](float s, float dc) {
-        return outA > 0 ? (s * a + dc * d.a * (1 - a)) / outA : 0.0f;
+    if (src.a == 255 || dst.a == 0) {
+        dst = src;
+        return;
+    }
+    const unsigned sa = src.a;
+    const unsigned da = dst.a * (255u - sa) / 255u;
+    const unsigned outA = sa + da;
+    auto channel = [&](unsigned s, unsigned d) {
+        return static_cast<std::uint8_t>((s * sa + d * da + outA / 2) / outA);
     };
-    dst = engine::ToColor32({channel(src.r, d.r), channel(src.g, d.g), channel(src.b, d.b), outA});
+    dst = {channel(src.r, dst.r), channel(src.g, dst.g), channel(src.b, dst.b),
+           static_cast<std::uint8_t>(outA)};
 }
 
 void Draw(const Camera& camera, SpriteRenderer& renderer, RenderTexture& target) {
@@ -143,29 +149,40 @@ void Draw(const Camera& camera, SpriteRenderer& renderer, RenderTexture& target)
     const engine::Rect rect = sprite.rect();
     const float spanX = right - left, spanY = top - bottom;
     auto& pixels = target.pixels();
+    const auto row = [&](int y) {
+        return pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
+    };
+    if (!hasPixels) {
+        // One colour over the whole rectangle: written straight when opaque.
+        const engine::Color32 src = engine::ToColor32(flat);
+        for (int y = y0; y < y1; ++y) {
+            auto begin = row(y);
+            if (src.a == 255)
+                std::fill(begin + x0, begin + x1, src);
+            else
+                for (int x = x0; x < x1; ++x)
+                    BlendOver(*(begin + x), src);
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
+        auto begin = row(y);
+        const float v = spanY > 0 ? (static_cast<float>(y) + 0.5f - bottom) / spanY : 0;
+        const int sy = static_cast<int>(rect.y + engine::Clamp01(v) * (rect.height - 1) + 0.5f);
         for (int x = x0; x < x1; ++x) {
-            engine::Color c = flat;
-            if (hasPixels) {
-                float u = spanX > 0 ? (static_cast<float>(x) + 0.5f - left) / spanX : 0;
-                const float v = spanY > 0 ? (static_cast<float>(y) + 0.5f - bottom) / spanY : 0;
-                if (mirrored)
-                    u = 1 - u;
-                const int sx = static_cast<int>(rect.x + engine::Clamp01(u) * (rect.width - 1) + 0.5f);
-                const int sy = static_cast<int>(rect.y + engine::Clamp01(v) * (rect.height - 1) + 0.5f);
-                engine::Color texel = source->GetPixel(sx, sy);
-                if (gradient) {
-                    const float brightness = (texel.r + texel.g + texel.b) / 3;
-                    const int gx = std::min(gradient->width() - 1,
-                                            static_cast<int>(brightness * static_cast<float>(gradient->width())));
-                    const engine::Color g = gradient->GetPixel(gx, 0);
-                    texel = {g.r, g.g, g.b, texel.a * g.a};
-                }
-                c = Multiply(tint, texel);
+            float u = spanX > 0 ? (static_cast<float>(x) + 0.5f - left) / spanX : 0;
+            if (mirrored)
+                u = 1 - u;
+            const int sx = static_cast<int>(rect.x + engine::Clamp01(u) * (rect.width - 1) + 0.5f);
+            engine::Color texel = source->GetPixel(sx, sy);
+            if (gradient) {
+                const float brightness = (texel.r + texel.g + texel.b) / 3;
+                const int gx = std::min(gradient->width() - 1,
+                                        static_cast<int>(brightness * static_cast<float>(gradient->width())));
+                const engine::Color g = gradient->GetPixel(gx, 0);
+                texel = {g.r, g.g, g.b, texel.a * g.a};
             }
-            BlendOver(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)],
-                      c);
+            BlendOver(*(begin + x), engine::ToColor32(Multiply(tint, texel)));
         }
     }
 }
