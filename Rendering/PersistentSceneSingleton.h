@@ -53,8 +53,8 @@ public:
 
 protected:
     void Awake() override {
-        if (auto recorded = _instance.lock(); recorded && !recorded->IsDestroyed() &&
-                                              recorded.get() != static_cast<T*>(this)) {
+        if (auto recorded = _instance.lock();
+            recorded && !recorded->IsDestroyed() && recorded.get() != static_cast<T*>(this)) {
             engine::GameObject::Destroy(gameObject());
             return;
         }

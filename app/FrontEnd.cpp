@@ -10,8 +10,8 @@
 
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
-#include "Platform/Render2D/Animator.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/Render2D/Animator.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/HeadlessCommandParser.h"
 #include "Server/DefaultEmbeddedServer.h"
@@ -122,8 +122,8 @@ void FrontEnd::RunFrame(float delta) {
 
 std::vector<std::string> FrontEnd::MonsterState() {
     std::vector<std::string> lines;
-    auto spawn = std::dynamic_pointer_cast<MonsterSpawnSystem>(
-        services::GetService<IMonsterSpawnService>());
+    auto spawn =
+        std::dynamic_pointer_cast<MonsterSpawnSystem>(services::GetService<IMonsterSpawnService>());
     if (!spawn)
         return {"no spawn service"};
     for (const auto& spawned : spawn->Monsters()) {
@@ -131,7 +131,8 @@ std::vector<std::string> FrontEnd::MonsterState() {
         if (!monster || monster->IsDestroyed() || !monster->gameObject())
             continue;
         const engine::Vector3 p = monster->Position();
-        const bool facingLeft = std::fabs(std::fmod(monster->transform().localEulerAngles.y, 360.0f)) == 180.0f;
+        const bool facingLeft =
+            std::fabs(std::fmod(monster->transform().localEulerAngles.y, 360.0f)) == 180.0f;
         std::string state = "none";
         if (auto animator = monster->GetComponent<render2d::Animator>()) {
             const auto info = animator->GetCurrentAnimatorStateInfo(0);
@@ -140,10 +141,10 @@ std::vector<std::string> FrontEnd::MonsterState() {
             if (!animator->enabled())
                 state += " (animator off)";
         }
-        lines.push_back(fmt::format("monster {}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
-                                    monster->Id().empty() ? "(empty)" : monster->Id(), p.x, p.y, p.z,
-                                    facingLeft ? "left" : "right", state,
-                                    monster->gameObject()->activeInHierarchy()));
+        lines.push_back(fmt::format(
+            "monster {}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
+            monster->Id().empty() ? "(empty)" : monster->Id(), p.x, p.y, p.z,
+            facingLeft ? "left" : "right", state, monster->gameObject()->activeInHierarchy()));
     }
     if (lines.empty())
         lines.push_back("none");

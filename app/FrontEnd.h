@@ -12,9 +12,9 @@
 //
 // The limit defaults to 60 s of game time; reaching it is an error. The
 // printed state ends with the screen manager's section: the active screen,
-// the history (oldest first) and the overlay, then the spawned monsters. Before each frame the front end
-// waits until the embedded game server's socket threads have delivered what
-// the server sent, so a script takes the same frames on every run.
+// the history (oldest first) and the overlay, then the spawned monsters. Before each frame the
+// front end waits until the embedded game server's socket threads have delivered what the server
+// sent, so a script takes the same frames on every run.
 #include <iosfwd>
 #include <memory>
 #include <optional>

@@ -24,18 +24,18 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         co_return;
 
     RegisterAs<IMonsterPersistence>();
-    ListenWith<MonstersChangedEvent>(
-        [](MonsterPersistence& self, const MonstersChangedEvent&) {
-            self.HandleUpdateMonsters({}).Forget();
-        });
+    ListenWith<MonstersChangedEvent>([](MonsterPersistence& self, const MonstersChangedEvent&) {
+        self.HandleUpdateMonsters({}).Forget();
+    });
     ListenWith<MonsterCompleteReloadEvent>(
         [](MonsterPersistence& self, const MonsterCompleteReloadEvent&) {
             self.CompleteReload().Forget();
         });
     Listen<AfterLeaveMatchEvent>(&MonsterPersistence::RemoveBattleMonsters);
     Listen<LogoutEvent>(&MonsterPersistence::HandleLogout);
-    ListenWith<RemoveMonsterEvent>(
-        [](MonsterPersistence& self, const RemoveMonsterEvent& e) { self.ClearLobbySlot(e.Index); });
+    ListenWith<RemoveMonsterEvent>([](MonsterPersistence& self, const RemoveMonsterEvent& e) {
+        self.ClearLobbySlot(e.Index);
+    });
 
     _monstersFavorites.clear();
     if (auto favorites = _userDatabaseService->FetchFavoritesMonsters())
@@ -48,7 +48,8 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         std::weak_ptr<MonsterPersistence> weak =
             std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
         const auto listener = locator->Listen<IMonsterSpawnService>(
-            [weak](std::shared_ptr<IMonsterSpawnService>, std::shared_ptr<IMonsterSpawnService> now) {
+            [weak](std::shared_ptr<IMonsterSpawnService>,
+                   std::shared_ptr<IMonsterSpawnService> now) {
                 auto roster = weak.lock();
                 if (roster && !roster->IsDisposed() && now)
                     roster->TakeSpawnService(std::move(now));
@@ -297,7 +298,8 @@ tasks::Task<IMonsterPersistence::MonsterList> MonsterPersistence::SpawnTheMonste
     }
     const std::size_t s = _spawnedMonsters.size();
     for (std::size_t j = 0; s + j < n; ++j) {
-        tasks::Task<std::shared_ptr<IMonster>> spawning = spawn->SpawnMonster(static_cast<int>(s + j));
+        tasks::Task<std::shared_ptr<IMonster>> spawning =
+            spawn->SpawnMonster(static_cast<int>(s + j));
         std::shared_ptr<IMonster> monster = co_await spawning;
         _spawnedMonsters.push_back(monster);
         tasks::Task<void> dressing = spawn->SetMonsterData(monster, monsterDbo[s + j]);

@@ -83,8 +83,8 @@ tasks::Task<void> Monster::SetData(MonsterDbo dbo, bool, int sortingOrder, bool 
     if (!components || !components->LayerSerializerComponent())
         co_return;
     std::shared_ptr<MonsterLayerSerializerComponent> look = components->LayerSerializerComponent();
-    tasks::Task<void> dressing = look->SerializeMonster(dbo.MonsterBodyPart, isInBattle,
-                                                       dbo.NftId.Str(), sortingOrder);
+    tasks::Task<void> dressing =
+        look->SerializeMonster(dbo.MonsterBodyPart, isInBattle, dbo.NftId.Str(), sortingOrder);
     co_await dressing;
     if (IsDestroyed())
         co_return;
@@ -228,7 +228,8 @@ tasks::Task<std::shared_ptr<render2d::RenderTexture>> Monster::SinglePhotoTextur
     std::shared_ptr<MonsterCanvasRenderer> canvas = GetComponent<MonsterCanvasRenderer>();
     if (!canvas)
         throw std::logic_error("The monster has no photo camera");
-    tasks::Task<std::shared_ptr<render2d::RenderTexture>> photo = canvas->SingleRenderTextureAsync();
+    tasks::Task<std::shared_ptr<render2d::RenderTexture>> photo =
+        canvas->SingleRenderTextureAsync();
     std::shared_ptr<render2d::RenderTexture> texture = co_await photo;
     co_return texture;
 }

@@ -5,8 +5,8 @@
 namespace gorvane {
 
 void MonsterCanvasRenderer::CreateRenderTexture(int width, int height, int depth) {
-    _renderTexture = std::make_shared<render2d::RenderTexture>(width, height, depth,
-                                                               render2d::RenderTextureFormat::ARGB32);
+    _renderTexture = std::make_shared<render2d::RenderTexture>(
+        width, height, depth, render2d::RenderTextureFormat::ARGB32);
     _renderTexture->SetName("MonsterPhoto");
     _renderTexture->antiAliasing = 4;
     _renderTexture->Create();
@@ -20,7 +20,8 @@ std::shared_ptr<render2d::RenderTexture> MonsterCanvasRenderer::FetchRenderTextu
     return _renderTexture;
 }
 
-tasks::Task<std::shared_ptr<render2d::RenderTexture>> MonsterCanvasRenderer::SingleRenderTextureAsync() {
+tasks::Task<std::shared_ptr<render2d::RenderTexture>>
+MonsterCanvasRenderer::SingleRenderTextureAsync() {
     std::shared_ptr<render2d::Camera> cam = _cam;
     if (!cam)
         throw std::logic_error("The monster has no photo camera");

@@ -112,9 +112,8 @@ engine::GameObject* MonsterLayerSerializerComponent::PartOf(const CurrentSkin& s
     return BodyPart(Lower(LayerName(skin.Category)));
 }
 
-tasks::Task<void> MonsterLayerSerializerComponent::SerializeMonster(MonsterBodyPartDbo monsterTraits,
-                                                                    bool isInBattle, std::string id,
-                                                                    int sortingLayer) {
+tasks::Task<void> MonsterLayerSerializerComponent::SerializeMonster(
+    MonsterBodyPartDbo monsterTraits, bool isInBattle, std::string id, int sortingLayer) {
     if (IsDestroyed() || engine::IsNullOrDestroyed(gameObjectPtr()))
         co_return;
     if (_animator)
@@ -172,7 +171,8 @@ tasks::Task<std::shared_ptr<content::Material>> MonsterLayerSerializerComponent:
     std::shared_ptr<content::ContentSystem> content = content::ContentSystem::Current();
     if (!content)
         throw std::logic_error("No content system is installed");
-    content::Handle<content::Material> handle = content->LoadAssetAsync<content::Material>(assetRef);
+    content::Handle<content::Material> handle =
+        content->LoadAssetAsync<content::Material>(assetRef);
     if (std::shared_ptr<engine::GameObject> owner = gameObjectPtr())
         handle.ReleaseWith(*owner);
     tasks::Task<std::shared_ptr<content::Material>> result = handle.Task();
@@ -220,14 +220,26 @@ std::shared_ptr<engine::Sprite> MonsterLayerSerializerComponent::GetAssetFromAtl
     };
     using L = MonsterLayer;
     switch (skin.Category) {
-        case L::RightArm: case L::RightFeet: case L::RightLeg: case L::Eyelid:
-        case L::EyelidHalf: case L::Mouth: case L::Body: case L::LeftArm: case L::LeftFeet:
+        case L::RightArm:
+        case L::RightFeet:
+        case L::RightLeg:
+        case L::Eyelid:
+        case L::EyelidHalf:
+        case L::Mouth:
+        case L::Body:
+        case L::LeftArm:
+        case L::LeftFeet:
         case L::LeftLeg:
             return from(kBaseMonster, p0);
-        case L::RightHandAccessory: case L::LeftHandAccessory:
+        case L::RightHandAccessory:
+        case L::LeftHandAccessory:
             return from(kHands, p1);
-        case L::RightArmAccessory: case L::RightLegAccessory: case L::BodyAccessory:
-        case L::WaistAccessory: case L::LeftArmAccessory: case L::LeftLegAccessory:
+        case L::RightArmAccessory:
+        case L::RightLegAccessory:
+        case L::BodyAccessory:
+        case L::WaistAccessory:
+        case L::LeftArmAccessory:
+        case L::LeftLegAccessory:
             return from(kBodyAccessories, p1);
         case L::FaceAccessory:
             return from(Contains(p1, "GMFA") ? kF2pFaceAccessories : kFaceAccessories, p1);
@@ -237,23 +249,39 @@ std::shared_ptr<engine::Sprite> MonsterLayerSerializerComponent::GetAssetFromAtl
             return from(kHeadAccessories, p1);
         case L::BackAccessory:
             return from(Contains(p1, "GMBA") ? kF2pBackAccessories : kBackAccessories, p1);
-        case L::RightArmSpikes: return from(Contains(p1, "GMRAS") ? kF2pSpikes : kSpikes, p1);
-        case L::RightLegSpikes: return from(Contains(p1, "GMRLS") ? kF2pSpikes : kSpikes, p1);
-        case L::NeckSpikes: return from(Contains(p1, "GMNS") ? kF2pSpikes : kSpikes, p1);
-        case L::HeadSpikes: return from(Contains(p1, "GMHS") ? kF2pSpikes : kSpikes, p1);
-        case L::LeftArmSpikes: return from(Contains(p1, "GMLAS") ? kF2pSpikes : kSpikes, p1);
-        case L::LeftLegSpikes: return from(Contains(p1, "GMLLS") ? kF2pSpikes : kSpikes, p1);
+        case L::RightArmSpikes:
+            return from(Contains(p1, "GMRAS") ? kF2pSpikes : kSpikes, p1);
+        case L::RightLegSpikes:
+            return from(Contains(p1, "GMRLS") ? kF2pSpikes : kSpikes, p1);
+        case L::NeckSpikes:
+            return from(Contains(p1, "GMNS") ? kF2pSpikes : kSpikes, p1);
+        case L::HeadSpikes:
+            return from(Contains(p1, "GMHS") ? kF2pSpikes : kSpikes, p1);
+        case L::LeftArmSpikes:
+            return from(Contains(p1, "GMLAS") ? kF2pSpikes : kSpikes, p1);
+        case L::LeftLegSpikes:
+            return from(Contains(p1, "GMLLS") ? kF2pSpikes : kSpikes, p1);
         case L::Pupil:
             return from(Contains(p1, "GMP") ? kF2pPupils : kEyes, p1);
         case L::Sclera:
             return from(kEyes, p1);
-        case L::RightArmPattern: case L::RightFeetPattern: case L::RightLegPattern:
-        case L::EyelidPattern: case L::MouthPattern: case L::BodyPattern: case L::LeftArmPattern:
-        case L::LeftFeetPattern: case L::LeftLegPattern:
+        case L::RightArmPattern:
+        case L::RightFeetPattern:
+        case L::RightLegPattern:
+        case L::EyelidPattern:
+        case L::MouthPattern:
+        case L::BodyPattern:
+        case L::LeftArmPattern:
+        case L::LeftFeetPattern:
+        case L::LeftLegPattern:
             return from(kPatterns, Contains(skin.Label, "stripes") ? LayerName(skin.Category)
                                                                    : std::string_view(p1));
-        case L::RightArmSpots: case L::RightLegSpots: case L::MouthSpots: case L::BodySpots:
-        case L::LeftArmSpots: case L::LeftLegSpots:
+        case L::RightArmSpots:
+        case L::RightLegSpots:
+        case L::MouthSpots:
+        case L::BodySpots:
+        case L::LeftArmSpots:
+        case L::LeftLegSpots:
             return from(kSpots, LayerName(skin.Category));
     }
     return nullptr;
@@ -283,7 +311,8 @@ void MonsterLayerSerializerComponent::SetCurrentSelectedSkinsWithAtlas(
     _spriteLibraryTarget->RefreshSpriteResolvers();
 }
 
-std::array<render2d::GradientColorKey, 6> MonsterLayerSerializerComponent::GetColorGradientePositions(
+std::array<render2d::GradientColorKey, 6>
+MonsterLayerSerializerComponent::GetColorGradientePositions(
     const std::vector<engine::Color>& colors, std::string_view currentBodyRef) {
     const auto positions = BodyPartsColorBase::ForLayer(currentBodyRef).Positions();
     std::array<render2d::GradientColorKey, 6> keys{};
@@ -361,10 +390,14 @@ void MonsterLayerSerializerComponent::UpdateSortingLayers(int sortingLayer) {
 
 std::string MonsterLayerSerializerComponent::GetCurrentLayerName(int sortingLayer) {
     switch (sortingLayer) {
-        case 1: return std::string(BodyPartLayerName) + "2";
-        case 2: return std::string(BodyPartLayerName) + "3";
-        case 3: return std::string(BodyPartLayerName) + "1";
-        default: return "Default";
+        case 1:
+            return std::string(BodyPartLayerName) + "2";
+        case 2:
+            return std::string(BodyPartLayerName) + "3";
+        case 3:
+            return std::string(BodyPartLayerName) + "1";
+        default:
+            return "Default";
     }
 }
 

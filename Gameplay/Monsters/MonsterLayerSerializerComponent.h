@@ -54,7 +54,8 @@ public:
     tasks::Task<std::shared_ptr<content::Material>> LoadMaterial(content::AssetReference assetRef);
     static std::array<render2d::GradientColorKey, 6> GetColorGradientePositions(
         const std::vector<engine::Color>& arrayColors, std::string_view currentBodyRef);
-    std::shared_ptr<engine::Texture2D> GenerateGradientTexture(const render2d::Gradient& grad) const;
+    std::shared_ptr<engine::Texture2D> GenerateGradientTexture(
+        const render2d::Gradient& grad) const;
     void SetColorToBodyParts(const CurrentSkin& item);
     void SetBodyStripes(const CurrentSkin& item);
     void SetBodySpots(const CurrentSkin& item);

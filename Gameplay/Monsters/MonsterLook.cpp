@@ -37,8 +37,8 @@ const BodyPartsColorBase& BodyPartsColorBase::ForLayer(std::string_view name) {
     static const BodyPartsColorBaseNone none;
     if (name == "LeftFeet" || name == "RightFeet")
         return feet;
-    for (std::string_view member : {"Body", "Mouth", "Eyelid", "LeftArm", "RightArm", "LeftLeg",
-                                    "RightLeg"})
+    for (std::string_view member :
+         {"Body", "Mouth", "Eyelid", "LeftArm", "RightArm", "LeftLeg", "RightLeg"})
         if (name == member)
             return body;
     return none;

@@ -92,28 +92,34 @@ struct MonsterSerializerData {
 
     // The fifteen atlas references in load order.
     std::array<const content::AssetReference*, 15> AtlasReferences() const {
-        return {&_atlasBaseMonsterAssetRef,        &_atlasBackAccessoriesAssetRef,
-                &_atlasBodyAccessoriesAssetRef,    &_atlasFaceAccessoriesAssetRef,
-                &_atlasHandsAssetRef,              &_atlasHeadAccessoriesAssetRef,
-                &_atlasPatternsAssetRef,           &_atlasSpikesAssetRef,
-                &_atlasEyesAssetRef,               &_atlasSpotsAssetRef,
-                &_atlasf2pFaceAccessoriesAssetRef, &_atlasf2pBackAccessoriesAssetRef,
-                &_atlasf2pPupilsAssetRef,          &_atlasf2pSpikesAssetRef,
+        return {&_atlasBaseMonsterAssetRef,
+                &_atlasBackAccessoriesAssetRef,
+                &_atlasBodyAccessoriesAssetRef,
+                &_atlasFaceAccessoriesAssetRef,
+                &_atlasHandsAssetRef,
+                &_atlasHeadAccessoriesAssetRef,
+                &_atlasPatternsAssetRef,
+                &_atlasSpikesAssetRef,
+                &_atlasEyesAssetRef,
+                &_atlasSpotsAssetRef,
+                &_atlasf2pFaceAccessoriesAssetRef,
+                &_atlasf2pBackAccessoriesAssetRef,
+                &_atlasf2pPupilsAssetRef,
+                &_atlasf2pSpikesAssetRef,
                 &_atlasSclerasMaskAssetRef};
     }
 };
 
 inline constexpr std::array<MonsterLayer, 10> kBodyColorRef{
-    MonsterLayer::Body,     MonsterLayer::RightArm,  MonsterLayer::LeftArm,
-    MonsterLayer::RightLeg, MonsterLayer::LeftLeg,   MonsterLayer::RightFeet,
-    MonsterLayer::LeftFeet, MonsterLayer::Mouth,     MonsterLayer::Eyelid,
-    MonsterLayer::EyelidHalf};
+    MonsterLayer::Body,    MonsterLayer::RightArm,  MonsterLayer::LeftArm,  MonsterLayer::RightLeg,
+    MonsterLayer::LeftLeg, MonsterLayer::RightFeet, MonsterLayer::LeftFeet, MonsterLayer::Mouth,
+    MonsterLayer::Eyelid,  MonsterLayer::EyelidHalf};
 inline constexpr std::array<MonsterLayer, 9> kStripesRef{
-    MonsterLayer::BodyPattern,     MonsterLayer::MouthPattern,    MonsterLayer::EyelidPattern,
-    MonsterLayer::LeftArmPattern,  MonsterLayer::LeftFeetPattern, MonsterLayer::LeftLegPattern,
+    MonsterLayer::BodyPattern,     MonsterLayer::MouthPattern,     MonsterLayer::EyelidPattern,
+    MonsterLayer::LeftArmPattern,  MonsterLayer::LeftFeetPattern,  MonsterLayer::LeftLegPattern,
     MonsterLayer::RightArmPattern, MonsterLayer::RightFeetPattern, MonsterLayer::RightLegPattern};
 inline constexpr std::array<MonsterLayer, 6> kSpotsRef{
-    MonsterLayer::BodySpots,    MonsterLayer::MouthSpots,   MonsterLayer::LeftArmSpots,
+    MonsterLayer::BodySpots,    MonsterLayer::MouthSpots,    MonsterLayer::LeftArmSpots,
     MonsterLayer::LeftLegSpots, MonsterLayer::RightArmSpots, MonsterLayer::RightLegSpots};
 inline constexpr std::array<MonsterLayer, 12> kAccessoriesRef{
     MonsterLayer::BackAccessory,     MonsterLayer::BodyAccessory,

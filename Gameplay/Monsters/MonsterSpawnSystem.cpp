@@ -24,7 +24,8 @@ void MonsterSpawnSystem::Setup() {
             std::static_pointer_cast<MonsterSpawnSystem>(shared_from_this());
         // Another spawn service taking the slot takes the spawn events too.
         const auto listener = locator->Listen<IMonsterSpawnService>(
-            [weak](std::shared_ptr<IMonsterSpawnService>, std::shared_ptr<IMonsterSpawnService> now) {
+            [weak](std::shared_ptr<IMonsterSpawnService>,
+                   std::shared_ptr<IMonsterSpawnService> now) {
                 auto system = weak.lock();
                 if (system && now.get() != static_cast<IMonsterSpawnService*>(system.get()))
                     system->UnlockEvents();
@@ -120,7 +121,8 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterToTakePic
 tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(SpawnRequest request) {
     log::Info("SpawnSystem - SpawnMonsterAsync - monster spawn call in loading scene");
     const std::size_t position =
-        request.spawnIndex >= 0 && static_cast<std::size_t>(request.spawnIndex) < request.positions.size()
+        request.spawnIndex >= 0 &&
+                static_cast<std::size_t>(request.spawnIndex) < request.positions.size()
             ? static_cast<std::size_t>(request.spawnIndex)
             : 0;
     if (request.positions.empty())
@@ -142,9 +144,8 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(Spa
         co_return nullptr;
     monster->Setup(request.scale, !request.belongsToLocalPlayer);
     if (request.dbo) {
-        tasks::Task<void> dressing =
-            monster->SetData(*request.dbo, !request.belongsToLocalPlayer, request.sortingOrder,
-                             request.isInBattle);
+        tasks::Task<void> dressing = monster->SetData(*request.dbo, !request.belongsToLocalPlayer,
+                                                      request.sortingOrder, request.isInBattle);
         co_await dressing;
     }
     _monsters.push_back(monster);

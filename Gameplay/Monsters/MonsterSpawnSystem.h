@@ -39,9 +39,9 @@ public:
 
     tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int positionIndex) override;
     tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo> dbo,
-                                                           int index, int layerOrder) override;
-    tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo> dbo,
-                                                          int index, int layerOrder) override;
+                                                            int index, int layerOrder) override;
+    tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo> dbo, int index,
+                                                           int layerOrder) override;
     tasks::Task<void> SetMonsterData(std::shared_ptr<IMonster> monster, MonsterDbo dbo,
                                      bool isActiveAnimation = false) override;
     tasks::Task<void> DestroyAllMonsters() override;

@@ -42,7 +42,8 @@ inline Color ToColor(Color32 c) {
 // until one is written: it reads as transparent black and `HasPixels` is false.
 class Texture2D : public Object {
 public:
-    Texture2D(int width, int height) : _width(width < 0 ? 0 : width), _height(height < 0 ? 0 : height) {}
+    Texture2D(int width, int height)
+        : _width(width < 0 ? 0 : width), _height(height < 0 ? 0 : height) {}
     int width() const { return _width; }
     int height() const { return _height; }
     bool HasPixels() const { return !_pixels.empty(); }

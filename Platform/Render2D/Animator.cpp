@@ -34,7 +34,8 @@ std::shared_ptr<AnimatorController> DecodeAnimatorController(std::string name,
         AnimatorState state;
         const auto stateName = item.find("name");
         const auto length = item.find("length");
-        if (stateName == item.end() || !stateName->is_string() || stateName->get_ref<const std::string&>().empty())
+        if (stateName == item.end() || !stateName->is_string() ||
+            stateName->get_ref<const std::string&>().empty())
             fail("a state has no name");
         if (length == item.end() || !length->is_number() || !(length->get<double>() > 0))
             fail("a state has no positive length");

@@ -16,8 +16,8 @@ tasks::Task<void> Bind(std::weak_ptr<Animator> weak, content::Handle<AnimatorCon
         log::Warning("AnimatorControllerReference: {}", e.what());
         co_return;
     }
-    if (auto animator = weak.lock(); animator && !animator->IsDestroyed() && controller &&
-                                     !animator->runtimeAnimatorController)
+    if (auto animator = weak.lock();
+        animator && !animator->IsDestroyed() && controller && !animator->runtimeAnimatorController)
         animator->runtimeAnimatorController = std::move(controller);
 }
 }  // namespace

@@ -69,7 +69,8 @@ void Collect(const engine::GameObject& object, std::vector<Item>& items) {
     for (const auto& component : object.components())
         if (auto* renderer = dynamic_cast<SpriteRenderer*>(component.get()))
             if (renderer->enabled() && renderer->sprite() && !renderer->IsDestroyed())
-                items.push_back({renderer, SortingLayer::GetLayerValueFromName(renderer->sortingLayerName()),
+                items.push_back({renderer,
+                                 SortingLayer::GetLayerValueFromName(renderer->sortingLayerName()),
                                  renderer->sortingOrder(), items.size()});
     for (const auto& child : object.children())
         Collect(*child, items);
@@ -149,9 +150,7 @@ void Draw(const Camera& camera, SpriteRenderer& renderer, RenderTexture& target)
     const engine::Rect rect = sprite.rect();
     const float spanX = right - left, spanY = top - bottom;
     auto& pixels = target.pixels();
-    const auto row = [&](int y) {
-        return pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
-    };
+    const auto row = [&](int y) { return pixels.begin() + static_cast<std::ptrdiff_t>(y) * w; };
     if (!hasPixels) {
         // One colour over the whole rectangle: written straight when opaque.
         const engine::Color32 src = engine::ToColor32(flat);
@@ -177,8 +176,9 @@ void Draw(const Camera& camera, SpriteRenderer& renderer, RenderTexture& target)
             engine::Color texel = source->GetPixel(sx, sy);
             if (gradient) {
                 const float brightness = (texel.r + texel.g + texel.b) / 3;
-                const int gx = std::min(gradient->width() - 1,
-                                        static_cast<int>(brightness * static_cast<float>(gradient->width())));
+                const int gx =
+                    std::min(gradient->width() - 1,
+                             static_cast<int>(brightness * static_cast<float>(gradient->width())));
                 const engine::Color g = gradient->GetPixel(gx, 0);
                 texel = {g.r, g.g, g.b, texel.a * g.a};
             }

@@ -62,8 +62,8 @@ engine::Color Gradient::Evaluate(float time) const {
     const Rgb rgb = Sample(_colorKeys, t, mode, Rgb{1, 1, 1}, [](const GradientColorKey& k) {
         return Rgb{k.color.r, k.color.g, k.color.b};
     });
-    const Alpha alpha =
-        Sample(_alphaKeys, t, mode, Alpha{1}, [](const GradientAlphaKey& k) { return Alpha{k.alpha}; });
+    const Alpha alpha = Sample(_alphaKeys, t, mode, Alpha{1},
+                               [](const GradientAlphaKey& k) { return Alpha{k.alpha}; });
     return {rgb.r, rgb.g, rgb.b, alpha.a};
 }
 

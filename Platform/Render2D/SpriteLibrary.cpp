@@ -28,7 +28,8 @@ std::vector<std::string> SpriteLibraryAsset::GetCategoryNames() const {
     return names;
 }
 
-std::vector<std::string> SpriteLibraryAsset::GetCategoryLabelNames(std::string_view category) const {
+std::vector<std::string> SpriteLibraryAsset::GetCategoryLabelNames(
+    std::string_view category) const {
     std::vector<std::string> labels;
     for (const auto& c : _categories)
         if (c.name == category)

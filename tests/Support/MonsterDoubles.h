@@ -86,10 +86,12 @@ class IdleMonsterPersistence : public IMonsterPersistence {
 public:
     MonsterIdexChangedHandler& OnIndexChanged() override { return _index; }
     ChangeValueHandler& OnTeamMembersChange() override { return _change; }
-    std::shared_ptr<IMonster> HandleSelectLeftButtonClick(const std::shared_ptr<IMonster>&) override {
+    std::shared_ptr<IMonster> HandleSelectLeftButtonClick(
+        const std::shared_ptr<IMonster>&) override {
         return nullptr;
     }
-    std::shared_ptr<IMonster> HandleSelectRightButtonClick(const std::shared_ptr<IMonster>&) override {
+    std::shared_ptr<IMonster> HandleSelectRightButtonClick(
+        const std::shared_ptr<IMonster>&) override {
         return nullptr;
     }
     bool CheckMonsterIsFavorite(const std::string&) const override { return false; }

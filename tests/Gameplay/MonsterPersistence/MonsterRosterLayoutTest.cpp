@@ -49,16 +49,16 @@ public:
     bool failRemove = false;
     tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int index) override {
         calls.push_back("spawn " + std::to_string(index));
-        return tasks::FromResult(
-            std::shared_ptr<IMonster>(std::make_shared<RecordMonster>("m" + std::to_string(index))));
+        return tasks::FromResult(std::shared_ptr<IMonster>(
+            std::make_shared<RecordMonster>("m" + std::to_string(index))));
     }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo> dbo, int index,
-                                                           int layer) override {
+    tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo> dbo,
+                                                            int index, int layer) override {
         calls.push_back(fmt::format("near {} {} layer {}", dbo->NftId.Str(), index, layer));
         return tasks::FromResult(std::shared_ptr<IMonster>(std::make_shared<RecordMonster>("b")));
     }
     tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo> dbo, int index,
-                                                          int layer) override {
+                                                           int layer) override {
         calls.push_back(fmt::format("far {} {} layer {}", dbo->NftId.Str(), index, layer));
         return tasks::FromResult(std::shared_ptr<IMonster>());
     }
@@ -118,11 +118,11 @@ TEST_F(MonsterRosterLayoutTest, LayingOutRedressesMovesThenSpawnsTheRestInOrder)
     EXPECT_EQ(Layout({Mon("A"), Mon("B")}),
               (std::vector<std::string>{"points", "spawn 0", "dress m0 with A", "spawn 1",
                                         "dress m1 with B"}));
-    EXPECT_EQ(Layout({Mon("C"), Mon(""), Mon("A"), Mon("B"), Mon("C")}),
-              (std::vector<std::string>{"points", "dress m0 with C", "move m0 to 0",
-                                        "dress m1 with ", "move m1 to 1", "spawn 2",
-                                        "dress m2 with A", "spawn 3", "dress m3 with B", "spawn 4",
-                                        "dress m4 with C"}));
+    EXPECT_EQ(
+        Layout({Mon("C"), Mon(""), Mon("A"), Mon("B"), Mon("C")}),
+        (std::vector<std::string>{"points", "dress m0 with C", "move m0 to 0", "dress m1 with ",
+                                  "move m1 to 1", "spawn 2", "dress m2 with A", "spawn 3",
+                                  "dress m3 with B", "spawn 4", "dress m4 with C"}));
     EXPECT_EQ(Layout({Mon("A")}).front(), "points");
     EXPECT_EQ(roster->SpawnedMonsters().size(), 1u);
     EXPECT_EQ(Layout({}), (std::vector<std::string>{"points", "remove m0"}));
@@ -152,8 +152,8 @@ TEST_F(MonsterRosterLayoutTest, SelectionWrapsAndClampsAndRedressesTheShownMonst
 
 TEST_F(MonsterRosterLayoutTest, TheTeamKeepsOneCopyOfAMonsterAndLastTeamRulesHold) {
     data->lastTeam.Success = true;
-    data->lastTeam.Monsters = json::List<json::Text>{json::Text("C"), json::Text("X"),
-                                                     json::Text("A")};
+    data->lastTeam.Monsters =
+        json::List<json::Text>{json::Text("C"), json::Text("X"), json::Text("A")};
     Start();
     EXPECT_EQ(slots, (std::vector<std::int32_t>{0, 1, 2}));
     slots.clear();

@@ -42,7 +42,8 @@ TEST_F(MonsterLookTest, GradientKeysSitWhereEachPartsTableSays) {
     for (const Case& c : {Case{"Body", {0.338f, 0.456f, 0.615f, 0.709f, 1}},
                           Case{"LeftFeet", {0.338f, 0.456f, 0.615f, 0.632f, 1}},
                           Case{"EyelidHalf", {0, 0, 0, 0, 0}}, Case{"Pupil", {0, 0, 0, 0, 0}}}) {
-        const auto keys = MonsterLayerSerializerComponent::GetColorGradientePositions(colors, c.layer);
+        const auto keys =
+            MonsterLayerSerializerComponent::GetColorGradientePositions(colors, c.layer);
         EXPECT_EQ(keys[0].color, (engine::Color{0, 0, 0, 1})) << c.layer;
         EXPECT_EQ(keys[0].time, 0) << c.layer;
         for (std::size_t i = 0; i < 5; ++i) {
@@ -50,24 +51,24 @@ TEST_F(MonsterLookTest, GradientKeysSitWhereEachPartsTableSays) {
             EXPECT_EQ(keys[i + 1].color, colors[i]) << "the sixth colour is not used";
         }
     }
-    for (const auto& [value, name] : {std::pair{0, "Default"}, {1, "BattleLayer2"},
-                                      {2, "BattleLayer3"}, {3, "BattleLayer1"}, {4, "Default"}})
+    for (const auto& [value, name] : {std::pair{0, "Default"},
+                                      {1, "BattleLayer2"},
+                                      {2, "BattleLayer3"},
+                                      {3, "BattleLayer1"},
+                                      {4, "Default"}})
         EXPECT_EQ(MonsterLayerSerializerComponent::GetCurrentLayerName(value), name) << value;
 }
 
 TEST_F(MonsterLookTest, ADressingPicksSpritesColoursTintsAndSortsTheParts) {
     auto monster = Make();
     MonsterDbo dbo = Record(
-        "7", {Skin(L::Body, "Body02_base", {"zz", "ff0000", "00ff00", "0000ff", "ffff00", "00ffff",
-                                           "ffffff"}),
+        "7", {Skin(L::Body, "Body02_base",
+                   {"zz", "ff0000", "00ff00", "0000ff", "ffff00", "00ffff", "ffffff"}),
               Skin(L::BodyPattern, "BodyPattern_pinkstripes"),
               Skin(L::MouthPattern, "MouthPattern_Dots01"),
-              Skin(L::BodySpots, "BodySpots_sparkles"),
-              Skin(L::MouthSpots, "MouthSpots_darkspots"),
-              Skin(L::FaceAccessory, "Face_GMFA01"),
-              Skin(L::MouthAccessory, "Mouth_GMFA01"),
-              Skin(L::LeftFeet, "LeftFeet01_none"),
-              Skin(L::Pupil, "Pupil_Missing")});
+              Skin(L::BodySpots, "BodySpots_sparkles"), Skin(L::MouthSpots, "MouthSpots_darkspots"),
+              Skin(L::FaceAccessory, "Face_GMFA01"), Skin(L::MouthAccessory, "Mouth_GMFA01"),
+              Skin(L::LeftFeet, "LeftFeet01_none"), Skin(L::Pupil, "Pupil_Missing")});
     Await(monster->SetData(dbo, false, 3, true));
 
     EXPECT_EQ(look->BodyColors().size(), 6u) << "the text that does not parse is skipped";
@@ -95,12 +96,13 @@ TEST_F(MonsterLookTest, ADressingPicksSpritesColoursTintsAndSortsTheParts) {
     EXPECT_EQ(gradient->width(), 8);
     EXPECT_EQ(gradient->wrapMode, engine::TextureWrapMode::Clamp);
     EXPECT_EQ(gradient->GetPixel32(0, 3), (engine::Color32{0, 0, 0, 255}));
-    EXPECT_EQ(gradient->GetPixel32(7, 0), engine::ToColor32(render2d::Gradient([] {
-                                              render2d::Gradient g;
-                                              g.SetKeys({{{1, 1, 0, 1}, 0.709f}, {{0, 1, 1, 1}, 1}},
-                                                        {});
-                                              return g;
-                                          }()).Evaluate(0.875f)));
+    EXPECT_EQ(gradient->GetPixel32(7, 0),
+              engine::ToColor32(render2d::Gradient([] {
+                                    render2d::Gradient g;
+                                    g.SetKeys({{{1, 1, 0, 1}, 0.709f}, {{0, 1, 1, 1}, 1}}, {});
+                                    return g;
+                                }())
+                                    .Evaluate(0.875f)));
     EXPECT_EQ(Part("bodypattern")->color(), (engine::Color{0.894f, 0.176f, 0.431f, 0.43f}));
     EXPECT_EQ(Part("mouthpattern")->color(), engine::Color::White()) << "untinted";
     EXPECT_EQ(Part("bodyspots")->color().a, 0) << "an unknown spot kind is invisible";

@@ -59,30 +59,66 @@ TEST_F(MonsterReactionsTest, EachReactionAnnouncesRequestsAndKeepsAsItsTableSays
     const MonsterDbo other = Held("B", 20, 1);
     const MonsterDbo dead = Held("A", 0, 1);
     const std::vector<Case> cases{
-        {"attack", [&](Monster& m) { m.Attack(given, Genesis::Fire, AnimActionType::CastFront); },
-         {"points 3->1 m-2"}, {AnimActionType::CastFront}, false},
-        {"damage", [&](Monster& m) { m.TakeDamage(given, -30, true, two, true); },
-         {"target", "health 50->20 m-30 crit f2"}, {AnimActionType::ReceiveDamage}, true},
-        {"buff keeps alive", [&](Monster& m) { m.TakeDamage(given, 5, false, two, true); },
-         {"target", "health 50->20 m5 f2"}, {}, true},
-        {"death without animation", [&](Monster& m) { m.TakeDamage(dead, -50, false, two, false); },
-         {"target", "health 50->0 m-50 f2"}, {AnimActionType::MonsterDie}, true},
-        {"defense, own record", [&](Monster& m) { m.DefenseAbility(given, 4, false, two); },
-         {"health 50->20 m4 f2", "points 3->1 m-2"}, {}, true},
-        {"defense, another's record", [&](Monster& m) { m.DefenseAbility(other, 4, false, two); },
-         {}, {}, true},
-        {"control, own record", [&](Monster& m) { m.ControlAbility(given, -4, false, two); },
-         {"health 50->20 m-4 f2"}, {}, true},
-        {"control, another's record", [&](Monster& m) { m.ControlAbility(other, -4, false, two); },
-         {"health 50->20 m-4 f2", "points 3->1 m-2"}, {}, true},
-        {"support", [&](Monster& m) { m.SupportAbility(given, 4, true, two); },
-         {"health 50->20 m4 crit f2", "points 3->1 m-2"}, {}, true},
-        {"item", [&](Monster& m) { m.UseItem(given, 7, two); },
-         {"health 50->20 m7 f2", "points 3->1 m-2"}, {AnimActionType::UseAnItem}, true},
-        {"regen health", [&](Monster& m) { m.RegenHealth(given, 7, two); },
-         {"health 50->20 m7 f2"}, {}, true},
-        {"regen points passes the magnitude", [&](Monster& m) { m.RegenAbilityPoints(given, 9); },
-         {"points 3->1 m9"}, {}, true},
+        {"attack",
+         [&](Monster& m) { m.Attack(given, Genesis::Fire, AnimActionType::CastFront); },
+         {"points 3->1 m-2"},
+         {AnimActionType::CastFront},
+         false},
+        {"damage",
+         [&](Monster& m) { m.TakeDamage(given, -30, true, two, true); },
+         {"target", "health 50->20 m-30 crit f2"},
+         {AnimActionType::ReceiveDamage},
+         true},
+        {"buff keeps alive",
+         [&](Monster& m) { m.TakeDamage(given, 5, false, two, true); },
+         {"target", "health 50->20 m5 f2"},
+         {},
+         true},
+        {"death without animation",
+         [&](Monster& m) { m.TakeDamage(dead, -50, false, two, false); },
+         {"target", "health 50->0 m-50 f2"},
+         {AnimActionType::MonsterDie},
+         true},
+        {"defense, own record",
+         [&](Monster& m) { m.DefenseAbility(given, 4, false, two); },
+         {"health 50->20 m4 f2", "points 3->1 m-2"},
+         {},
+         true},
+        {"defense, another's record",
+         [&](Monster& m) { m.DefenseAbility(other, 4, false, two); },
+         {},
+         {},
+         true},
+        {"control, own record",
+         [&](Monster& m) { m.ControlAbility(given, -4, false, two); },
+         {"health 50->20 m-4 f2"},
+         {},
+         true},
+        {"control, another's record",
+         [&](Monster& m) { m.ControlAbility(other, -4, false, two); },
+         {"health 50->20 m-4 f2", "points 3->1 m-2"},
+         {},
+         true},
+        {"support",
+         [&](Monster& m) { m.SupportAbility(given, 4, true, two); },
+         {"health 50->20 m4 crit f2", "points 3->1 m-2"},
+         {},
+         true},
+        {"item",
+         [&](Monster& m) { m.UseItem(given, 7, two); },
+         {"health 50->20 m7 f2", "points 3->1 m-2"},
+         {AnimActionType::UseAnItem},
+         true},
+        {"regen health",
+         [&](Monster& m) { m.RegenHealth(given, 7, two); },
+         {"health 50->20 m7 f2"},
+         {},
+         true},
+        {"regen points passes the magnitude",
+         [&](Monster& m) { m.RegenAbilityPoints(given, 9); },
+         {"points 3->1 m9"},
+         {},
+         true},
         {"win", [&](Monster& m) { m.Win(); }, {}, {AnimActionType::MatchWin}, false},
     };
     for (const auto& c : cases) {
@@ -92,9 +128,9 @@ TEST_F(MonsterReactionsTest, EachReactionAnnouncesRequestsAndKeepsAsItsTableSays
         const std::size_t queued = machine->pendingAnimations().size();
         c.react(*monster);
         EXPECT_EQ(calls, c.calls) << c.name;
-        std::vector<AnimActionType> requested(machine->pendingAnimations().begin() +
-                                                  static_cast<std::ptrdiff_t>(queued),
-                                              machine->pendingAnimations().end());
+        std::vector<AnimActionType> requested(
+            machine->pendingAnimations().begin() + static_cast<std::ptrdiff_t>(queued),
+            machine->pendingAnimations().end());
         EXPECT_EQ(requested, c.requested) << c.name;
         const bool kept = monster->CurrentHealth() != 50;
         EXPECT_EQ(kept, c.keeps) << c.name;
@@ -125,8 +161,8 @@ TEST_F(MonsterReactionsTest, MaxHealthAndTheRecordViews) {
     for (int i = 0; i < 6; ++i)
         dbo.Attributes.push_back(AttributeDbo{0, i == 5 ? 12.0f : 1.0f, 0, json::Text("")});
     dbo.TotalWins = 9;
-    for (const auto& [level, expected] : {std::pair{7u, 195.0f}, {15u, 235.0f}, {16u, 235.0f},
-                                         {20u, 235.0f}, {0u, 160.0f}}) {
+    for (const auto& [level, expected] :
+         {std::pair{7u, 195.0f}, {15u, 235.0f}, {16u, 235.0f}, {20u, 235.0f}, {0u, 160.0f}}) {
         dbo.Level = level;
         Await(monster->SetData(dbo, false, 0, false));
         EXPECT_EQ(monster->MaxHealth(), expected) << level;

@@ -60,8 +60,8 @@ TEST_F(MonsterSpawnSystemTest, RedressingShowsHidesOrFreezesByTheRecordsId) {
         bool visible;
         bool animatorOn;
     };
-    for (const Case c : {Case{"BlackMonster", true, false}, Case{"", false, true},
-                         Case{"7", true, true}}) {
+    for (const Case c :
+         {Case{"BlackMonster", true, false}, Case{"", false, true}, Case{"7", true, true}}) {
         Await(spawn->SetMonsterData(monster, DressedRecord(c.id)));
         EXPECT_EQ(monster->gameObject()->activeSelf(), c.visible) << c.id;
         EXPECT_EQ(animator->enabled(), c.animatorOn) << c.id;
@@ -74,8 +74,7 @@ TEST_F(MonsterSpawnSystemTest, AnotherSpawnServiceTakesOverTheEventsAndDestroyAl
     Await(spawn->DestroyAllMonsters());
     EXPECT_FALSE(monster->IsDestroyed());
 
-    auto second =
-        engine::GameObject::Create("Second")->AddComponent<MonsterSpawnSystem>();
+    auto second = engine::GameObject::Create("Second")->AddComponent<MonsterSpawnSystem>();
     EXPECT_EQ(locator().Get<IMonsterSpawnService>().get(),
               static_cast<IMonsterSpawnService*>(second.get()));
     second->SetSpawnPointsAndSettings({settings_}, nearPoints, farPoints);

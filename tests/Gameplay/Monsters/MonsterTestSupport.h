@@ -21,8 +21,7 @@
 namespace gorvane::testing {
 
 // A body-part entry.
-inline MonsterSkinInfo Skin(MonsterLayer layer, std::string id,
-                            std::vector<std::string> hex = {}) {
+inline MonsterSkinInfo Skin(MonsterLayer layer, std::string id, std::vector<std::string> hex = {}) {
     MonsterSkinInfo skin;
     skin.Id = std::move(id);
     skin.Layer = layer;
@@ -48,12 +47,11 @@ inline MonsterDbo Record(std::string id, std::vector<MonsterSkinInfo> skins = {}
 
 // A body with five colours, an orange tiger-striped pattern and horns.
 inline MonsterDbo DressedRecord(std::string id, std::string firstColor = "d2452b") {
-    return Record(std::move(id),
-                  {Skin(MonsterLayer::Body, "Body01_base",
-                        {firstColor, "f2a33a", "f7d26a", "8a1f12", "3b0d06"}),
-                   Skin(MonsterLayer::BodyPattern, "BodyPattern_orangetigerstripes"),
-                   Skin(MonsterLayer::HeadAccessory, "Head_Horns01"),
-                   Skin(MonsterLayer::Mouth, "Mouth01_base")});
+    return Record(std::move(id), {Skin(MonsterLayer::Body, "Body01_base",
+                                       {firstColor, "f2a33a", "f7d26a", "8a1f12", "3b0d06"}),
+                                  Skin(MonsterLayer::BodyPattern, "BodyPattern_orangetigerstripes"),
+                                  Skin(MonsterLayer::HeadAccessory, "Head_Horns01"),
+                                  Skin(MonsterLayer::Mouth, "Mouth01_base")});
 }
 
 inline constexpr const char* kTestAnimations =
@@ -89,7 +87,8 @@ protected:
         farPoints = {far};
         settings_ = DefaultMonsterSpawnSettings();
         settings_->FarMonsterScale = {2, 2, 2};
-        spawn = engine::GameObject::Create("MonsterSpawnSystem")->AddComponent<MonsterSpawnSystem>();
+        spawn =
+            engine::GameObject::Create("MonsterSpawnSystem")->AddComponent<MonsterSpawnSystem>();
         spawn->SetSpawnPointsAndSettings({settings_}, nearPoints, farPoints);
     }
     ~MonsterWorldTest() override {

@@ -23,15 +23,16 @@ TEST_F(Render2DTest, HtmlColoursParseInEveryHexLengthAndRejectTheRest) {
         bool ok;
         Color32 color;
     };
-    for (const Case& c : {Case{"#f00", true, {255, 0, 0, 255}}, Case{"#F008", true, {255, 0, 0, 136}},
-                          Case{"#12ab9C", true, {0x12, 0xab, 0x9c, 255}},
-                          Case{"#12ab9c80", true, {0x12, 0xab, 0x9c, 0x80}},
-                          Case{"red", true, {255, 0, 0, 255}}, Case{"#12ab9", false, {}},
-                          Case{"#zzzzzz", false, {}}, Case{"12ab9c", false, {}},
-                          Case{"", false, {}}, Case{"#", false, {}}}) {
+    for (const Case& c :
+         {Case{"#f00", true, {255, 0, 0, 255}}, Case{"#F008", true, {255, 0, 0, 136}},
+          Case{"#12ab9C", true, {0x12, 0xab, 0x9c, 255}},
+          Case{"#12ab9c80", true, {0x12, 0xab, 0x9c, 0x80}}, Case{"red", true, {255, 0, 0, 255}},
+          Case{"#12ab9", false, {}}, Case{"#zzzzzz", false, {}}, Case{"12ab9c", false, {}},
+          Case{"", false, {}}, Case{"#", false, {}}}) {
         Color color{0.5f, 0.5f, 0.5f, 0.5f};
         EXPECT_EQ(ColorUtility::TryParseHtmlString(c.text, color), c.ok) << c.text;
-        EXPECT_EQ(engine::ToColor32(color), c.ok ? c.color : engine::ToColor32({0.5f, 0.5f, 0.5f, 0.5f}))
+        EXPECT_EQ(engine::ToColor32(color),
+                  c.ok ? c.color : engine::ToColor32({0.5f, 0.5f, 0.5f, 0.5f}))
             << c.text;
     }
 }
@@ -63,8 +64,7 @@ TEST_F(Render2DTest, TheAnimatorAdvancesOnTheClockAndFiresClipEventsEachCycle) {
     auto object = engine::GameObject::Create("Animated");
     auto animator = object->AddComponent<Animator>();
     auto receiver = object->AddComponent<Receiver>();
-    auto controller = DecodeAnimatorController(
-        "c", R"({"defaultState": "Loop", "states": [
+    auto controller = DecodeAnimatorController("c", R"({"defaultState": "Loop", "states": [
             {"name": "Loop", "length": 0.5, "events": [{"time": 0, "function": "Start"},
                                                        {"time": 0.5, "function": "Half"}]},
             {"name": "Once", "length": 1, "loop": false, "events": [{"time": 0.5, "function": "Hit"}]}]})");
@@ -81,9 +81,10 @@ TEST_F(Render2DTest, TheAnimatorAdvancesOnTheClockAndFiresClipEventsEachCycle) {
     animator->SetBool("Walk", true);
     EXPECT_TRUE(animator->GetBool("Walk"));
     EXPECT_FALSE(animator->GetBool("Run"));
-    for (const char* bad : {R"({"states": [{"name": "A", "length": 0}]})",
-                            R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 1}]})",
-                            R"({"defaultState": "B", "states": [{"name": "A", "length": 1}]})", "[]"})
+    for (const char* bad :
+         {R"({"states": [{"name": "A", "length": 0}]})",
+          R"({"states": [{"name": "A", "length": 1}, {"name": "A", "length": 1}]})",
+          R"({"defaultState": "B", "states": [{"name": "A", "length": 1}]})", "[]"})
         EXPECT_THROW(DecodeAnimatorController("bad", bad), std::runtime_error) << bad;
 }
 
@@ -97,7 +98,8 @@ TEST_F(Render2DTest, ACameraRasterisesWhatItSeesInSortingOrderTintedAndMirrored)
     auto blank = std::make_shared<engine::Texture2D>(100, 100);
     auto sprite = std::make_shared<engine::Sprite>("s", blank, engine::Rect{0, 0, 200, 200},
                                                    engine::Vector2{0.5f, 0.5f}, 100);
-    auto add = [&](const char* name, engine::Vector3 at, Color color, const char* layer, int order) {
+    auto add = [&](const char* name, engine::Vector3 at, Color color, const char* layer,
+                   int order) {
         auto object = engine::GameObject::Create(name);
         object->transform().localPosition = at;
         auto renderer = object->AddComponent<SpriteRenderer>();

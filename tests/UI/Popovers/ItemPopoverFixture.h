@@ -13,7 +13,6 @@
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
-#include "tests/Support/MonsterDoubles.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -22,6 +21,7 @@
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/ItemPopovers.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/UI/Popovers/PopoverFixture.h"
 
 namespace gorvane::testing {
