@@ -8,11 +8,23 @@
 #include "Platform/Log/Log.h"
 #include "Server/AccountRpcs.h"
 #include "Server/AuthenticationRpcs.h"
+#include "Server/Battle/BattleServer.h"
 #include "Server/InventoryRpcs.h"
 #include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
+
+namespace {
+std::shared_ptr<battle::BattleServer>& Battles() {
+    static std::shared_ptr<battle::BattleServer> battles;
+    return battles;
+}
+}  // namespace
+
+std::shared_ptr<battle::BattleServer> DefaultBattleServer() {
+    return DefaultEmbeddedServer() ? Battles() : nullptr;
+}
 
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
     static std::shared_ptr<gameserver::embedded::EmbeddedServer> server;
@@ -28,6 +40,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
         MonsterAnimationRpcs::Install(*created);
+        Battles() = battle::BattleServer::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

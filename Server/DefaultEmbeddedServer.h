@@ -7,10 +7,16 @@ namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
 }
 
+namespace gorvane::battle {
+class BattleServer;
+}
+
 namespace gorvane {
 
 // Created on first use and kept for the run; none (logged) when the sample world cannot be
 // loaded. Main thread.
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer();
+// The battles of that server (their faults are the front end's to switch); none without it.
+std::shared_ptr<battle::BattleServer> DefaultBattleServer();
 
 }  // namespace gorvane

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -14,10 +15,14 @@
 #include "Platform/Render2D/Animator.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/HeadlessCommandParser.h"
+#include "Platform/UI/InputField.h"
+#include "Platform/UI/Utf16.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
+#include "app/FaultCommands.h"
+#include "app/ScreenDataFiles.h"
 #include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
 #include "core/Utility/ObjectExtensions.h"
@@ -97,6 +102,7 @@ FrontEnd::FrontEnd(engine::World& world, bool realtime)
       _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
     _driver.AddStateSection("screens", [this] { return ScreenState(); });
     _driver.AddStateSection("monsters", [] { return MonsterState(); });
+    TakeScreenDataProblems();  // only this client's loads are reported
 }
 
 void FrontEnd::Boot() {
@@ -239,13 +245,15 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     std::string error;
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
-    if (verb != "wait-screen" && verb != "wait-overlay") {
+    if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
         return result;
     }
-    ui::HeadlessResult result = verb == "wait-screen" ? WaitScreen(words) : WaitOverlay(words);
+    ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
+                                : verb == "wait-screen" ? WaitScreen(words)
+                                                        : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;
         if (lineNumber > 0)
@@ -254,7 +262,30 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     return result;
 }
 
+std::string FrontEnd::EchoOf(std::string_view command) const {
+    const auto parsed = ui::HeadlessCommandParser::Parse(command);
+    if (!parsed.ok() || !parsed.command || parsed.command->kind != ui::HeadlessCommand::Kind::Type)
+        return std::string(command);
+    std::string error;
+    engine::GameObject* object = _driver.Find(parsed.command->path, error);
+    auto field = object ? object->GetComponent<ui::InputField>() : nullptr;
+    if (!field || !field->isPassword())
+        return std::string(command);
+    // What goes into a password field is shown as the field shows it.
+    return "type " + ui::HeadlessCommandParser::Quote(parsed.command->path) + " " +
+           ui::HeadlessCommandParser::Quote(
+               std::string(ui::utf16::Decode(parsed.command->text).size(), '*'));
+}
+
+void FrontEnd::ReportBrokenAssets(std::ostream& out) {
+    for (const std::string& problem : TakeScreenDataProblems()) {
+        ++_failures;
+        out << "error: " << problem << '\n';
+    }
+}
+
 void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
+    ReportBrokenAssets(out);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -262,13 +293,14 @@ void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
         const auto first = line.find_first_not_of(" \t");
         const bool command = first != std::string::npos && line[first] != '#';
         if (echo && command)
-            out << "> " << line.substr(first) << '\n';
+            out << "> " << EchoOf(std::string_view(line).substr(first)) << '\n';
         const ui::HeadlessResult result = ExecuteLine(line, number);
         if (!result.output.empty()) {
             out << result.output;
             if (result.output.back() != '\n')
                 out << '\n';
         }
+        ReportBrokenAssets(out);
         out.flush();
     }
 }
@@ -287,8 +319,11 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
     }
     std::ifstream script;
     if (!options->script.empty()) {
-        script.open(options->script);
-        if (!script) {
+        // A folder opens as a stream that reads nothing; it is no script.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(options->script, ignored))
+            script.open(options->script);
+        if (!script.is_open() || !script) {
             err << "gorvane: cannot read script '" << options->script << "'\n";
             return 2;
         }

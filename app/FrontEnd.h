@@ -57,7 +57,9 @@ public:
     // commands are counted.
     ui::HeadlessResult ExecuteLine(std::string_view line, int lineNumber = 0);
     // Runs every line of `in`, writing each result to `out` (each command
-    // first when `echo`).
+    // first when `echo`; text typed into a password field is echoed masked).
+    // Screen data that failed to load is reported as an error line (and
+    // counted as a failure) after the command that loaded it.
     void Run(std::istream& in, std::ostream& out, bool echo);
 
     // The screen manager's part of the printed state.
@@ -69,6 +71,8 @@ public:
 
 private:
     void RunFrame(float delta);
+    std::string EchoOf(std::string_view command) const;
+    void ReportBrokenAssets(std::ostream& out);
     ui::HeadlessResult WaitScreen(const std::vector<std::string>& words);
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,

@@ -1,7 +1,11 @@
 #include "app/ScreenDataFiles.h"
 
+#include <fmt/format.h>
+
+#include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Platform/Data/DataAssets.h"
@@ -23,6 +27,23 @@ struct ScreenDataFile {
     }
 };
 
+struct Problems {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+};
+
+Problems& GetProblems() {
+    static Problems problems;
+    return problems;
+}
+
+void Report(std::string text) {
+    log::Error("{}", text);
+    Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
+    problems.texts.push_back(std::move(text));
+}
+
 }  // namespace
 
 std::shared_ptr<ScreenData> LoadScreenData(std::string_view name) {
@@ -30,11 +51,11 @@ std::shared_ptr<ScreenData> LoadScreenData(std::string_view name) {
     try {
         file = data::DataAssets().Load<ScreenDataFile>("ScreenData", name);
     } catch (const std::exception& e) {
-        log::Error("ScreenData '{}' could not be read: {}", name, e.what());
+        Report(fmt::format("ScreenData '{}' could not be read: {}", name, e.what()));
         return nullptr;
     }
     if (!file) {
-        log::Error("No ScreenData named '{}'", name);
+        Report(fmt::format("No ScreenData named '{}'", name));
         return nullptr;
     }
     auto screenData = std::make_shared<ScreenData>();
@@ -43,6 +64,12 @@ std::shared_ptr<ScreenData> LoadScreenData(std::string_view name) {
     for (const auto& label : file->_sceneAssets)
         screenData->_sceneAssets.push_back(label.Str());
     return screenData;
+}
+
+std::vector<std::string> TakeScreenDataProblems() {
+    Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
+    return std::exchange(problems.texts, {});
 }
 
 }  // namespace gorvane::app

@@ -1,35 +1,28 @@
 #pragma once
-// Item presentation data: the designer-made look of an item (name, description, stat value,
-// icon) and the service that loads it by item id. The icons are remote content, loaded through
-// IItemIconLoader.
+// Item presentation data: the service that loads an item's ItemData (name, description, stat
+// value, icons) by item id for the length of a login. The icons are remote content, loaded
+// through IItemIconLoader.
 #include <memory>
 #include <string>
 
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Engine/Assets.h"
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane {
 
-// The presentation asset of one item.
-class ItemData : public engine::DataAsset {
-public:
-    // The name shown.
-    std::string Name;
-    std::string ItemDescription;
-    // A number as text: the percentage of stamina an energy item restores.
-    std::string ItemStatValue;
-    // The remote-content key of the item's icon.
-    std::string NormalIconReference;
-    // The item's id as sent to the server.
-    std::string StoreID;
-};
-
 class IItemService {
 public:
     virtual ~IItemService() = default;
-    // The presentation data of item `id` (none for an absent or empty id, or an unknown item);
-    // loaded once, then cached.
+    // The presentation data of item `id`: none at once for an absent or empty id; otherwise the
+    // asset under the id's key, loaded once, then served from the cache. None when no asset has
+    // that key; fails when its download fails.
     virtual tasks::Task<std::shared_ptr<ItemData>> GetItemDataAsync(std::string id) = 0;
+    // The asset whose key is `id` itself.
+    virtual tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) = 0;
+    // The id of the stamina-recovery item: "chowForNow".
+    virtual std::string StaminaPotionItemId() const = 0;
+    virtual void Dispose() = 0;
 };
 
 // Loads item icons from remote content.

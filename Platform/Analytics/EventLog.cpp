@@ -1,6 +1,7 @@
 #include "Platform/Analytics/EventLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,15 +149,31 @@ bool JsonLinesFile::Append(const EventLine& line) {
     std::error_code folderError;
     if (_file.has_parent_path())
         std::filesystem::create_directories(_file.parent_path(), folderError);
-    int fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Non-blocking, so that a FIFO in the file's place is refused instead of waited on.
+    int fd = ::open(_file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                    S_IRUSR | S_IWUSR);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EINVAL;
+    }
     if (fd < 0) {
         log::Warning("event file {} could not be opened: {}; the event {} is dropped",
                      _file.string(), std::strerror(errno), line.name);
         return false;
     }
+    // A file that ends inside a line (an earlier run stopped mid-write) gets a line break first,
+    // so that the new event is a line of its own. Writers hold the lock from that look to the end
+    // of their write, so none sees another's line half written.
+    ::flock(fd, LOCK_EX);
+    char last = '\n';
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
+        ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+        text.insert(text.begin(), '\n');
     const bool written = WriteAll(fd, text);
     const int writeError = errno;
-    ::close(fd);
+    ::close(fd);  // releases the lock
     if (!written) {
         log::Warning("event file {} could not be written: {}; the event {} is dropped",
                      _file.string(), std::strerror(writeError), line.name);
@@ -166,7 +183,7 @@ bool JsonLinesFile::Append(const EventLine& line) {
 
 void JsonLinesFile::Flush() {
     std::lock_guard lock(_mutex);
-    int fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);

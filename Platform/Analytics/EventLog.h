@@ -56,7 +56,9 @@ public:
 
 // Appends each line to a file: opened with O_APPEND (created 0600 with its folder when missing)
 // and the line with its break handed over in one write call, so lines of several writers never
-// mix (only a short write, on a full disk, is continued by a second call). A line that cannot be
+// mix (only a short write, on a full disk, is continued by a second call). A file that ends
+// inside a line (a run stopped mid-write) gets a line break before the next line. Anything but a
+// regular file in the file's place (a FIFO, a folder) is not opened. A line that cannot be
 // written is dropped with a warning. Nothing is buffered. Thread-safe.
 class JsonLinesFile : public IEventSink {
 public:

@@ -47,8 +47,12 @@ std::string ReadEntry(const json& item, CatalogEntry& entry) {
     if (!IsSafeRelativePath(entry.file))
         return "its file is not a plain relative path";
     const auto size = item.find("size");
-    if (size == item.end() || !size->is_number_integer() || size->get<std::int64_t>() < 0)
-        return "its size is not a whole number of bytes";
+    // A size past the signed range arrives unsigned and must not be read as a signed one.
+    if (size == item.end() || !size->is_number_integer() ||
+        (size->is_number_unsigned()
+             ? size->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxFileSize)
+             : size->get<std::int64_t>() < 0 || size->get<std::int64_t>() > kMaxFileSize))
+        return "its size is not a whole number of bytes up to 1 TiB";
     entry.size = size->get<std::int64_t>();
     const auto hash = item.find("hash");
     if (hash == item.end() || !hash->is_string() || !IsSha256Hex(hash->get<std::string>()))

@@ -27,6 +27,14 @@
 namespace gorvane::content {
 
 inline constexpr std::string_view kPrefabType = "Prefab";
+// The largest file size a catalogue entry may list (1 TiB); a larger one is dropped.
+inline constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 40;
+
+// The sum of two sizes of at least zero, held at the largest value instead of overflowing.
+inline std::int64_t AddSizes(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
 
 struct CatalogEntry {
     std::string key;

@@ -79,6 +79,13 @@ bool IsUrl(std::string_view location) {
     return location.starts_with("http://") || location.starts_with("https://");
 }
 
+std::int64_t TotalSize(const std::vector<CatalogEntry>& entries) {
+    std::int64_t total = 0;
+    for (const auto& entry : entries)
+        total = AddSizes(total, entry.size);
+    return total;
+}
+
 bool Matches(const CatalogEntry& entry, std::string_view bytes) {
     return static_cast<std::int64_t>(bytes.size()) == entry.size && Sha256Hex(bytes) == entry.hash;
 }
@@ -161,11 +168,15 @@ tasks::CancellationToken ContentSystem::LifetimeToken() const {
 Task<void> ContentSystem::InitializeAsync() {
     if (_catalog)
         return tasks::CompletedTask();
-    if (!_init) {
-        _init = std::make_shared<Signal>();
-        InitRoutine(_init).Forget();
+    // A folder catalogue is read at once: a failure has finished and cleared `_init` before the
+    // routine returns, so the wait holds its own reference.
+    auto signal = _init;
+    if (!signal) {
+        signal = std::make_shared<Signal>();
+        _init = signal;
+        InitRoutine(signal).Forget();
     }
-    return WaitFor(_init);
+    return WaitFor(std::move(signal));
 }
 
 Task<void> ContentSystem::InitRoutine(std::shared_ptr<Signal> signal) {
@@ -417,10 +428,7 @@ std::vector<CatalogEntry> ContentSystem::PendingEntries(const std::vector<std::s
 Task<std::int64_t> ContentSystem::GetDownloadSizeAsync(std::vector<std::string> keys) {
     if (!_catalog)
         co_await InitializeAsync();
-    std::int64_t total = 0;
-    for (const auto& entry : PendingEntries(keys))
-        total += entry.size;
-    co_return total;
+    co_return TotalSize(PendingEntries(keys));
 }
 
 DownloadHandle ContentSystem::DownloadDependenciesAsync(std::vector<std::string> keys) {
@@ -439,8 +447,7 @@ Task<void> ContentSystem::DownloadRoutine(std::shared_ptr<detail::DownloadState>
             co_await InitializeAsync();
         auto queue = std::make_shared<DownloadQueue>();
         queue->entries = PendingEntries(keys);
-        for (const auto& entry : queue->entries)
-            state->totalBytes += entry.size;
+        state->totalBytes = TotalSize(queue->entries);
         if (!queue->entries.empty()) {
             log::Info("Content download of {} files, {} bytes", queue->entries.size(),
                       state->totalBytes);

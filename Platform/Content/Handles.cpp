@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Content/Catalog.h"
+
 namespace gorvane::content {
 namespace detail {
 
@@ -62,8 +64,9 @@ DownloadStatus DownloadState::Progress() const {
         return status;
     }
     for (const auto& item : items)
-        status.downloadedBytes +=
-            std::clamp<std::int64_t>(item.received ? item.received() : 0, 0, item.size);
+        status.downloadedBytes =
+            AddSizes(status.downloadedBytes,
+                     std::clamp<std::int64_t>(item.received ? item.received() : 0, 0, item.size));
     return status;
 }
 

@@ -88,7 +88,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
             *error = code;
         return std::nullopt;
     };
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place does not wait for a writer; a regular
+    // file reads the same either way.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return failed(LastError());
 

@@ -28,7 +28,8 @@ std::error_code WriteFileAtomically(
     WriteMode mode = WriteMode::Replace);
 
 // The whole file; none when it is missing or cannot be read (`error` then says why; a missing
-// file gives std::errc::no_such_file_or_directory).
+// file gives std::errc::no_such_file_or_directory). Anything but a regular file (a folder, a
+// FIFO, a device) cannot be read, and opening it never blocks.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
                                          std::error_code* error = nullptr);
 

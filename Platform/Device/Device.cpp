@@ -72,36 +72,65 @@ std::string NewId() {
     return hex;
 }
 
-std::optional<std::string> ReadId(const std::filesystem::path& file) {
-    std::optional<std::string> text = ReadWholeFile(file);
-    if (!text)
-        return std::nullopt;
+// What reading the id file found: an id, nothing (no file, or one that was read and is not an
+// id: either may be replaced), or a file that could not be read (left alone).
+struct StoredId {
+    std::optional<std::string> id;
+    bool replaceable = false;
+    std::error_code error;
+};
+
+StoredId ReadId(const std::filesystem::path& file) {
+    StoredId stored;
+    std::optional<std::string> text = ReadWholeFile(file, &stored.error);
+    if (!text) {
+        // No file (or no folder to hold one) has nothing to lose.
+        stored.replaceable = stored.error == std::errc::no_such_file_or_directory ||
+                             stored.error == std::errc::not_a_directory;
+        return stored;
+    }
     std::string id = Trim(*text);
-    if (!IsUsableId(id))
-        return std::nullopt;
-    return id;
+    stored.replaceable = true;
+    if (IsUsableId(id))
+        stored.id = std::move(id);
+    return stored;
 }
 
 // Reads the stored id, or creates one. Two clients starting together agree on one id: only one
-// of them can create the file, the other reads it.
+// of them can create the file, the other reads it. A file that exists but cannot be read is
+// never replaced (the guest account behind its id would be lost): the id is then empty for this
+// run.
 std::string LoadOrCreateId(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / kDeviceIdFile;
-    if (std::optional<std::string> id = ReadId(file))
+    // The stored id; none when a new one may be made; empty when the file cannot be read.
+    const auto stored = [&file]() -> std::optional<std::string> {
+        StoredId read = ReadId(file);
+        if (read.id || read.replaceable)
+            return read.id;
+        log::Error(
+            "the device id file {} cannot be read ({}); it is left as it is and the device "
+            "id is unavailable for this run",
+            file.string(), read.error.message());
+        return std::string();
+    };
+    if (std::optional<std::string> id = stored())
         return *id;
 
     std::error_code error;
-    const bool present = std::filesystem::exists(file, error);
+    const bool present =
+        std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::regular;
     std::string id = NewId();
     error = WriteFileAtomically(
         file, id + "\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         present ? WriteMode::Replace : WriteMode::CreateOnly);
     if (error == std::errc::file_exists) {
-        if (std::optional<std::string> stored = ReadId(file))
-            return *stored;
+        // Another client made the file just now (or a dangling link stands in its place).
+        if (std::optional<std::string> made = stored())
+            return *made;
         error = WriteFileAtomically(file, id + "\n");
     }
     if (present)
-        log::Warning("the stored device id was unreadable; a new one was made");
+        log::Warning("the stored device id was malformed; a new one was made");
     if (error)
         log::Warning("the device id could not be stored: {}", error.message());
     return id;

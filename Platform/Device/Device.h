@@ -15,7 +15,9 @@ enum class NetworkReachability {
 
 // This device's unique id: 32 lower-case hex digits, generated at random the first time and kept
 // in the user data folder ("device_id"), so it stays the same across runs. When the file cannot
-// be written the id still holds for this run (and a warning is logged).
+// be written the id still holds for this run (and a warning is logged). A file that was read
+// and holds no id is replaced; one that exists but cannot be read (no permission, an I/O error,
+// not a regular file) is left alone and the id is empty for this run (with an error logged).
 std::string DeviceUniqueIdentifier();
 // The operating system's description: kernel name and release, then the distribution
 // where known, e.g. "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".

@@ -51,9 +51,13 @@ void Preferences::Load() {
     std::error_code error;
     std::optional<std::string> contents = device::ReadWholeFile(_file, &error);
     if (!contents) {
-        if (error != std::errc::no_such_file_or_directory) {
-            log::Warning("preferences file {} could not be read ({}); starting empty",
-                         _file.string(), error.message());
+        if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+            // It may read again later (permissions, a passing I/O error): it is not written over.
+            log::Warning(
+                "preferences file {} could not be read ({}); starting empty and leaving "
+                "it as it is",
+                _file.string(), error.message());
+            _keepFile = true;
         }
         return;
     }
@@ -171,6 +175,11 @@ bool Preferences::Save() {
 }
 
 bool Preferences::WriteLocked() {
+    if (_keepFile) {
+        _unsaved = true;
+        log::Warning("preferences not saved to {}: it could not be read at start", _file.string());
+        return false;
+    }
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : _values) {
         nlohmann::json entry;

@@ -8,8 +8,10 @@
 // is fine for settings and flags but not for a value changed every frame. Save() writes the file
 // again on request (after a failed write, for example).
 //
-// A file that is missing, unreadable or not a preferences document reads as empty (with a
-// warning) and is replaced whole by the next write. Keys are only data inside the file.
+// A file that is missing or not a preferences document reads as empty (with a warning) and is
+// replaced whole by the next write. One that exists but cannot be read (no permission, an I/O
+// error, not a regular file) also reads as empty but is never written over: changes then hold
+// for this run only. Keys are only data inside the file.
 // Floats are stored as invariant texts. Thread-safe; meant for the main thread.
 // Credentials never go here: they belong in the SecureStore.
 #include <filesystem>
@@ -64,6 +66,8 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     // The last write failed: the file lags behind the values.
     bool _unsaved = false;
+    // The file exists but could not be read: it is not written over.
+    bool _keepFile = false;
 };
 
 }  // namespace gorvane::prefs

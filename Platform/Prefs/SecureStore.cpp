@@ -79,21 +79,29 @@ void SecureStore::ResetInstance() {
     shared.instance.reset();
 }
 
-std::optional<SecureStore::Key> SecureStore::ReadKey(bool quiet) {
+std::optional<SecureStore::Key> SecureStore::ReadKey(bool quiet, KeyProblem* problem) {
+    const auto found = [&](KeyProblem what) {
+        if (problem)
+            *problem = what;
+    };
     std::error_code error;
     std::optional<std::string> bytes = device::ReadWholeFile(_keyFile, &error);
     if (!bytes) {
-        if (!quiet || error != std::errc::no_such_file_or_directory) {
+        const bool missing = error == std::errc::no_such_file_or_directory;
+        if (!quiet || !missing) {
             log::Warning("secure store key {} could not be read ({})", _keyFile.string(),
                          error.message());
         }
+        found(missing ? KeyProblem::Missing : KeyProblem::Unreadable);
         return std::nullopt;
     }
     if (bytes->size() != crypto_secretbox_KEYBYTES) {
         log::Warning("secure store key {} is damaged", _keyFile.string());
         Wipe(*bytes);
+        found(KeyProblem::Damaged);
         return std::nullopt;
     }
+    found(KeyProblem::None);
     // The key must stay private to the user.
     struct stat info {};
     if (::stat(_keyFile.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
@@ -111,8 +119,11 @@ void SecureStore::Load() {
     std::optional<std::string> contents = device::ReadWholeFile(_storeFile, &error);
     if (!contents) {
         if (error != std::errc::no_such_file_or_directory) {
-            log::Warning("secure store {} could not be read ({}); starting empty",
-                         _storeFile.string(), error.message());
+            log::Warning(
+                "secure store {} could not be read ({}); starting empty and leaving it "
+                "as it is",
+                _storeFile.string(), error.message());
+            _keepFiles = true;
         }
         // Without a store the key is read when the first value is written.
         return;
@@ -157,14 +168,19 @@ void SecureStore::Load() {
 bool SecureStore::EnsureKey() {
     if (_key)
         return true;
-    if ((_key = ReadKey(true)))
+    KeyProblem problem = KeyProblem::None;
+    if ((_key = ReadKey(true, &problem)))
         return true;
+    if (problem == KeyProblem::Unreadable) {
+        // A new key would make the store unreadable for good once the old key can be read again.
+        return false;
+    }
 
     Key key;
     crypto_secretbox_keygen(key.data());
     const std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
     std::error_code error;
-    if (std::filesystem::exists(_keyFile, error)) {
+    if (problem == KeyProblem::Damaged) {
         // A damaged key file: nothing it enciphered can be read, so it is replaced.
         error = device::WriteFileAtomically(_keyFile, bytes, kPrivate);
     } else {
@@ -191,6 +207,12 @@ bool SecureStore::EnsureKey() {
 bool SecureStore::WriteLocked() {
     if (!_usable)
         return false;
+    if (_keepFiles) {
+        _unsaved = true;
+        log::Warning("secure store {} not written: it could not be read at start",
+                     _storeFile.string());
+        return false;
+    }
     if (!EnsureKey()) {
         _unsaved = true;
         log::Warning("secure store {} not written: no key", _storeFile.string());

@@ -7,8 +7,11 @@
 // (XSalsa20-Poly1305), so a changed byte is detected. The key is 32 random bytes in "secure.key"
 // beside it, created readable and writable only by the user (0600); a key file that others may
 // read is made private again (with a warning). A store that is missing reads as empty; one that
-// is truncated, altered, unreadable or whose key is missing or wrong also reads as empty, with a
-// warning that never carries the contents, and the next write replaces it whole. Every change is
+// is truncated, altered or whose key is missing, damaged or wrong also reads as empty, with a
+// warning that never carries the contents, and the next write replaces it whole. A store or key
+// file that exists but cannot be read (no permission, an I/O error, not a regular file) is never
+// replaced, since it may open again later: the store reads as empty and writes fail for this run
+// (the values still hold in memory). Every change is
 // written through at once and atomically. Nothing stored here is ever logged.
 // Thread-safe; meant for the main thread.
 #include <array>
@@ -50,9 +53,11 @@ public:
 
 private:
     using Key = std::array<unsigned char, 32>;
+    // What reading the key file found when it gave no key.
+    enum class KeyProblem { None, Missing, Damaged, Unreadable };
 
     void Load();
-    std::optional<Key> ReadKey(bool quiet);
+    std::optional<Key> ReadKey(bool quiet, KeyProblem* problem = nullptr);
     bool EnsureKey();
     bool WriteLocked();
 
@@ -62,6 +67,8 @@ private:
     std::map<std::string, std::string, std::less<>> _values;
     std::optional<Key> _key;
     bool _usable = true;
+    // The store or key file exists but could not be read: it is not written over.
+    bool _keepFiles = false;
     // The last write failed: the file lags behind the values.
     bool _unsaved = false;
 };

@@ -221,4 +221,14 @@ HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line
     return result;
 }
 
+std::string HeadlessCommandParser::Quote(std::string_view word) {
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
 }  // namespace gorvane::ui

@@ -53,6 +53,9 @@ public:
     // Splits `text` into whitespace-separated words, honouring double quotes;
     // false (with `error`) on an unclosed quote.
     static bool Split(std::string_view text, std::vector<std::string>& words, std::string& error);
+    // `word` in double quotes with its quotes and backslashes escaped: Split reads it back as
+    // that one word.
+    static std::string Quote(std::string_view word);
 };
 
 }  // namespace gorvane::ui

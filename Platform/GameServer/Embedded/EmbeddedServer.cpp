@@ -1,5 +1,8 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Platform/GameServer/Detail/Codec.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
 
@@ -23,7 +26,13 @@ std::int64_t ManualClock::NowMilliseconds() const {
 }
 
 void ManualClock::AdvanceSeconds(double seconds) {
-    _now->fetch_add(static_cast<std::int64_t>(seconds * 1000.0));
+    // Held within the 64-bit range of milliseconds, so that any step is a defined one.
+    constexpr double kLimit = 9.2e18;
+    const double step = std::isnan(seconds) ? 0.0 : std::clamp(seconds * 1000.0, -kLimit, kLimit);
+    std::int64_t now = _now->load();
+    while (!_now->compare_exchange_weak(
+        now, detail::SaturatingAdd(now, static_cast<std::int64_t>(step)))) {
+    }
 }
 
 std::function<std::int64_t()> ManualClock::Milliseconds() const {
@@ -277,6 +286,12 @@ void EmbeddedServer::EndMatch(const std::string& matchId) {
 bool EmbeddedServer::MatchExists(const std::string& matchId) const {
     Lock lock(_state->mutex);
     return _state->matches.count(matchId) > 0;
+}
+
+std::optional<std::string> EmbeddedServer::SignalMatch(const std::string& matchId,
+                                                       const std::string& data) {
+    Lock lock(_state->mutex);
+    return _state->SignalMatch(matchId, data);
 }
 
 void EmbeddedServer::SendStreamState(const std::string& userId, const StreamState& state) {

@@ -110,6 +110,9 @@ public:
     virtual void OnLeave(MatchContext& match, const UserPresence& presence) {}
     // A player's match-state message; `state.UserPresence` is the sender.
     virtual void OnState(MatchContext& match, const MatchState& state) = 0;
+    // A signal from server code (a timer, a tool) through EmbeddedServer::SignalMatch; gives
+    // the answer text. A handler must not end its own match from here (post it instead).
+    virtual std::string OnSignal(MatchContext& match, const std::string& data) { return {}; }
 };
 
 using MatchHandlerFactory =
@@ -247,6 +250,9 @@ public:
     std::string CreateRelayedMatch();
     void EndMatch(const std::string& matchId);
     bool MatchExists(const std::string& matchId) const;
+    // Hands `data` to the handler of an authoritative match (IMatchHandler::OnSignal, with the
+    // server's lock held) and gives its answer; none when there is no such match.
+    std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
 
     void SendStreamState(const std::string& userId, const StreamState& state);
     void SendStreamPresence(const std::string& userId, const StreamPresenceEvent& event);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Platform/GameServer/Detail/Codec.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
@@ -46,12 +49,58 @@ void RequireJsonObject(const std::string& text, const std::string& what) {
 }
 
 int RequireLimit(const Json& body, int max) {
-    const int limit = body.value("Limit", 1);
-    if (limit < 1 || limit > max)
+    const auto limit = body.find("Limit");
+    const bool whole = limit == body.end() || limit->is_null() || limit->is_number_integer();
+    const std::int64_t value = whole ? body.value("Limit", std::int64_t{1}) : 0;
+    if (!whole || value < 1 || value > max)
         throw ApiResponseException(
             ErrorKind::InvalidArgument,
             "Invalid limit - limit must be between 1 and " + std::to_string(max) + ".");
-    return limit;
+    return static_cast<int>(value);
+}
+
+void CheckNumbers(Json& request) {
+    constexpr double kSigned64 = 9223372036854775808.0;  // 2^63
+    constexpr double kSigned32 = 2147483648.0;           // 2^31
+    std::vector<Json*> pending{&request};
+    while (!pending.empty()) {
+        Json& value = *pending.back();
+        pending.pop_back();
+        if (value.is_structured()) {
+            for (auto& item : value)
+                pending.push_back(&item);
+        } else if (value.is_number_float()) {
+            const double number = value.get<double>();
+            const bool whole = std::isfinite(number) && std::trunc(number) == number;
+            if (whole && number >= -kSigned64 && number < kSigned64)
+                value = static_cast<std::int64_t>(number);
+            else if (!std::isfinite(number) || whole || number <= -kSigned32 || number >= kSigned32)
+                throw ApiResponseException(ErrorKind::InvalidArgument,
+                                           "A number in the request is out of range.");
+        }
+    }
+}
+
+std::int64_t WholeNumber(const Json& body, const char* name, std::int64_t fallback,
+                         std::int64_t min, std::int64_t max) {
+    const auto found = body.find(name);
+    if (found == body.end() || found->is_null())
+        return fallback;
+    const bool fits = found->is_number_integer() &&
+                      (!found->is_number_unsigned() ||
+                       found->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX));
+    const std::int64_t value = fits ? found->get<std::int64_t>() : 0;
+    if (!fits || value < min || value > max)
+        throw ApiResponseException(ErrorKind::InvalidArgument,
+                                   std::string(name) + " is out of range.");
+    return value;
+}
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace detail
@@ -125,6 +174,7 @@ TransportResponse EmbeddedServer::State::Handle(const TransportRequest& request)
         if (!body.is_object())
             throw ApiResponseException(ErrorKind::InvalidArgument,
                                        "The request must be an object.");
+        detail::CheckNumbers(body);
         const std::string& op = request.Operation;
         const bool keyOperation = op == ops::kAuthenticateDevice || op == ops::kAuthenticateEmail ||
                                   op == ops::kAuthenticateCustom || op == ops::kSessionRefresh;
@@ -264,13 +314,12 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
 Json EmbeddedServer::State::IssueSession(const AccountRecord& account, const Variables& vars,
                                          bool created) {
     const std::int64_t now = NowSeconds();
-    TokenClaims claims{account.userId, account.username, vars, now,
-                       now + options.AuthTokenLifetimeSeconds};
+    const std::int64_t expiresAt = detail::SaturatingAdd(now, options.AuthTokenLifetimeSeconds);
+    TokenClaims claims{account.userId, account.username, vars, now, expiresAt};
     const std::string token = EncodeToken(claims);
-    claims.ExpiresAt = now + options.RefreshTokenLifetimeSeconds;
+    claims.ExpiresAt = detail::SaturatingAdd(now, options.RefreshTokenLifetimeSeconds);
     const std::string refresh = EncodeToken(claims);
-    sessions[token] = {account.userId, account.username, vars,
-                       now + options.AuthTokenLifetimeSeconds};
+    sessions[token] = {account.userId, account.username, vars, expiresAt};
     refreshes[refresh] = {account.userId, account.username, vars, claims.ExpiresAt};
     return Json{{"Token", token}, {"RefreshToken", refresh}, {"Created", created}};
 }
@@ -291,7 +340,7 @@ Json EmbeddedServer::State::RefreshSession(const Json& body) {
 
     const std::int64_t now = NowSeconds();
     TokenClaims claims{account->second.userId, account->second.username, vars, now,
-                       now + options.AuthTokenLifetimeSeconds};
+                       detail::SaturatingAdd(now, options.AuthTokenLifetimeSeconds)};
     const std::string authToken = EncodeToken(claims);
     sessions[authToken] = {claims.UserId, claims.Username, vars, claims.ExpiresAt};
     return Json{{"Token", authToken}, {"RefreshToken", token}, {"Created", false}};

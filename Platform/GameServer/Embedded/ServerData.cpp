@@ -113,6 +113,12 @@ Json EmbeddedServer::State::ReadStorage(const Caller& caller, const Json& body) 
 }
 
 Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body) {
+    for (const auto& object : body.value("Objects", Json::array())) {
+        if (!object.is_object())
+            continue;  // refused by the decoding below
+        detail::WholeNumber(object, "PermissionRead", 1, 0, 2);
+        detail::WholeNumber(object, "PermissionWrite", 1, 0, 1);
+    }
     const auto objects = body.value("Objects", std::vector<WriteStorageObject>());
     for (const auto& object : objects) {
         ValidateWrite(object);
@@ -187,8 +193,8 @@ void EmbeddedServer::State::WriteBoardRecord(Board& board, const std::string& ow
         record.score = score;
         record.subscore = subscore;
     } else if (board.op == LeaderboardOperator::Increment) {
-        record.score += score;
-        record.subscore += subscore;
+        record.score = detail::SaturatingAdd(record.score, score);
+        record.subscore = detail::SaturatingAdd(record.subscore, subscore);
     }
     record.username = username;
     record.metadata = metadata;
@@ -272,8 +278,8 @@ Json EmbeddedServer::State::ListRecordsAround(const Json& body, bool tournament)
 }
 
 Json EmbeddedServer::State::ListTournaments(const Json& body) const {
-    const int categoryStart = body.value("CategoryStart", 0);
-    const int categoryEnd = body.value("CategoryEnd", 127);
+    const auto categoryStart = detail::WholeNumber(body, "CategoryStart", 0, INT32_MIN, INT32_MAX);
+    const auto categoryEnd = detail::WholeNumber(body, "CategoryEnd", 127, INT32_MIN, INT32_MAX);
     const auto startTime = body.value("StartTime", std::optional<std::int64_t>());
     const auto endTime = body.value("EndTime", std::optional<std::int64_t>());
     const int limit = detail::RequireLimit(body, 100);
@@ -375,7 +381,10 @@ int EmbeddedServer::State::EdgeCount(const std::string& userId) const {
 }
 
 Json EmbeddedServer::State::ListFriends(const Caller& caller, const Json& body) const {
-    const auto state = body.value("State", std::optional<int>());
+    const std::optional<std::int64_t> state =
+        body.contains("State") && !body["State"].is_null()
+            ? std::optional(detail::WholeNumber(body, "State", 0, INT32_MIN, INT32_MAX))
+            : std::nullopt;
     const int limit = detail::RequireLimit(body, 1000);
     const std::uint64_t offset = detail::DecodeCursor("fr", body.value("Cursor", std::string()));
     if (state && (*state < 0 || *state > 3))

@@ -216,8 +216,9 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
         return;
     }
     try {
-        answer["Body"] = DispatchSocket(found->second, envelope.value("Op", std::string()),
-                                        envelope.value("Body", Json::object()));
+        Json body = envelope.value("Body", Json::object());
+        detail::CheckNumbers(body);
+        answer["Body"] = DispatchSocket(found->second, envelope.value("Op", std::string()), body);
     } catch (const ApiResponseException& e) {
         answer["Error"] = {
             {"Code", e.GrpcStatusCode()}, {"Message", e.what()}, {"Status", e.StatusCode()}};
@@ -321,7 +322,7 @@ Json EmbeddedServer::State::FollowUsers(ConnectionRecord& connection, const Json
 
 Json EmbeddedServer::State::JoinChannel(ConnectionRecord& connection, const Json& body) {
     const std::string target = body.value("Target", std::string());
-    const int type = body.value("Type", 1);
+    const int type = static_cast<int>(detail::WholeNumber(body, "Type", 1, INT32_MIN, INT32_MAX));
     const bool persistence = body.value("Persistence", false);
     const bool hidden = body.value("Hidden", false);
     ChannelRecord shape;
@@ -585,6 +586,15 @@ void EmbeddedServer::State::MatchData(ConnectionRecord& connection, const Json& 
     }
 }
 
+std::optional<std::string> EmbeddedServer::State::SignalMatch(const std::string& matchId,
+                                                              const std::string& data) {
+    auto found = matches.find(matchId);
+    if (found == matches.end() || !found->second.handler)
+        return std::nullopt;
+    MatchContextImpl context(*this, matchId);
+    return found->second.handler->OnSignal(context, data);
+}
+
 void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCode,
                                            const std::string& state,
                                            const std::vector<UserPresence>& to,
@@ -616,9 +626,13 @@ Json EmbeddedServer::State::AddTicket(ConnectionRecord& connection, const Json& 
     entry.Ticket = gameserver::detail::NewUuid();
     entry.Presence = PresenceOf(connection);
     entry.Query = body.value("Query", std::string("*"));
-    entry.MinCount = body.value("MinCount", 2);
-    entry.MaxCount = body.value("MaxCount", 2);
-    entry.CountMultiple = body.value("CountMultiple", std::optional<int>());
+    entry.MinCount =
+        static_cast<int>(detail::WholeNumber(body, "MinCount", 2, INT32_MIN, INT32_MAX));
+    entry.MaxCount =
+        static_cast<int>(detail::WholeNumber(body, "MaxCount", 2, INT32_MIN, INT32_MAX));
+    if (body.contains("CountMultiple") && !body["CountMultiple"].is_null())
+        entry.CountMultiple =
+            static_cast<int>(detail::WholeNumber(body, "CountMultiple", 1, INT32_MIN, INT32_MAX));
     entry.StringProperties = body.value("StringProperties", std::map<std::string, std::string>());
     entry.NumericProperties = body.value("NumericProperties", std::map<std::string, double>());
     if (entry.MinCount < 1 || entry.MaxCount < entry.MinCount || entry.MaxCount > 100 ||

@@ -46,13 +46,21 @@ LeaderboardOperator OperatorOf(const Json& entry) {
 bool Ascending(const Json& entry) {
     const Json& order = entry.contains("sortOrder") ? entry.at("sortOrder") : Json("desc");
     if (order.is_number())
-        return order.get<int>() == 1;
+        return detail::WholeNumber(entry, "sortOrder", 0, INT32_MIN, INT32_MAX) == 1;
     const std::string text = order.get<std::string>();
     if (text == "asc")
         return true;
     if (text == "desc")
         return false;
     throw std::invalid_argument("unknown sort order \"" + text + "\"");
+}
+
+std::int64_t Whole64(const Json& entry, const char* name) {
+    return detail::WholeNumber(entry, name, 0, INT64_MIN, INT64_MAX);
+}
+
+std::uint32_t Whole32(const Json& entry, const char* name, std::uint32_t fallback) {
+    return static_cast<std::uint32_t>(detail::WholeNumber(entry, name, fallback, 0, UINT32_MAX));
 }
 
 Json ReadJsonFile(const std::filesystem::path& file) {
@@ -87,8 +95,10 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
         object.Collection = entry.at("collection").get<std::string>();
         object.Key = entry.at("key").get<std::string>();
         object.Value = TextOf(entry.at("value"));
-        object.PermissionRead = static_cast<ReadPermission>(entry.value("permissionRead", 2));
-        object.PermissionWrite = static_cast<WritePermission>(entry.value("permissionWrite", 0));
+        object.PermissionRead =
+            static_cast<ReadPermission>(detail::WholeNumber(entry, "permissionRead", 2, 0, 2));
+        object.PermissionWrite =
+            static_cast<WritePermission>(detail::WholeNumber(entry, "permissionWrite", 0, 0, 1));
         server.WriteStorage(entry.value("userId", std::string(kSystemUserId)), object);
     }
     for (const auto& entry : world.value("leaderboards", Json::array())) {
@@ -97,24 +107,25 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
         for (const auto& record : entry.value("records", Json::array()))
             server.WriteLeaderboardRecord(id, record.at("ownerId").get<std::string>(),
                                           record.value("username", std::string()),
-                                          record.value("score", std::int64_t{0}),
-                                          record.value("subscore", std::int64_t{0}));
+                                          Whole64(record, "score"), Whole64(record, "subscore"));
     }
     for (const auto& entry : world.value("tournaments", Json::array())) {
         Tournament tournament;
         tournament.Id = entry.at("id").get<std::string>();
         tournament.Title = entry.value("title", std::string());
         tournament.Description = entry.value("description", std::string());
-        tournament.Category = entry.value("category", 0);
+        tournament.Category =
+            static_cast<int>(detail::WholeNumber(entry, "category", 0, INT32_MIN, INT32_MAX));
         tournament.SortOrder = Ascending(entry) ? 1 : 0;
-        tournament.MaxSize = entry.value("maxSize", 0);
+        tournament.MaxSize =
+            static_cast<int>(detail::WholeNumber(entry, "maxSize", 0, INT32_MIN, INT32_MAX));
         const auto now = static_cast<std::uint32_t>(server.NowMilliseconds() / 1000);
-        tournament.StartActive = entry.value("startActive", now);
+        tournament.StartActive = Whole32(entry, "startActive", now);
         if (entry.contains("durationSeconds")) {
-            tournament.Duration = entry.at("durationSeconds").get<std::uint32_t>();
+            tournament.Duration = Whole32(entry, "durationSeconds", 0);
             tournament.EndActive = now + tournament.Duration;
         } else {
-            tournament.EndActive = entry.value("endActive", std::uint32_t{0});
+            tournament.EndActive = Whole32(entry, "endActive", 0);
             tournament.Duration = tournament.EndActive > tournament.StartActive
                                       ? tournament.EndActive - tournament.StartActive
                                       : 0;
@@ -123,8 +134,7 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
         for (const auto& record : entry.value("records", Json::array()))
             server.WriteTournamentRecord(tournament.Id, record.at("ownerId").get<std::string>(),
                                          record.value("username", std::string()),
-                                         record.value("score", std::int64_t{0}),
-                                         record.value("subscore", std::int64_t{0}));
+                                         Whole64(record, "score"), Whole64(record, "subscore"));
     }
 }
 
@@ -153,10 +163,12 @@ void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
                 for (const auto& [name, value] : settings.items())
                     _state->settings[name] = value;
                 _state->options.ServerKey = settings.value("serverKey", _state->options.ServerKey);
-                _state->options.AuthTokenLifetimeSeconds = settings.value(
-                    "authTokenLifetimeSeconds", _state->options.AuthTokenLifetimeSeconds);
-                _state->options.RefreshTokenLifetimeSeconds = settings.value(
-                    "refreshTokenLifetimeSeconds", _state->options.RefreshTokenLifetimeSeconds);
+                _state->options.AuthTokenLifetimeSeconds = detail::WholeNumber(
+                    settings, "authTokenLifetimeSeconds", _state->options.AuthTokenLifetimeSeconds,
+                    INT64_MIN, INT64_MAX);
+                _state->options.RefreshTokenLifetimeSeconds = detail::WholeNumber(
+                    settings, "refreshTokenLifetimeSeconds",
+                    _state->options.RefreshTokenLifetimeSeconds, INT64_MIN, INT64_MAX);
             }
             LoadSections(*this, world);
         } catch (const std::exception& e) {

@@ -173,6 +173,33 @@ TEST_F(JsonLinesFileTest, AWriteThatFailsIsReportedAndDropped) {
     EXPECT_TRUE(logs.Contains(log::Level::Warning, "lost"));
 }
 
+TEST_F(JsonLinesFileTest, AFileEndingMidLineGetsTheNextEventOnALineOfItsOwn) {
+    std::filesystem::create_directories(File().parent_path());
+    std::ofstream(File()) << "{\"name\": \"torn";
+    JsonLinesFile file(File());
+    EXPECT_TRUE(file.Append(Line("whole", {})));
+    EXPECT_TRUE(file.Append(Line("next", {})));
+    std::ifstream in(File());
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);)
+        lines.push_back(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "{\"name\": \"torn");
+    EXPECT_EQ(Json::parse(lines[1])["name"], "whole");
+    EXPECT_EQ(Json::parse(lines[2])["name"], "next");
+}
+
+TEST_F(JsonLinesFileTest, AFifoInTheFilesPlaceIsRefusedWithoutBlocking) {
+    std::filesystem::create_directories(File().parent_path());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    log::Capture logs;
+    JsonLinesFile file(File());
+    EXPECT_FALSE(file.Append(Line("dropped", {})));
+    file.Flush();
+    EXPECT_TRUE(logs.Contains(log::Level::Warning, "dropped"));
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(JsonLinesFileTest, LinesOfConcurrentWritersNeverMix) {
     constexpr int kThreads = 4;
     constexpr int kLines = 200;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
+
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Content/ContentSystem.h"
+#include "Platform/Device/AtomicFile.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Render2D/Animator.h"
 #include "tests/Platform/Content/ContentTestSupport.h"
@@ -133,18 +138,78 @@ TEST_F(ContentLoadTest, UnsafeOrMalformedCatalogueEntriesAreDropped) {
         {{"key", "NoSize"}, {"type", "TextAsset"}, {"file", "texts/readme.txt"}, {"hash", hash}});
     folder.AddRaw({{"key", "PrefabWithFile"}, {"type", "Prefab"}, {"file", "texts/readme.txt"}});
     folder.AddRaw(nlohmann::json::array());
+    // Sizes that would overflow a download total.
+    auto sized = [&](std::string key, nlohmann::json size) {
+        auto e = entry(std::move(key), "texts/readme.txt");
+        e["size"] = std::move(size);
+        return e;
+    };
+    folder.AddRaw(sized("Huge", INT64_MAX));
+    folder.AddRaw(sized("PastSigned", std::uint64_t{1} << 63));
+    folder.AddRaw(sized("JustTooLarge", kMaxFileSize + 1));
     folder.WriteCatalog();
 
     Await(content->InitializeAsync());
-    EXPECT_EQ(content->catalog()->rejectedCount(), 11u);
+    EXPECT_EQ(content->catalog()->rejectedCount(), 14u);
     for (const char* key : {"Dots", "Absolute", "Inner", "Link", "Up", "Backslash", "BadHash",
-                            "NoSize", "PrefabWithFile"}) {
+                            "NoSize", "PrefabWithFile", "Huge", "PastSigned", "JustTooLarge"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(content->catalog()->Find(key), nullptr);
         EXPECT_EQ(Await(content->TryLoadAssetAsync<TextAsset>(key).Task()), nullptr);
     }
     EXPECT_EQ(Load<TextAsset>("Readme")->text(), "hello");  // the first listing stays
     EXPECT_TRUE(logs.Contains(log::Level::Error, "resolves outside the content folder"));
+}
+
+TEST_F(ContentLoadTest, AnUnusableFolderCatalogueFailsInitialisationAndALaterCallTriesAgain) {
+    const auto catalog = folder.root() / "catalog.json";
+    const std::string good = device::ReadWholeFile(catalog).value_or("");
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"missing", [&] { std::filesystem::remove(catalog); }},
+        {"truncated", [&] { std::ofstream(catalog) << good.substr(0, good.size() / 2); }},
+        {"empty", [&] { std::ofstream(catalog) << ""; }},
+        {"unknown format",
+         [&] { std::ofstream(catalog) << R"({"formatVersion": 2, "assets": []})"; }},
+        {"a folder",
+         [&] {
+             std::filesystem::remove(catalog);
+             std::filesystem::create_directory(catalog);
+         }},
+        {"a FIFO",
+         [&] {
+             std::filesystem::remove(catalog);
+             ASSERT_EQ(::mkfifo(catalog.c_str(), 0600), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content = Make(false);
+        c.damage();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto init = content->InitializeAsync();
+            ASSERT_TRUE(RunUntil([&] { return init.IsCompleted(); }));
+            EXPECT_THROW(init.Result(), ContentCatalogException);
+            EXPECT_FALSE(content->IsInitialized());
+        }
+        auto load = content->LoadAssetAsync<TextAsset>("Readme");
+        RunUntil([&] { return load.IsDone(); });
+        EXPECT_EQ(load.Status(), AsyncOperationStatus::Failed);
+        std::filesystem::remove_all(catalog);
+        std::ofstream(catalog) << good;
+        EXPECT_EQ(Load<TextAsset>("Readme")->text(), "hello");
+    }
+    // A location that does not exist fails the same way.
+    content::ContentSettings settings;
+    settings.location = (base / "nonexistent").string();
+    settings.cacheFolder = base / "cache";
+    content = ContentSystem::Create(std::move(settings));
+    auto init = content->InitializeAsync();
+    ASSERT_TRUE(RunUntil([&] { return init.IsCompleted(); }));
+    EXPECT_THROW(init.Result(), ContentCatalogException);
 }
 
 TEST_F(ContentLoadTest, MissingOrCorruptFilesFailThatLoadClearly) {
@@ -388,6 +453,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     render2d::RegisterAnimatorDecoder(*content);
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    ItemData::RegisterDecoder(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -78,6 +79,16 @@ TEST(AtomicFileTest, FailuresAreReportedNotThrown) {
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(ReadWholeFile(folder.Path() / "taken", &error));
     EXPECT_TRUE(error);
+}
+
+TEST(AtomicFileTest, AFifoInAFilesPlaceIsUnreadableAndDoesNotBlock) {
+    TempFolder folder;
+    const fs::path fifo = folder.Path() / "prefs.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::error_code error;
+    EXPECT_FALSE(ReadWholeFile(fifo, &error));  // a blocking open would wait here for a writer
+    EXPECT_TRUE(error);
+    EXPECT_NE(error, std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "Platform/Device/Device.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 
 #include "Platform/Device/AtomicFile.h"
 #include "Platform/Device/UserData.h"
+#include "Platform/Log/Log.h"
 #include "TempFolder.h"
 
 namespace gorvane::device {
@@ -101,6 +105,47 @@ TEST_F(DeviceTest, UniqueIdentifierKeepsAnEarlierIdAndReplacesADamagedOne) {
     const std::string id = DeviceUniqueIdentifier();
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
     EXPECT_EQ(ReadWholeFile(Data() / "device_id"), id + "\n");
+}
+
+TEST_F(DeviceTest, AnUnreadableIdFileIsLeftAloneAndTheIdIsUnavailableForTheRun) {
+    fs::create_directories(Data());
+    const fs::path file = Data() / "device_id";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(file); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"no permission",
+         [&] {
+             ASSERT_FALSE(WriteFileAtomically(file, "Earlier-Id_1234\n"));
+             fs::permissions(file, fs::perms::none);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string_view(c.name) == "no permission" && ::geteuid() == 0)
+            continue;  // permissions do not stop root
+        ResetDeviceFacts();
+        SetUserDataFolderOverride(Data());
+        fs::remove_all(file);
+        c.damage();
+        const auto type = fs::symlink_status(file).type();
+        log::Capture logs;
+        EXPECT_EQ(DeviceUniqueIdentifier(), "");
+        EXPECT_EQ(DeviceUniqueIdentifier(), "");
+        EXPECT_TRUE(logs.Contains(log::Level::Error, "device id is unavailable"));
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        std::error_code ignored;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ignored);
+    }
+
+    // Once the file reads again, its id is back.
+    fs::remove_all(file);
+    ASSERT_FALSE(WriteFileAtomically(file, "Earlier-Id_1234\n"));
+    ResetDeviceFacts();
+    EXPECT_EQ(DeviceUniqueIdentifier(), "Earlier-Id_1234");
 }
 
 TEST_F(DeviceTest, UniqueIdentifierHoldsForTheRunWhenItCannotBeStored) {

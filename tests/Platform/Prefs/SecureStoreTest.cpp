@@ -143,6 +143,46 @@ TEST_F(SecureStoreTest, ADamagedStoreReadsEmptyWithoutLeakingAndIsReplaced) {
     }
 }
 
+TEST_F(SecureStoreTest, AnUnreadableKeyOrStoreIsNeverWrittenOverAndOpensOnceReadable) {
+    // Each damage puts something unreadable in a file's place (the file itself is kept aside).
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"key is a folder", "secure.key", [](const fs::path& p) { fs::create_directory(p); }},
+        {"key is a FIFO", "secure.key",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"store is a FIFO", "secure.bin",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Folder() / "secure.bin");
+        fs::remove_all(Folder() / "secure.key");
+        Fill();
+        const fs::path file = Folder() / c.file;
+        const fs::path aside = Folder() / "aside";
+        fs::rename(file, aside);
+        c.damage(file);
+        {
+            log::Capture capture;
+            SecureStore store(Folder());
+            EXPECT_FALSE(store.HasKey("server.authToken"));
+            EXPECT_FALSE(store.SetString("server.authToken", "new-token"));
+            EXPECT_EQ(store.GetString("server.authToken"), "new-token");  // for this run
+            EXPECT_FALSE(capture.Contains("new-token"));
+        }
+        EXPECT_NE(fs::symlink_status(file).type(), fs::file_type::regular);
+        fs::remove_all(file);
+        fs::rename(aside, file);
+        SecureStore reopened(Folder());
+        EXPECT_EQ(reopened.GetString("server.authToken"), kToken);
+        EXPECT_EQ(reopened.GetString("user_password"), kPassword);
+    }
+}
+
 TEST_F(SecureStoreTest, AKeyFileOthersCanReadIsMadePrivate) {
     Fill();
     fs::permissions(Folder() / "secure.key", fs::perms::owner_read | fs::perms::owner_write |

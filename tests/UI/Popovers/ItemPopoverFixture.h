@@ -87,6 +87,11 @@ public:
         auto found = data.find(id);
         return tasks::FromResult(found == data.end() ? nullptr : found->second);
     }
+    tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) override {
+        return GetItemDataAsync(std::move(id));
+    }
+    std::string StaminaPotionItemId() const override { return "chowForNow"; }
+    void Dispose() override {}
 };
 
 class FakeIconLoader : public IItemIconLoader {

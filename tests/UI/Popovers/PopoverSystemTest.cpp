@@ -6,6 +6,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/IdleMatchmakingService.h"
 
 namespace gorvane {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(PopoverSystemTest, MessagePopoversStack) {
     EXPECT_TRUE(Open<SimplePopoverScreen>().empty()) << "each closes itself";
 }
 
-class RecordingMatchmaking : public IMatchmakingService {
+class RecordingMatchmaking : public testing::IdleMatchmakingService {
 public:
     std::vector<std::pair<std::string, bool>> joins;
     tasks::Task<void> JoinMatchAsync(std::string matchId, bool isReconnection) override {

@@ -75,6 +75,26 @@ TEST_F(FrontEndTest, RunEchoesScriptCommandsAndPrintsEveryResult) {
               "> wait 2\nok: wait 2 frames\n");
 }
 
+TEST_F(FrontEndTest, TextTypedIntoAPasswordFieldIsEchoedMasked) {
+    std::istringstream in(
+        "wait-screen Authentication\nwait-overlay gone\nclick "
+        "AuthenticationScreen/BottomArea/LoginButton\n"
+        "type AuthenticationScreen/LoginContainer/EmailInput \"someone@example.com\"\n"
+        "type \"AuthenticationScreen/LoginContainer/PasswordInput\" \"hunter2 \\\"secret\\\"\"\n");
+    std::ostringstream out;
+    frontEnd.Run(in, out, true);
+    EXPECT_EQ(out.str().find("hunter2"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("> type AuthenticationScreen/LoginContainer/EmailInput "
+                             "\"someone@example.com\"\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("> type \"AuthenticationScreen/LoginContainer/PasswordInput\" "
+                             "\"****************\"\nok: type"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(frontEnd.failures(), 0) << out.str();
+}
+
 // The executable's main, with its own world.
 class RunClientTest : public ::testing::Test {
 protected:
@@ -118,8 +138,33 @@ TEST_F(RunClientTest, ExitStatusFollowsTheOptionsAndTheCommands) {
     EXPECT_EQ(Run({"--script"}), 2);
     EXPECT_EQ(Run({"--script", (dir / "missing.txt").string()}), 2);
     EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
+    EXPECT_EQ(Run({"--script", dir.string()}), 2) << "a folder is no script";
+    EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("--realtime"), std::string::npos);
+}
+
+TEST_F(RunClientTest, ABrokenScreenDataFileIsReportedAndFailsAStrictRun) {
+    // A data folder like the shipped one, with the first screen's descriptor damaged.
+    const auto data = dir / "data";
+    const auto shipped = std::filesystem::path(GORVANE_SOURCE_DIR) / "data";
+    std::filesystem::create_directories(data);
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+        std::filesystem::copy(entry.path(), data / entry.path().filename(),
+                              std::filesystem::copy_options::recursive);
+    std::ofstream(data / "ScreenData" / "Authentication.json", std::ios::trunc)
+        << "{\"_sceneName\": ";
+    ::setenv("GORVANE_DATA_DIR", data.c_str(), 1);
+    const std::string script = Script("wait 30\n");
+    const int plain = Run({"--script", script});
+    const std::string plainOut = out.str();
+    const int strict = Run({"--script", script, "--strict"});
+    ::unsetenv("GORVANE_DATA_DIR");
+    EXPECT_EQ(plain, 0);
+    EXPECT_NE(plainOut.find("error: ScreenData 'Authentication' could not be read"),
+              std::string::npos)
+        << plainOut;
+    EXPECT_EQ(strict, 1);
 }
 
 }  // namespace

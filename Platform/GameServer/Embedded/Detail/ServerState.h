@@ -131,6 +131,16 @@ std::uint64_t DecodeCursor(const std::string& kind, const std::string& cursor);
 void RequireJsonObject(const std::string& text, const std::string& what);
 int RequireLimit(const Json& body, int max);
 std::string Dump(const Json& json);
+// Makes every number in a request safe to read into any whole-number member: a float holding a
+// whole value becomes that whole number; a float that no whole-number member could hold (not
+// finite, past the 64-bit range, or a fraction past the 32-bit range) refuses the request.
+void CheckNumbers(Json& request);
+// The whole number `name` of `body` (`fallback` when it is missing or null); a value that is not
+// a whole number in [min, max] refuses the request.
+std::int64_t WholeNumber(const Json& body, const char* name, std::int64_t fallback,
+                         std::int64_t min, std::int64_t max);
+// a + b held at the 64-bit limits instead of overflowing.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
 
 }  // namespace detail
 
@@ -260,6 +270,7 @@ struct EmbeddedServer::State {
     Json JoinMatch(detail::ConnectionRecord& connection, const Json& body);
     void LeaveMatch(detail::ConnectionRecord& connection, const std::string& matchId);
     void MatchData(detail::ConnectionRecord& connection, const Json& body);
+    std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
     void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
                         const std::vector<UserPresence>& to,
                         const std::optional<UserPresence>& sender,
