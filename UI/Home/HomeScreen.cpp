@@ -11,6 +11,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
+#include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/MonsterAnimationStateMachine.h"
@@ -259,6 +260,9 @@ tasks::Task<bool> HomeScreen::RunSetupAsync() {
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_monsterPersistence)
         co_return false;
+    _matchmakingService = services::GetService<IMatchmakingService>();
+    if (!_matchmakingService)
+        co_return false;
     _userdatabaseService = services::GetService<IUserDatabaseService>();
     if (!_userdatabaseService)
         co_return false;
@@ -290,6 +294,8 @@ tasks::Task<bool> HomeScreen::RunSetupAsync() {
     AddListeners();
     WireButtons();
     GetUserCurrentAvatar(client, session).Forget();
+    if (std::shared_ptr<gameserver::Match> match = _matchmakingService->FetchMatch())
+        log::Info("HomeScreen: the player is in match " + match->MatchId);
     FetchAccountDisplayName().Forget();
 
     if (!_monsterPersistence->MonsterDboList().empty()) {

@@ -43,6 +43,7 @@ class ISocket;
 class IAuthenticationService;
 class IGlobalDatabaseService;
 class IIntroDialogueProgressService;
+class IMatchmakingService;
 class IMonsterPersistence;
 class IUserDatabaseService;
 class ScreenIntroTextSO;
@@ -163,6 +164,7 @@ private:
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
+    std::shared_ptr<IMatchmakingService> _matchmakingService;
     std::shared_ptr<IUserDatabaseService> _userdatabaseService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;

@@ -27,6 +27,7 @@
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/IdleCatalogue.h"
+#include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -240,6 +241,7 @@ protected:
         services.Register<IUIService>(ui);
         services.Register<IAuthenticationService>(auth);
         services.Register<IMonsterPersistence>(roster);
+        services.Register<IMatchmakingService>(std::make_shared<IdleMatchmakingService>());
         services.Register<IUserDatabaseService>(userDatabase);
         services.Register<IIntroDialogueProgressService>(intros);
         services.Register<IGlobalDatabaseService>(catalogue);

@@ -10,6 +10,7 @@
 #include "app/FrontEnd.h"
 #include "tests/Gameplay/Monsters/MonsterTestSupport.h"
 #include "tests/Support/IdleCatalogue.h"
+#include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/ScreenTestKit.h"
 
 namespace gorvane {
@@ -60,6 +61,7 @@ TEST_F(HomeMonsterTest, HomeShowsTheDefaultMonsterAndTheStateListsIt) {
     locator().Register<IUserDatabaseService>(std::make_shared<Roster>());
     locator().Register<IIntroDialogueProgressService>(std::make_shared<NoIntros>());
     locator().Register<IGlobalDatabaseService>(std::make_shared<testing::IdleCatalogue>());
+    locator().Register<IMatchmakingService>(std::make_shared<testing::IdleMatchmakingService>());
     auto roster = engine::GameObject::Create("Roster")->AddComponent<MonsterPersistence>();
     Await(roster->SetupAsync());
     Await(roster->UpdateMonstersDbo(false));
