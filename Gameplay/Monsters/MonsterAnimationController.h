@@ -69,6 +69,9 @@ public:
 
 protected:
     void OnEnable() override;
+    // The state machine holds this controller: the pair lets go of each other when the object
+    // goes.
+    void OnDestroy() override { _stateBhv.reset(); }
 
 private:
     std::shared_ptr<IAuthenticationService> _authenticationService;
