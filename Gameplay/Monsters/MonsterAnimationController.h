@@ -45,8 +45,8 @@ public:
     static constexpr const char* RpcId = "getAnimationsRefRpc";
     using AnimationTable = std::map<AnimActionType, std::string>;
 
-    // Editor-set.
-    std::shared_ptr<MonsterAnimationStateMachine> _stateBhv;
+    // Editor-set (held weakly: the state machine holds this controller).
+    std::weak_ptr<MonsterAnimationStateMachine> _stateBhv;
     bool _fakeData = false;
     PayloadAnimationReference _fakePayloadAnimation;
 
@@ -69,9 +69,6 @@ public:
 
 protected:
     void OnEnable() override;
-    // The state machine holds this controller: the pair lets go of each other when the object
-    // goes.
-    void OnDestroy() override { _stateBhv.reset(); }
 
 private:
     std::shared_ptr<IAuthenticationService> _authenticationService;

@@ -60,11 +60,6 @@ public:
 
 protected:
     void Update(float) override { UpdateStateMachine(); }
-    // The controller holds this machine: the pair lets go of each other when the object goes.
-    void OnDestroy() override {
-        _controller.reset();
-        _animator.reset();
-    }
 
 private:
     static bool IsIdle(AnimActionType action);

@@ -11,24 +11,16 @@
 #include "tests/Gameplay/Monsters/MonsterTestSupport.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/IdleMatchmakingService.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 
 namespace gorvane {
 namespace {
 
-class Roster : public IUserDatabaseService {
+// The roster's records, and the statistics reads home starts.
+class Roster : public testing::RosterDatabase {
 public:
-    std::vector<MonsterDbo> monsters{testing::DressedRecord("101"), testing::DressedRecord("102")};
-    tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
-        return tasks::FromResult(
-            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
-    }
-    tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
-        return tasks::FromResult(GetLastBattleTeamResponse{});
-    }
-    ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override {
-        return std::make_shared<const std::vector<MonsterReferenceDbo>>();
-    }
+    Roster() { monsters = {testing::DressedRecord("101"), testing::DressedRecord("102")}; }
     tasks::Task<void> FetchMatchHistory() override { return tasks::CompletedTask(); }
     tasks::Task<void> FetchUserRecords() override { return tasks::CompletedTask(); }
 };
