@@ -13,17 +13,20 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
+#include "Rendering/CameraVFX.h"
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
@@ -139,6 +142,7 @@ void BuildHome(engine::Scene& scene) {
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     RegisterMonsterContent(*content);
+    RegisterVfxContent(*content, AddCameraShakeCallback);
     ItemData::RegisterDecoder(*content);
     content::ContentSystem::Install(content);
 }
@@ -179,6 +183,7 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
