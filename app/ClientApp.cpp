@@ -14,6 +14,9 @@
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
+#include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
@@ -141,9 +144,10 @@ void BuildHome(engine::Scene& scene) {
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    ItemData::RegisterDecoder(*content);
     RegisterMonsterContent(*content);
     RegisterVfxContent(*content, AddCameraShakeCallback);
-    ItemData::RegisterDecoder(*content);
+    RegisterBattleEnvironmentContent(*content);
     content::ContentSystem::Install(content);
 }
 
@@ -187,6 +191,10 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem",
+         [] { BattleSystem::Setup(); }},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleLoaderSystem",
+         [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",

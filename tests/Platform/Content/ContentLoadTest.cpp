@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
@@ -461,6 +462,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
                                      return DecodeJsonAsset(c.entry.key, c.bytes);
                                  });
     ItemData::RegisterDecoder(*content);
+    RegisterBattleEnvironmentContent(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
