@@ -6,6 +6,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
+#include "Platform/Text/Strings.h"
 #include "Server/PlayerStore.h"
 
 namespace gorvane {
@@ -100,14 +101,15 @@ std::optional<std::string> RedeemCoupon(EmbeddedServer& server, const RpcContext
     return Answer(Json{{"success", true}});
 }
 
-// A display name: 1 to MaxDisplayNameLength bytes after trimming blanks, no control characters.
+// A display name: 1 to MaxDisplayNameLength UTF-16 units after trimming blanks, no control
+// characters.
 std::optional<std::string> ValidDisplayName(const std::string& name) {
     const auto first = name.find_first_not_of(' ');
     if (first == std::string::npos)
         return std::nullopt;
     const auto last = name.find_last_not_of(' ');
     std::string trimmed = name.substr(first, last - first + 1);
-    if (trimmed.size() > AccountRpcs::MaxDisplayNameLength)
+    if (text::Utf16Length(trimmed) > AccountRpcs::MaxDisplayNameLength)
         return std::nullopt;
     for (unsigned char c : trimmed)
         if (c < 0x20 || c == 0x7f)
@@ -123,9 +125,14 @@ std::optional<std::string> ChangeDisplayName(EmbeddedServer& server, const RpcCo
     const auto name = requested ? ValidDisplayName(*requested) : std::nullopt;
     if (!name)
         return Answer(UserAnswer(false, "This name cannot be used."));
-    if (OwnedQuantity(server, context.UserId, AccountRpcs::NameTagItem) == 0)
-        return Answer(UserAnswer(false, "You need a name tag to change your name."));
-    AddItems(server, context.UserId, AccountRpcs::NameTagItem, -1);
+    // A player without a display name chooses the first one for free.
+    const auto account = server.FindAccount(context.UserId);
+    const bool firstName = account && account->User.DisplayName.empty();
+    if (!firstName) {
+        if (OwnedQuantity(server, context.UserId, AccountRpcs::NameTagItem) == 0)
+            return Answer(UserAnswer(false, "You need a name tag to change your name."));
+        AddItems(server, context.UserId, AccountRpcs::NameTagItem, -1);
+    }
     server.SetDisplayName(context.UserId, *name);
     return Answer(UserAnswer(true, *name));
 }

@@ -9,7 +9,8 @@
 //   "redeemCouponRpc"           {couponId}    grants a coupon's rewards once per player and
 //                                             sends an informational notification: {success}
 //   "changeUserDisplayNameRpc"  {displayName} renames the player, spending one "nameTag"
-//                                             item: {success, response: the new name}
+//                                             item (a player's first name is free):
+//                                             {success, response: the new name}
 //   "requestAccountDeletionRpc" (no payload)  marks the account for deletion (metadata
 //                                             "deletionRequested"): {success, response}
 //   "changeLogRpc"              {version}     notes that the player saw a version's change
@@ -39,8 +40,9 @@ struct AccountRpcs {
     static constexpr const char* ReportsCollection = "PlayerReports";
     // The report reasons are 0 to this.
     static constexpr int MaxReportReason = 4;
-    // Longest display name and coupon code accepted (in bytes of UTF-8).
-    static constexpr std::size_t MaxDisplayNameLength = 20;
+    // Longest display name accepted, in UTF-16 units as the client's name field counts them.
+    static constexpr std::size_t MaxDisplayNameLength = 16;
+    // Longest coupon code accepted, in bytes of UTF-8.
     static constexpr std::size_t MaxCouponLength = 64;
     // Codes of the notifications the handlers send.
     static constexpr int InfoNotificationCode = 1;

@@ -3,7 +3,8 @@
 // the authentication service calls and the account key of the custom-token sign-ins.
 //
 //   "userEnterOnlineStatusRpc"      (socket) notes that the caller entered the game (a player
-//                                            without missions receives the day's set); no answer
+//                                            without missions receives the day's set, a new
+//                                            player the starter monster); no answer
 //   "getUsersCountOnlineStatusRpc"  (socket) the number of users online, as decimal text
 //   "saveErrorLogsRpc"              (HTTP)   keeps an error report: {"logDescription"} ->
 //                                            {"success", "errorMessage"}

@@ -642,6 +642,20 @@ struct Handlers {
 
 }  // namespace
 
+void PlayerDataHandlers::GrantStarterMonster(const RpcContext& context) {
+    EmbeddedServer& server = ServerOf(context);
+    if (!server.ListStorage(DB::MonstersCollection, context.UserId).empty())
+        return;
+    if (Metadata(server, context.UserId).value(StarterMonsterGranted, false))
+        return;
+    Handlers handlers;
+    const Json answer = Json::parse(handlers.Generate(context), nullptr, false);
+    if (!answer.is_object() || !answer.value("success", false))
+        return;
+    UpdateMetadata(server, context.UserId,
+                   [](Json& metadata) { metadata[StarterMonsterGranted] = true; });
+}
+
 void PlayerDataHandlers::Install(EmbeddedServer& server) {
     auto handlers = std::make_shared<Handlers>();
     auto add = [&](std::string_view id,

@@ -38,7 +38,8 @@
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
-}
+struct RpcContext;
+}  // namespace gorvane::gameserver::embedded
 
 namespace gorvane {
 
@@ -48,8 +49,15 @@ public:
     static constexpr std::size_t MaxNicknameLength = 24;
     static constexpr std::size_t TeamSize = 3;
 
+    // The account metadata flag of a player who has received the starter monster.
+    static constexpr const char* StarterMonsterGranted = "starterMonsterGranted";
+
     // Registers every handler above on `server`.
     static void Install(gameserver::embedded::EmbeddedServer& server);
+    // A player who enters the game with an empty roster and has not had one yet receives one
+    // generated free-to-play monster (as "generateMonsterForUserRpc" makes it), so that every new
+    // player has a monster to show and to fight with. Nothing when no race can be generated.
+    static void GrantStarterMonster(const gameserver::embedded::RpcContext& context);
 };
 
 }  // namespace gorvane

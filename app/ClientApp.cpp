@@ -38,6 +38,7 @@
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Missions/MissionsScene.h"
@@ -52,8 +53,8 @@
 #include "UI/Settings/SettingsScene.h"
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
+#include "UI/Tutorial/ScreenIntroTextSO.h"
 #include "app/ScreenDataFiles.h"
-#include "app/Screens/HomeStandInScreen.h"
 #include "core/Core/BootstrapperSystem.h"
 
 namespace gorvane::app {
@@ -124,6 +125,39 @@ void BuildNotifications(engine::Scene& scene) {
     BuildNotificationScene(scene, hasChangeLogs ? LoadScreenData("ChangeLogs") : nullptr);
 }
 
+// The descriptor of a screen a home button opens: its data file, or, for a screen not part of
+// this build, a descriptor with the name only (the button then shows "not available").
+std::shared_ptr<ScreenData> HomeTarget(const char* name) {
+    if (data::DataAssets().Contains("ScreenData", name))
+        return LoadScreenData(name);
+    auto placeholder = std::make_shared<ScreenData>();
+    placeholder->SetName(name);
+    return placeholder;
+}
+
+void BuildHome(engine::Scene& scene) {
+    HomeSceneData data;
+    data.editDna = HomeTarget("EditDna");
+    data.battleLobby = HomeTarget("BattleLobby");
+    data.myTeams = HomeTarget("MyTeams");
+    data.marketplace = HomeTarget("Marketplace");
+    data.inventory = HomeTarget("MyInventory");
+    data.myMonsters = HomeTarget("MyMonsters");
+    data.leaderboard = HomeTarget("Leaderboard");
+    data.chat = HomeTarget("Chat");
+    data.casino = HomeTarget("Roulette");
+    data.monsterGenerator = HomeTarget("MonsterGenerator");
+    data.missions = HomeTarget("Missions");
+    data.notifications = HomeTarget("Notifications");
+    data.settings = HomeTarget("Settings");
+    data.profile = HomeTarget("Profile");
+    data.changeDisplayName = HomeTarget("ChangeDisplayName");
+    data.home = LoadScreenData("Home");
+    data.introDialogue = LoadScreenIntroText("Home");
+    data.introDialogueScreen = LoadScreenData("IntroDialogue");
+    BuildHomeScene(scene, data);
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
@@ -143,7 +177,9 @@ const std::vector<SceneEntry>& Scenes() {
         {kAuthenticationScene,
          [](engine::Scene& scene) { BuildAuthenticationScene(scene, LoadScreenData("Pregame")); }},
         {kPregameScene, BuildPregame},
-        {kHomeScene, BuildHomeStandInScene},
+        {HomeScenes::Home, BuildHome},
+        {HomeScenes::ChangeDisplayName, BuildChangeDisplayNameScene},
+        {HomeScenes::ChangeLogs, BuildChangeLogsScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},

@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev    # HTTP and remote content downloads
   libsodium-dev           # the enciphered credential store
   libgmp-dev              # big integers of the wallet service's amounts
+  libmd4c-dev             # the markdown label (CommonMark)
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks
 )

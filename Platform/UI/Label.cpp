@@ -198,6 +198,18 @@ std::vector<TextRun> Parse(std::string_view text) {
     return p.runs;
 }
 
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<')
+            out += "<noparse><</noparse>";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string Strip(std::string_view text) {
     std::string out;
     for (const auto& run : Parse(text))

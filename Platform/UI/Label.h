@@ -29,6 +29,9 @@ namespace rich_text {
 std::vector<TextRun> Parse(std::string_view text);
 // The text without its tags (<br> becomes a new line; sprites vanish).
 std::string Strip(std::string_view text);
+// `text` as literal rich text: every '<' is kept from opening a tag, so text from elsewhere
+// (a player's name, a server message) shows exactly as written.
+std::string Escape(std::string_view text);
 // "#RGB", "#RRGGBB", "#RRGGBBAA" or a colour name ("red", "white", ...).
 std::optional<engine::Color> ParseColor(std::string_view value);
 }  // namespace rich_text

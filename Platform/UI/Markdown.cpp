@@ -1,204 +1,277 @@
 #include "Platform/UI/Markdown.h"
 
 #include <fmt/format.h>
-#include <cctype>
+#include <md4c.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "Platform/UI/Utf16.h"
 
 namespace gorvane::ui::markdown {
 
 namespace {
 
-bool IsBlank(std::string_view s) {
-    for (char c : s)
-        if (c != ' ' && c != '\t' && c != '\r')
-            return false;
-    return true;
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = 0xFFFD;
+    utf16::Append(out, static_cast<char32_t>(code));
 }
 
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Literal text: a '<' must never open a tag.
-void Literal(std::string& out, char c) {
-    if (c == '<')
-        out += "<noparse><</noparse>";
-    else
-        out += c;
-}
-
-struct Inline {
-    std::vector<std::string>& links;
-
-    std::string Render(std::string_view s) {
+// The character of an entity ("&amp;", "&#35;", "&#x23;"); an unknown named one stays as written.
+std::string DecodeEntity(std::string_view entity) {
+    if (entity.size() > 3 && entity[1] == '#') {
+        const bool hex = entity[2] == 'x' || entity[2] == 'X';
+        const std::string digits(entity.substr(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)));
         std::string out;
-        std::size_t i = 0;
-        while (i < s.size()) {
-            const char c = s[i];
-            if (c == '\\' && i + 1 < s.size() &&
-                std::ispunct(static_cast<unsigned char>(s[i + 1]))) {
-                Literal(out, s[i + 1]);
-                i += 2;
-                continue;
-            }
-            if (c == '`') {
-                const std::size_t close = s.find('`', i + 1);
-                if (close != std::string_view::npos) {
-                    for (char k : s.substr(i + 1, close - i - 1))
-                        Literal(out, k);
-                    i = close + 1;
-                    continue;
-                }
-            }
-            if ((c == '*' || c == '_') && i + 1 < s.size() && s[i + 1] == c) {
-                const std::string delim(2, c);
-                const std::size_t close = s.find(delim, i + 2);
-                if (close != std::string_view::npos && close > i + 2) {
-                    out += "<b>" + Render(s.substr(i + 2, close - i - 2)) + "</b>";
-                    i = close + 2;
-                    continue;
-                }
-            }
-            if (c == '*' || c == '_') {
-                const std::size_t close = s.find(c, i + 1);
-                const bool wordInside =
-                    c == '_' && i > 0 && std::isalnum(static_cast<unsigned char>(s[i - 1]));
-                if (!wordInside && close != std::string_view::npos && close > i + 1 &&
-                    s[i + 1] != ' ') {
-                    out += "<i>" + Render(s.substr(i + 1, close - i - 1)) + "</i>";
-                    i = close + 1;
-                    continue;
-                }
-            }
-            if (c == '[') {
-                const std::size_t mid = s.find("](", i + 1);
-                const std::size_t close =
-                    mid == std::string_view::npos ? mid : s.find(')', mid + 2);
-                if (close != std::string_view::npos) {
-                    links.emplace_back(s.substr(mid + 2, close - mid - 2));
-                    out += "<u>" + Render(s.substr(i + 1, mid - i - 1)) + "</u>";
-                    i = close + 1;
-                    continue;
-                }
-            }
-            Literal(out, c);
-            ++i;
-        }
+        AppendUtf8(
+            out, static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)));
         return out;
     }
-};
-
-bool IsRule(std::string_view line) {
-    line = TrimRight(TrimLeft(line));
-    if (line.size() < 3)
-        return false;
-    const char c = line.front();
-    if (c != '-' && c != '*' && c != '_')
-        return false;
-    for (char k : line)
-        if (k != c && k != ' ')
-            return false;
-    return true;
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},
+        {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", "\xC2\xA0"}};
+    for (const auto& [name, text] : kNamed)
+        if (entity == name)
+            return std::string(text);
+    return std::string(entity);
 }
+
+class Renderer {
+public:
+    Renderer(Rendered& rendered, float baseFontSize)
+        : _out(rendered.richText), _links(rendered.links), _baseFontSize(baseFontSize) {}
+
+    int EnterBlock(MD_BLOCKTYPE type, void* detail) {
+        switch (type) {
+            case MD_BLOCK_UL:
+            case MD_BLOCK_OL: {
+                List list;
+                list.ordered = type == MD_BLOCK_OL;
+                if (list.ordered)
+                    list.next = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
+                _lists.push_back(list);
+                break;
+            }
+            case MD_BLOCK_LI: {
+                List& list = _lists.back();
+                if (list.items > 0 || _lists.size() > 1)
+                    NewLine();
+                else
+                    BeginBlock();
+                _out += Pad();
+                if (list.ordered)
+                    _out += fmt::format("{}. ", list.next++);
+                else
+                    _out += "\xE2\x80\xA2 ";
+                ++list.items;
+                _freshItem = true;
+                break;
+            }
+            case MD_BLOCK_H: {
+                BeginBlock();
+                static constexpr float kScale[] = {2.0f, 1.5f, 1.25f, 1.1f, 1.0f, 0.9f};
+                const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
+                const float size = _baseFontSize * kScale[level >= 1 && level <= 6 ? level - 1 : 0];
+                _out += fmt::format("<b><size={:g}>", size);
+                break;
+            }
+            case MD_BLOCK_P:
+                if (!_lists.empty()) {
+                    if (!_freshItem) {
+                        NewLine();
+                        _out += Pad() + "  ";
+                    }
+                } else {
+                    BeginBlock();
+                }
+                _freshItem = false;
+                if (_quotes > 0)
+                    _out += "<i>";
+                break;
+            case MD_BLOCK_CODE:
+            case MD_BLOCK_HTML:
+                if (_lists.empty())
+                    BeginBlock();
+                else
+                    NewLine();
+                _freshItem = false;
+                break;
+            case MD_BLOCK_QUOTE:
+                ++_quotes;
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
+
+    int LeaveBlock(MD_BLOCKTYPE type) {
+        switch (type) {
+            case MD_BLOCK_UL:
+            case MD_BLOCK_OL:
+                _lists.pop_back();
+                _previous = Previous::Other;
+                break;
+            case MD_BLOCK_H:
+                _out += "</size></b>";
+                _previous = Previous::Heading;
+                break;
+            case MD_BLOCK_P:
+                if (_quotes > 0)
+                    _out += "</i>";
+                _previous = Previous::Other;
+                break;
+            case MD_BLOCK_CODE:
+            case MD_BLOCK_HTML:
+                while (!_out.empty() && _out.back() == '\n')
+                    _out.pop_back();
+                _previous = Previous::Other;
+                break;
+            case MD_BLOCK_QUOTE:
+                --_quotes;
+                break;
+            case MD_BLOCK_HR:
+                _previous = Previous::Other;
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
+
+    int EnterSpan(MD_SPANTYPE type, void* detail) {
+        switch (type) {
+            case MD_SPAN_EM:
+                _out += "<i>";
+                break;
+            case MD_SPAN_STRONG:
+                _out += "<b>";
+                break;
+            case MD_SPAN_A: {
+                const MD_ATTRIBUTE& href = static_cast<MD_SPAN_A_DETAIL*>(detail)->href;
+                _links.emplace_back(href.text, href.size);
+                _out += "<u>";
+                break;
+            }
+            default:
+                break;
+        }
+        return 0;
+    }
+
+    int LeaveSpan(MD_SPANTYPE type) {
+        switch (type) {
+            case MD_SPAN_EM:
+                _out += "</i>";
+                break;
+            case MD_SPAN_STRONG:
+                _out += "</b>";
+                break;
+            case MD_SPAN_A:
+                _out += "</u>";
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
+
+    int Text(MD_TEXTTYPE type, std::string_view text) {
+        switch (type) {
+            case MD_TEXT_SOFTBR:
+                _out += ' ';
+                break;
+            case MD_TEXT_BR:
+                NewLine();
+                if (!_lists.empty())
+                    _out += Pad() + "  ";
+                break;
+            case MD_TEXT_NULLCHAR:
+                _out += "\xEF\xBF\xBD";
+                break;
+            case MD_TEXT_ENTITY:
+                Literal(DecodeEntity(text));
+                break;
+            default:
+                Literal(text);
+                break;
+        }
+        return 0;
+    }
+
+    void Finish() {
+        while (!_out.empty() && _out.back() == '\n')
+            _out.pop_back();
+    }
+
+private:
+    enum class Previous { None, Heading, Other };
+    struct List {
+        bool ordered = false;
+        unsigned next = 1;
+        int items = 0;
+    };
+
+    // Text as written: a '<' never opens a tag.
+    void Literal(std::string_view text) {
+        for (char c : text) {
+            if (c == '<')
+                _out += "<noparse><</noparse>";
+            else
+                _out += c;
+        }
+    }
+    void NewLine() {
+        if (!_out.empty())
+            _out += '\n';
+    }
+    // A new top-level block: on the next line after a heading, after a blank line otherwise.
+    void BeginBlock() {
+        if (_out.empty())
+            return;
+        _out += _previous == Previous::Heading ? "\n" : "\n\n";
+    }
+    std::string Pad() const {
+        return std::string(2 * (_lists.empty() ? 0 : _lists.size() - 1), ' ');
+    }
+
+    std::string& _out;
+    std::vector<std::string>& _links;
+    float _baseFontSize;
+    std::vector<List> _lists;
+    int _quotes = 0;
+    bool _freshItem = false;
+    Previous _previous = Previous::None;
+};
 
 }  // namespace
 
 Rendered ToRichText(std::string_view source, float baseFontSize) {
     Rendered rendered;
-    Inline inl{rendered.links};
-    std::vector<std::string> lines;
-    std::string paragraph;
-    bool pendingBlank = false;
-    auto emit = [&](std::string line) {
-        if (pendingBlank && !lines.empty())
-            lines.emplace_back();
-        pendingBlank = false;
-        lines.push_back(std::move(line));
+    Renderer renderer(rendered, baseFontSize);
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    // CommonMark with raw HTML off: tags in the source are text.
+    parser.flags = MD_DIALECT_COMMONMARK | MD_FLAG_NOHTML;
+    parser.enter_block = [](MD_BLOCKTYPE type, void* detail, void* self) {
+        return static_cast<Renderer*>(self)->EnterBlock(type, detail);
     };
-    auto flush = [&] {
-        if (paragraph.empty())
-            return;
-        emit(inl.Render(paragraph));
-        paragraph.clear();
+    parser.leave_block = [](MD_BLOCKTYPE type, void*, void* self) {
+        return static_cast<Renderer*>(self)->LeaveBlock(type);
     };
-
-    std::size_t start = 0;
-    while (start <= source.size()) {
-        const std::size_t end = source.find('\n', start);
-        std::string_view raw = source.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? source.size() + 1 : end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-
-        if (IsBlank(raw)) {
-            flush();
-            pendingBlank = true;
-            continue;
-        }
-        const std::string_view line = TrimLeft(raw);
-        const std::size_t indent = raw.size() - line.size();
-        if (line.front() == '#') {
-            std::size_t level = 0;
-            while (level < line.size() && line[level] == '#')
-                ++level;
-            if (level <= 6 && level < line.size() && line[level] == ' ') {
-                flush();
-                static constexpr float kScale[] = {2.0f, 1.5f, 1.25f, 1.1f, 1.0f, 0.9f};
-                const float size = baseFontSize * kScale[level - 1];
-                emit(fmt::format("<b><size={:g}>", size) +
-                     inl.Render(TrimRight(line.substr(level + 1))) + "</size></b>");
-                continue;
-            }
-        }
-        if (IsRule(line)) {
-            flush();
-            pendingBlank = true;
-            continue;
-        }
-        const std::string pad(indent / 2 * 2, ' ');
-        if ((line.front() == '-' || line.front() == '*' || line.front() == '+') &&
-            line.size() > 1 && line[1] == ' ') {
-            flush();
-            emit(pad + "\xE2\x80\xA2 " + inl.Render(TrimRight(line.substr(2))));
-            continue;
-        }
-        std::size_t digits = 0;
-        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
-            ++digits;
-        if (digits > 0 && digits + 1 < line.size() && line[digits] == '.' &&
-            line[digits + 1] == ' ') {
-            flush();
-            emit(pad + std::string(line.substr(0, digits)) + ". " +
-                 inl.Render(TrimRight(line.substr(digits + 2))));
-            continue;
-        }
-        if (line.front() == '>') {
-            flush();
-            emit("<i>" + inl.Render(TrimRight(TrimLeft(line.substr(1)))) + "</i>");
-            continue;
-        }
-        // Paragraph text: lines join with a space; two trailing spaces break.
-        const bool hardBreak = raw.size() >= 2 && raw.substr(raw.size() - 2) == "  ";
-        if (!paragraph.empty())
-            paragraph += ' ';
-        paragraph += TrimRight(line);
-        if (hardBreak)
-            flush();
-    }
-    flush();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            rendered.richText += '\n';
-        rendered.richText += lines[i];
-    }
+    parser.enter_span = [](MD_SPANTYPE type, void* detail, void* self) {
+        return static_cast<Renderer*>(self)->EnterSpan(type, detail);
+    };
+    parser.leave_span = [](MD_SPANTYPE type, void*, void* self) {
+        return static_cast<Renderer*>(self)->LeaveSpan(type);
+    };
+    parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* self) {
+        return static_cast<Renderer*>(self)->Text(type, std::string_view(text, size));
+    };
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, &renderer) != 0)
+        return Rendered{};
+    renderer.Finish();
     return rendered;
 }
 

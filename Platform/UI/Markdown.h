@@ -1,10 +1,10 @@
 #pragma once
-// A label that shows markdown: the source is turned into the label's rich
-// text. Understood: headings (#, ##, ###), paragraphs and line breaks,
-// **bold**, *italic* and _italic_, `code`, bullet lists (-, *, +), numbered
-// lists, [links](address) (their text underlined; the addresses listed),
-// horizontal rules (---) and backslash escapes. Anything else is shown as
-// written; the source never produces rich-text tags of its own.
+// A label that shows markdown: the source (CommonMark, read by md4c) is turned into the label's
+// rich text. Headings, paragraphs and hard breaks, emphasis and strong emphasis, code spans and
+// blocks, bullet and numbered lists (nested), block quotes, links (their text underlined, the
+// addresses listed) and thematic breaks are shown. Raw HTML is not interpreted: it shows as the
+// text it is, like every other character of the source, which never produces a rich-text tag of
+// its own. An image shows its description only; nothing is ever fetched.
 #include <string>
 #include <string_view>
 #include <vector>

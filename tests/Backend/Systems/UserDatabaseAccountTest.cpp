@@ -209,10 +209,43 @@ TEST_F(UserDatabaseAccountTest, TextsThePlayerGivesTravelOnlyAsPayloadData) {
     ASSERT_TRUE(renamed.success);
     EXPECT_EQ(renamed.response, name);
     EXPECT_EQ(server->FindAccount(userId)->User.DisplayName, name);
+    EXPECT_EQ(ServerStack("nameTag"), 1u) << "a player's first name is free";
+    ASSERT_TRUE(Run(service->ChangeUserDisplayName("Bea")).success);
     EXPECT_EQ(ServerStack("nameTag"), 0u) << "a rename spends the name tag";
-    UserResponse noTag = Run(service->ChangeUserDisplayName("Bea"));
+    UserResponse noTag = Run(service->ChangeUserDisplayName("Cy"));
     EXPECT_FALSE(noTag.success);
     EXPECT_EQ(noTag.response, "You need a name tag to change your name.");
+}
+
+TEST_F(UserDatabaseAccountTest, ADisplayNameIsLimitedInUtf16UnitsAsTheNameFieldCountsThem) {
+    StartServiceSettled();
+    const std::string e = "\xC3\xA9";             // one unit, two bytes
+    const std::string clef = "\xF0\x9D\x84\x9E";  // two units, four bytes
+    std::string sixteen, seventeen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += e;
+    seventeen = sixteen + e;
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {sixteen, true},                       // 32 bytes, 16 units
+        {seventeen, false},                    // 17 units
+        {std::string(15, 'a') + clef, false},  // 17 units
+        {"  Ann  ", true},                     // trimmed by the server
+        {"   ", false},
+        {"An\x01n", false},
+    };
+    for (const auto& c : cases) {
+        const UserResponse answer = Run(service->ChangeUserDisplayName(c.name));
+        EXPECT_EQ(answer.success, c.accepted) << c.name;
+        if (!c.accepted)
+            EXPECT_EQ(answer.response, "This name cannot be used.") << c.name;
+        // Only the first accepted name is free; give the later ones a tag each.
+        StoreStack("nameTag", 1);
+    }
+    EXPECT_EQ(server->FindAccount(userId)->User.DisplayName, "Ann");
 }
 
 TEST_F(UserDatabaseAccountTest, ACouponIsRedeemedOncePerPlayer) {

@@ -115,6 +115,13 @@ TEST(Markdown, RendersToRichTextThatNeverInjectsTags) {
         {"a <color=red>b</color> \\*c\\*", "a <color=red>b</color> *c*"},
         {"`<b>x</b>` and snake_case_name", "<b>x</b> and snake_case_name"},
         {"above\n\n---\n\nbelow", "above\n\nbelow"},
+        // Raw HTML is text, as a block and inline; an image shows its description and is
+        // never fetched; entities are decoded.
+        {"<script>alert(1)</script>\n\nafter", "<script>alert(1)</script>\n\nafter"},
+        {"a <img src=x onerror=y> b", "a <img src=x onerror=y> b"},
+        {"![the new map](https://example.org/map.png)", "the new map"},
+        {"Tom &amp; Jerry &#35;1 &lt;b&gt;", "Tom & Jerry #1 <b>"},
+        {"> quoted\n\n    code <b>", "quoted\n\ncode <b>"},
     };
     for (const auto& c : cases) {
         const auto rendered = markdown::ToRichText(c.source);
@@ -123,6 +130,8 @@ TEST(Markdown, RendersToRichTextThatNeverInjectsTags) {
     const auto linked = markdown::ToRichText("[a](x) and [b](y)");
     EXPECT_EQ(linked.links, (std::vector<std::string>{"x", "y"}));
     EXPECT_NE(markdown::ToRichText("**b**").richText.find("<b>b</b>"), std::string::npos);
+    EXPECT_TRUE(markdown::ToRichText("![x](https://example.org/x.png)").links.empty());
+    EXPECT_EQ(markdown::ToRichText("").richText, "");
 }
 
 // A cell that records what the list tells it.

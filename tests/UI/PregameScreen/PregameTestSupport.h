@@ -25,6 +25,7 @@
 #include "UI/PregameScreen/PregameScene.h"
 #include "UI/PregameScreen/PregameScreen.h"
 #include "UI/PregameScreen/TipsContainer.h"
+#include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -105,26 +106,11 @@ public:
     void ClearSFX() override {}
 };
 
-class FakeCatalogue : public IGlobalDatabaseService {
+class FakeCatalogue : public IdleCatalogue {
 public:
     std::shared_ptr<json::OrderedMap<std::string, TipDbo>> tips;
 
     View<TipDbo> FetchTips() override { return tips; }
-    View<RaceDbo> FetchRaces() override { return {}; }
-    View<AbilityDbo> FetchAbilities() override { return {}; }
-    View<ItemDbo> FetchItems() override { return {}; }
-    View<BundleDbo> FetchBundles() override { return {}; }
-    View<ItemShopDbo> FetchShopItems(bool) override { return {}; }
-    View<OfferDbo> FetchOffers() override { return {}; }
-    View<PrizeDbo> FetchPrizes() override { return {}; }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override { return {}; }
-    View<AvatarDbo> FetchAvatars() override { return {}; }
-    View<RewardDbo> FetchRewards() override { return {}; }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return {}; }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return {}; }
-    View<TabDbo> FetchTabs() override { return {}; }
-    void Dispose() override {}
 
     void AddTip(const std::string& id, const std::string& title, bool enabled) {
         if (!tips)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/MatchEvents.h"
@@ -41,8 +42,14 @@ protected:
         // guest device (a new device would find the job's user name taken).
         device::OverrideDeviceUniqueIdentifier("main-job-device");
         frontEnd.Boot();
-        std::ifstream job(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
-        ASSERT_TRUE(job);
+        std::ifstream file(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
+        ASSERT_TRUE(file);
+        std::stringstream text;
+        text << file.rdbuf();
+        // The job up to the pregame screen's Home button (the home screen has its own tests).
+        std::string until = text.str();
+        until = until.substr(0, until.find("click PregameScreen/HomeButton"));
+        std::istringstream job(until);
         std::ostringstream out;
         frontEnd.Run(job, out, false);
         // With consent stored the login asks nothing, so the job's answer finds no question.

@@ -42,7 +42,11 @@ protected:
     std::string RunScript(const std::string& text) {
         return testing::RunFrontEndScript(frontEnd, text);
     }
-    static std::string MainJob() { return testing::MainJobScript(); }
+    // The main job up to the pregame screen's Home button.
+    static std::string MainJob() {
+        const std::string all = testing::MainJobScript();
+        return all.substr(0, all.find("click PregameScreen/HomeButton"));
+    }
     std::shared_ptr<PregameScreen> Pregame() {
         auto ui = services::GetService<IUIService>();
         return ui ? std::dynamic_pointer_cast<PregameScreen>(ui->ActiveScreen()) : nullptr;
@@ -76,14 +80,14 @@ TEST_F(PregameJobTest, TheMainJobSignsInAndThePregameScreenShowsItsHomeButton) {
     EXPECT_TRUE(services::GetService<IUserDatabaseService>());
     auto roster = services::GetService<IMonsterPersistence>();
     ASSERT_TRUE(roster) << "the pregame set the roster up";
-    EXPECT_TRUE(roster->MonsterDboList().empty()) << "a new guest owns no monster yet";
+    EXPECT_EQ(roster->MonsterDboList().size(), 1u) << "a new guest owns the starter monster";
     EXPECT_FALSE(logs.Contains(log::Level::Error, "")) << logs.Text();
 
-    const std::string home =
-        RunScript("click PregameScreen/HomeButton\nwait-screen Home\nwait-overlay gone\nstate\n");
+    const std::string home = RunScript(
+        "click PregameScreen/HomeButton\nwait-screen HomeScene\nwait-overlay gone\nstate\n");
     EXPECT_EQ(frontEnd.failures(), 0) << home;
-    EXPECT_TRUE(Has(home, "HomeScreen/Title: label text=\"Home\"")) << home;
-    EXPECT_TRUE(Has(home, "active: Home\nhistory: Home\noverlay: none\n")) << home;
+    EXPECT_TRUE(Has(home, "HomeScreen/TopBar/UserContainer: button text=\" Wanderer\"")) << home;
+    EXPECT_TRUE(Has(home, "history: HomeScene, ")) << "the pregame screen closed\n" << home;
     EXPECT_EQ(services::GetService<IMonsterPersistence>(), roster) << "the roster outlives it";
 }
 
