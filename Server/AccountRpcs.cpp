@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
 #include "Server/PlayerStore.h"
 
@@ -150,6 +151,38 @@ std::optional<std::string> ChangeLogSeen(EmbeddedServer&, const RpcContext& cont
     return Answer(Json{{"success", TextMember(body, "version").has_value()}});
 }
 
+// A report of the caller's opponent. The reporter is the session's user; the reported user
+// must exist and be someone else, and the reason one of the listed ones.
+std::optional<std::string> ReportUser(EmbeddedServer& server, const RpcContext& context,
+                                      const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    const auto userId = TextMember(body, "userId");
+    const auto matchId = TextMember(body, "matchId");
+    const auto reason = body.find("reason");
+    if (!userId || userId->empty() || reason == body.end() || !reason->is_number_integer())
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "A player and a reason are needed.");
+    const auto code = reason->get<std::int64_t>();
+    if (code < 0 || code > AccountRpcs::MaxReportReason)
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "Choose a reason for the report.");
+    if (*userId == context.UserId)
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "You cannot report yourself.");
+    if (!server.FindAccount(*userId))
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::NotFound, "User not found.");
+    const std::string key =
+        "report-" + std::to_string(server.NowMilliseconds()) + "-" +
+        std::to_string(server.ListStorage(AccountRpcs::ReportsCollection, context.UserId).size());
+    WriteServerOwned(server, context.UserId, AccountRpcs::ReportsCollection, key,
+                     Json{{"userId", *userId},
+                          {"matchId", matchId.value_or(std::string())},
+                          {"reason", code},
+                          {"reportedAt", server.NowMilliseconds()}});
+    return Answer(Json{{"success", true}});
+}
+
 using RawHandler = std::optional<std::string> (*)(EmbeddedServer&, const RpcContext&,
                                                   const std::string&);
 
@@ -161,12 +194,26 @@ void Register(EmbeddedServer& server, const char* id, RawHandler handler) {
 
 }  // namespace
 
+void AccountRpcs::GrantDailyMissions(gameserver::embedded::EmbeddedServer& server,
+                                     const std::string& userId) {
+    if (!server.ListStorage(PlayerMissionsCollection, userId).empty())
+        return;
+    const auto daily =
+        server.ReadStorage(DailyMissionsCollection, "daily", gameserver::kSystemUserId);
+    if (!daily)
+        return;
+    Json value = Json::parse(daily->Value, nullptr, false);
+    if (value.is_object())
+        WriteServerOwned(server, userId, PlayerMissionsCollection, "daily", value);
+}
+
 void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, "retrieveMailRpc", RetrieveMail);
     Register(server, "redeemCouponRpc", RedeemCoupon);
     Register(server, "changeUserDisplayNameRpc", ChangeDisplayName);
     Register(server, "requestAccountDeletionRpc", RequestDeletion);
     Register(server, "changeLogRpc", ChangeLogSeen);
+    Register(server, "reportUserAfterMatchRpc", ReportUser);
 }
 
 }  // namespace gorvane

@@ -13,11 +13,16 @@
 //                                             "deletionRequested"): {success, response}
 //   "changeLogRpc"              {version}     notes that the player saw a version's change
 //                                             log: {success}
+//   "reportUserAfterMatchRpc"   {matchId, userId, reason}  (socket) keeps the caller's report
+//                                             of another player ("PlayerReports"); an unknown
+//                                             or own user id or a reason outside 0..4 is
+//                                             refused with an API error: {success}
 //
 // Coupons are objects of the system user in "Coupons" that players cannot read:
 // {"code", "rewards": [..]}; a code is compared with them as data. Redemptions are kept in
 // the player's "CouponRedemptions", keyed by the coupon's object key (never by the code).
 #include <cstddef>
+#include <string>
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
@@ -30,6 +35,9 @@ struct AccountRpcs {
     static constexpr const char* CouponsCollection = "Coupons";
     static constexpr const char* RedemptionsCollection = "CouponRedemptions";
     static constexpr const char* NameTagItem = "nameTag";
+    static constexpr const char* ReportsCollection = "PlayerReports";
+    // The report reasons are 0 to this.
+    static constexpr int MaxReportReason = 4;
     // Longest display name and coupon code accepted (in bytes of UTF-8).
     static constexpr std::size_t MaxDisplayNameLength = 20;
     static constexpr std::size_t MaxCouponLength = 64;
@@ -37,7 +45,14 @@ struct AccountRpcs {
     static constexpr int InfoNotificationCode = 1;
     static constexpr int GiftNotificationCode = 3;
 
+    static constexpr const char* DailyMissionsCollection = "DailyMissions";
+    static constexpr const char* PlayerMissionsCollection = "PlayerMissions";
+
     static void Install(gameserver::embedded::EmbeddedServer& server);
+    // Gives a player without missions the day's set (the system's "DailyMissions" object
+    // "daily", copied into the player's "PlayerMissions", which the player may read only).
+    static void GrantDailyMissions(gameserver::embedded::EmbeddedServer& server,
+                                   const std::string& userId);
 };
 
 }  // namespace gorvane

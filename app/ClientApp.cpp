@@ -29,10 +29,15 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Missions/MissionsScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Profile/ProfileScene.h"
+#include "UI/Report/ReportPlayerScene.h"
+#include "UI/Settings/RedeemCodeScene.h"
+#include "UI/Settings/SettingsScene.h"
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
@@ -122,6 +127,18 @@ const std::vector<SceneEntry>& Scenes() {
         {kIntroDialogueScene, BuildIntroDialogueScene},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
+        {kSettingsScene,
+         [](engine::Scene& scene) {
+             BuildSettingsScene(scene,
+                                {LoadScreenData("Authentication"), LoadScreenData("RedeemCode")});
+         }},
+        {kRedeemCodeScene, BuildRedeemCodeScene},
+        {kReportPlayerScene, BuildReportPlayerScene},
+        {kMissionsScene, BuildMissionsScene},
+        {kProfileScene,
+         [](engine::Scene& scene) {
+             BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
     };
     return scenes;
 }

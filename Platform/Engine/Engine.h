@@ -66,7 +66,8 @@ struct ScreenInfo {
 };
 
 struct QualitySettings {
-    std::vector<std::string> names{"Low", "Medium", "High"};
+    // The graphics quality levels, lowest first; a level is its index.
+    std::vector<std::string> names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     int level = 2;
 };
 
@@ -98,6 +99,8 @@ public:
 
     const Time& time() const { return _time; }
     void SetTimeScale(float scale) { _time.timeScale = scale; }
+    // The wall-clock UTC time at start (tests set a known date).
+    void SetStartUtc(std::chrono::system_clock::time_point utc) { _time.startUtc = utc; }
     ApplicationInfo& application() { return _application; }
     ScreenInfo& screen() { return _screen; }
     QualitySettings& quality() { return _quality; }

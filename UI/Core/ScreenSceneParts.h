@@ -47,4 +47,12 @@ inline std::shared_ptr<ui::Label> AddLabel(engine::GameObject& parent, std::stri
     return label;
 }
 
+// A button (as above) with a "Label" child that shows `caption`.
+inline std::shared_ptr<ui::Button> AddButton(engine::GameObject& parent, std::string name,
+                                             std::string caption) {
+    auto button = AddButton(parent, std::move(name));
+    AddLabel(*button->gameObject(), "Label", std::move(caption));
+    return button;
+}
+
 }  // namespace gorvane::scene_parts

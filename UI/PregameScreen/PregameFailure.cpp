@@ -22,7 +22,12 @@ bool ErrorPopoverIsOpening(const PopoverSystem& popovers) {
 }  // namespace
 
 tasks::Task<void> ReportPregameFailure(std::string message, std::function<void()> retry) {
-    log::Error("Pregame: {}", message);
+    return ReportScreenFailure("Pregame", std::move(message), std::move(retry));
+}
+
+tasks::Task<void> ReportScreenFailure(std::string source, std::string message,
+                                      std::function<void()> retry) {
+    log::Error("{}: {}", source, message);
     auto popovers =
         std::dynamic_pointer_cast<PopoverSystem>(services::GetService<IPopoverService>());
     for (int frame = 0; popovers && ErrorPopoverIsOpening(*popovers) && frame < kOpeningFrameLimit;

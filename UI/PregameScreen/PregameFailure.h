@@ -13,5 +13,8 @@ namespace gorvane {
 // opening a second report would be lost, so this waits (a bounded number of frames) until it is
 // open, and then the popover shows this report and its retry.
 tasks::Task<void> ReportPregameFailure(std::string message, std::function<void()> retry);
+// The same for a failure of another screen, logged under `source`.
+tasks::Task<void> ReportScreenFailure(std::string source, std::string message,
+                                      std::function<void()> retry);
 
 }  // namespace gorvane

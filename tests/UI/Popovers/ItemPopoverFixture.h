@@ -32,6 +32,8 @@ class FakeCatalogue : public IGlobalDatabaseService {
 public:
     std::shared_ptr<json::OrderedMap<std::string, ItemDbo>> items =
         std::make_shared<json::OrderedMap<std::string, ItemDbo>>();
+    std::shared_ptr<json::OrderedMap<std::string, AvatarDbo>> avatars =
+        std::make_shared<json::OrderedMap<std::string, AvatarDbo>>();
 
     void AddItem(const std::string& id, const std::string& name) {
         ItemDbo item;
@@ -50,7 +52,13 @@ public:
     ItemShopDbo FetchSingleItemShop(const std::string&) override {
         throw std::out_of_range("no store entries");
     }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
+    void AddAvatar(const std::string& id) {
+        AvatarDbo avatar;
+        avatar.Id = id;
+        avatar.Name = id;
+        avatars->insert_or_assign(id, avatar);
+    }
+    View<AvatarDbo> FetchAvatars() override { return avatars; }
     View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
     View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
     std::int32_t FetchTournamentExpire() override { return 0; }

@@ -23,6 +23,7 @@
 #include "app/ClientApp.h"
 #include "app/FrontEnd.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -39,17 +40,9 @@ protected:
     ~PregameJobTest() override { ::unsetenv("GORVANE_CONTENT_LOCATION"); }
 
     std::string RunScript(const std::string& text) {
-        std::istringstream in(text);
-        std::ostringstream out;
-        frontEnd.Run(in, out, true);
-        return out.str();
+        return testing::RunFrontEndScript(frontEnd, text);
     }
-    std::string MainJob() {
-        std::ifstream job(std::filesystem::path(GORVANE_SOURCE_DIR) / "app/scripts/main-job.txt");
-        std::stringstream text;
-        text << job.rdbuf();
-        return text.str();
-    }
+    static std::string MainJob() { return testing::MainJobScript(); }
     std::shared_ptr<PregameScreen> Pregame() {
         auto ui = services::GetService<IUIService>();
         return ui ? std::dynamic_pointer_cast<PregameScreen>(ui->ActiveScreen()) : nullptr;

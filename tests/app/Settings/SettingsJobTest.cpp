@@ -1,0 +1,73 @@
+// The settings popup through the front end: from home, the music volume changed, a logout, a new
+// sign-in, and the volume kept.
+#include <gtest/gtest.h>
+
+#include "Audio/AudioSystem.h"
+#include "Platform/Device/Device.h"
+#include "Platform/Prefs/Preferences.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "app/FrontEnd.h"
+#include "app/ScreenDataFiles.h"
+#include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
+#include "tests/Support/WorldFixture.h"
+
+namespace gorvane {
+namespace {
+
+class SettingsJobTest : public testing::WorldTest {
+protected:
+    SettingsJobTest() { device::OverrideDeviceUniqueIdentifier("settings-job-device"); }
+
+    std::string RunScript(const std::string& text) {
+        return testing::RunFrontEndScript(frontEnd, text);
+    }
+    static std::string MainJob() { return testing::MainJobScript(); }
+    // Home opens the settings popup over itself.
+    std::string OpenSettings() {
+        auto ui = services::GetService<IUIService>();
+        ui->OpenScreenAsync(ScreenSpec{app::LoadScreenData("Settings"), true, false}, false,
+                            LoadingType::Default, true)
+            .Forget();
+        return RunScript("wait-screen Settings\nstate\n");
+    }
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    app::FrontEnd frontEnd{world()};
+};
+
+TEST_F(SettingsJobTest, TheMusicVolumeSetBeforeALogoutIsKeptAfterSigningInAgain) {
+    frontEnd.Boot();
+    std::string out = RunScript(MainJob() +
+                                "click PregameScreen/HomeButton\nwait-screen Home\nwait-overlay "
+                                "gone\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+
+    out = OpenSettings();
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    EXPECT_TRUE(Has(out, "SettingsScreen/Panel/MusicSlider: slider value=1")) << out;
+    out = RunScript(
+        "set Settings:SettingsScreen/Panel/MusicSlider 0.3\n"
+        "click Settings:SettingsScreen/Panel/LogoutButton\n"
+        "wait-screen Authentication\nwait-overlay gone\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    EXPECT_TRUE(Has(out, "active: Authentication\n")) << out;
+    EXPECT_FALSE(Has(out, "== scene Settings ==")) << out;
+    EXPECT_EQ(prefs::Preferences::Instance()->GetString("SettingsMusicVolume"), "0.3");
+
+    out = RunScript(
+        "click AuthenticationScreen/BottomArea/PlayAsGuestButton\n"
+        "wait 1s\nclick AuthenticationScreen/ConsentPopup/ContinueButton\n"
+        "wait-screen Pregame\nwait 2s\nclick PregameScreen/HomeButton\nwait-screen Home\n"
+        "wait-overlay gone\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    out = OpenSettings();
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    EXPECT_TRUE(Has(out, "SettingsScreen/Panel/MusicSlider: slider value=0.3")) << out;
+    EXPECT_FLOAT_EQ(AudioSystem::GetVolume(VolumeTypes::Music), 0.3f);
+}
+
+}  // namespace
+}  // namespace gorvane
