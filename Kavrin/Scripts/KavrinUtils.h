@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the wallet client.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,16 @@ public:
     // and the host is a loopback one (127.0.0.1, localhost, [::1]): addresses that carry the API
     // key or a token must not travel in the clear.
     static bool IsUrlValid(std::string_view url, bool allowLoopbackHttp = false);
+
+    // `length` characters of standard Base64 over bytes from the system's secure random source;
+    // with `replaceSpecialCharacters`, "+", "/" and "=" become random letters or digits (also
+    // drawn from the secure source, so a sign-in state stays unguessable).
+    static std::string SecureRandomString(std::size_t length, bool replaceSpecialCharacters);
+    // Keeps ASCII letters, digits, "." and "_"; drops every other character, or replaces it by a
+    // random letter or digit.
+    static std::string RemoveSpecialCharacters(std::string_view text, bool replace);
+    // Every run of white space becomes `replacement`.
+    static std::string ReplaceWhitespace(std::string_view text, std::string_view replacement);
 };
 
 }  // namespace gorvane::kavrin
