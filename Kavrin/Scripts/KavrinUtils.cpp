@@ -4,7 +4,9 @@
 
 #include <sys/random.h>
 
+#include <fmt/format.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <regex>
@@ -118,6 +120,78 @@ std::string KavrinUtils::RemoveSpecialCharacters(std::string_view text, bool rep
 std::string KavrinUtils::ReplaceWhitespace(std::string_view text, std::string_view replacement) {
     static const std::regex Whitespace("\\s+");
     return std::regex_replace(std::string(text), Whitespace, std::string(replacement));
+}
+
+namespace {
+
+// The magnitude's digits shifted by `decimals` places, as plain decimal text.
+std::string PlaceDecimals(std::string digits, int decimals, bool negative) {
+    if (decimals < 0) {
+        digits.append(static_cast<std::size_t>(-decimals), '0');
+        decimals = 0;
+    }
+    const std::size_t places = static_cast<std::size_t>(decimals);
+    if (digits.size() <= places) {
+        digits.insert(0, places - digits.size() + 1, '0');
+    }
+    std::string whole = digits.substr(0, digits.size() - places);
+    std::string fraction = digits.substr(digits.size() - places);
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    std::string text = whole.empty() ? "0" : whole;
+    if (!fraction.empty()) {
+        text += "." + fraction;
+    }
+    if (negative && text.find_first_not_of("0.") != std::string::npos) {
+        text.insert(0, "-");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string KavrinUtils::BigIntToRoundedDollarString(const json::BigInteger& amount) {
+    return fmt::format("{:.2f}", std::stod(amount.ToString()) * 1e-6);
+}
+
+std::string KavrinUtils::BigIntToString(const json::BigInteger& amount, int decimals) {
+    std::string digits = amount.ToString();
+    const bool negative = amount.Sign() < 0;
+    if (negative) {
+        digits.erase(0, 1);
+    }
+    return PlaceDecimals(std::move(digits), decimals, negative);
+}
+
+std::string KavrinUtils::BigIntToRoundedString(const json::BigInteger& amount, int decimals,
+                                               int places) {
+    std::string digits = amount.ToString();
+    const bool negative = amount.Sign() < 0;
+    if (negative) {
+        digits.erase(0, 1);
+    }
+    if (decimals <= places) {
+        return PlaceDecimals(std::move(digits), decimals, negative);
+    }
+    const std::size_t cut = static_cast<std::size_t>(decimals - places);
+    if (digits.size() < cut) {
+        digits.insert(0, cut - digits.size(), '0');
+    }
+    const bool roundUp = digits[digits.size() - cut] >= '5';
+    digits.resize(digits.size() - cut);
+    if (roundUp) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(0, "1");
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    return PlaceDecimals(digits.empty() ? "0" : digits, places, negative);
 }
 
 }  // namespace gorvane::kavrin

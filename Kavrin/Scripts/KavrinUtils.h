@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Json/BigInteger.h"
+
 namespace gorvane::kavrin {
 
 class KavrinUtils {
@@ -22,6 +24,15 @@ public:
     static std::string RemoveSpecialCharacters(std::string_view text, bool replace);
     // Every run of white space becomes `replacement`.
     static std::string ReplaceWhitespace(std::string_view text, std::string_view replacement);
+
+    // amount x 10^-6 with two decimals ("12.35").
+    static std::string BigIntToRoundedDollarString(const json::BigInteger& amount);
+    // The exact value amount x 10^-decimals in plain notation, without trailing zeros ("0.005").
+    static std::string BigIntToString(const json::BigInteger& amount, int decimals);
+    // amount x 10^-decimals rounded half away from zero to at most `places` decimals, trailing
+    // zeros and a bare point left out ("1234.56", "0").
+    static std::string BigIntToRoundedString(const json::BigInteger& amount, int decimals,
+                                             int places);
 };
 
 }  // namespace gorvane::kavrin
