@@ -14,6 +14,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
+#include "Server/AccountRpcs.h"
 
 namespace gorvane {
 
@@ -144,6 +145,7 @@ std::shared_ptr<AuthenticationRpcs> AuthenticationRpcs::Install(EmbeddedServer& 
         UserEnterOnlineStatusRpcId,
         [kept](const RpcContext& context, const std::string&) -> std::optional<std::string> {
             RequireSession(context);
+            AccountRpcs::GrantDailyMissions(*context.Server, context.UserId);
             std::lock_guard lock(kept->_mutex);
             kept->_enteredOnline.push_back(context.UserId);
             return std::nullopt;

@@ -2,7 +2,8 @@
 // The server side of sign-in and session upkeep on the embedded game server: the session RPCs
 // the authentication service calls and the account key of the custom-token sign-ins.
 //
-//   "userEnterOnlineStatusRpc"      (socket) notes that the caller entered the game; no answer
+//   "userEnterOnlineStatusRpc"      (socket) notes that the caller entered the game (a player
+//                                            without missions receives the day's set); no answer
 //   "getUsersCountOnlineStatusRpc"  (socket) the number of users online, as decimal text
 //   "saveErrorLogsRpc"              (HTTP)   keeps an error report: {"logDescription"} ->
 //                                            {"success", "errorMessage"}

@@ -23,14 +23,15 @@ protected:
         return testing::RunFrontEndScript(frontEnd, text);
     }
     static std::string MainJob() { return testing::MainJobScript(); }
-    // Home opens the settings popup over itself.
-    std::string OpenSettings() {
+    // Home opens a popup over itself (the settings without the overlay, the missions with it).
+    std::string OpenPopup(const char* screen, bool overlay) {
         auto ui = services::GetService<IUIService>();
-        ui->OpenScreenAsync(ScreenSpec{app::LoadScreenData("Settings"), true, false}, false,
-                            LoadingType::Default, true)
+        ui->OpenScreenAsync(ScreenSpec{app::LoadScreenData(screen), true, false}, overlay,
+                            LoadingType::Default, !overlay)
             .Forget();
-        return RunScript("wait-screen Settings\nstate\n");
+        return RunScript(std::string("wait-screen ") + screen + "\nwait-overlay gone\nstate\n");
     }
+    std::string OpenSettings() { return OpenPopup("Settings", false); }
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
@@ -67,6 +68,21 @@ TEST_F(SettingsJobTest, TheMusicVolumeSetBeforeALogoutIsKeptAfterSigningInAgain)
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "SettingsScreen/Panel/MusicSlider: slider value=0.3")) << out;
     EXPECT_FLOAT_EQ(AudioSystem::GetVolume(VolumeTypes::Music), 0.3f);
+}
+
+TEST_F(SettingsJobTest, ANewGuestFindsTheDaysMissionsAndTheCountdown) {
+    frontEnd.Boot();
+    std::string out = RunScript(MainJob() + "click PregameScreen/HomeButton\nwait-screen Home\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    out = OpenPopup("Missions", true);
+    out += RunScript("wait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    for (const char* line : {"MissionCard/Title: label text=\"First steps\"",
+                             "MissionCard/Title: label text=\"Team up\"",
+                             "MissionCard/ProgressText: label text=\"0/3\"",
+                             "MissionScreen/Content/TimeToReset: label text=\"Missions Refresh In:",
+                             "MissionScreen/Content/MissionCoins: label text=\"0\""})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 }
 
 }  // namespace
