@@ -3,11 +3,12 @@
 #include <tuple>
 
 #include "Platform/Data/DataAssets.h"
+#include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 
 namespace gorvane {
 
-namespace {
+namespace detail {
 
 struct AudioClipFile {
     json::Text Name;
@@ -33,7 +34,9 @@ struct AudioDataFile {
     }
 };
 
-}  // namespace
+}  // namespace detail
+
+using detail::AudioDataFile;
 
 std::shared_ptr<AudioData> AudioData::Create(std::string clipName, float lengthSeconds, bool loop,
                                              float delay) {
@@ -57,13 +60,21 @@ std::shared_ptr<AudioData> AudioData::Load(const data::DataAssets& assets, std::
         log::Error("No AudioData named '{}'", name);
         return nullptr;
     }
+    return FromFile(name, *file);
+}
+
+std::shared_ptr<AudioData> AudioData::FromJson(std::string_view name, std::string_view text) {
+    return FromFile(name, json::FromJson<AudioDataFile>(text));
+}
+
+std::shared_ptr<AudioData> AudioData::FromFile(std::string_view name, const AudioDataFile& file) {
     auto data = std::make_shared<AudioData>();
     data->SetName(std::string(name));
-    if (file->_audioClip)
-        data->_audioClip = std::make_shared<audio::AudioClip>(file->_audioClip->Name.Str(),
-                                                              file->_audioClip->Length);
-    data->_loop = file->_loop;
-    data->_delay = file->_delay;
+    if (file._audioClip)
+        data->_audioClip = std::make_shared<audio::AudioClip>(file._audioClip->Name.Str(),
+                                                              file._audioClip->Length);
+    data->_loop = file._loop;
+    data->_delay = file._delay;
     return data;
 }
 

@@ -14,6 +14,10 @@ class DataAssets;
 
 namespace gorvane {
 
+namespace detail {
+struct AudioDataFile;
+}
+
 class AudioData : public engine::DataAsset {
 public:
     std::shared_ptr<audio::AudioClip> _audioClip;
@@ -34,6 +38,13 @@ public:
     //   {"_audioClip": {"Name": "...", "Length": seconds}, "_loop": false, "_delay": 0}
     // None (and an error line) when there is no such asset or it is not valid.
     static std::shared_ptr<AudioData> Load(const data::DataAssets& assets, std::string_view name);
+    // The same document as text (a remote-content asset); throws json::JsonError when it does
+    // not read.
+    static std::shared_ptr<AudioData> FromJson(std::string_view name, std::string_view text);
+
+private:
+    static std::shared_ptr<AudioData> FromFile(std::string_view name,
+                                               const detail::AudioDataFile& file);
 };
 
 }  // namespace gorvane

@@ -39,8 +39,8 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
-        MonsterAnimationRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
+        MonsterAnimationRpcs::Install(*created);
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

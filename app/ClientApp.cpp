@@ -13,17 +13,23 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Gameplay/Abilities/AbilitySystem.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
+#include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/VfxContent.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
+#include "Rendering/CameraVFX.h"
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
@@ -109,8 +115,10 @@ void BuildPregame(engine::Scene& scene) {
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
-    RegisterMonsterContent(*content);
     ItemData::RegisterDecoder(*content);
+    RegisterMonsterContent(*content);
+    RegisterVfxContent(*content, AddCameraShakeCallback);
+    RegisterBattleEnvironmentContent(*content);
     content::ContentSystem::Install(content);
 }
 
@@ -160,9 +168,14 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem",
+         [] { BattleSystem::Setup(); }},
+        {engine::StartupPhase::AfterAssembliesLoaded, "BattleLoaderSystem",
+         [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",

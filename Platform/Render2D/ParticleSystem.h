@@ -15,6 +15,8 @@ public:
         float duration = 5;  // seconds of one cycle
         bool loop = false;
         float startLifetimeMultiplier = 1;
+        // Constant lifetime of each particle, seconds.
+        float startLifetime = 5;
         float startRotation = 0;  // radians
         bool playOnAwake = false;
     };
