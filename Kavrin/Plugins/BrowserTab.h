@@ -13,8 +13,8 @@ public:
     virtual void LaunchUrl(const std::string& url) = 0;
 };
 
-// Opens addresses in the desktop's default browser (xdg-open, the address passed as a single
-// argument; no shell is involved).
+// Opens addresses in the desktop's default browser (the platform's URL opener, which logs only
+// the address without its query).
 class DesktopUrlOpener : public BrowserTab {
 public:
     void LaunchUrl(const std::string& url) override;
