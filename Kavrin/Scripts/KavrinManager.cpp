@@ -203,55 +203,54 @@ void KavrinManager::OpenPage(const std::string& url) {
     }
 }
 
-void KavrinManager::Login() {
-    if (IsAuthenticated()) {
-        _logger.LogWarning("Trying to login again.");
-        KavrinCredentials current;
-        current.access_token = _credentials->access_token;
-        current.refresh_token = _credentials->refresh_token;
-        current.id_token = _credentials->id_token;
-        current.scope = _credentials->scope;
-        current.expires_in = _credentials->expires_in;
-        current.token_type = _credentials->token_type;
-        Raise(KavrinLoginEvent{json::Text(json::ToJson(current))});
-        return;
-    }
+namespace {
+
+// The six token fields of the wallet credentials, in a record of the same members.
+template <class T>
+T CopyTokens(const Credentials& credentials) {
+    T tokens;
+    tokens.access_token = credentials.access_token;
+    tokens.refresh_token = credentials.refresh_token;
+    tokens.id_token = credentials.id_token;
+    tokens.scope = credentials.scope;
+    tokens.expires_in = credentials.expires_in;
+    tokens.token_type = credentials.token_type;
+    return tokens;
+}
+
+}  // namespace
+
+void KavrinManager::StartSignIn(void (KavrinManager::*openPopup)()) {
     switch (_loginMode) {
         case LoginBehavior::SLIDEOUT:
             ToggleSlideout();
             return;
         case LoginBehavior::POPUP:
-            OpenPopupWindow();
+            (this->*openPopup)();
             return;
     }
     _logger.LogError(fmt::format("LoginMode: {} not implemented", json::EnumName(_loginMode)));
 }
 
-void KavrinManager::LoginCarv() {
-    if (IsAuthenticated()) {
-        _logger.LogWarning("Trying to login again.");
-        CarvCredentials carv;
-        carv.access_token = _credentials->access_token;
-        carv.refresh_token = _credentials->refresh_token;
-        carv.id_token = _credentials->id_token;
-        carv.scope = _credentials->scope;
-        carv.expires_in = _credentials->expires_in;
-        carv.token_type = _credentials->token_type;
-        CustomAuthCredentials custom;
-        custom.authType = CustomAuthCredentials::CarvAuthType;
-        custom.carvCredentials = carv;
-        Raise(CarvLoginEvent{json::Text(json::ToJson(custom))});
+void KavrinManager::Login() {
+    if (!IsAuthenticated()) {
+        StartSignIn(&KavrinManager::OpenPopupWindow);
         return;
     }
-    switch (_loginMode) {
-        case LoginBehavior::SLIDEOUT:
-            ToggleSlideout();
-            return;
-        case LoginBehavior::POPUP:
-            OpenPopupWindowCarv();
-            return;
+    _logger.LogWarning("Trying to login again.");
+    Raise(KavrinLoginEvent{json::Text(json::ToJson(CopyTokens<KavrinCredentials>(*_credentials)))});
+}
+
+void KavrinManager::LoginCarv() {
+    if (!IsAuthenticated()) {
+        StartSignIn(&KavrinManager::OpenPopupWindowCarv);
+        return;
     }
-    _logger.LogError(fmt::format("LoginMode: {} not implemented", json::EnumName(_loginMode)));
+    _logger.LogWarning("Trying to login again.");
+    CustomAuthCredentials custom;
+    custom.authType = CustomAuthCredentials::CarvAuthType;
+    custom.carvCredentials = CopyTokens<CarvCredentials>(*_credentials);
+    Raise(CarvLoginEvent{json::Text(json::ToJson(custom))});
 }
 
 void KavrinManager::OpenPopupWindow() {

@@ -242,6 +242,8 @@ private:
     // Opens a page in the browser tab; the address is not logged (it can carry a token).
     void OpenPage(const std::string& url);
     std::shared_ptr<KavrinManager> Self();
+    // Opens the sign-in the login mode asks for.
+    void StartSignIn(void (KavrinManager::*openPopup)());
     bool _pinPagePending = false;
     std::shared_ptr<OpenIdConfiguration> _openIdConfig;
     std::shared_ptr<Credentials> _credentials;
