@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "Kavrin/Scripts/JwtUtils.h"
@@ -548,6 +549,162 @@ void KavrinManager::CALLBACK_SetPinCodeShare(const std::string& share) {
         return;
     }
     _wrappedDek = json::Text(share);
+}
+
+// ---- payments and NFT transfer -------------------------------------------------------
+
+namespace {
+
+bool IsInsufficientFunds(const std::string& code) {
+    return code == "empty-balances" || code == "insufficient-balances";
+}
+
+}  // namespace
+
+tasks::Task<std::string> KavrinManager::GetWrappedDek() {
+    auto self = Self();
+    try {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        if (!_wrappedDek.IsNullOrEmpty() && now < _wrappedDekExpiration) {
+            co_return _wrappedDek.Str();
+        }
+        const std::string url = _kavrinApiUrl + "/createOrRecoverAccount";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send = WebRequestHandler::Post(Http(), url, "", headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        const auto answer = json::FromJson<WrappedDekFormatResponse>(response.Data().Str());
+        const std::int64_t exp = JwtUtils::GetTokenExpirationTime(answer.data.Str());
+        _wrappedDek = answer.data;
+        _wrappedDekExpiration = exp * 1000;
+        co_return _wrappedDek.Str();
+    } catch (const std::exception& failure) {
+        log::Error(std::string("Error fetching wrapped DEK: ") + failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<ChargeResponse>> KavrinManager::CreateCharge(
+    ChargeReqBody chargeReq, bool isTest, bool isDirectTransfer,
+    std::shared_ptr<CallSmartContractProps> callSmartContractProps) {
+    auto self = Self();
+    if (_environment == Environment::EDITOR) {
+        co_return nullptr;
+    }
+    _wrappedDek = json::Text();
+    try {
+        CreateChargeReqBodyWrapper body;
+        body.isTest = isTest;
+        body.isDirectTransfer = isDirectTransfer;
+        body.chargeData = std::make_shared<ChargeReqBody>(std::move(chargeReq));
+        body.callSmartContractProps = std::move(callSmartContractProps);
+        const std::string url = _kavrinApiUrl + "/createCharge";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body, OmitNulls), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        auto charge = json::FromJson<CreateChargeResponseWrapper>(response.Data().Str()).data;
+        if (!charge) {
+            throw std::runtime_error("The answer holds no charge");
+        }
+        _logger.Log(fmt::format("Charge Created: {}", charge->ToString()));
+        co_return charge;
+    } catch (const std::exception& failure) {
+        _logger.LogError(std::string("There was an error creating your transaction, error: ") +
+                         failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string transactionId) {
+    auto self = Self();
+    if (_environment == Environment::EDITOR) {
+        co_return nullptr;
+    }
+    try {
+        tasks::Task<void> check = CheckJwtExpiration();
+        co_await check;
+        if (_wrappedDek.IsNullOrEmpty()) {
+            throw std::runtime_error("There was an error getting the wrapped dek");
+        }
+        const std::string url = _kavrinApiUrl + "/pay";
+        HeaderMap headers = AuthorizedHeaders(url);
+        const PayChargeReqBody body{_wrappedDek, json::Text(transactionId)};
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            const auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
+            if (!refused.error) {
+                throw std::runtime_error("Payment failed: the answer holds no error");
+            }
+            if (IsInsufficientFunds(refused.error->code.Str()) ||
+                refused.error->message.Str().find("Not sufficient funds to bridge") !=
+                    std::string::npos) {
+                throw PayError("insufficient balances",
+                               refused.data ? refused.data->onrampLink.Str() : std::string());
+            }
+            throw std::runtime_error("Payment failed: " + (refused.error->code.IsNullOrEmpty()
+                                                               ? refused.error->message.Str()
+                                                               : refused.error->code.Str()));
+        }
+        auto paid = json::FromJson<std::shared_ptr<PayResponse>>(response.Data().Str());
+        _logger.Log("Kavrin.PayResponse");
+        _wrappedDek = json::Text();
+        co_return paid;
+    } catch (const PayError& failure) {
+        _logger.LogError(
+            std::string("There was an error paying your transaction. User needs to perform "
+                        "onramp with OnrampLink in Error Response: ") +
+            failure.what());
+        throw;
+    } catch (const std::exception& failure) {
+        _logger.LogError(std::string("There was an error paying your transaction, error: ") +
+                         failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<TransferNftResponse>> KavrinManager::TransferNft(NftDataParams data) {
+    auto self = Self();
+    try {
+        tasks::Task<void> check = CheckJwtExpiration();
+        co_await check;
+        if (_wrappedDek.IsNullOrEmpty()) {
+            throw std::runtime_error("There was an error getting the wrapped dek");
+        }
+        TransferNftRequest body;
+        static_cast<NftDataParams&>(body) = std::move(data);
+        body.wrappedDek = _wrappedDek;
+        const std::string url = _kavrinApiUrl + "/transferNft";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        auto answer = json::FromJson<TransferNftResponseWrapper>(response.Data().Str()).data;
+        if (!answer) {
+            throw std::runtime_error("The answer holds no transfer");
+        }
+        _logger.Log("NFT Transferred: " + answer->approveTxHash.Str());
+        _wrappedDek = json::Text();
+        co_return answer;
+    } catch (const std::exception& failure) {
+        // The key is single-use: it goes however the transfer ended.
+        _wrappedDek = json::Text();
+        _logger.LogError(std::string("There was an error transferring your NFT, error: ") +
+                         failure.what());
+        throw;
+    }
 }
 
 // ---- configuration, headers, session -------------------------------------------

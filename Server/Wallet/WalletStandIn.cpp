@@ -108,6 +108,50 @@ std::string WalletStandIn::IssueCredentialsJson(std::chrono::seconds expiresIn) 
     return CredentialsJsonLocked(expiresIn);
 }
 
+WalletStandIn::Reply WalletStandIn::Payment(const http::LoopbackRequest& request) {
+    const std::string path = request.path;
+    if (path != "/createCharge" && path != "/pay" && path != "/transferNft" &&
+        path != "/createOrRecoverAccount") {
+        return {404, ErrorBody("no such endpoint")};
+    }
+    Reply authorized = Authorized(request, "null");
+    if (authorized.status != 200) {
+        return authorized;
+    }
+    _paymentBodies.push_back(request.body);
+    if (path == "/createOrRecoverAccount") {
+        return {200, Wrapped(nlohmann::json(IssueAccessTokenLocked(NowSeconds() + 600)).dump())};
+    }
+    if (path == "/createCharge") {
+        return {200, Wrapped(R"({"paymentUrl":"https://pay.stand-in.example/charge-1",)"
+                             R"("chargeId":"charge-1"})")};
+    }
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("wrappedDek") || !body["wrappedDek"].is_string() ||
+        body["wrappedDek"].get<std::string>().empty()) {
+        return {400, R"({"error":{"code":"missing-dek","message":"no wrapped key"}})"};
+    }
+    if (path == "/transferNft") {
+        return {200, Wrapped(R"({"approveTxHash":"0xapprove","userOperationHash":"0xop"})")};
+    }
+    if (body.value("transactionId", "") == _poorTransaction) {
+        return {400,
+                R"({"error":{"code":"insufficient-balances","message":"not enough"},)"
+                R"("data":{"status":"PENDING","onrampLink":"https://onramp.stand-in.example"}})"};
+    }
+    return {200, R"({"status":"SUCCESS"})"};
+}
+
+void WalletStandIn::RefuseForMissingFunds(std::string transactionId) {
+    std::lock_guard lock(_mutex);
+    _poorTransaction = std::move(transactionId);
+}
+
+std::vector<std::string> WalletStandIn::PaymentBodies() const {
+    std::lock_guard lock(_mutex);
+    return _paymentBodies;
+}
+
 std::string WalletStandIn::IssueAuthorizationCode() {
     std::lock_guard lock(_mutex);
     std::string code = "code-" + gameserver::detail::NewUuid();
@@ -213,6 +257,9 @@ WalletStandIn::Reply WalletStandIn::Handle(const http::LoopbackRequest& request)
     }
     if (request.method == "GET" && request.path == "/auth") {
         return CodeExchange(request);
+    }
+    if (request.method == "POST") {
+        return Payment(request);
     }
     if (request.method != "GET") {
         return {404, ErrorBody("no such endpoint")};

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Http/LoopbackServer.h"
 
@@ -60,6 +61,11 @@ public:
     // exchange, at GET /auth (wallet) or at the Carv token endpoint.
     std::string IssueAuthorizationCode();
 
+    // Payments of `transactionId` are refused for missing funds, with an on-ramp link.
+    void RefuseForMissingFunds(std::string transactionId);
+    // The bodies of the payment requests (createCharge, pay, transferNft, createOrRecoverAccount).
+    std::vector<std::string> PaymentBodies() const;
+
     // The next `count` requests of `path` answer `status` with an error body.
     void FailNext(std::string path, int count, int status = 500);
     // The token endpoint's answers leave the refresh token out.
@@ -79,6 +85,8 @@ private:
     Reply Handle(const http::LoopbackRequest& request);
     Reply Authorized(const http::LoopbackRequest& request, const std::string& data);
     Reply RefreshGrant(const http::LoopbackRequest& request);
+    // POST /createCharge, /pay, /transferNft (these need a wrapped key), /createOrRecoverAccount.
+    Reply Payment(const http::LoopbackRequest& request);
     Reply CodeExchange(const http::LoopbackRequest& request);
     Reply CarvCodeExchange(const http::LoopbackRequest& request);
     std::string CredentialsJsonLocked(std::chrono::seconds expiresIn);
@@ -91,6 +99,8 @@ private:
     std::map<std::string, std::int64_t, std::less<>> _accessTokens;  // token -> exp
     std::set<std::string, std::less<>> _refreshTokens;
     std::set<std::string, std::less<>> _codes;
+    std::vector<std::string> _paymentBodies;
+    std::string _poorTransaction;
     std::map<std::string, std::pair<int, int>, std::less<>> _failures;  // path -> count, status
     std::map<std::string, std::vector<std::string>, std::less<>> _queries;
     std::vector<std::string> _tokenRequests;

@@ -221,3 +221,94 @@ TEST(KavrinUtilsTest, RandomAndSpecialCharacterTexts) {
 
 }  // namespace
 }  // namespace gorvane::kavrin
+
+namespace gorvane::kavrin {
+namespace {
+
+class KavrinPaymentTest : public KavrinSignInTest {
+protected:
+    std::shared_ptr<KavrinManager> StartSignedIn() {
+        Store()->SetString(KavrinManager::LOCAL_STORAGE_CREDENTIALS,
+                           standIn.IssueCredentialsJson(std::chrono::seconds(3600)));
+        return Start();
+    }
+    // The wrapped key as a PIN page hands it back.
+    void PinResult(KavrinManager& manager, const std::string& share) {
+        manager.OpenPinCode("charge-1");
+        manager.CALLBACK_SetPinCodeShare(share);
+    }
+    template <class T>
+    std::exception_ptr Failure(tasks::Task<T>& task) {
+        EXPECT_TRUE(RunRealUntil([&] { return task.IsCompleted(); }));
+        try {
+            task.Result();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(KavrinPaymentTest, AChargeIsPaidOnlyWithTheKeyOfAPinPageAndTheKeyIsSpent) {
+    auto manager = StartSignedIn();
+    ChargeReqBody charge;
+    charge.symbol = json::Text("USDC");
+    charge.amount = 2.5;
+    auto created = manager->CreateCharge(charge, true, false, nullptr);
+    EXPECT_EQ(AwaitReal(created)->chargeId.Str(), "charge-1");
+    // The body leaves null members out.
+    EXPECT_EQ(standIn.PaymentBodies().back().find("callSmartContractProps"), std::string::npos);
+
+    // Straight after the charge there is no key.
+    auto early = manager->PayCharge("charge-1");
+    EXPECT_TRUE(Failure(early));
+    EXPECT_TRUE(logs.Contains("There was an error getting the wrapped dek"));
+
+    PinResult(*manager, "share-1");
+    auto paid = manager->PayCharge("charge-1");
+    EXPECT_EQ(AwaitReal(paid)->status, TxStatus::SUCCESS);
+    EXPECT_TRUE(manager->WrappedDek().IsNullOrEmpty());
+
+    // Missing funds: PayError with the on-ramp link; the key is kept.
+    standIn.RefuseForMissingFunds("charge-2");
+    PinResult(*manager, "share-2");
+    auto poor = manager->PayCharge("charge-2");
+    try {
+        std::rethrow_exception(Failure(poor));
+    } catch (const PayError& error) {
+        EXPECT_STREQ(error.what(), "insufficient balances");
+        EXPECT_EQ(error.onrampLink, "https://onramp.stand-in.example");
+    }
+    EXPECT_EQ(manager->WrappedDek().Str(), "share-2");
+}
+
+TEST_F(KavrinPaymentTest, AnNftTransferSpendsTheKeyHoweverItEnds) {
+    auto manager = StartSignedIn();
+    NftDataParams nft;
+    nft.toAddress = json::Text("0xfriend");
+    nft.chain = SupportedChains::POLYGON;
+    PinResult(*manager, "share-1");
+    auto sent = manager->TransferNft(nft);
+    EXPECT_EQ(AwaitReal(sent)->approveTxHash.Str(), "0xapprove");
+    const auto body = nlohmann::json::parse(standIn.PaymentBodies().back());
+    EXPECT_EQ(body["chain"], "POLYGON");
+    EXPECT_EQ(body["wrappedDek"], "share-1");
+    EXPECT_TRUE(manager->WrappedDek().IsNullOrEmpty());
+
+    PinResult(*manager, "share-2");
+    standIn.FailNext("/transferNft", 1);
+    auto failed = manager->TransferNft(nft);
+    EXPECT_TRUE(Failure(failed));
+    EXPECT_TRUE(manager->WrappedDek().IsNullOrEmpty());
+    EXPECT_TRUE(logs.Contains("There was an error transferring your NFT, error: "));
+
+    // A key fetched from the service is kept until its expiry.
+    auto first = manager->GetWrappedDek();
+    const std::string key = AwaitReal(first);
+    auto second = manager->GetWrappedDek();
+    EXPECT_EQ(AwaitReal(second), key);
+    EXPECT_EQ(standIn.RequestCount("/createOrRecoverAccount"), 1u);
+}
+
+}  // namespace
+}  // namespace gorvane::kavrin
