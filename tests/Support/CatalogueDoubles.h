@@ -14,6 +14,7 @@ class CatalogueDouble : public IGlobalDatabaseService {
 public:
     std::shared_ptr<json::OrderedMap<std::string, AbilityDbo>> abilities = Empty<AbilityDbo>();
     std::shared_ptr<json::OrderedMap<std::string, ItemDbo>> items = Empty<ItemDbo>();
+    std::shared_ptr<json::OrderedMap<std::string, AvatarDbo>> avatars = Empty<AvatarDbo>();
 
     View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
     View<AbilityDbo> FetchAbilities() override { return abilities; }
@@ -25,7 +26,7 @@ public:
     ItemShopDbo FetchSingleItemShop(const std::string&) override {
         throw std::out_of_range("no store entries");
     }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
+    View<AvatarDbo> FetchAvatars() override { return avatars; }
     View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
     View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
     std::int32_t FetchTournamentExpire() override { return 0; }

@@ -31,22 +31,12 @@ using Json = nlohmann::json;
 
 class FakeCatalogue : public CatalogueDouble {
 public:
-    std::shared_ptr<json::OrderedMap<std::string, AvatarDbo>> avatars =
-        std::make_shared<json::OrderedMap<std::string, AvatarDbo>>();
-
     void AddItem(const std::string& id, const std::string& name) {
         ItemDbo item;
         item.Id = id;
         item.Name = name;
         items->insert_or_assign(id, item);
     }
-    void AddAvatar(const std::string& id) {
-        AvatarDbo avatar;
-        avatar.Id = id;
-        avatar.Name = id;
-        avatars->insert_or_assign(id, avatar);
-    }
-    View<AvatarDbo> FetchAvatars() override { return avatars; }
 };
 
 class FakeItemService : public IItemService {

@@ -4,7 +4,7 @@
 #include "Platform/Device/Device.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Profile/ProfileScreen.h"
-#include "tests/UI/Popovers/ItemPopoverFixture.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/UI/Settings/SettingsFixture.h"
 
 namespace gorvane {
@@ -20,9 +20,9 @@ protected:
             BuildProfileScene(scene, {testing::MakeScreenData("ChangeDisplayName")});
         });
         testing::RegisterScreenScene("ChangeDisplayName");
-        catalogue->AddAvatar("MaleTrainer_1");
-        catalogue->AddAvatar("FemaleTrainer_1");
-        catalogue->AddAvatar("Robot_1");
+        AddAvatar("MaleTrainer_1");
+        AddAvatar("FemaleTrainer_1");
+        AddAvatar("Robot_1");
         locator().Register<IGlobalDatabaseService>(catalogue);
         server->SetMetadata(userId, R"({"userReferral": "MIRA-7"})");
         SignIn();
@@ -40,9 +40,16 @@ protected:
             values.push_back(stat->_title->text() + "=" + stat->_stat->text());
         return values;
     }
+    void AddAvatar(const std::string& id) {
+        AvatarDbo avatar;
+        avatar.Id = id;
+        avatar.Name = id;
+        catalogue->avatars->insert_or_assign(id, avatar);
+    }
     std::string ServerAvatar() const { return server->FindAccount(userId)->User.AvatarUrl; }
 
-    std::shared_ptr<testing::FakeCatalogue> catalogue = std::make_shared<testing::FakeCatalogue>();
+    std::shared_ptr<testing::CatalogueDouble> catalogue =
+        std::make_shared<testing::CatalogueDouble>();
 };
 
 TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
