@@ -55,7 +55,7 @@ tasks::Task<BrowserResult> StandaloneBrowser::StartAsync(
     }
     tasks::CompletionSource<BrowserResult> pending;
     auto cancel = cancellationToken.Register([pending]() mutable { pending.TrySetCanceled(); });
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
+    tasks::SchedulerHandle scheduler = tasks::Scheduler::CurrentHandle();
     const std::string page = closePageResponse;
     auto served = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<http::RedirectListener::Claim> claim;
@@ -73,7 +73,7 @@ tasks::Task<BrowserResult> StandaloneBrowser::StartAsync(
                 std::string full =
                     "http://" + request.headers.Get("Host").value_or("127.0.0.1") + request.target;
                 if (scheduler) {
-                    scheduler->Post([pending, full = std::move(full)]() mutable {
+                    scheduler.Post([pending, full = std::move(full)]() mutable {
                         pending.TrySetResult(BrowserResult(BrowserStatus::Success, full));
                     });
                 }

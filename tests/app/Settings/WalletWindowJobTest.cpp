@@ -58,7 +58,10 @@ protected:
 TEST_F(WalletWindowJobTest, TheWalletWindowShowsTheStandInsBalancesAndNfts) {
     frontEnd.Boot();
     standIn.Start();
-    std::string out = RunScript(testing::MainJobScript() +
+    // A user name of its own: the embedded server keeps the accounts of earlier tests.
+    std::string job = testing::MainJobScript();
+    job.replace(job.find("Wanderer"), 8, "WalletWatcher");
+    std::string out = RunScript(job +
                                 "click PregameScreen/HomeButton\nwait-screen Home\nwait-overlay "
                                 "gone\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
