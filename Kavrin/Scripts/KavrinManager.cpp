@@ -1,10 +1,15 @@
 #include "Kavrin/Scripts/KavrinManager.h"
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <stdexcept>
 
 #include "Kavrin/Scripts/JwtUtils.h"
 #include "Kavrin/Scripts/KavrinEvents.h"
 #include "Kavrin/Scripts/KavrinUtils.h"
+#include "Kavrin/Scripts/Records/CustomAuthCredentials.h"
+#include "Kavrin/Scripts/Records/KavrinCredentials.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Http/HttpClient.h"
 #include "Platform/Log/Log.h"
@@ -30,6 +35,15 @@ std::shared_ptr<Credentials> ReadCredentials(const std::string& text) {
         return nullptr;
     }
     return json::FromJson<std::shared_ptr<Credentials>>(text);
+}
+
+std::string ToLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
 }
 
 [[noreturn]] void InvalidConfiguration(std::string_view reason) {
@@ -170,6 +184,527 @@ void KavrinManager::LoadCredentials(std::shared_ptr<Credentials> credentials) {
     }
     FetchAllData();
     Raise(KavrinLoginEvent{json::Text(WriteJson(*_credentials))});
+}
+
+// ---- sign-in and sign-out --------------------------------------------------------
+
+std::shared_ptr<KavrinManager> KavrinManager::Self() {
+    return std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this());
+}
+
+void KavrinManager::OpenPage(const std::string& url) {
+    if (!_browserTab) {
+        _logger.LogError("No browser is available to open the page.");
+        return;
+    }
+    try {
+        _browserTab->LaunchUrl(url);
+    } catch (const std::exception& failure) {
+        _logger.LogError(std::string("The page could not be opened: ") + failure.what());
+    }
+}
+
+namespace {
+
+// The six token fields of the wallet credentials, in a record of the same members.
+template <class T>
+T CopyTokens(const Credentials& credentials) {
+    T tokens;
+    tokens.access_token = credentials.access_token;
+    tokens.refresh_token = credentials.refresh_token;
+    tokens.id_token = credentials.id_token;
+    tokens.scope = credentials.scope;
+    tokens.expires_in = credentials.expires_in;
+    tokens.token_type = credentials.token_type;
+    return tokens;
+}
+
+}  // namespace
+
+void KavrinManager::StartSignIn(void (KavrinManager::*openPopup)()) {
+    switch (_loginMode) {
+        case LoginBehavior::SLIDEOUT:
+            ToggleSlideout();
+            return;
+        case LoginBehavior::POPUP:
+            (this->*openPopup)();
+            return;
+    }
+    _logger.LogError(fmt::format("LoginMode: {} not implemented", json::EnumName(_loginMode)));
+}
+
+void KavrinManager::Login() {
+    if (!IsAuthenticated()) {
+        StartSignIn(&KavrinManager::OpenPopupWindow);
+        return;
+    }
+    _logger.LogWarning("Trying to login again.");
+    Raise(KavrinLoginEvent{json::Text(json::ToJson(CopyTokens<KavrinCredentials>(*_credentials)))});
+}
+
+void KavrinManager::LoginCarv() {
+    if (!IsAuthenticated()) {
+        StartSignIn(&KavrinManager::OpenPopupWindowCarv);
+        return;
+    }
+    _logger.LogWarning("Trying to login again.");
+    CustomAuthCredentials custom;
+    custom.authType = CustomAuthCredentials::CarvAuthType;
+    custom.carvCredentials = CopyTokens<CarvCredentials>(*_credentials);
+    Raise(CarvLoginEvent{json::Text(json::ToJson(custom))});
+}
+
+void KavrinManager::OpenPopupWindow() {
+    OpenPopupWindowAsync().Forget();
+}
+
+void KavrinManager::OpenPopupWindowCarv() {
+    OpenPopupWindowCarvAsync().Forget();
+}
+
+tasks::Task<void> KavrinManager::OpenPopupWindowAsync() {
+    auto self = Self();
+    if (_loginMode != LoginBehavior::POPUP || IsAuthenticated()) {
+        co_return;
+    }
+    tasks::Task<void> fetch = FetchOpenIdConfiguration();
+    co_await fetch;
+    if (!_openIdConfig || IsDestroyed()) {
+        co_return;
+    }
+    const std::string state = KavrinUtils::SecureRandomString(24, true);
+    prefs::SecureStore::Instance()->SetString(LOCAL_STORAGE_STATE, state);
+    _redirectUrl = _scheme + "://auth";
+    OpenPage(_openIdConfig->authorization_endpoint.Str() + "?response_type=code&client_id=" +
+             _clientId + "&state=" + state + "&audience=" + AUDIENCE +
+             "&scope=openid%20profile%20email%20offline_access&redirect_uri=" + _redirectUrl);
+}
+
+tasks::Task<void> KavrinManager::OpenPopupWindowCarvAsync() {
+    auto self = Self();
+    if (_loginMode != LoginBehavior::POPUP || IsAuthenticated()) {
+        co_return;
+    }
+    tasks::Task<void> fetch = FetchOpenIdConfiguration();
+    co_await fetch;
+    if (IsDestroyed()) {
+        co_return;
+    }
+    const std::string state = KavrinUtils::SecureRandomString(24, true);
+    prefs::SecureStore::Instance()->SetString(LOCAL_STORAGE_STATE, state);
+    _redirectUrl = _carvRedirectUri;
+    OpenPage(_carvAuthorizeUrl + "?response_type=code&client_id=" + _carvClientId +
+             "&redirect_uri=" + _carvRedirectUri + "&scope=email_basic_read&state=" + state);
+}
+
+tasks::Task<void> KavrinManager::FetchOpenIdConfiguration() {
+    auto self = Self();
+    if (_openIdConfig) {
+        co_return;
+    }
+    tasks::Task<WebRequestResponse> send =
+        WebRequestHandler::Get(Http(), DOMAIN + "/.well-known/openid-configuration", nullptr);
+    const WebRequestResponse response = co_await send;
+    if (!response.IsSuccess()) {
+        _logger.LogError("Error fetching OpenIdConfiguration: " + response.Error().Str());
+        co_return;
+    }
+    try {
+        _openIdConfig = json::FromJson<std::shared_ptr<OpenIdConfiguration>>(response.Data().Str());
+    } catch (const json::JsonError& failure) {
+        _logger.LogError(std::string("Error fetching OpenIdConfiguration: ") + failure.what());
+    }
+}
+
+bool KavrinManager::TakePinResult(const std::string& callbackUrl) {
+    const std::size_t at = callbackUrl.find("data=");
+    if (at == std::string::npos) {
+        return false;
+    }
+    PinCodeFormatResponse result;
+    try {
+        result = json::FromJson<PinCodeFormatResponse>(
+            http::PercentDecode(std::string_view(callbackUrl).substr(at + 5)));
+    } catch (const json::JsonError&) {
+        return false;
+    }
+    if (!result.data || ToLower(result.data->code.Str()) != "dek") {
+        return false;
+    }
+    if (!_pinPagePending) {
+        _logger.LogError("A PIN result arrived while no PIN page was open; it was ignored.");
+        return true;
+    }
+    _pinPagePending = false;
+    _wrappedDek = result.data->share;
+    return true;
+}
+
+std::optional<std::pair<std::string, std::string>> KavrinManager::AcceptRedirect(
+    const std::string& callbackUrl) {
+    if (_loginMode != LoginBehavior::POPUP || IsAuthenticated()) {
+        return std::nullopt;
+    }
+    const std::size_t codeAt = callbackUrl.find("code=");
+    if (codeAt == std::string::npos || callbackUrl.find("state=") == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t stateAt = callbackUrl.find("&state=", codeAt + 5);
+    if (stateAt == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string code = callbackUrl.substr(codeAt + 5, stateAt - (codeAt + 5));
+    const std::string state = callbackUrl.substr(stateAt + 7);
+    auto store = prefs::SecureStore::Instance();
+    const std::string stored = store->GetString(LOCAL_STORAGE_STATE);
+    // A state is good for one redirect, whatever its outcome: a replayed or guessed redirect
+    // finds none.
+    store->DeleteKey(LOCAL_STORAGE_STATE);
+    if (stored.empty()) {
+        _logger.LogError("No sign-in is pending (no stored state). Cannot login.");
+        return std::nullopt;
+    }
+    if (state != stored) {
+        _logger.LogError("State mismatch: " + state + " != " + stored +
+                         ". Cannot login. Possible CSRF attack.");
+        return std::nullopt;
+    }
+    return std::pair{std::move(code), state};
+}
+
+void KavrinManager::CALLBACK_PopupLoginSuccess(const std::string& callbackUrl) {
+    if (TakePinResult(callbackUrl)) {
+        return;
+    }
+    if (auto accepted = AcceptRedirect(callbackUrl)) {
+        ExchangeCarvCode(std::move(accepted->first)).Forget();
+    }
+}
+
+void KavrinManager::CALLBACK_PopupCarvLoginSuccess(const std::string& callbackUrl) {
+    if (TakePinResult(callbackUrl)) {
+        return;
+    }
+    if (auto accepted = AcceptRedirect(callbackUrl)) {
+        ExchangeWalletCode(std::move(accepted->first), std::move(accepted->second)).Forget();
+    }
+}
+
+tasks::Task<void> KavrinManager::ExchangeWalletCode(std::string code, std::string state) {
+    auto self = Self();
+    const std::string url = _kavrinApiUrl + "/auth?code=" + code + "&clientId=" + _clientId +
+                            "&redirectUri=" + _redirectUrl + "&state=" + state;
+    tasks::Task<WebRequestResponse> send = WebRequestHandler::Get(Http(), url, nullptr);
+    const WebRequestResponse response = co_await send;
+    if (IsDestroyed()) {
+        co_return;
+    }
+    if (!response.IsSuccess()) {
+        _logger.LogError("Error fetching token: " + response.Error().Str());
+        co_return;
+    }
+    std::shared_ptr<Credentials> credentials;
+    try {
+        credentials = json::FromJson<CredentialsWrapper>(response.Data().Str()).data;
+    } catch (const json::JsonError&) {
+        // The parser's message could quote a token.
+        _logger.LogError("Error fetching token: the answer is not a credentials document");
+        co_return;
+    }
+    LoadCredentials(std::move(credentials));
+}
+
+tasks::Task<void> KavrinManager::ExchangeCarvCode(std::string code) {
+    auto self = Self();
+    if (_carvClientId.empty() || _carvClientSecret.empty()) {
+        _logger.LogError(
+            "Error fetching token: the Carv sign-in is not configured (no client id or client "
+            "secret in the settings).");
+        co_return;
+    }
+    http::Headers headers;
+    headers.Add("Authorization", http::BasicAuthorization(_carvClientId, _carvClientSecret));
+    const nlohmann::ordered_json form{
+        {"grant_type", "authorization_code"}, {"code", code}, {"redirect_uri", _carvRedirectUri}};
+    tasks::Task<WebRequestResponse> send =
+        WebRequestHandler::PostUrlEncoded(Http(), _carvTokenUrl, form.dump(), &headers);
+    const WebRequestResponse response = co_await send;
+    if (IsDestroyed()) {
+        co_return;
+    }
+    if (!response.IsSuccess()) {
+        _logger.LogError("Error fetching token: " + response.Error().Str());
+        co_return;
+    }
+    std::shared_ptr<CarvCredentials> credentials;
+    try {
+        credentials = json::FromJson<std::shared_ptr<CarvCredentials>>(response.Data().Str());
+    } catch (const json::JsonError&) {
+        _logger.LogError("Error fetching token: the answer is not a credentials document");
+        co_return;
+    }
+    LoadCredentialsCarv(std::move(credentials));
+}
+
+void KavrinManager::CALLBACK_PopupLoginError(const std::string& callbackUrl) {
+    if (_loginMode == LoginBehavior::POPUP) {
+        // The address can carry a code or token: only its path is shown.
+        _logger.LogError("Login Failed: " + http::RedactUrl(callbackUrl));
+    }
+}
+
+void KavrinManager::CALLBACK_CredentialFromSlideout(const std::string& credentialsJson) {
+    if (_loginMode != LoginBehavior::SLIDEOUT || IsAuthenticated()) {
+        return;
+    }
+    _logger.Log("Received token from iframe.");
+    std::shared_ptr<Credentials> credentials;
+    try {
+        credentials = ReadCredentials(credentialsJson);
+    } catch (const json::JsonError&) {
+        _logger.LogError("Error loading credentials");
+        return;
+    }
+    LoadCredentials(std::move(credentials));
+}
+
+void KavrinManager::CALLBACK_Logout() {
+    Logout();
+}
+
+void KavrinManager::LoadCredentialsCarv(std::shared_ptr<CarvCredentials> credentials) {
+    if (!credentials || IsAuthenticated()) {
+        return;
+    }
+    Raise(CarvLoginLoadCredentialsEvent{});
+    if (credentials->access_token.IsNullOrEmpty()) {
+        Raise(KavrinErrorEvent{});
+        _logger.LogError("Error loading credentials");
+        return;
+    }
+    RefreshUserAuthenticationCarv(credentials);
+    _logger.Log("User authenticated.");
+    Raise(CarvLoginEvent{json::Text(json::ToJson(*_credentialsCarv))});
+}
+
+void KavrinManager::Logout() {
+    if (_loginMode == LoginBehavior::SLIDEOUT) {
+        _logger.LogError("Logout currently not implemented for SLIDEOUT mode.");
+        return;
+    }
+    const std::string idToken = _credentials ? _credentials->id_token.Str() : std::string();
+    ClearUserData();
+    if (IsDevelopmentEditorRun()) {
+        return;
+    }
+    LogoutAsync(idToken).Forget();
+}
+
+tasks::Task<void> KavrinManager::LogoutAsync(std::string idToken) {
+    auto self = Self();
+    tasks::Task<void> fetch = FetchOpenIdConfiguration();
+    co_await fetch;
+    if (!_openIdConfig || IsDestroyed()) {
+        co_return;
+    }
+    tasks::Task<WebRequestResponse> send = WebRequestHandler::Get(
+        Http(), _openIdConfig->end_session_endpoint.Str() + "?id_token_hint=" + idToken, nullptr);
+    co_await send;
+    _logger.Log("User logged out. Local cookies cleared.");
+    onUserLogout.Invoke();
+}
+
+// ---- PIN pages ------------------------------------------------------------------------
+
+void KavrinManager::AddPinCode() {
+    if (!IsAuthenticated()) {
+        return;
+    }
+    _pinPagePending = true;
+    OpenPage(PIN_CODE_URL + "/add?accessToken=" + _credentials->access_token.Str() +
+             "&platform=android&redirectUrl=" + _redirectUrl);
+}
+
+void KavrinManager::OpenPinCode(const std::string& target) {
+    if (!IsAuthenticated()) {
+        return;
+    }
+    _pinPagePending = true;
+    OpenPage(PIN_CODE_URL + "/?accessToken=" + _credentials->access_token.Str() +
+             "&target=" + target + "&platform=android&redirectUrl=" + _redirectUrl);
+}
+
+bool KavrinManager::CheckIfPinCodeExists() const {
+    return User && User->isPinCodeSetup;
+}
+
+void KavrinManager::CALLBACK_SetPinCodeShare(const std::string& share) {
+    if (!_pinPagePending) {
+        _logger.LogError("A PIN result arrived while no PIN page was open; it was ignored.");
+        return;
+    }
+    _pinPagePending = false;
+    if (ToLower(share) == "ok") {
+        _logger.Log("User has successfully added a pin code");
+        return;
+    }
+    _wrappedDek = json::Text(share);
+}
+
+// ---- payments and NFT transfer -------------------------------------------------------
+
+namespace {
+
+bool IsInsufficientFunds(const std::string& code) {
+    return code == "empty-balances" || code == "insufficient-balances";
+}
+
+}  // namespace
+
+tasks::Task<std::string> KavrinManager::GetWrappedDek() {
+    auto self = Self();
+    try {
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        if (!_wrappedDek.IsNullOrEmpty() && now < _wrappedDekExpiration) {
+            co_return _wrappedDek.Str();
+        }
+        const std::string url = _kavrinApiUrl + "/createOrRecoverAccount";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send = WebRequestHandler::Post(Http(), url, "", headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        const auto answer = json::FromJson<WrappedDekFormatResponse>(response.Data().Str());
+        const std::int64_t exp = JwtUtils::GetTokenExpirationTime(answer.data.Str());
+        _wrappedDek = answer.data;
+        _wrappedDekExpiration = exp * 1000;
+        co_return _wrappedDek.Str();
+    } catch (const std::exception& failure) {
+        log::Error(std::string("Error fetching wrapped DEK: ") + failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<ChargeResponse>> KavrinManager::CreateCharge(
+    ChargeReqBody chargeReq, bool isTest, bool isDirectTransfer,
+    std::shared_ptr<CallSmartContractProps> callSmartContractProps) {
+    auto self = Self();
+    if (_environment == Environment::EDITOR) {
+        co_return nullptr;
+    }
+    _wrappedDek = json::Text();
+    try {
+        CreateChargeReqBodyWrapper body;
+        body.isTest = isTest;
+        body.isDirectTransfer = isDirectTransfer;
+        body.chargeData = std::make_shared<ChargeReqBody>(std::move(chargeReq));
+        body.callSmartContractProps = std::move(callSmartContractProps);
+        const std::string url = _kavrinApiUrl + "/createCharge";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body, OmitNulls), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        auto charge = json::FromJson<CreateChargeResponseWrapper>(response.Data().Str()).data;
+        if (!charge) {
+            throw std::runtime_error("The answer holds no charge");
+        }
+        _logger.Log(fmt::format("Charge Created: {}", charge->ToString()));
+        co_return charge;
+    } catch (const std::exception& failure) {
+        _logger.LogError(std::string("There was an error creating your transaction, error: ") +
+                         failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string transactionId) {
+    auto self = Self();
+    if (_environment == Environment::EDITOR) {
+        co_return nullptr;
+    }
+    try {
+        tasks::Task<void> check = CheckJwtExpiration();
+        co_await check;
+        if (_wrappedDek.IsNullOrEmpty()) {
+            throw std::runtime_error("There was an error getting the wrapped dek");
+        }
+        const std::string url = _kavrinApiUrl + "/pay";
+        HeaderMap headers = AuthorizedHeaders(url);
+        const PayChargeReqBody body{_wrappedDek, json::Text(transactionId)};
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            const auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
+            if (!refused.error) {
+                throw std::runtime_error("Payment failed: the answer holds no error");
+            }
+            if (IsInsufficientFunds(refused.error->code.Str()) ||
+                refused.error->message.Str().find("Not sufficient funds to bridge") !=
+                    std::string::npos) {
+                throw PayError("insufficient balances",
+                               refused.data ? refused.data->onrampLink.Str() : std::string());
+            }
+            throw std::runtime_error("Payment failed: " + (refused.error->code.IsNullOrEmpty()
+                                                               ? refused.error->message.Str()
+                                                               : refused.error->code.Str()));
+        }
+        auto paid = json::FromJson<std::shared_ptr<PayResponse>>(response.Data().Str());
+        _logger.Log("Kavrin.PayResponse");
+        _wrappedDek = json::Text();
+        co_return paid;
+    } catch (const PayError& failure) {
+        _logger.LogError(
+            std::string("There was an error paying your transaction. User needs to perform "
+                        "onramp with OnrampLink in Error Response: ") +
+            failure.what());
+        throw;
+    } catch (const std::exception& failure) {
+        _logger.LogError(std::string("There was an error paying your transaction, error: ") +
+                         failure.what());
+        throw;
+    }
+}
+
+tasks::Task<std::shared_ptr<TransferNftResponse>> KavrinManager::TransferNft(NftDataParams data) {
+    auto self = Self();
+    try {
+        tasks::Task<void> check = CheckJwtExpiration();
+        co_await check;
+        if (_wrappedDek.IsNullOrEmpty()) {
+            throw std::runtime_error("There was an error getting the wrapped dek");
+        }
+        TransferNftRequest body;
+        static_cast<NftDataParams&>(body) = std::move(data);
+        body.wrappedDek = _wrappedDek;
+        const std::string url = _kavrinApiUrl + "/transferNft";
+        HeaderMap headers = AuthorizedHeaders(url);
+        tasks::Task<WebRequestResponse> send =
+            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            throw std::runtime_error(response.Error().Str());
+        }
+        auto answer = json::FromJson<TransferNftResponseWrapper>(response.Data().Str()).data;
+        if (!answer) {
+            throw std::runtime_error("The answer holds no transfer");
+        }
+        _logger.Log("NFT Transferred: " + answer->approveTxHash.Str());
+        _wrappedDek = json::Text();
+        co_return answer;
+    } catch (const std::exception& failure) {
+        // The key is single-use: it goes however the transfer ended.
+        _wrappedDek = json::Text();
+        _logger.LogError(std::string("There was an error transferring your NFT, error: ") +
+                         failure.what());
+        throw;
+    }
 }
 
 // ---- configuration, headers, session -------------------------------------------

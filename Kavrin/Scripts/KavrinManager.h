@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "Kavrin/Plugins/BrowserTab.h"
 #include "Kavrin/Scripts/KavrinLogger.h"
 #include "Kavrin/Scripts/Records/CarvCredentials.h"
 #include "Kavrin/Scripts/Records/KavrinRecords.h"
@@ -97,6 +99,15 @@ public:
     // Accept plain http for a loopback host (the local stand-in of the service); off in a
     // deployment.
     bool _allowLoopbackHttp = false;
+    // The Carv sign-in (configuration of the deployment; never logged or stored). The client
+    // secret is supplied at deployment; without it the Carv code exchange is refused.
+    std::string _carvClientId;
+    std::string _carvClientSecret;
+    std::string _carvAuthorizeUrl = "https://auth.carv.example/auth/authorize";
+    std::string _carvTokenUrl = "https://oauth.carv.example/oauth2/token";
+    std::string _carvRedirectUri = "http://127.0.0.1:8080/carv/auth/callback";
+    // Where sign-in and PIN pages open; none: they cannot open (logged).
+    std::shared_ptr<BrowserTab> _browserTab;
 
     // ---- the one manager and the callbacks ----
     static std::shared_ptr<KavrinManager> Instance();
@@ -138,6 +149,46 @@ public:
     // Accepts new wallet credentials: sets the header, stores them (POPUP), starts the fetches
     // and raises KavrinLoginEvent.
     void LoadCredentials(std::shared_ptr<Credentials> credentials);
+    // Accepts Carv credentials and raises CarvLoginEvent; nothing is stored.
+    void LoadCredentialsCarv(std::shared_ptr<CarvCredentials> credentials);
+
+    // ---- sign-in and sign-out ----
+    void Login();
+    void LoginCarv();
+    void OpenPopupWindow();
+    void OpenPopupWindowCarv();
+    void ToggleSlideout() {}
+    tasks::Task<void> FetchOpenIdConfiguration();
+    void Logout();
+    // There is no web-authentication session on this platform.
+    static void OpenWebAuthenticationSessionWithRedirectURL(const std::string&) {}
+    static void OpenCarvWebAuthenticationSessionWithRedirectURL(const std::string&) {}
+
+    // ---- redirect entry points (called by name with the redirect's full address) ----
+    void CALLBACK_PopupLoginSuccess(const std::string& callbackUrl);
+    void CALLBACK_PopupCarvLoginSuccess(const std::string& callbackUrl);
+    void CALLBACK_PopupLoginError(const std::string& callbackUrl);
+    void CALLBACK_CredentialFromSlideout(const std::string& credentialsJson);
+    void CALLBACK_Logout();
+    // The result of a PIN page; taken only while this client's PIN page is open.
+    void CALLBACK_SetPinCodeShare(const std::string& share);
+
+    // ---- PIN pages ----
+    void AddPinCode();
+    void OpenPinCode(const std::string& target);
+    bool CheckIfPinCodeExists() const;
+    bool PinPagePending() const { return _pinPagePending; }
+
+    // ---- payments and NFT transfer (each fails its task after logging) ----
+    tasks::Task<std::string> GetWrappedDek();
+    // None in EDITOR. Drops the wrapped key.
+    tasks::Task<std::shared_ptr<ChargeResponse>> CreateCharge(
+        ChargeReqBody chargeReq, bool isTest, bool isDirectTransfer,
+        std::shared_ptr<CallSmartContractProps> callSmartContractProps);
+    // None in EDITOR. Fails with PayError (and its on-ramp link) for missing funds.
+    tasks::Task<std::shared_ptr<PayResponse>> PayCharge(std::string transactionId);
+    // Drops the wrapped key however it ends.
+    tasks::Task<std::shared_ptr<TransferNftResponse>> TransferNft(NftDataParams data);
 
     // ---- configuration, headers, session ----
     void ValidateConfiguration() const;
@@ -188,6 +239,23 @@ private:
                                 std::string errorPrefix);
     // One of the mock factory's texts; throws when there is no factory.
     static const std::string& ReadMock(std::string MockApiDataFactory::*text);
+    enum class Exchange { Carv, Wallet };
+    // The checks every sign-in redirect passes; its code and state when they pass.
+    std::optional<std::pair<std::string, std::string>> AcceptRedirect(
+        const std::string& callbackUrl);
+    // A PIN result carried in a redirect; true when the redirect was one.
+    bool TakePinResult(const std::string& callbackUrl);
+    tasks::Task<void> ExchangeWalletCode(std::string code, std::string state);
+    tasks::Task<void> ExchangeCarvCode(std::string code);
+    tasks::Task<void> OpenPopupWindowAsync();
+    tasks::Task<void> OpenPopupWindowCarvAsync();
+    tasks::Task<void> LogoutAsync(std::string idToken);
+    // Opens a page in the browser tab; the address is not logged (it can carry a token).
+    void OpenPage(const std::string& url);
+    std::shared_ptr<KavrinManager> Self();
+    // Opens the sign-in the login mode asks for.
+    void StartSignIn(void (KavrinManager::*openPopup)());
+    bool _pinPagePending = false;
     std::shared_ptr<OpenIdConfiguration> _openIdConfig;
     std::shared_ptr<Credentials> _credentials;
     std::shared_ptr<CarvCredentials> _credentialsCarv;

@@ -60,6 +60,10 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace = false);
 std::string EncodeForm(const std::vector<FormField>& fields);
 // The name=value pairs of a query or form text, decoded, in order.
 std::vector<FormField> DecodeForm(std::string_view text);
+// Standard Base64 (with "+", "/" and "=" padding).
+std::string Base64Encode(std::string_view bytes);
+// The value of an HTTP Basic "Authorization" header for the pair.
+std::string BasicAuthorization(std::string_view user, std::string_view password);
 // The URL without credentials, query or fragment: what logs and messages may show (a query may
 // hold a code or token).
 std::string RedactUrl(std::string_view url);

@@ -105,6 +105,96 @@ std::string WalletStandIn::IssueAccessToken(std::int64_t exp) {
 
 std::string WalletStandIn::IssueCredentialsJson(std::chrono::seconds expiresIn) {
     std::lock_guard lock(_mutex);
+    return CredentialsJsonLocked(expiresIn);
+}
+
+WalletStandIn::Reply WalletStandIn::Payment(const http::LoopbackRequest& request) {
+    const std::string path = request.path;
+    if (path != "/createCharge" && path != "/pay" && path != "/transferNft" &&
+        path != "/createOrRecoverAccount") {
+        return {404, ErrorBody("no such endpoint")};
+    }
+    Reply authorized = Authorized(request, "null");
+    if (authorized.status != 200) {
+        return authorized;
+    }
+    _paymentBodies.push_back(request.body);
+    if (path == "/createOrRecoverAccount") {
+        return {200, Wrapped(nlohmann::json(IssueAccessTokenLocked(NowSeconds() + 600)).dump())};
+    }
+    if (path == "/createCharge") {
+        return {200, Wrapped(R"({"paymentUrl":"https://pay.stand-in.example/charge-1",)"
+                             R"("chargeId":"charge-1"})")};
+    }
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("wrappedDek") || !body["wrappedDek"].is_string() ||
+        body["wrappedDek"].get<std::string>().empty()) {
+        return {400, R"({"error":{"code":"missing-dek","message":"no wrapped key"}})"};
+    }
+    if (path == "/transferNft") {
+        return {200, Wrapped(R"({"approveTxHash":"0xapprove","userOperationHash":"0xop"})")};
+    }
+    if (body.value("transactionId", "") == _poorTransaction) {
+        return {400,
+                R"({"error":{"code":"insufficient-balances","message":"not enough"},)"
+                R"("data":{"status":"PENDING","onrampLink":"https://onramp.stand-in.example"}})"};
+    }
+    return {200, R"({"status":"SUCCESS"})"};
+}
+
+void WalletStandIn::RefuseForMissingFunds(std::string transactionId) {
+    std::lock_guard lock(_mutex);
+    _poorTransaction = std::move(transactionId);
+}
+
+std::vector<std::string> WalletStandIn::PaymentBodies() const {
+    std::lock_guard lock(_mutex);
+    return _paymentBodies;
+}
+
+std::string WalletStandIn::IssueAuthorizationCode() {
+    std::lock_guard lock(_mutex);
+    std::string code = "code-" + gameserver::detail::NewUuid();
+    _codes.insert(code);
+    return code;
+}
+
+WalletStandIn::Reply WalletStandIn::CodeExchange(const http::LoopbackRequest& request) {
+    const std::string code = request.QueryValue("code").value_or("");
+    if (request.QueryValue("clientId") != _options.clientId || _codes.erase(code) == 0) {
+        return {400, ErrorBody("invalid code")};
+    }
+    return {200, Wrapped(CredentialsJsonLocked(_options.tokenLifetime))};
+}
+
+WalletStandIn::Reply WalletStandIn::CarvCodeExchange(const http::LoopbackRequest& request) {
+    const std::string expected =
+        http::BasicAuthorization(_options.carvClientId, _options.carvClientSecret);
+    if (request.headers.Get("Authorization") != expected) {
+        return {401, ErrorBody("invalid client")};
+    }
+    std::string grant;
+    std::string code;
+    for (const http::FormField& field : http::DecodeForm(request.body)) {
+        if (field.name == "grant_type") {
+            grant = field.value;
+        } else if (field.name == "code") {
+            code = field.value;
+        }
+    }
+    if (grant != "authorization_code" || _codes.erase(code) == 0) {
+        return {400, ErrorBody("invalid code")};
+    }
+    return {200, nlohmann::json{{"access_token", "carv-" + gameserver::detail::NewUuid()},
+                                {"refresh_token", "carv-refresh-" + gameserver::detail::NewUuid()},
+                                {"id_token", "carv-id-" + gameserver::detail::NewUuid()},
+                                {"scope", "email_basic_read"},
+                                {"expires_in", "3600"},
+                                {"token_type", "Bearer"}}
+                     .dump()};
+}
+
+std::string WalletStandIn::CredentialsJsonLocked(std::chrono::seconds expiresIn) {
     const std::string access = IssueAccessTokenLocked(NowSeconds() + expiresIn.count());
     const std::string refresh = IssueRefreshTokenLocked();
     return nlohmann::json{{"access_token", access},
@@ -161,6 +251,15 @@ WalletStandIn::Reply WalletStandIn::Handle(const http::LoopbackRequest& request)
     }
     if (request.method == "POST" && request.path == "/oauth2/token") {
         return RefreshGrant(request);
+    }
+    if (request.method == "POST" && request.path == "/carv/oauth2/token") {
+        return CarvCodeExchange(request);
+    }
+    if (request.method == "GET" && request.path == "/auth") {
+        return CodeExchange(request);
+    }
+    if (request.method == "POST") {
+        return Payment(request);
     }
     if (request.method != "GET") {
         return {404, ErrorBody("no such endpoint")};

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Http/LoopbackServer.h"
 
@@ -25,6 +26,9 @@ public:
     struct Options {
         std::string apiKey = "stand-in-api-key";
         std::string clientId = "stand-in-client";
+        // The Carv client its Carv token endpoint (POST /carv/oauth2/token) accepts.
+        std::string carvClientId = "stand-in-carv-client";
+        std::string carvClientSecret = "stand-in-carv-secret";
         // Lifetime of the access tokens it issues.
         std::chrono::seconds tokenLifetime{3600};
         // Sample answers (the "data" members); the built-in samples when empty.
@@ -53,6 +57,15 @@ public:
     // service.
     std::string IssueAccessToken(std::int64_t exp);
 
+    // An authorization code as a sign-in page would hand it to the redirect; good for one
+    // exchange, at GET /auth (wallet) or at the Carv token endpoint.
+    std::string IssueAuthorizationCode();
+
+    // Payments of `transactionId` are refused for missing funds, with an on-ramp link.
+    void RefuseForMissingFunds(std::string transactionId);
+    // The bodies of the payment requests (createCharge, pay, transferNft, createOrRecoverAccount).
+    std::vector<std::string> PaymentBodies() const;
+
     // The next `count` requests of `path` answer `status` with an error body.
     void FailNext(std::string path, int count, int status = 500);
     // The token endpoint's answers leave the refresh token out.
@@ -72,6 +85,11 @@ private:
     Reply Handle(const http::LoopbackRequest& request);
     Reply Authorized(const http::LoopbackRequest& request, const std::string& data);
     Reply RefreshGrant(const http::LoopbackRequest& request);
+    // POST /createCharge, /pay, /transferNft (these need a wrapped key), /createOrRecoverAccount.
+    Reply Payment(const http::LoopbackRequest& request);
+    Reply CodeExchange(const http::LoopbackRequest& request);
+    Reply CarvCodeExchange(const http::LoopbackRequest& request);
+    std::string CredentialsJsonLocked(std::chrono::seconds expiresIn);
     std::string IssueAccessTokenLocked(std::int64_t exp);
     std::string IssueRefreshTokenLocked();
 
@@ -80,6 +98,9 @@ private:
     mutable std::mutex _mutex;
     std::map<std::string, std::int64_t, std::less<>> _accessTokens;  // token -> exp
     std::set<std::string, std::less<>> _refreshTokens;
+    std::set<std::string, std::less<>> _codes;
+    std::vector<std::string> _paymentBodies;
+    std::string _poorTransaction;
     std::map<std::string, std::pair<int, int>, std::less<>> _failures;  // path -> count, status
     std::map<std::string, std::vector<std::string>, std::less<>> _queries;
     std::vector<std::string> _tokenRequests;

@@ -9,8 +9,8 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Http/Http.h"
 #include "Platform/Http/HttpClient.h"
-#include "Platform/Http/LoopbackServer.h"
 #include "Platform/Http/OpenUrl.h"
+#include "Platform/Http/RedirectListener.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Json/JsonError.h"
 #include "Platform/Log/Log.h"
@@ -66,10 +66,9 @@ void BrowserOAuthWebView::StartAuthentication() {
     tasks::SchedulerHandle scheduler = tasks::Scheduler::CurrentHandle();
     std::weak_ptr<BrowserOAuthWebView> weak =
         std::static_pointer_cast<BrowserOAuthWebView>(shared_from_this());
-    auto listener = std::make_unique<http::LoopbackServer>();
     // Runs on the listener's thread: hands the answer to the main thread and thanks the browser.
-    listener->Route(_redirectPath, [weak, scheduler, flow](const http::LoopbackRequest& request,
-                                                           http::LoopbackResponse& response) {
+    auto onRedirect = [weak, scheduler, flow](const http::LoopbackRequest& request,
+                                              http::LoopbackResponse& response) {
         std::string state = request.QueryValue("state").value_or("");
         std::string code = request.QueryValue("code").value_or("");
         std::string error = request.QueryValue("error").value_or("");
@@ -81,16 +80,19 @@ void BrowserOAuthWebView::StartAuthentication() {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->HandleRedirect(flow, state, code, error, description);
             });
-    });
+    };
+    std::unique_ptr<http::RedirectListener::Claim> listener;
     try {
-        listener->Start(static_cast<std::uint16_t>(_redirectPort));
+        // The loopback port is shared with the wallet client's Carv sign-in: one owner serves it.
+        listener = http::RedirectListener::Listen(static_cast<std::uint16_t>(_redirectPort),
+                                                  _redirectPath, std::move(onRedirect));
     } catch (const std::exception& e) {
         log::Warning("BrowserOAuthWebView: cannot listen for the sign-in answer: {}", e.what());
         _running = true;
         Fail(flow, ListenerError, "The sign-in could not wait for its answer");
         return;
     }
-    _redirectUri = listener->BaseUrl() + _redirectPath;
+    _redirectUri = listener->RedirectUri();
     _listener = std::move(listener);
 
     std::string url = _authorizationEndpoint;
@@ -196,7 +198,6 @@ void BrowserOAuthWebView::OnDestroy() {
 void BrowserOAuthWebView::StopListening() {
     if (!_listener)
         return;
-    _listener->Stop();
     _listener.reset();
 }
 

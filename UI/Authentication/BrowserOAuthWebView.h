@@ -17,12 +17,12 @@
 #include <string>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Http/RedirectListener.h"
 #include "Platform/Tasks/Task.h"
 #include "UI/Authentication/IOAuthWebView.h"
 
 namespace gorvane::http {
 class HttpClient;
-class LoopbackServer;
 }  // namespace gorvane::http
 
 namespace gorvane {
@@ -73,7 +73,7 @@ private:
 
     FinishedEvent _onFinished;
     ErrorEvent _onError;
-    std::unique_ptr<http::LoopbackServer> _listener;
+    std::unique_ptr<http::RedirectListener::Claim> _listener;
     std::unique_ptr<http::HttpClient> _http;
     std::uint64_t _flow = 0;
     bool _running = false;

@@ -1,6 +1,7 @@
 #include "UI/Settings/SettingsScene.h"
 
 #include "Backend/Settings/GorvaneUrl.h"
+#include "Kavrin/Scripts/UI/KavrinWindowManager.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Settings/SettingsScreen.h"
 
@@ -23,6 +24,44 @@ std::shared_ptr<ui::Dropdown> AddDropdown(GameObject& parent, const char* name) 
     auto dropdown = object->AddComponent<ui::Dropdown>();
     dropdown->SetCaptionText(scene_parts::AddLabel(*object, "Label"));
     return dropdown;
+}
+
+// The wallet window in its host panel: an open button, and the window (closed at start) with the
+// user's name, the total, a spinner, three tabs and their lists.
+std::shared_ptr<kavrin::KavrinWindowManager> AddWalletWindow(GameObject& host) {
+    auto windowObject = GameObject::Create("Window", &host);
+    windowObject->AddComponent<ui::CanvasGroup>();
+    auto window = windowObject->AddComponent<kavrin::KavrinWindowManager>();
+    window->_nameText = scene_parts::AddLabel(*windowObject, "Name");
+    window->_totalBalanceText = scene_parts::AddLabel(*windowObject, "TotalBalance");
+    window->_balanceLoadingCircle = GameObject::Create("LoadingCircle", windowObject.get());
+    window->_balanceLoadingCircle->AddComponent<kavrin::LoadingCircle>();
+    auto tabs = GameObject::Create("Tabs", windowObject.get());
+    for (const char* tab : {"Wallets", "Tokens", "Nfts"}) {
+        window->_buttons.push_back(scene_parts::AddButton(*tabs, tab, tab));
+    }
+    auto addPanel = [&](const char* name) {
+        auto panel = GameObject::Create(name, windowObject.get());
+        window->_panels.push_back(panel->AddComponent<ui::CanvasGroup>());
+        return GameObject::Create("List", panel.get());
+    };
+    window->_walletListParent = addPanel("WalletsPanel");
+    window->_accountListParent = addPanel("TokensPanel");
+    window->_nftListParent = addPanel("NftsPanel");
+    std::weak_ptr<kavrin::KavrinWindowManager> weak = window;
+    scene_parts::AddButton(*windowObject, "CloseButton", "Close")->onClick.AddListener([weak] {
+        if (auto w = weak.lock())
+            w->CloseWindow();
+    });
+
+    auto close = host.AddComponent<kavrin::WalletClose>();
+    close->manager = window;
+    std::weak_ptr<kavrin::WalletClose> weakClose = close;
+    scene_parts::AddButton(host, "OpenWalletButton", "Wallet")->onClick.AddListener([weakClose] {
+        if (auto c = weakClose.lock())
+            c->OpenWallet();
+    });
+    return window;
 }
 
 }  // namespace
@@ -48,6 +87,7 @@ void BuildSettingsScene(engine::Scene&, const SettingsSceneData& data) {
     screen->_screenResolutionDropDown =
         AddDropdown(*screen->_screenResolutionObject, "ResolutionDropdown");
     screen->_kavrinWindowManager = GameObject::Create("WalletWindow", panel.get());
+    screen->_walletWindow = AddWalletWindow(*screen->_kavrinWindowManager);
 
     screen->_closeButton = scene_parts::AddButton(*panel, "CloseButton", "Close");
     screen->_logoutButton = scene_parts::AddButton(*panel, "LogoutButton", "Log out");

@@ -3,7 +3,10 @@
 //   SettingsScreen/{Background, Panel/{
 //       VibrationRow/VibrationToggle/{On, Off}, NotificationToggle/{On, Off},
 //       AudioSlider, MusicSlider, UISlider, VFXSlider, TextureQuality,
-//       ResolutionRow/ResolutionDropdown (hidden), WalletWindow,
+//       ResolutionRow/ResolutionDropdown (hidden),
+//       WalletWindow/{OpenWalletButton, Window (closed at start)/{Name, TotalBalance,
+//           LoadingCircle, Tabs/{Wallets, Tokens, Nfts}, WalletsPanel/List, TokensPanel/List,
+//           NftsPanel/List, CloseButton}},
 //       CloseButton, LogoutButton, DeleteAccountButton, RedeemButton, EditProfileButton,
 //       TutorialButton, RateAppButton, WebSiteButton, YoutubeButton, DiscordButton,
 //       InstagramButton, FacebookButton, TwitterButton (each with a Label)}}

@@ -9,6 +9,7 @@
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Struct/ScreenResolutions.h"
 #include "Backend/Struct/SettingsInfo.h"
+#include "Kavrin/Scripts/UI/KavrinWindowManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/WeakCall.h"
@@ -41,7 +42,8 @@ void SettingsScreen::Setup() {
     ReadSavedOptions();
     SubscribeControls();
     WireButtons();
-    // The wallet window's panel stays empty until the wallet window is built.
+    if (_walletWindow)
+        _walletWindow->Setup();
     if (_screenResolutionObject)
         _screenResolutionObject->SetActive(false);
     if (_vibrationObject)

@@ -21,6 +21,10 @@
 #include "UI/Widgets/ToggleForPanels.h"
 #include "core/UI/ScreenData.h"
 
+namespace gorvane::kavrin {
+class KavrinWindowManager;
+}
+
 namespace gorvane {
 
 class IAudioService;
@@ -44,9 +48,10 @@ public:
         _discordButton, _instagramButton, _facebookButton, _twitterButton;
     std::shared_ptr<ScreenData> _authenticationScreen;
     std::shared_ptr<ScreenData> _redeemCodeScreenData;
-    // The panel that hosts the in-game wallet window (empty until the wallet
-    // window is built).
+    // The panel that hosts the in-game wallet window, and the window (set up
+    // with the screen).
     std::shared_ptr<engine::GameObject> _kavrinWindowManager;
+    std::shared_ptr<kavrin::KavrinWindowManager> _walletWindow;
     // The outward addresses; an empty one opens nothing.
     std::string _rateAppUrl, _webSiteUrl, _youtubeUrl, _discordUrl, _instagramUrl, _facebookUrl,
         _twitterUrl;
