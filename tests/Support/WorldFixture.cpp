@@ -1,5 +1,6 @@
 #include "tests/Support/WorldFixture.h"
 
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "app/ClientApp.h"
 
 namespace gorvane::testing {
@@ -30,6 +31,18 @@ bool WorldTest::RunUntil(const std::function<bool()>& condition, int maxFrames, 
         if (condition())
             return true;
         _world->Frame(delta);
+    }
+    return condition();
+}
+
+bool WorldTest::RunUntilDelivered(gameserver::embedded::EmbeddedServer& server,
+                                  const std::function<bool()>& condition, int maxFrames,
+                                  float delta) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition())
+            return true;
+        _world->Frame(delta);
+        server.WaitForDelivery();
     }
     return condition();
 }

@@ -13,6 +13,10 @@
 #include "Platform/Prefs/TemporaryUserData.h"
 #include "Platform/Tasks/Task.h"
 
+namespace gorvane::gameserver::embedded {
+class EmbeddedServer;
+}
+
 namespace gorvane::testing {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
@@ -34,6 +38,10 @@ protected:
     // Runs frames until `condition` holds; false when `maxFrames` ran out.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600,
                   float delta = kFrame);
+    // The same, letting `server`'s socket threads deliver what it sent after every frame.
+    bool RunUntilDelivered(gameserver::embedded::EmbeddedServer& server,
+                           const std::function<bool()>& condition, int maxFrames = 600,
+                           float delta = kFrame);
 
     // Steps frames until the task completes and returns its result.
     template <class T>

@@ -150,15 +150,9 @@ protected:
             match->SendInputAsync(Choose(round)).Forget();
     }
 
-    // Steps frames, letting the sockets deliver between them, until `done` holds.
+    // Steps frames (letting the sockets deliver between them) until `done`.
     bool Settle(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done())
-                return true;
-            Step();
-            server->WaitForDelivery();
-        }
-        return done();
+        return RunUntilDelivered(*server, done, maxFrames);
     }
     bool SettleSeconds(double seconds) {
         const double until = Now() + seconds;

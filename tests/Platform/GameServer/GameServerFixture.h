@@ -71,13 +71,7 @@ protected:
 
     // Steps frames (letting the sockets deliver between them) until `done`.
     bool Settle(const std::function<bool()>& done, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done())
-                return true;
-            Step();
-            server->WaitForDelivery();
-        }
-        return done();
+        return RunUntilDelivered(*server, done, maxFrames);
     }
 
     template <class T>
