@@ -33,6 +33,7 @@
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
+#include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
@@ -128,6 +129,13 @@ const std::vector<SceneEntry>& Scenes() {
         {kPregameScene, BuildPregame},
         {kHomeScene, BuildHomeStandInScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
+        {kBattleScene,
+         [](engine::Scene& scene) {
+             // The result screen opens once the build has one.
+             BuildBattleScene(scene, data::DataAssets().Contains("ScreenData", "BattleResult")
+                                         ? LoadScreenData("BattleResult")
+                                         : nullptr);
+         }},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
     };
