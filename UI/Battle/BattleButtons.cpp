@@ -254,7 +254,8 @@ void ItemBattleButton::SetInteractable(bool value) {
 }
 
 void ItemBattleButton::SetEmpty() {
-    BattleButton::SetEmpty();
+    // An empty slot never takes a click, whether or not it held an item.
+    BattleButton::SetInteractable(false);
     _itemData.reset();
     _itemName.clear();
     _sourceId.clear();
