@@ -17,13 +17,16 @@
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleSystem.h"
+#include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/CastOriginData.h"
 #include "Gameplay/VFX/VfxContent.h"
+#include "Gameplay/VFX/VfxSystem.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -100,6 +103,19 @@ void BuildMainScene(engine::Scene&) {
     bootstrapper->_firstScreenData = LoadScreenData("Authentication");
 }
 
+// The battle's effect services live for the run: the battle loader of each match takes them
+// when the match is joined, before the battle screen opens.
+void SetupBattleEffects() {
+    auto effects = engine::GameObject::Create("BattleEffects");
+    effects->DontDestroyOnLoad();
+    // Inactive while its fields are set: the systems set up once active.
+    effects->SetActive(false);
+    effects->AddComponent<VfxSystem>()->_vfxCastOriginData =
+        CastOriginData::Load("BattleCastOrigins");
+    effects->AddComponent<BattleVisualEffectsSystem>();
+    effects->SetActive(true);
+}
+
 void BuildPregame(engine::Scene& scene) {
     PregameSceneData data;
     data.downloadLabels = {"default"};
@@ -169,6 +185,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "BattleEffects", SetupBattleEffects},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
     };

@@ -1,5 +1,8 @@
 #include "UI/Battle/BattleScene.h"
 
+#include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
+
 #include "UI/Battle/BattleButtons.h"
 #include "UI/Battle/BattleScreenSystem.h"
 #include "UI/Battle/MatchConnectionButtons.h"
@@ -118,8 +121,32 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     screen->_waitOtherPlayerTimerText = scene_parts::AddLabel(*wait, "Timer");
     wait->SetActive(false);
 
+    // The battlefield: three places a side, shared by the roster's layout and
+    // the target selection (which indexes its arrays by the battle mode, 2).
+    screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
+    std::shared_ptr<SpawnPoints> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        auto points =
+            engine::GameObject::Create(side == 0 ? "NearSpawnPoints" : "FarSpawnPoints", &root)
+                ->AddComponent<SpawnPoints>();
+        for (int i = 0; i < 3; ++i) {
+            auto point =
+                engine::GameObject::Create("Point" + std::to_string(i), points->gameObject());
+            const float x = 3.0f + 2.0f * static_cast<float>(i);
+            point->transform().localPosition = {side == 0 ? -x : x, -1.0f + static_cast<float>(i),
+                                                0};
+            points->Points.push_back(point);
+        }
+        sides[side] = points;
+    }
+    screen->_nearSpawnPoints = {sides[0]};
+    screen->_farSpawnPoints = {sides[1]};
+
     // Target selection: one selector per spawned monster under "Targets".
-    engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
+    auto targets =
+        engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
+    targets->_nearSpawnPoints = {sides[0], sides[0], sides[0]};
+    targets->_farSpawnPoints = {sides[1], sides[1], sides[1]};
 }
 
 }  // namespace gorvane

@@ -161,7 +161,8 @@ void MonsterInputSelectionManager::SpawnMonsterInputSelection(
     if (_monsterInputSelection) {
         selector = _monsterInputSelection();
     } else {
-        auto object = engine::GameObject::Create("MonsterInputSelection");
+        // Kept under the system so the front end finds them by path.
+        auto object = engine::GameObject::Create("MonsterInputSelection", gameObject());
         auto image = object->AddComponent<ui::Image>();
         auto button = object->AddComponent<ui::Button>();
         button->SetTargetGraphic(image);
