@@ -64,8 +64,9 @@ const char* const kAttributeNames[] = {"speed", "power",    "dexterity",
                                        "focus", "strength", "health"};
 const Genesis kGeneses[] = {Genesis::Fire,  Genesis::Water, Genesis::Toxic,
                             Genesis::Earth, Genesis::Ice,   Genesis::DarkMatter};
-// The body-part layers a generated monster wears.
-const int kLayers[] = {5, 12, 17, 24};
+// The body-part layers a generated (free-to-play) monster wears: Body, Mouth, and the
+// free-to-play back and face accessories.
+const int kLayers[] = {29, 24, 44, 13};
 
 std::string Id(std::string_view rpcId) {
     return std::string(rpcId);
@@ -209,21 +210,39 @@ json::List<Genesis> RollGenesis(Dice& dice) {
     return genesis;
 }
 
+// Skin ids are "<part label>_<variant>" as the sample content names its sprites; the body
+// carries five colours (hex digits without "#").
 MonsterBodyPartDbo BodyPartsFor(const std::string& raceId, Dice& dice) {
-    static const char* const kPalette[] = {"#d2452b", "#f2a33a", "#2b6fd2", "#8fd3f2",
-                                           "#7a6a55", "#c2b59b", "#5fbf4a", "#a04ad0"};
+    static const char* const kPalette[] = {"d2452b", "f2a33a", "2b6fd2", "8fd3f2",
+                                           "7a6a55", "c2b59b", "5fbf4a", "a04ad0"};
     MonsterBodyPartDbo parts;
     parts.Current = decltype(parts.Current)::Empty();
     parts.Original = decltype(parts.Original)::Empty();
     parts.Available = decltype(parts.Available)::Empty();
+    const std::string variant = "0" + std::to_string(dice.Roll(1, 2));
     for (int layer : kLayers) {
         MonsterSkinInfo skin;
-        skin.Id = raceId + "-" + std::to_string(layer);
+        switch (static_cast<MonsterLayer>(layer)) {
+            case MonsterLayer::Body:
+                skin.Id = "Body" + variant + "_base";
+                break;
+            case MonsterLayer::Mouth:
+                skin.Id = "Mouth" + variant + "_base";
+                break;
+            case MonsterLayer::BackAccessory:
+                skin.Id = "Back_GMBA" + variant;
+                break;
+            default:
+                skin.Id = "Face_GMFA" + variant;
+                break;
+        }
         skin.Name = raceId + " layer " + std::to_string(layer);
         skin.Description = "";
         skin.Layer = static_cast<MonsterLayer>(layer);
-        skin.HexColor = json::List<json::Text>{json::Text(kPalette[dice.Roll(0, 7)]),
-                                               json::Text(kPalette[dice.Roll(0, 7)])};
+        skin.HexColor = json::List<json::Text>::Empty();
+        if (skin.Layer == MonsterLayer::Body)
+            for (int i = 0; i < 5; ++i)
+                skin.HexColor.push_back(json::Text(kPalette[dice.Roll(0, 7)]));
         parts.Current.insert_or_assign(layer, skin);
         parts.Original.insert_or_assign(layer, skin);
         parts.Available.insert_or_assign(layer, json::List<MonsterSkinInfo>{skin});

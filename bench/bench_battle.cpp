@@ -15,6 +15,7 @@
 #include "Platform/Engine/World.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 
 namespace {
@@ -43,30 +44,6 @@ private:
         record.CurrentAbilityPoints = dbo.CurrentAbilityPoints;
         ++reactions;
     }
-};
-
-class Catalogue : public IGlobalDatabaseService {
-public:
-    template <class V>
-    static View<V> None() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
-    }
-    View<RaceDbo> FetchRaces() override { return None<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return None<AbilityDbo>(); }
-    View<ItemDbo> FetchItems() override { return None<ItemDbo>(); }
-    View<BundleDbo> FetchBundles() override { return None<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return None<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return None<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return None<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override { return {}; }
-    View<AvatarDbo> FetchAvatars() override { return None<AvatarDbo>(); }
-    View<TipDbo> FetchTips() override { return None<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return None<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return None<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return None<TabDbo>(); }
-    void Dispose() override {}
 };
 
 class PlayerData : public IUserDatabaseService {
@@ -196,7 +173,8 @@ void BM_PlayTwentyRoundBattle(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<engine::World>();
-        services::RegisterService<IGlobalDatabaseService>(std::make_shared<Catalogue>());
+        services::RegisterService<IGlobalDatabaseService>(
+            std::make_shared<testing::CatalogueDouble>());
         services::RegisterService<IUserDatabaseService>(std::make_shared<PlayerData>());
         auto abilities = std::make_shared<Abilities>();
         abilities->Add("ab-ember", AbilityGroups::Offense, AbilityTargetingType::Single);

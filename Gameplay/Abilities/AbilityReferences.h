@@ -64,6 +64,14 @@ public:
     // Throws std::invalid_argument("input cannot be empty") for an empty text.
     static std::string FirstCharToUpper(std::string_view input);
 
+    // Store the loaded assets (LoadAssets does this).
+    void SetIconsReference(std::shared_ptr<engine::Sprite> normal,
+                           std::shared_ptr<engine::Sprite> deactivated) {
+        _normalIconReference = std::move(normal);
+        _deactivatedIconReference = std::move(deactivated);
+    }
+    void SetVfxReference(std::shared_ptr<VfxCoreData> vfx) { _vfxReference = std::move(vfx); }
+
     void SetDescription() { _abilityDescription = _abilityDbo.Description.Str(); }
     void SetInventoryDescription();
 

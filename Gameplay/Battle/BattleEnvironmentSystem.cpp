@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "Audio/IAudioService.h"
+#include "Gameplay/Battle/BattleDataFile.h"
 #include "Platform/Content/ContentSystem.h"
-#include "Platform/Data/DataAssets.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -52,17 +52,9 @@ tasks::Task<void> UntilDone(content::Handle<T> handle) {
 
 std::shared_ptr<BattleEnvironmentSystemSettings> BattleEnvironmentSystemSettings::Load(
     const data::DataAssets& assets, std::string_view name) {
-    std::shared_ptr<SettingsFile> file;
-    try {
-        file = assets.Load<SettingsFile>(AssetType, name);
-    } catch (const data::DataError& error) {
-        log::Error("{}", error.what());
+    const auto file = LoadBattleDataFile<SettingsFile>(assets, AssetType, name);
+    if (!file)
         return nullptr;
-    }
-    if (!file) {
-        log::Error("No BattleEnvironmentSystemSettings named '{}'", name);
-        return nullptr;
-    }
     auto settings = std::make_shared<BattleEnvironmentSystemSettings>();
     settings->SetName(std::string(name));
     if (!file->_beginBattleAudioData.Str().empty())

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "Platform/Data/DataAssets.h"
+#include "Gameplay/Battle/BattleDataFile.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 
@@ -53,17 +53,9 @@ std::optional<content::AssetReference> BattleResultRewardIconData::GetIconRefere
 
 std::shared_ptr<BattleResultRewardIconData> BattleResultRewardIconData::Load(
     const data::DataAssets& assets, std::string_view name) {
-    std::shared_ptr<IconFile> file;
-    try {
-        file = assets.Load<IconFile>(AssetType, name);
-    } catch (const data::DataError& error) {
-        log::Error("{}", error.what());
+    const auto file = LoadBattleDataFile<IconFile>(assets, AssetType, name);
+    if (!file)
         return nullptr;
-    }
-    if (!file) {
-        log::Error("No BattleResultRewardIconData named '{}'", name);
-        return nullptr;
-    }
     auto icons = std::make_shared<BattleResultRewardIconData>();
     icons->SetName(std::string(name));
     const auto ref = [](const json::Text& key) { return content::AssetReference(key.Str()); };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Gameplay/Items/IItemService.h"
+#include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetReference.h"
 #include "Platform/Engine/Assets.h"
 #include "Platform/Services/ScopedService.h"

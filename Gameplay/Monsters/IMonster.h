@@ -98,24 +98,25 @@ public:
     virtual tasks::Task<std::shared_ptr<render2d::RenderTexture>> SinglePhotoTextureAsync() = 0;
 };
 
-// A spawned monster (raised by the spawn system only, which locks it).
-struct MonsterSpawnedEvent {
+// What the two spawn events carry.
+struct MonsterSpawnNotice {
     std::shared_ptr<IMonster> Monster;
+    // The spawn index the caller asked for.
     std::int32_t Index = 0;
     bool BelongsToLocalPlayer = false;
-    MonsterSpawnedEvent(std::shared_ptr<IMonster> monster, std::int32_t index,
-                        bool belongsToLocalPlayer)
+    MonsterSpawnNotice(std::shared_ptr<IMonster> monster, std::int32_t index,
+                       bool belongsToLocalPlayer)
         : Monster(std::move(monster)), Index(index), BelongsToLocalPlayer(belongsToLocalPlayer) {}
 };
 
+// A spawned monster (raised by the spawn system only, which locks it).
+struct MonsterSpawnedEvent : MonsterSpawnNotice {
+    using MonsterSpawnNotice::MonsterSpawnNotice;
+};
+
 // Raised right after MonsterSpawnedEvent for the same monster (locked the same way).
-struct LateMonsterSpawnedEvent {
-    std::shared_ptr<IMonster> Monster;
-    std::int32_t Index = 0;
-    bool BelongsToLocalPlayer = false;
-    LateMonsterSpawnedEvent(std::shared_ptr<IMonster> monster, std::int32_t index,
-                            bool belongsToLocalPlayer)
-        : Monster(std::move(monster)), Index(index), BelongsToLocalPlayer(belongsToLocalPlayer) {}
+struct LateMonsterSpawnedEvent : MonsterSpawnNotice {
+    using MonsterSpawnNotice::MonsterSpawnNotice;
 };
 
 }  // namespace gorvane

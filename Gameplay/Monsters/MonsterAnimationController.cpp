@@ -17,9 +17,10 @@ void MonsterAnimationController::OnEnable() {
 }
 
 tasks::Task<void> MonsterAnimationController::Setup() {
-    if (!_stateBhv || _stateBhv->monsterId.empty())
+    std::shared_ptr<MonsterAnimationStateMachine> machine = _stateBhv.lock();
+    if (!machine || machine->monsterId.empty())
         co_return;
-    std::string id = _stateBhv->monsterId;
+    std::string id = machine->monsterId;
     co_await SetupBasicAnimations(std::move(id));
 }
 

@@ -45,8 +45,8 @@ public:
     static constexpr const char* RpcId = "getAnimationsRefRpc";
     using AnimationTable = std::map<AnimActionType, std::string>;
 
-    // Editor-set.
-    std::shared_ptr<MonsterAnimationStateMachine> _stateBhv;
+    // Editor-set (held weakly: the state machine holds this controller).
+    std::weak_ptr<MonsterAnimationStateMachine> _stateBhv;
     bool _fakeData = false;
     PayloadAnimationReference _fakePayloadAnimation;
 

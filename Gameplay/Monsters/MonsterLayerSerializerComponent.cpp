@@ -54,6 +54,26 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// The part of a free-to-play spike variant that marks a spike layer.
+std::string_view FreeToPlaySpikesMarker(MonsterLayer layer) {
+    switch (layer) {
+        case MonsterLayer::RightArmSpikes:
+            return "GMRAS";
+        case MonsterLayer::RightLegSpikes:
+            return "GMRLS";
+        case MonsterLayer::NeckSpikes:
+            return "GMNS";
+        case MonsterLayer::HeadSpikes:
+            return "GMHS";
+        case MonsterLayer::LeftArmSpikes:
+            return "GMLAS";
+        case MonsterLayer::LeftLegSpikes:
+            return "GMLLS";
+        default:
+            return {};
+    }
+}
+
 template <std::size_t N>
 bool InList(const std::array<MonsterLayer, N>& list, MonsterLayer layer) {
     return std::find(list.begin(), list.end(), layer) != list.end();
@@ -250,17 +270,13 @@ std::shared_ptr<engine::Sprite> MonsterLayerSerializerComponent::GetAssetFromAtl
         case L::BackAccessory:
             return from(Contains(p1, "GMBA") ? kF2pBackAccessories : kBackAccessories, p1);
         case L::RightArmSpikes:
-            return from(Contains(p1, "GMRAS") ? kF2pSpikes : kSpikes, p1);
         case L::RightLegSpikes:
-            return from(Contains(p1, "GMRLS") ? kF2pSpikes : kSpikes, p1);
         case L::NeckSpikes:
-            return from(Contains(p1, "GMNS") ? kF2pSpikes : kSpikes, p1);
         case L::HeadSpikes:
-            return from(Contains(p1, "GMHS") ? kF2pSpikes : kSpikes, p1);
         case L::LeftArmSpikes:
-            return from(Contains(p1, "GMLAS") ? kF2pSpikes : kSpikes, p1);
         case L::LeftLegSpikes:
-            return from(Contains(p1, "GMLLS") ? kF2pSpikes : kSpikes, p1);
+            return from(Contains(p1, FreeToPlaySpikesMarker(skin.Category)) ? kF2pSpikes : kSpikes,
+                        p1);
         case L::Pupil:
             return from(Contains(p1, "GMP") ? kF2pPupils : kEyes, p1);
         case L::Sclera:
@@ -363,19 +379,17 @@ void MonsterLayerSerializerComponent::SetColorToBodyParts(const CurrentSkin& ski
 }
 
 void MonsterLayerSerializerComponent::SetBodyStripes(const CurrentSkin& skin) {
-    engine::GameObject* part = PartOf(skin);
-    if (!part)
-        return;
-    if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
-        renderer->SetColor(StripeColorsBase::ForVariant(SplitId(skin.Label).second).GetColor());
+    TintPart(skin, StripeColorsBase::ForVariant(SplitId(skin.Label).second).GetColor());
 }
 
 void MonsterLayerSerializerComponent::SetBodySpots(const CurrentSkin& skin) {
-    engine::GameObject* part = PartOf(skin);
-    if (!part)
-        return;
-    if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
-        renderer->SetColor(SpotColorBase::ForVariant(SplitId(skin.Label).second).GetColor());
+    TintPart(skin, SpotColorBase::ForVariant(SplitId(skin.Label).second).GetColor());
+}
+
+void MonsterLayerSerializerComponent::TintPart(const CurrentSkin& skin, engine::Color tint) {
+    if (engine::GameObject* part = PartOf(skin))
+        if (auto renderer = part->GetComponent<render2d::SpriteRenderer>())
+            renderer->SetColor(tint);
 }
 
 void MonsterLayerSerializerComponent::UpdateSortingLayers(int sortingLayer) {

@@ -78,6 +78,8 @@ private:
     void PrepareEmptyBody();
     void RemoveListeners();
     engine::GameObject* PartOf(const CurrentSkin& skin) const;
+    // Sets the colour of the skin's part (a missing part is skipped).
+    void TintPart(const CurrentSkin& skin, engine::Color tint);
 
     float _textureDivider = 2;
     services::EventBus* _eventService = nullptr;

@@ -87,27 +87,26 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonster(int posi
 
 tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnNearMonster(
     std::optional<MonsterDbo> dbo, int index, int layerOrder) {
-    SpawnRequest request;
-    request.dbo = std::move(dbo);
-    request.spawnIndex = index;
-    request.positions = PositionsOf(_nearSpawnPoints);
-    request.sortingOrder = layerOrder;
-    request.scale = Settings(0).NearMonsterScale;
-    request.isInBattle = true;
-    return SpawnMonsterAsync(std::move(request));
+    return SpawnMonsterAsync(BattleRequest(std::move(dbo), index, layerOrder, true));
 }
 
 tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnFarMonster(
     std::optional<MonsterDbo> dbo, int index, int layerOrder) {
+    return SpawnMonsterAsync(BattleRequest(std::move(dbo), index, layerOrder, false));
+}
+
+MonsterSpawnSystem::SpawnRequest MonsterSpawnSystem::BattleRequest(std::optional<MonsterDbo> dbo,
+                                                                   int index, int layerOrder,
+                                                                   bool near) const {
     SpawnRequest request;
     request.dbo = std::move(dbo);
     request.spawnIndex = index;
-    request.belongsToLocalPlayer = false;
-    request.positions = PositionsOf(_farSpawnPoints);
+    request.belongsToLocalPlayer = near;
+    request.positions = PositionsOf(near ? _nearSpawnPoints : _farSpawnPoints);
     request.sortingOrder = layerOrder;
-    request.scale = Settings(0).FarMonsterScale;
+    request.scale = near ? Settings(0).NearMonsterScale : Settings(0).FarMonsterScale;
     request.isInBattle = true;
-    return SpawnMonsterAsync(std::move(request));
+    return request;
 }
 
 tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterToTakePicture() {

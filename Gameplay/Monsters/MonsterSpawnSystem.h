@@ -70,6 +70,9 @@ private:
         bool forPicture = false;
     };
     tasks::Task<std::shared_ptr<IMonster>> SpawnMonsterAsync(SpawnRequest request);
+    // An own-side (near) or enemy battle monster.
+    SpawnRequest BattleRequest(std::optional<MonsterDbo> dbo, int index, int layerOrder,
+                               bool near) const;
     static std::vector<engine::Vector3> PositionsOf(
         const std::vector<std::shared_ptr<SpawnPoints>>& sets);
     const MonsterSpawnSystemSettings& Settings(std::size_t index) const;

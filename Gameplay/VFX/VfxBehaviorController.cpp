@@ -23,13 +23,21 @@ void VfxBehaviorController::Awake() {
     _particleSystem = GetComponent<render2d::ParticleSystem>();
 }
 
+const std::shared_ptr<render2d::ParticleSystem>& VfxBehaviorController::ParticleSystem() {
+    if (!_particleSystem)
+        _particleSystem = GetComponent<render2d::ParticleSystem>();
+    return _particleSystem;
+}
+
 void VfxBehaviorController::OnEnable() {
     Reset();
-    if (_particleSystem)
+    if (ParticleSystem())
         _particleSystem->Play();
 }
 
 void VfxBehaviorController::Update(float deltaTime) {
+    // Returning to a pool that is gone destroys the object: stay alive to the end of the tick.
+    auto keep = shared_from_this();
     _physics.Advance(deltaTime, [this](float step) {
         if (!gameObject() || !gameObject()->activeInHierarchy())
             return;
@@ -59,7 +67,7 @@ void VfxBehaviorController::Reset() {
     _alreadyExecution = false;
     _currentTimer = 0;
     _physics.Reset();
-    if (_particleSystem)
+    if (ParticleSystem())
         _particleSystem->Simulate(0, true, true);
 }
 
@@ -89,7 +97,8 @@ float VfxBehaviorController::PlayEffect(std::shared_ptr<RoundAbility> roundAbili
             break;
         case VfxCastType::Spawn:
             if (!SpawnEffect(casterIsAlly, spawnType)) {
-                gameObject()->SetActive(false);
+                // Not shown: back to the pool (deactivated), so the pool does not lose it.
+                ReleaseObjectPool();
                 return 0;
             }
             break;
@@ -211,7 +220,7 @@ void VfxBehaviorController::SetPosition(engine::Vector3 position) {
 }
 
 void VfxBehaviorController::SetParticleDuration(float duration) {
-    if (_particleSystem) {
+    if (ParticleSystem()) {
         _particleSystem->main.duration = duration;
         _particleSystem->main.startLifetimeMultiplier = duration;
     }

@@ -69,9 +69,8 @@ public:
     bool IsFlipped() const { return _alreadyFlip; }
     double CurrentTimer() const { return _currentTimer; }
     bool FirstInstantiation() const { return _firstInstantiation; }
-    const std::shared_ptr<render2d::ParticleSystem>& ParticleSystem() const {
-        return _particleSystem;
-    }
+    // Its own particle system (taken on first need: a template saved inactive wakes late).
+    const std::shared_ptr<render2d::ParticleSystem>& ParticleSystem();
 
 protected:
     void Awake() override;

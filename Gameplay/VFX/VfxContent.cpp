@@ -121,6 +121,9 @@ engine::Prefab MakeVfxTemplate(VfxTemplateSpec spec, CameraShakeDecorator camera
         }
         if (spec.cameraShake && cameraShake)
             cameraShake(root);
+        // Saved inactive: an instance made for a pool wakes (and shakes the camera) only when
+        // an effect shows it.
+        root.SetActive(false);
     };
     return prefab;
 }

@@ -13,6 +13,10 @@ const char* Flag(bool value) {
     return value ? "True" : "False";
 }
 
+std::vector<DamageFeedbackInfosDbo> FeedbackOf(const ActionOutputDbo& output) {
+    return {output.DamageFeedbackInfosDbos.begin(), output.DamageFeedbackInfosDbos.end()};
+}
+
 }  // namespace
 
 void VfxSystem::Setup() {
@@ -163,8 +167,11 @@ tasks::Task<void> VfxSystem::PlayRound(std::shared_ptr<VfxSystem> self,
     if (self->IsDisposed())
         co_return;
     std::shared_ptr<const VfxCoreData> vfx = abilityRef->VfxReference();
+    const std::string_view groupName = json::EnumName(outputDbo->Ability.Groups);
     log::Info("-------------------------------Ability: {} Group[{}]is null => {}", abilityId,
-              static_cast<int>(outputDbo->Ability.Groups), Flag(!vfx));
+              groupName.empty() ? std::to_string(static_cast<int>(outputDbo->Ability.Groups))
+                                : std::string(groupName),
+              Flag(!vfx));
     const Marked marked = self->GetMonstersAbilityPosition(*outputDbo, simultaneousOutputs);
     self->_roundAbility = std::make_shared<RoundAbility>(
         self->_currentMonstersAbility, self->_monstersAbility, marked.source, marked.target, vfx,
@@ -190,12 +197,8 @@ VfxSystem::Marked VfxSystem::GetMonstersAbilityPosition(
     }
     if (auto target = _monstersAbility->Find(targetId)) {
         if (!simultaneous)
-            target->SetDamage(
-                output.TargetMonster, output.Magnitude, output.IsCritical,
-                output.DamageFeedbackInfosDbos.IsNull()
-                    ? std::vector<DamageFeedbackInfosDbo>{}
-                    : std::vector<DamageFeedbackInfosDbo>(output.DamageFeedbackInfosDbos.begin(),
-                                                          output.DamageFeedbackInfosDbos.end()));
+            target->SetDamage(output.TargetMonster, output.Magnitude, output.IsCritical,
+                              FeedbackOf(output));
         _currentMonstersAbility->Set(targetId, target);
         marked.target = target;
         log::Info(
@@ -213,28 +216,30 @@ VfxSystem::Marked VfxSystem::GetMonstersAbilityPosition(
         auto record = _monstersAbility->Find(entryTarget);
         if (!record)
             continue;
-        record->SetDamage(
-            entry->TargetMonster, entry->Magnitude, entry->IsCritical,
-            std::vector<DamageFeedbackInfosDbo>(entry->DamageFeedbackInfosDbos.begin(),
-                                                entry->DamageFeedbackInfosDbos.end()));
+        record->SetDamage(entry->TargetMonster, entry->Magnitude, entry->IsCritical,
+                          FeedbackOf(*entry));
         _currentMonstersAbility->Set(entryTarget, record);
         const std::string entrySource = entry->SourceMonster.NftId.Str();
+        bool named = false;
         if (!marked.source && first && record->Id() == first->SourceMonster.NftId.Str()) {
             marked.source = record;
+            named = true;
             log::Info(
                 "3 = GetMonstersAbilityPosition [SourceMonster] SourceId[{}] TargetId[{}] "
                 "Ability[{}] damage[{}]",
                 entrySource, entryTarget, abilityId, entry->Magnitude);
-        } else if (!marked.target && first && record->Id() == first->TargetMonster.NftId.Str()) {
+        }
+        if (!marked.target && first && record->Id() == first->TargetMonster.NftId.Str()) {
             marked.target = record;
+            named = true;
             log::Info(
                 "4 = GetMonstersAbilityPosition [TargetMonster] SourceId[{}] TargetId[{}] "
                 "Ability[{}] damage[{}]",
                 entrySource, entryTarget, abilityId, entry->Magnitude);
-        } else {
+        }
+        if (!named)
             log::Info("5 = GetMonstersAbilityPosition [-] SourceId[{}] Ability[{}] damage[{}]",
                       entrySource, abilityId, entry->Magnitude);
-        }
     }
     return marked;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/MonsterLook.h"
 
@@ -134,6 +135,31 @@ private:
     BattleTeam _team{};
     MonsterMap _map;
     MonsterList _none;
+};
+
+// A player data service that answers the roster's calls from memory: the monsters, the
+// favourites and the last team as set; default-monster choices are recorded.
+class RosterDatabase : public IUserDatabaseService {
+public:
+    std::vector<MonsterDbo> monsters;
+    std::vector<MonsterReferenceDbo> favorites;
+    GetLastBattleTeamResponse lastTeam;
+    std::vector<std::string> defaults;
+
+    tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
+        return tasks::FromResult(
+            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
+    }
+    tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
+        return tasks::FromResult(lastTeam);
+    }
+    ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override {
+        return std::make_shared<const std::vector<MonsterReferenceDbo>>(favorites);
+    }
+    tasks::Task<UserResponse> SetDefaultMonsterAsync(IdPayload payload) override {
+        defaults.push_back(payload.Id.Str());
+        return tasks::FromResult(UserResponse{});
+    }
 };
 
 }  // namespace gorvane::testing

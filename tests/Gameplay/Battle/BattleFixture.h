@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/Battle/BattleSystem.h"
@@ -23,6 +22,7 @@
 #include "Platform/Render2D/RenderTexture.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -103,31 +103,7 @@ private:
     Journal& _journal;
 };
 
-class FakeCatalogue : public IGlobalDatabaseService {
-public:
-    View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return Empty<AbilityDbo>(); }
-    View<ItemDbo> FetchItems() override { return Empty<ItemDbo>(); }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override { return {}; }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
-    View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return Empty<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return Empty<TabDbo>(); }
-    void Dispose() override {}
-
-private:
-    template <class V>
-    static View<V> Empty() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
-    }
-};
+using FakeCatalogue = CatalogueDouble;
 
 class FakeUserDatabase : public IUserDatabaseService {
 public:

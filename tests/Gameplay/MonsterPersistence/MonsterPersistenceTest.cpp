@@ -5,6 +5,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
+#include "tests/Support/MonsterDoubles.h"
 
 namespace gorvane {
 namespace {
@@ -147,22 +148,7 @@ TEST_F(MonsterPersistenceTest, TheLogoutEndsTheRosterAndItsObject) {
     EXPECT_TRUE(roster->MonsterDboList().empty()) << "it no longer listens";
 }
 
-// A player data service that answers the roster's three calls from memory.
-class RosterData : public IUserDatabaseService {
-public:
-    std::vector<MonsterDbo> monsters;
-    std::vector<MonsterReferenceDbo> favorites;
-    tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
-        return tasks::FromResult(
-            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
-    }
-    tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
-        return tasks::FromResult(GetLastBattleTeamResponse{});
-    }
-    ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override {
-        return std::make_shared<const std::vector<MonsterReferenceDbo>>(favorites);
-    }
-};
+using RosterData = testing::RosterDatabase;
 
 class RosterRulesTest : public testing::WorldTest {};
 

@@ -21,26 +21,7 @@ MonsterDbo Mon(const char* id) {
     return dbo;
 }
 
-class Data : public IUserDatabaseService {
-public:
-    std::vector<MonsterDbo> monsters;
-    GetLastBattleTeamResponse lastTeam;
-    std::vector<std::string> defaults;
-    tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
-        return tasks::FromResult(
-            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
-    }
-    tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
-        return tasks::FromResult(lastTeam);
-    }
-    ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override {
-        return std::make_shared<const std::vector<MonsterReferenceDbo>>();
-    }
-    tasks::Task<UserResponse> SetDefaultMonsterAsync(IdPayload payload) override {
-        defaults.push_back(payload.Id.Str());
-        return tasks::FromResult(UserResponse{});
-    }
-};
+using Data = testing::RosterDatabase;
 
 // Records every call; monsters are record doubles named by their spawn index.
 class Spawner : public IMonsterSpawnService {

@@ -85,6 +85,15 @@ TEST_F(MonsterLookTest, ADressingPicksSpritesColoursTintsAndSortsTheParts) {
     EXPECT_EQ(sprite(L::FaceAccessory), "GMFA01") << "from the free-to-play atlas";
     EXPECT_EQ(sprite(L::MouthAccessory), "none") << "a mouth accessory never is";
     EXPECT_EQ(sprite(L::Pupil), "none");
+    // Each spike layer has its own free-to-play marker.
+    auto spike = [&](L layer, const char* id) {
+        auto found = look->GetAssetFromAtlas(CurrentSkin{layer, id, nullptr, false});
+        return found ? found->name() : std::string("none");
+    };
+    EXPECT_EQ(spike(L::NeckSpikes, "Neck_GMNS01"), "GMNS01");
+    EXPECT_EQ(spike(L::NeckSpikes, "Neck_Spikes01"), "Spikes01");
+    EXPECT_EQ(spike(L::NeckSpikes, "Neck_GMRAS01"), "none") << "another layer's marker";
+    EXPECT_EQ(spike(L::RightArmSpikes, "Arm_GMRAS01"), "GMRAS01");
 
     // The body's gradient: black at 0, then the first five colours that parsed.
     auto body = Part("body");

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
 #include "Platform/Content/ContentAssets.h"
@@ -453,10 +454,22 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
     render2d::RegisterAnimatorDecoder(*content);
     content->RegisterPrefab("MonsterTemplate",
                             engine::Prefab{"Monster", [](engine::GameObject&) {}});
+    // The effect types and templates belong to the game layers (tested there): stand-ins here
+    // check that their files are well-formed JSON listed with the right size and hash.
+    for (const char* type : {"VfxCoreData", "EffectData"})
+        content->RegisterDecoder(type,
+                                 [](const DecodeContext& c) -> std::shared_ptr<engine::Object> {
+                                     return DecodeJsonAsset(c.entry.key, c.bytes);
+                                 });
     ItemData::RegisterDecoder(*content);
+    RegisterBattleEnvironmentContent(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();
     EXPECT_EQ(catalog.rejectedCount(), 0u);
+    for (const auto& entry : catalog.entries())
+        if (entry.type == "Prefab" && entry.key != "MonsterTemplate")
+            content->RegisterPrefab(entry.key,
+                                    engine::Prefab{entry.key, [](engine::GameObject&) {}});
     std::vector<OperationHandle> handles;
     for (const auto& entry : catalog.entries()) {
         if (entry.type == "SpriteAtlas")

@@ -21,6 +21,7 @@
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/ItemPopovers.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/UI/Popovers/PopoverFixture.h"
 
@@ -28,41 +29,13 @@ namespace gorvane::testing {
 
 using Json = nlohmann::json;
 
-class FakeCatalogue : public IGlobalDatabaseService {
+class FakeCatalogue : public CatalogueDouble {
 public:
-    std::shared_ptr<json::OrderedMap<std::string, ItemDbo>> items =
-        std::make_shared<json::OrderedMap<std::string, ItemDbo>>();
-
     void AddItem(const std::string& id, const std::string& name) {
         ItemDbo item;
         item.Id = id;
         item.Name = name;
         items->insert_or_assign(id, item);
-    }
-
-    View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return Empty<AbilityDbo>(); }
-    View<ItemDbo> FetchItems() override { return items; }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override {
-        throw std::out_of_range("no store entries");
-    }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
-    View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return Empty<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return Empty<TabDbo>(); }
-    void Dispose() override {}
-
-private:
-    template <class V>
-    static View<V> Empty() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
     }
 };
 

@@ -6,30 +6,18 @@
 #include "app/FrontEnd.h"
 #include "app/Screens/HomeStandInScreen.h"
 #include "tests/Gameplay/Monsters/MonsterTestSupport.h"
+#include "tests/Support/MonsterDoubles.h"
 
 namespace gorvane {
 namespace {
-
-class Roster : public IUserDatabaseService {
-public:
-    std::vector<MonsterDbo> monsters{testing::DressedRecord("101"), testing::DressedRecord("102")};
-    tasks::Task<ReadOnlyList<MonsterDbo>> FirstLoadFetchMonstersAsync(bool) override {
-        return tasks::FromResult(
-            ReadOnlyList<MonsterDbo>(std::make_shared<const std::vector<MonsterDbo>>(monsters)));
-    }
-    tasks::Task<GetLastBattleTeamResponse> GetLastBattleTeamRpc() override {
-        return tasks::FromResult(GetLastBattleTeamResponse{});
-    }
-    ReadOnlyList<MonsterReferenceDbo> FetchFavoritesMonsters() override {
-        return std::make_shared<const std::vector<MonsterReferenceDbo>>();
-    }
-};
 
 class HomeStandInMonsterTest : public testing::MonsterWorldTest {};
 
 TEST_F(HomeStandInMonsterTest, HomeShowsTheDefaultMonsterAndTheStateListsIt) {
     EXPECT_EQ(app::FrontEnd::MonsterState(), (std::vector<std::string>{"none"}));
-    locator().Register<IUserDatabaseService>(std::make_shared<Roster>());
+    auto data = std::make_shared<testing::RosterDatabase>();
+    data->monsters = {testing::DressedRecord("101"), testing::DressedRecord("102")};
+    locator().Register<IUserDatabaseService>(data);
     auto roster = engine::GameObject::Create("Roster")->AddComponent<MonsterPersistence>();
     Await(roster->SetupAsync());
     Await(roster->UpdateMonstersDbo(false));
