@@ -14,16 +14,15 @@
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Battle/IBattleService.h"
 #include "UI/Battle/BattleHudEvents.h"
+#include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
 
-class HudCatalogue : public IGlobalDatabaseService {
+// The catalogue with abilities added by the tests.
+class HudCatalogue : public CatalogueDouble {
 public:
-    std::shared_ptr<json::OrderedMap<std::string, AbilityDbo>> abilities =
-        std::make_shared<json::OrderedMap<std::string, AbilityDbo>>();
-
     void Add(const std::string& id, AbilityGroups groups, AbilityTargetingType targeting,
              std::uint32_t cost = 1, bool selectable = true) {
         AbilityDbo ability;
@@ -33,29 +32,6 @@ public:
         ability.Cost = cost;
         ability.IsTargetSelectable = selectable;
         abilities->insert_or_assign(id, ability);
-    }
-
-    View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
-    View<AbilityDbo> FetchAbilities() override { return abilities; }
-    View<ItemDbo> FetchItems() override { return Empty<ItemDbo>(); }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
-    View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
-    View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override { return {}; }
-    View<AvatarDbo> FetchAvatars() override { return Empty<AvatarDbo>(); }
-    View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
-    View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }
-    std::int32_t FetchTournamentExpire() override { return 0; }
-    View<DnaDbo> FetchDna() override { return Empty<DnaDbo>(); }
-    std::optional<std::vector<std::string>> FetchServerVersion() override { return std::nullopt; }
-    View<TabDbo> FetchTabs() override { return Empty<TabDbo>(); }
-    void Dispose() override {}
-
-private:
-    template <class V>
-    static View<V> Empty() {
-        return std::make_shared<json::OrderedMap<std::string, V>>();
     }
 };
 
