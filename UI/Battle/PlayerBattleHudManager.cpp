@@ -267,7 +267,7 @@ const AbilityDbo* PlayerBattleHudManager::FindAbility(const std::string& id) con
 }
 
 void PlayerBattleHudManager::SendInput(const std::string& sourceId,
-                                       json::List<json::Text> targetIds) {
+                                       json::List<json::Text> targetIds, bool picked) {
     ActionInputDbo action;
     action.Type = _actionType;
     action.SourceMonsterId = _currentMonsterAction;
@@ -275,15 +275,17 @@ void PlayerBattleHudManager::SendInput(const std::string& sourceId,
     action.SourceId = sourceId;
     ActionInputPayload payload;
     payload.Actions = json::List<ActionInputDbo>{action};
-    SendPayload(std::move(payload));
+    SendPayload(std::move(payload), picked);
 }
 
-void PlayerBattleHudManager::SendPayload(ActionInputPayload payload) {
+void PlayerBattleHudManager::SendPayload(ActionInputPayload payload, bool picked) {
     // One action per turn: nothing more is sent until the next turn begins.
+    // A pick has already turned picking off (and its marker stays shown).
     _sent = true;
     if (_matchService)
         _matchService->SendInputAsync(std::move(payload)).Forget();
-    SetTargetPicking(false);
+    if (!picked)
+        SetTargetPicking(false);
     SetButtonsInteractable(false);
 }
 
@@ -352,7 +354,7 @@ void PlayerBattleHudManager::HandleSelectTarget(const SelectTargetMonsterEvent& 
     if (_sent || _actionSourceId.empty())
         return;
     EmptyUsedItemButtons();
-    SendInput(_actionSourceId, json::List<json::Text>{json::Text(event.TargetMonsterId)});
+    SendInput(_actionSourceId, json::List<json::Text>{json::Text(event.TargetMonsterId)}, true);
 }
 
 void PlayerBattleHudManager::HandleCustomActionInputClick(

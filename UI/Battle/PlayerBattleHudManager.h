@@ -61,8 +61,9 @@ private:
     void BindItemButton(const std::shared_ptr<ItemBattleButton>& button);
     void SetButtonsInteractable(bool value, const MonsterDbo* monster = nullptr);
     void RefreshAbilityButtons(const json::List<AbilitySlotDbo>& slots);
-    void SendInput(const std::string& sourceId, json::List<json::Text> targetIds);
-    void SendPayload(ActionInputPayload payload);
+    void SendInput(const std::string& sourceId, json::List<json::Text> targetIds,
+                   bool picked = false);
+    void SendPayload(ActionInputPayload payload, bool picked = false);
     void SetTargetPicking(bool isEnemyTarget);
     void EmptyUsedItemButtons();
     const AbilityDbo* FindAbility(const std::string& id) const;
