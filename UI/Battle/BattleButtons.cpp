@@ -28,10 +28,6 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 template <class T>
 std::weak_ptr<T> WeakOf(T* self) {
     return std::static_pointer_cast<T>(self->shared_from_this());
@@ -86,7 +82,7 @@ void BattleButton::SetNumericValue(std::uint32_t value) {
 
 void AbilityBattleButton::Setup(const std::string& sourceId) {
     BattleButton::Setup(sourceId);
-    if (IsBlank(sourceId))
+    if (IsBlankId(sourceId))
         return;
     // The id is the ability's name from the start, so the selection holds
     // even before (or without) the ability's presentation data.
@@ -220,7 +216,7 @@ void ItemBattleButton::Setup(const std::string& sourceId) {
 }
 
 void ItemBattleButton::RequestSetIconSprite(const std::string& sourceId) {
-    if (IsBlank(sourceId)) {
+    if (IsBlankId(sourceId)) {
         SetEmpty();
         return;
     }

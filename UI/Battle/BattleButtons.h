@@ -27,6 +27,11 @@ class AbilityReferences;
 class ItemData;
 struct IBattleButtonClickEvent;
 
+// True for an empty id or one of white space only.
+inline bool IsBlankId(const std::string& id) {
+    return id.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 enum class ButtonState : std::int32_t { Deactivated = 0, Activated = 1, Normal = 2, Hover = 3 };
 
 // Base of the slot buttons: a source (ability or item id), a displayed

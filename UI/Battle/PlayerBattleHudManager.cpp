@@ -15,10 +15,6 @@ namespace gorvane {
 
 namespace {
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 void SetGroup(const std::shared_ptr<ui::CanvasGroup>& group, bool usable, float lockedAlpha) {
     if (!group)
         return;
@@ -104,7 +100,7 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
         if (!button)
             continue;
         const ItemSlotDbo* slot = equipped ? equipped->TryGet(static_cast<ItemSlotId>(i)) : nullptr;
-        if (!slot || IsBlank(slot->ItemId.Str())) {
+        if (!slot || IsBlankId(slot->ItemId.Str())) {
             button->Setup("");
             button->SetNumericValue(0);
             continue;
@@ -165,7 +161,7 @@ void PlayerBattleHudManager::SetButtonsInteractable(bool value, const MonsterDbo
             continue;
         const std::size_t index = immutable + i;
         bool on = false;
-        if (index < slots.size() && !IsBlank(slots[index].AbilityId.Str())) {
+        if (index < slots.size() && !IsBlankId(slots[index].AbilityId.Str())) {
             if (const AbilityDbo* ability = FindAbility(slots[index].AbilityId.Str()))
                 on = monster->CurrentAbilityPoints >= static_cast<float>(ability->Cost);
         }
@@ -237,7 +233,7 @@ void PlayerBattleHudManager::RefreshAbilityButtons(const json::List<AbilitySlotD
         if (!button || index >= slots.size())
             continue;
         const std::string id = slots[index].AbilityId.Str();
-        const AbilityDbo* ability = IsBlank(id) ? nullptr : FindAbility(id);
+        const AbilityDbo* ability = IsBlankId(id) ? nullptr : FindAbility(id);
         if (!ability) {
             button->Setup("");
             button->SetNumericValue(0);
