@@ -32,29 +32,18 @@ void AudioSystem::Setup() {
     _pool = std::make_unique<services::ObjectPool<AudioSource>>(std::move(hooks));
 
     _gameObject->DontDestroyOnLoad();
-    _eventService = services::EventBus::Current();
-    if (_eventService) {
-        std::weak_ptr<AudioSystem> weak = std::static_pointer_cast<AudioSystem>(shared_from_this());
-        _eventHandles.push_back(_eventService->Subscribe<SettingsChangedEvent>(
-            [weak](const SettingsChangedEvent& event) {
-                if (auto self = weak.lock())
-                    self->OnSettingsChanged(event);
-            }));
-    } else {
+    if (Bus())
+        Listen<SettingsChangedEvent>(&AudioSystem::OnSettingsChanged);
+    else
         log::Error("AudioSystem: no event bus; settings changes will not reach the sounds");
-    }
-    services::RegisterService<IAudioService>(
-        std::static_pointer_cast<AudioSystem>(shared_from_this()));
+    RegisterAs<IAudioService>();
 }
 
 void AudioSystem::OnDestroy() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    DisconnectAll();
 }
 
-void AudioSystem::Dispose() {
+void AudioSystem::OnScopeEnd() {
     for (auto& [name, handler] : _instances) {
         if (!handler.AudioSource)
             continue;
@@ -62,7 +51,6 @@ void AudioSystem::Dispose() {
         engine::GameObject::DestroyComponent(handler.AudioSource.get());
     }
     _instances.clear();
-    services::ClearServiceIfMine<IAudioService>(this);
 }
 
 void AudioSystem::Play(AudioSource& source, float delay) {

@@ -14,13 +14,16 @@
 #include "Audio/IAudioService.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ObjectPool.h"
+#include "Platform/Services/ScopedService.h"
 #include "core/Core/SceneSystem.h"
 
 namespace gorvane {
 
 struct SettingsChangedEvent;
 
-class AudioSystem : public SceneSystem, public IAudioService {
+class AudioSystem : public SceneSystem,
+                    public IAudioService,
+                    public services::ScopedService<AudioSystem> {
 public:
     static constexpr float BaseVolume = 0.25f;
 
@@ -35,7 +38,7 @@ public:
     void Setup() override;
     // Stops and destroys every source and leaves the locator. Not run when
     // the object is destroyed (that only removes the listeners).
-    void Dispose() override;
+    void Dispose() override { ScopedService::Dispose(); }
 
     void PlayAudio(std::shared_ptr<AudioData> data, VolumeTypes volumeTypes,
                    std::vector<AudioHandle>* appendList = nullptr) override;
@@ -58,13 +61,12 @@ protected:
 
 private:
     void OnSettingsChanged(const SettingsChangedEvent& event);
+    void OnScopeEnd() override;
     static void Play(audio::AudioSource& source, float delay);
 
     std::map<std::string, AudioHandler> _instances;
     std::shared_ptr<engine::GameObject> _gameObject;
     std::unique_ptr<services::ObjectPool<audio::AudioSource>> _pool;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
 };
 
 }  // namespace gorvane

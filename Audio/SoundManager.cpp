@@ -1,5 +1,7 @@
 #include "Audio/SoundManager.h"
 
+#include "Platform/Engine/World.h"
+
 #include <algorithm>
 
 #include "Platform/Log/Log.h"
@@ -19,10 +21,12 @@ std::shared_ptr<SoundManager> SoundManager::Current() {
 
 void SoundManager::Awake() {
     g_current = std::static_pointer_cast<SoundManager>(shared_from_this());
+    engine::World::ResetWithEveryWorld("SoundManager", [] { g_current.reset(); });
 }
 
 void SoundManager::OnEnable() {
     g_current = std::static_pointer_cast<SoundManager>(shared_from_this());
+    engine::World::ResetWithEveryWorld("SoundManager", [] { g_current.reset(); });
     _clipsPool.clear();
     for (const auto& clip : clips) {
         if (!clip)

@@ -1,5 +1,7 @@
 #include "Rendering/MainCamera.h"
 
+#include "Platform/Engine/World.h"
+
 #include "Platform/Engine/Engine.h"
 
 namespace gorvane {
@@ -33,6 +35,8 @@ std::shared_ptr<MainCamera> MainCamera::Instance() {
     if (!found)
         found = FindIn(*scenes.dontDestroyOnLoadScene());
     _instance = found;
+    // The cache is the world's: the next world finds its own camera.
+    engine::World::ResetWithEveryWorld("MainCamera", [] { _instance.reset(); });
     return found;
 }
 

@@ -30,8 +30,11 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Engine/World.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Prefs/Preferences.h"
+#include "Platform/Prefs/SecureStore.h"
 #include "Rendering/CameraVFX.h"
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
@@ -222,7 +225,15 @@ void UseEmbeddedServer() {
         });
 }
 
+void ResetSharedStateWithEveryWorld() {
+    engine::World::ResetWithEveryWorld("Preferences", [] { prefs::Preferences::ResetInstance(); });
+    engine::World::ResetWithEveryWorld("SecureStore", [] { prefs::SecureStore::ResetInstance(); });
+    engine::World::ResetWithEveryWorld("SettingsRegistry",
+                                       [] { data::SettingsRegistry::Shared().Clear(); });
+}
+
 void Boot(engine::Engine& engine) {
+    ResetSharedStateWithEveryWorld();
     PreloadSettingsAssets();
     UseEmbeddedServer();
     RegisterScenes(engine.scenes());

@@ -15,6 +15,13 @@ if(GORVANE_SANITIZE)
     target_compile_options(gorvane_options INTERFACE -fno-sanitize=function)
   endif()
 endif()
+if(GORVANE_TSAN)
+  if(GORVANE_SANITIZE)
+    message(FATAL_ERROR "GORVANE_TSAN and GORVANE_SANITIZE exclude each other")
+  endif()
+  target_compile_options(gorvane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(gorvane_options INTERFACE -fsanitize=thread)
+endif()
 target_compile_definitions(gorvane_options INTERFACE GORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # gorvane_sources(<out-var> <dir>): every .cpp below <dir>.

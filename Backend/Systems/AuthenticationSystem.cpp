@@ -10,6 +10,7 @@
 #include "Backend/Auth/SessionTokens.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Payloads/ErrorLogPayload.h"
 #include "Backend/Responses/ErrorLogResponse.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
@@ -26,8 +27,10 @@
 #include "Platform/Tasks/Scheduler.h"
 #include "Platform/Text/Strings.h"
 #include "core/Core/BootstrapperSystem.h"
+#include "core/UI/ILoadingService.h"
 #include "core/UI/IUIService.h"
 #include "core/UI/ScreenData.h"
+#include "core/Utility/ObjectExtensions.h"
 
 namespace gorvane {
 
@@ -105,54 +108,27 @@ void AuthenticationSystem::SetDefaultTransport(TransportProvider provider) {
 }
 
 AuthenticationSystem::AuthenticationSystem()
-    : _serverSettings(data::SettingsRegistry::Shared().Get<ServerSettings>()),
-      _eventService(services::EventBus::Current()) {}
+    : _serverSettings(data::SettingsRegistry::Shared().Get<ServerSettings>()) {}
 
 void AuthenticationSystem::Initialize() {
-    services::EventBus* bus = Bus();
-    if (!bus)
+    if (!Bus())
         return;
-    _locked = bus->Lock<AfterLoginEvent>(_eventKey);
-    _locked = bus->Lock<AfterLogoutEvent>(_eventKey) && _locked;
-    AddReconnectListener();
+    LockEvent<AfterLoginEvent>();
+    LockEvent<AfterLogoutEvent>();
+    Listen<ReconnectEvent>(&AuthenticationSystem::HandleReconnectEvent);
+    ClaimSlot<IAuthenticationService>();
 }
 
 AuthenticationSystem::~AuthenticationSystem() {
-    Dispose();
+    SocketRemoveHandles();
 }
 
-void AuthenticationSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
+void AuthenticationSystem::OnScopeEnd() {
     SocketRemoveHandles();
-    if (services::EventBus* bus = Bus()) {
-        bus->Unlock<AfterLoginEvent>(_eventKey);
-        bus->Unlock<AfterLogoutEvent>(_eventKey);
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _eventHandles.clear();
-    services::ClearServiceIfMine<IAuthenticationService>(this);
 }
 
 void AuthenticationSystem::SetLoginScreenData(std::shared_ptr<ScreenData> screenData) {
     _loginScreenData = std::move(screenData);
-}
-
-services::EventBus* AuthenticationSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void AuthenticationSystem::AddReconnectListener() {
-    services::EventBus* bus = Bus();
-    if (!bus)
-        return;
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
-    _eventHandles.push_back(bus->Subscribe<ReconnectEvent>([weak](const ReconnectEvent&) {
-        if (auto self = weak.lock())
-            self->HandleReconnectEvent();
-    }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +241,7 @@ tasks::Task<void> AuthenticationSystem::LoginWithEmailAndPasswordAsync(std::stri
         refusal = e.what();
     }
     if (refusal) {
-        log::Error("file: AuthenticationSystem:167  exception: " + *refusal);
+        log::Error(logtexts::LoginException + *refusal);
         ErrorResponse(*refusal);
     }
     co_await AfterAuthenticateAsync(std::move(session), std::move(email));
@@ -351,24 +327,24 @@ tasks::Task<void> AuthenticationSystem::ReplaceLoginAsync(std::shared_ptr<ISocke
 }
 
 void AuthenticationSystem::SetupAfterAuth() {
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
+    // Receive thread: each notice is handed to the main thread, where the service is reached.
+    auto post = Poster();
     _socketHandles.error =
-        _socket->ReceivedError().Add([weak](const gameserver::SocketError& error) {
-            if (auto self = weak.lock())
-                self->HandleSocketReceivedError(error);
+        _socket->ReceivedError().Add([post](const gameserver::SocketError& error) {
+            post([error](AuthenticationSystem& self) { self.HandleSocketReceivedError(error); });
         });
-    _socketHandles.closed = _socket->Closed().Add([weak](const std::string& reason) {
-        if (auto self = weak.lock())
-            self->HandleSocketClosed(reason);
+    _socketHandles.closed = _socket->Closed().Add([post](const std::string& reason) {
+        post([reason](AuthenticationSystem& self) { self.HandleSocketClosed(reason); });
     });
     _socketHandles.streamState =
-        _socket->ReceivedStreamState().Add([weak](const gameserver::StreamState& state) {
-            if (auto self = weak.lock())
-                self->HandleSocketReceivedStreamState(state);
+        _socket->ReceivedStreamState().Add([post](const gameserver::StreamState& state) {
+            post([state](AuthenticationSystem& self) {
+                self.HandleSocketReceivedStreamState(state);
+            });
         });
 
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &_eventKey);
+        bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &Key());
 }
 
 void AuthenticationSystem::SocketRemoveHandles() {
@@ -398,45 +374,39 @@ tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Socket notices (receive thread)
+// Socket notices (handed to the main thread)
 
 void AuthenticationSystem::HandleSocketReceivedError(const gameserver::SocketError& error) {
-    log::Error("file: AuthenticationSystem:333  exception.Message: " + error.Message);
+    log::Error(logtexts::SocketError + error.Message);
     ErrorResponse(error.Message);
 }
 
 void AuthenticationSystem::HandleSocketClosed(const std::string&) {}
 
 void AuthenticationSystem::HandleSocketReceivedStreamState(const gameserver::StreamState& state) {
-    log::Info("file: AuthenticationSystem:349  obj: {{Stream: {}/{}/{}/{}, State: {}}}",
-              state.Stream.Mode, state.Stream.Subject, state.Stream.Subcontext, state.Stream.Label,
-              state.State);
+    log::Info(logtexts::SocketStreamState, state.Stream.Mode, state.Stream.Subject,
+              state.Stream.Subcontext, state.Stream.Label, state.State);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Error report
 
 void AuthenticationSystem::ErrorResponse(std::string errorMessage) {
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-    if (!scheduler)
-        return;
-    if (scheduler->IsMainThread()) {
+    if (MainThread().IsMainThread()) {
         RaiseErrorReport(errorMessage);
         return;
     }
-    std::weak_ptr<AuthenticationSystem> weak = weak_from_this();
-    scheduler->Post([weak, message = std::move(errorMessage)] {
-        if (auto self = weak.lock())
-            self->RaiseErrorReport(message);
+    PostToMain([message = std::move(errorMessage)](AuthenticationSystem& self) {
+        self.RaiseErrorReport(message);
     });
 }
 
 void AuthenticationSystem::RaiseErrorReport(const std::string& errorMessage) {
-    log::Error("file: AuthenticationSystem:427  errorMessage: " + errorMessage);
+    log::Error(logtexts::LoginErrorReport + errorMessage);
     services::EventBus* bus = Bus();
     if (!bus)
         return;
-    bus->Invoke(LoginErrorEvent{json::Text(errorMessage)}, &_eventKey);
+    bus->Invoke(LoginErrorEvent{json::Text(errorMessage)}, &Key());
     bus->Invoke(SimplePopoverEvent{json::Text(errorMessage)});
 }
 
@@ -449,7 +419,7 @@ void AuthenticationSystem::Reauthenticate() {
 
 tasks::Task<void> AuthenticationSystem::ReauthenticateAsync() {
     co_await tasks::SwitchToMainThread();
-    log::Info("file: AuthenticationSystem:192  ReauthenticateAsync");
+    log::Info(logtexts::Reauthenticate);
 
     std::optional<std::string> failure;
     try {
@@ -502,8 +472,7 @@ tasks::Task<void> AuthenticationSystem::ReauthenticateAsync() {
         connectFailure = e.what();
     }
     if (connectFailure)
-        log::Error("file: AuthenticationSystem:192  ReauthenticateAsync connect failed: " +
-                   *connectFailure);
+        log::Error(logtexts::ReauthenticateConnectFailed + *connectFailure);
 }
 
 void AuthenticationSystem::HandleReconnectEvent() {
@@ -527,13 +496,6 @@ tasks::Task<void> AuthenticationSystem::ReconnectAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (services::EventBus* bus = Bus()) {
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    }
-    _eventHandles.clear();
-    if (!_disposed)
-        AddReconnectListener();
     _reconnecting = false;
     if (failure)
         std::rethrow_exception(failure);
@@ -548,7 +510,25 @@ tasks::Task<void> AuthenticationSystem::AutoLoginAsync() {
         log::Warning("AuthenticationSystem: no screen manager or login screen to return to");
         co_return;
     }
-    co_await ui->OpenScreenAsync(loginScreen, true, LoadingType::Splash, false);
+    // The screens of the login that ended go: the login screen is the player's only screen
+    // (the loading overlay stays until it fades).
+    std::vector<std::shared_ptr<IUIScreen>> previous;
+    for (const ScreenActivation& entry : ui->History())
+        if (entry.Screen && !std::dynamic_pointer_cast<ILoadingService>(entry.Screen))
+            previous.push_back(entry.Screen);
+    tasks::Task<std::shared_ptr<IUIScreen>> opening =
+        ui->OpenScreenAsync(loginScreen, true, LoadingType::Splash, false);
+    std::shared_ptr<IUIScreen> opened = co_await opening;
+    for (const auto& screen : previous) {
+        if (screen == opened || ObjectExtensions::IsNullOrDestroyed(screen))
+            continue;
+        for (const ScreenActivation& entry : ui->History()) {
+            if (entry.Screen == screen) {
+                screen->CloseSelf();
+                break;
+            }
+        }
+    }
 }
 
 std::shared_ptr<ScreenData> AuthenticationSystem::LoginScreenData() const {
@@ -592,7 +572,7 @@ tasks::Task<void> AuthenticationSystem::Logout() {
     _session.reset();
     _socket.reset();
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterLogoutEvent{}, &_eventKey);
+        bus->Invoke(AfterLogoutEvent{}, &Key());
 }
 
 tasks::Task<void> AuthenticationSystem::CheckSocketStatus() {
@@ -622,7 +602,7 @@ tasks::Task<std::string> AuthenticationSystem::UsersOnlineStatusCountRpc() {
         log::Warning("SOCKET EXCEPTION TRY RECONNECTION");
         Reauthenticate();
     } else if (failure) {
-        log::Error("file: AuthenticationSystem:549  ex: " + *failure);
+        log::Error(logtexts::ServerVersionFailed + *failure);
     }
     co_return std::string();
 }

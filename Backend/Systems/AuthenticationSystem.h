@@ -22,6 +22,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/GameServer/Transport.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane {
@@ -30,7 +31,8 @@ class ScreenData;
 class ServerSettings;
 
 class AuthenticationSystem : public IAuthenticationService,
-                             public std::enable_shared_from_this<AuthenticationSystem> {
+                             public std::enable_shared_from_this<AuthenticationSystem>,
+                             public services::ScopedService<AuthenticationSystem> {
 public:
     // Texts of the service's reports and calls.
     static constexpr const char* OnlineStatus = "Online";
@@ -66,9 +68,9 @@ public:
     AuthenticationSystem(const AuthenticationSystem&) = delete;
     AuthenticationSystem& operator=(const AuthenticationSystem&) = delete;
 
-    // Tear-down: removes the socket notice handlers, releases the two event locks and removes
-    // every listener. Also clears its locator slot when it still holds this service.
-    void Dispose();
+    // Dispose() (app scope: the end of the run) removes the socket notice handlers, releases
+    // the two event locks and removes every listener. Also clears its locator slot when it
+    // still holds this service.
 
     // ---- IAuthenticationService ----
     tasks::Task<void> LoginWithDeviceIdAsync(std::string deviceId, std::string userName) override;
@@ -118,10 +120,10 @@ private:
     tasks::Task<void> UserEnterOnlineStatusRpc();
 
     void HandleReconnectEvent();
+    void OnScopeEnd() override;
     tasks::Task<void> ReconnectAsync();
     tasks::Task<void> AutoLoginAsync();
     std::shared_ptr<ScreenData> LoginScreenData() const;
-    void AddReconnectListener();
 
     void HandleSocketReceivedError(const gameserver::SocketError& error);
     void HandleSocketClosed(const std::string& reason);
@@ -131,13 +133,8 @@ private:
     // the main thread (posted there when called from another thread).
     void ErrorResponse(std::string errorMessage);
     void RaiseErrorReport(const std::string& errorMessage);
-    // The bus this service was made with, while it is still the running world's.
-    services::EventBus* Bus() const;
 
     std::shared_ptr<ServerSettings> _serverSettings;
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
     std::shared_ptr<gameserver::ISocket> _socket;
@@ -146,9 +143,7 @@ private:
     // The factory `_client` was built through (a later change of factory builds a new client).
     std::shared_ptr<gameserver::ITransportFactory> _clientFactory;
     std::shared_ptr<ScreenData> _loginScreenData;
-    bool _locked = false;
     bool _reconnecting = false;
-    bool _disposed = false;
 
     // Ids of the notice handlers on `_socket`.
     struct SocketHandles {

@@ -11,15 +11,15 @@ namespace gorvane {
 
 namespace {
 constexpr const char* kClassName = "CloudServicesSystem";
-}
+
+// The service is made at start-up and goes at the first logout.
+struct UntilLogout {
+    using Ends = services::EventList<AfterLogoutEvent>;
+};
+}  // namespace
 
 void CloudServicesSystem::Setup() {
-    std::shared_ptr<CloudServicesSystem> service = Provide();
-    services::ServiceLocator* locator = services::ServiceLocator::Current();
-    if (!locator)
-        return;
-    service->SetOwningLocator(locator);
-    locator->Register<ICloudServicesService>(service);
+    Provide()->RegisterAs<ICloudServicesService>();
 }
 
 std::shared_ptr<CloudServicesSystem> CloudServicesSystem::Provide(
@@ -32,23 +32,12 @@ std::shared_ptr<CloudServicesSystem> CloudServicesSystem::Provide(
 }
 
 CloudServicesSystem::CloudServicesSystem(std::shared_ptr<cloud::ICloudServices> cloudServices)
-    : _cloudServices(std::move(cloudServices)), _eventService(services::EventBus::Current()) {}
-
-CloudServicesSystem::~CloudServicesSystem() = default;
+    : _cloudServices(std::move(cloudServices)) {}
 
 void CloudServicesSystem::Initialize() {
-    if (_eventService) {
-        std::weak_ptr<CloudServicesSystem> weak = weak_from_this();
-        _eventHandles.Add<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-            if (auto self = weak.lock())
-                self->Dispose();
-        });
-    }
+    EndWith<UntilLogout>();
+    ClaimSlot<ICloudServicesService>();
     _initialization = InitializeAsync();
-}
-
-services::EventBus* CloudServicesSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
 }
 
 tasks::Task<void> CloudServicesSystem::InitializeAsync() {
@@ -68,12 +57,6 @@ tasks::Task<void> CloudServicesSystem::InitializeAsync() {
         log::Error("{}: The cloud services failed to initialize with error: {}.", kClassName,
                    e.what());
     }
-}
-
-void CloudServicesSystem::Dispose() {
-    _eventHandles.RemoveAll();
-    if (_owningLocator && services::ServiceLocator::Current() == _owningLocator)
-        _owningLocator->ClearIfMine<ICloudServicesService>(this);
 }
 
 }  // namespace gorvane

@@ -14,6 +14,7 @@
 #include "Backend/Services/ICloudServicesService.h"
 #include "Platform/Cloud/CloudServices.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Task.h"
 
@@ -26,7 +27,8 @@ struct EnvironmentType {
 };
 
 class CloudServicesSystem : public ICloudServicesService,
-                            public std::enable_shared_from_this<CloudServicesSystem> {
+                            public std::enable_shared_from_this<CloudServicesSystem>,
+                            public services::ScopedService<CloudServicesSystem> {
 public:
     // The environment the client always initialises.
     static constexpr std::string_view k_Environment = EnvironmentType::Production;
@@ -41,15 +43,14 @@ public:
         std::shared_ptr<cloud::ICloudServices> cloudServices = nullptr);
 
     explicit CloudServicesSystem(std::shared_ptr<cloud::ICloudServices> cloudServices);
-    ~CloudServicesSystem() override;
     CloudServicesSystem(const CloudServicesSystem&) = delete;
     CloudServicesSystem& operator=(const CloudServicesSystem&) = delete;
 
-    // Removes the logout listener and the ICloudServicesService entry.
-    void Dispose();
+    // Dispose() (at the first logout) removes the logout listener and the ICloudServicesService
+    // entry when it still holds this service.
 
-    services::ServiceLocator* OwningLocator() const { return _owningLocator; }
-    void SetOwningLocator(services::ServiceLocator* locator) { _owningLocator = locator; }
+    // The locator the service was made in, while it is installed.
+    services::ServiceLocator* OwningLocator() const { return Locator(); }
     // The initialisation (it never fails: a failure is logged).
     const tasks::Task<void>& Initialization() const { return _initialization; }
     const std::shared_ptr<cloud::ICloudServices>& CloudServices() const { return _cloudServices; }
@@ -57,14 +58,9 @@ public:
 private:
     void Initialize();
     tasks::Task<void> InitializeAsync();
-    services::EventBus* Bus() const;
 
-    std::shared_ptr<cloud::ICloudServices> _cloudServices;
-    services::ListenerSet _eventHandles;
     // Raises nothing locked and locks nothing.
-    [[maybe_unused]] services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
-    services::ServiceLocator* _owningLocator = nullptr;
+    std::shared_ptr<cloud::ICloudServices> _cloudServices;
     tasks::Task<void> _initialization;
 };
 

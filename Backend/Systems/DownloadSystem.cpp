@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Backend/Events/DownloadEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
@@ -25,14 +26,9 @@ DownloadSystem::DownloadSystem()
     : _disposeCancelationTokenSource(std::make_shared<tasks::CancellationTokenSource>()),
       _disposeCancelationToken(_disposeCancelationTokenSource->Token()),
       _lastVersionDownloadSystemKey(LastVersionKey) {
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
-        return;
-    _eventService->Lock<CheckUpdateEvent>(_eventKey);
-    _eventService->Lock<FinishDownloadEvent>(_eventKey);
+    LockEvent<CheckUpdateEvent>();
+    LockEvent<FinishDownloadEvent>();
 }
-
-DownloadSystem::~DownloadSystem() = default;
 
 tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
     std::shared_ptr<content::ContentSystem> content = content::ContentSystem::Current();
@@ -46,9 +42,9 @@ tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
         co_await content->ClearDependencyCacheAsync(keys);
 
     const std::int64_t size = co_await content->GetDownloadSizeAsync(keys);
-    log::Info("file: DownloadSystem:86 CheckDownloadSizeAsync ~ getDownloadSize {}", size);
-    if (_eventService && !_disposeCancelationToken.IsCancellationRequested())
-        _eventService->Invoke(CheckUpdateEvent{size > 0}, &_eventKey);
+    log::Info(logtexts::DownloadSize, size);
+    if (!_disposeCancelationToken.IsCancellationRequested())
+        Raise(CheckUpdateEvent{size > 0});
 
     if (size <= 0) {
         Finish();
@@ -80,9 +76,9 @@ tasks::Task<void> DownloadSystem::DownloadAsync(std::vector<std::string> keys) {
 }
 
 void DownloadSystem::Finish() {
-    log::Info("file: DownloadSystem:125 ~ finishDownloadEvent");
-    if (_eventService && !_disposeCancelationToken.IsCancellationRequested())
-        _eventService->Invoke(FinishDownloadEvent{}, &_eventKey);
+    log::Info(logtexts::FinishDownload);
+    if (!_disposeCancelationToken.IsCancellationRequested())
+        Raise(FinishDownloadEvent{});
 }
 
 bool DownloadSystem::IsDownloadDone() {
@@ -97,16 +93,14 @@ float DownloadSystem::FetchDownloadPercentComplete() {
     return _downloadDependencies.PercentComplete();
 }
 
-void DownloadSystem::Dispose() {
+void DownloadSystem::OnScopeEnd() {
     _disposeCancelationTokenSource->Cancel();
-    if (_eventService) {
-        _eventService->RemoveAll<FinishDownloadEvent>();
-        _eventService->Unlock<FinishDownloadEvent>(_eventKey);
-        _eventService->RemoveAll<CheckUpdateEvent>();
-        _eventService->Unlock<CheckUpdateEvent>(_eventKey);
+    // The sole raiser goes: nobody waits for its two events any more (the locks go next).
+    if (services::EventBus* bus = Bus()) {
+        bus->RemoveAll<FinishDownloadEvent>();
+        bus->RemoveAll<CheckUpdateEvent>();
     }
     _downloadDependencies.Release();
-    _isDisposed = true;
 }
 
 }  // namespace gorvane

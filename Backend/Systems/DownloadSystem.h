@@ -15,12 +15,14 @@
 #include "Backend/Services/IDownloadService.h"
 #include "Platform/Content/Handles.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Tasks/Cancellation.h"
 
 namespace gorvane {
 
 class DownloadSystem : public IDownloadService,
-                       public std::enable_shared_from_this<DownloadSystem> {
+                       public std::enable_shared_from_this<DownloadSystem>,
+                       public services::ScopedService<DownloadSystem> {
 public:
     static constexpr const char* LastVersionKey = "LastVersion";
 
@@ -29,29 +31,26 @@ public:
 
     // Takes the event bus and locks the two events (with no bus it raises nothing).
     DownloadSystem();
-    ~DownloadSystem() override;
     DownloadSystem(const DownloadSystem&) = delete;
     DownloadSystem& operator=(const DownloadSystem&) = delete;
 
     tasks::Task<void> DownloadAsync(std::vector<std::string> keys) override;
     bool IsDownloadDone() override;
     float FetchDownloadPercentComplete() override;
-    bool IsDisposed() override { return _isDisposed; }
+    bool IsDisposed() override { return ScopedService::IsDisposed(); }
 
-    // Cancels, removes the listeners of the two events and unlocks them, releases the download.
-    void Dispose();
+    // Dispose() cancels, removes the listeners of the two events and unlocks them, releases the
+    // download.
 
     const content::DownloadHandle& DownloadDependencies() const { return _downloadDependencies; }
 
 private:
     void Finish();
+    void OnScopeEnd() override;
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     content::DownloadHandle _downloadDependencies;
     std::shared_ptr<tasks::CancellationTokenSource> _disposeCancelationTokenSource;
     tasks::CancellationToken _disposeCancelationToken;
-    bool _isDisposed = false;
     std::string _lastVersionDownloadSystemKey;
 };
 

@@ -6,7 +6,9 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Backend/Settings/DatabaseSettings.h"
 #include "Backend/Types/LeaderboardBattleModeType.h"
 #include "Platform/Device/Device.h"
@@ -61,7 +63,7 @@ void GlobalDatabaseSystem::Setup() {
 }
 
 void GlobalDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    log::Info("file: GlobalDatabaseSystem:108  Provide: ");
+    log::Info(logtexts::CatalogueProvide);
     // The login's delivery must not fail because of the catalogue.
     try {
         // An earlier instance stays (it is not disposed), but its locks pass to the new one.
@@ -83,8 +85,7 @@ std::shared_ptr<IGlobalDatabaseService> GlobalDatabaseSystem::Provide(
 
 GlobalDatabaseSystem::GlobalDatabaseSystem(std::shared_ptr<gameserver::IClient> client,
                                            std::shared_ptr<gameserver::ISession> session)
-    : _eventService(services::EventBus::Current()),
-      _client(std::move(client)),
+    : _client(std::move(client)),
       _session(std::move(session)),
       _races(std::make_shared<json::OrderedMap<std::string, RaceDbo>>()),
       _abilities(std::make_shared<json::OrderedMap<std::string, AbilityDbo>>()),
@@ -103,56 +104,18 @@ GlobalDatabaseSystem::GlobalDatabaseSystem(std::shared_ptr<gameserver::IClient> 
 GlobalDatabaseSystem::~GlobalDatabaseSystem() = default;
 
 void GlobalDatabaseSystem::Initialize() {
-    services::EventBus* bus = Bus();
-    if (!bus)
+    if (!Bus())
         return;  // nothing is loaded without an event bus
-    bus->Lock<RacesChangedEvent>(_eventKey);
-    bus->Lock<AbilitiesChangedEvent>(_eventKey);
-    bus->Lock<ItemsChangedEvent>(_eventKey);
-    _locked = true;
-
-    std::weak_ptr<GlobalDatabaseSystem> weak = weak_from_this();
-    _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock())
-            self->Dispose();
-    }));
-    _eventHandles.push_back(
-        bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
-            if (auto self = weak.lock())
-                self->Dispose();
-        }));
-    _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto self = weak.lock())
-            self->Dispose();
-    }));
+    LockEvent<RacesChangedEvent>();
+    LockEvent<AbilitiesChangedEvent>();
+    LockEvent<ItemsChangedEvent>();
+    EndWith<LoginScope>();
+    ClaimSlot<IGlobalDatabaseService>();
 
     _initialization = InitializeAsync();
 }
 
-services::EventBus* GlobalDatabaseSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void GlobalDatabaseSystem::ReleaseLocks() {
-    if (!_locked)
-        return;
-    _locked = false;
-    if (services::EventBus* bus = Bus()) {
-        bus->Unlock<RacesChangedEvent>(_eventKey);
-        bus->Unlock<AbilitiesChangedEvent>(_eventKey);
-        bus->Unlock<ItemsChangedEvent>(_eventKey);
-    }
-}
-
-void GlobalDatabaseSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
-    ReleaseLocks();
-    if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    _eventHandles.clear();
+void GlobalDatabaseSystem::OnScopeEnd() {
     _races->clear();
     _abilities->clear();
     _items->clear();
@@ -163,13 +126,12 @@ void GlobalDatabaseSystem::Dispose() {
     _tips->clear();
     _rewards->clear();
     _dna->clear();
-    services::ClearServiceIfMine<IGlobalDatabaseService>(this);
 }
 
 void GlobalDatabaseSystem::ErrorResponse(const std::string& errorMessage) {
     ErrorReportOptions options;
     options.bus = Bus();
-    options.key = &_eventKey;
+    options.key = &Key();
     options.session = _session;
     ReportResponseError(options, "GlobalDatabaseSystem  errorMessage: ", errorMessage, {});
 }
@@ -177,7 +139,7 @@ void GlobalDatabaseSystem::ErrorResponse(const std::string& errorMessage) {
 // ---- reads from memory --------------------------------------------------------------------
 
 IGlobalDatabaseService::View<ItemShopDbo> GlobalDatabaseSystem::FetchShopItems(bool latestVersion) {
-    if (latestVersion && !_disposed)
+    if (latestVersion && !IsDisposed())
         LoadShopItemsAsync().Forget();
     return _shopItems;
 }
@@ -219,10 +181,10 @@ tasks::Task<void> GlobalDatabaseSystem::InitializeAsync() {
         log::Error("GlobalDatabaseSystem: the catalogue's start-up loading ended: {}", e.what());
         co_return;
     }
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AfterStartGlobalIniatilizationEvent{}, &_eventKey);
+        bus->Invoke(AfterStartGlobalIniatilizationEvent{}, &Key());
 }
 
 tasks::Task<std::vector<gameserver::StorageObject>> GlobalDatabaseSystem::ListAllAsync(
@@ -279,7 +241,7 @@ tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collecti
                    e.what());
         co_return false;
     }
-    if (_disposed)
+    if (IsDisposed())
         co_return false;
     *map = std::move(loaded);
     co_return true;
@@ -292,7 +254,7 @@ tasks::Task<void> GlobalDatabaseSystem::LoadRacesAsync() {
     if (!loaded)
         co_return;
     if (services::EventBus* bus = Bus())
-        bus->Invoke(RacesChangedEvent{_races}, &_eventKey);
+        bus->Invoke(RacesChangedEvent{_races}, &Key());
 }
 
 tasks::Task<void> GlobalDatabaseSystem::LoadDnaAsync() {
@@ -320,11 +282,11 @@ tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
             continue;
         loaded.insert_or_assign(id, std::move(ability));
     }
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     *_abilities = std::move(loaded);
     if (services::EventBus* bus = Bus())
-        bus->Invoke(AbilitiesChangedEvent{_abilities}, &_eventKey);
+        bus->Invoke(AbilitiesChangedEvent{_abilities}, &Key());
     if (_abilities->empty() && reloads < AbilityReloadLimit)
         ReloadAbilitiesLaterAsync(reloads + 1).Forget();
 }
@@ -332,7 +294,7 @@ tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
 tasks::Task<void> GlobalDatabaseSystem::ReloadAbilitiesLaterAsync(int reloads) {
     auto pause = tasks::DelaySeconds(AbilityReloadPauseSeconds);
     co_await pause;
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     auto loading = LoadAbilitiesAsync(reloads);
     co_await loading;
@@ -358,11 +320,11 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
         if (failure) {
             ErrorResponse(FailureMessage(failure));
             // Without a page held there is nothing to go on from.
-            if (!anyPage || ++retries > ItemPageRetryLimit || _disposed)
+            if (!anyPage || ++retries > ItemPageRetryLimit || IsDisposed())
                 co_return;
             auto pause = tasks::DelaySeconds(ItemPageRetryPauseSeconds);
             co_await pause;
-            if (_disposed)
+            if (IsDisposed())
                 co_return;
             continue;
         }
@@ -387,11 +349,11 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
             break;
         cursor = page->Cursor;
     }
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     *_items = std::move(loaded);
     if (services::EventBus* bus = Bus())
-        bus->Invoke(ItemsChangedEvent{_items}, &_eventKey);
+        bus->Invoke(ItemsChangedEvent{_items}, &Key());
 }
 
 tasks::Task<void> GlobalDatabaseSystem::ReadTournamentExpireAsync() {
@@ -408,7 +370,7 @@ tasks::Task<void> GlobalDatabaseSystem::ReadTournamentExpireAsync() {
         log::Error("GlobalDatabaseSystem: the tournaments could not be listed: {}", e.what());
         co_return;
     }
-    if (_disposed)
+    if (IsDisposed())
         co_return;
     for (const auto& tournament : list.Tournaments)
         if (tournament.Id == tournamentId)
@@ -438,9 +400,9 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
         co_return;
     if (response->Response.IsNull())
         throw std::runtime_error("The server's version answer holds no version");
-    log::Info("file: AuthenticationSystem:546  Application.version, response.Value.Response: " +
-              device::ApplicationVersion() + " " + response->Response.Str());
-    if (_disposed)
+    log::Info(logtexts::ServerVersion + device::ApplicationVersion() + " " +
+              response->Response.Str());
+    if (IsDisposed())
         co_return;
     _serverVersion = text::Split(response->Response.Str(), '.');
 }

@@ -22,6 +22,7 @@
 #include "Backend/Systems/UserDatabaseErrorReport.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane {
@@ -29,7 +30,8 @@ namespace gorvane {
 struct AfterLoginEvent;
 
 class GlobalDatabaseSystem : public IGlobalDatabaseService,
-                             public std::enable_shared_from_this<GlobalDatabaseSystem> {
+                             public std::enable_shared_from_this<GlobalDatabaseSystem>,
+                             public services::ScopedService<GlobalDatabaseSystem> {
 public:
     static constexpr const char* RacesCollection = "Races";
     static constexpr const char* AbilitiesCollection = "Abilities";
@@ -84,13 +86,10 @@ public:
     View<DnaDbo> FetchDna() override { return _dna; }
     std::optional<std::vector<std::string>> FetchServerVersion() override { return _serverVersion; }
     View<TabDbo> FetchTabs() override { return _tabs; }
-    // Releases the locks, removes the listeners, empties every map but the bundles and the
-    // tabs, and leaves the locator. Runs once.
-    void Dispose() override;
-    bool IsDisposed() const { return _disposed; }
-    // Gives up the locks of the three change events without disposing (a later login's instance
-    // takes them over).
-    void ReleaseLocks();
+    // At the login's end: releases the locks, removes the listeners, empties every map but the
+    // bundles and the tabs, and leaves the locator. Runs once. ReleaseLocks() gives up the locks
+    // of the three change events without disposing (a later login's instance takes them over).
+    void Dispose() override { ScopedService::Dispose(); }
 
     // The whole start-up sequence, for callers that want to wait for it.
     tasks::Task<void> InitializationTask() const { return _initialization; }
@@ -106,7 +105,7 @@ private:
     enum class Insert { Strict, FirstWins };
 
     void Initialize();
-    services::EventBus* Bus() const;
+    void OnScopeEnd() override;
     tasks::Task<void> InitializeAsync();
 
     // Every object of a catalogue collection, page by page. Nothing is caught.
@@ -128,11 +127,8 @@ private:
 
     void ErrorResponse(const std::string& errorMessage);
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
-    std::vector<services::ListenerHandle> _eventHandles;
 
     MapPtr<RaceDbo> _races;
     MapPtr<AbilityDbo> _abilities;
@@ -150,8 +146,6 @@ private:
     std::int32_t _tournamentExpire = 0;
 
     tasks::Task<void> _initialization;
-    bool _locked = false;
-    bool _disposed = false;
 };
 
 }  // namespace gorvane

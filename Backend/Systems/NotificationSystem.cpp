@@ -9,12 +9,14 @@
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Platform/GameServer/Wire.h"
+#include "Platform/Json/Document.h"
 #include "Platform/Json/Enum.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
-#include "Platform/Tasks/Scheduler.h"
 
 namespace gorvane {
 
@@ -67,70 +69,31 @@ NotificationSystem::NotificationSystem(std::shared_ptr<gameserver::IClient> clie
                                        std::shared_ptr<gameserver::ISession> session,
                                        std::shared_ptr<gameserver::ISocket> socket,
                                        std::shared_ptr<gameserver::Account> account)
-    : _eventService(services::EventBus::Current()),
-      _client(std::move(client)),
+    : _client(std::move(client)),
       _session(std::move(session)),
       _socket(std::move(socket)),
       _account(std::move(account)),
       _apiNotifications(std::make_shared<std::vector<gameserver::Notification>>()) {}
 
-NotificationSystem::~NotificationSystem() {
-    // Never leave the socket calling into a freed service.
-    if (_socket && _socketListener)
-        _socket->ReceivedNotification().Remove(_socketListener);
-}
-
 void NotificationSystem::Initialize() {
-    std::weak_ptr<NotificationSystem> weak = weak_from_this();
-    if (services::EventBus* bus = Bus()) {
-        _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-            if (auto self = weak.lock())
-                self->Dispose();
-        }));
-        _eventHandles.push_back(
-            bus->Subscribe<NotificationAcceptedEvent>([weak](const NotificationAcceptedEvent& e) {
-                if (auto self = weak.lock())
-                    self->HandleNotificationAccepted(e);
-            }));
-    }
-    if (_socket)
-        _socketListener = _socket->ReceivedNotification().Add(
-            [weak](const gameserver::Notification& notification) {
-                if (auto self = weak.lock())
-                    self->OnSocketNotification(notification);
-            });
-}
-
-services::EventBus* NotificationSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void NotificationSystem::Dispose() {
-    if (_disposed)
+    EndWith<LoginScope>();
+    Listen<NotificationAcceptedEvent>(&NotificationSystem::HandleNotificationAccepted);
+    ClaimSlot<INotificationService>();
+    if (!_socket)
         return;
-    _disposed = true;
-    if (_socket && _socketListener)
-        _socket->ReceivedNotification().Remove(_socketListener);
-    _socketListener = 0;
-    if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    _eventHandles.clear();
-    services::ClearServiceIfMine<INotificationService>(this);
+    // Receive thread: the notification is handed to the main thread; the service is reached
+    // (and held) only there.
+    auto id = _socket->ReceivedNotification().Add(
+        [post = Poster()](const gameserver::Notification& notification) {
+            post([notification](NotificationSystem& self) {
+                self.HandleReceivedNotification(notification);
+            });
+        });
+    // Never leave the socket calling into a gone service.
+    AddRelease([socket = _socket, id] { socket->ReceivedNotification().Remove(id); });
 }
 
 // ---- live notifications -------------------------------------------------------------------
-
-void NotificationSystem::OnSocketNotification(const gameserver::Notification& notification) {
-    // Receive thread: nothing here touches the service's state.
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-    if (!scheduler)
-        return;
-    // Work already handed over still runs after a disposal.
-    scheduler->Post([self = shared_from_this(), notification] {
-        self->HandleReceivedNotification(notification);
-    });
-}
 
 void NotificationSystem::HandleReceivedNotification(const gameserver::Notification& notification) {
     if (!HasReadableContent(notification)) {
@@ -142,15 +105,15 @@ void NotificationSystem::HandleReceivedNotification(const gameserver::Notificati
     if (bus)
         bus->Invoke(
             ReceivedNotificationEvent{std::make_shared<gameserver::Notification>(notification)},
-            &_eventKey);
-    log::Info("file: NotificationSystem:68  HandleReceivedNotification: " +
-              NotificationText(notification));
+            &Key());
+    log::Info(logtexts::ReceivedNotification + NotificationText(notification));
     if (notification.Code == InfoCode && bus)
         bus->Invoke(CornerPopoverEvent{notification.Subject, false});
 }
 
 bool NotificationSystem::HasReadableContent(const gameserver::Notification& notification) {
-    return nlohmann::json::parse(notification.Content, nullptr, false).is_object();
+    std::optional<json::Document> content = json::Document::TryParse(notification.Content);
+    return content && content->IsObject();
 }
 
 // ---- listing ------------------------------------------------------------------------------
@@ -207,7 +170,7 @@ tasks::Task<void> NotificationSystem::DeleteNotificationAsync(std::string id,
 void NotificationSystem::HandleNotificationAccepted(const NotificationAcceptedEvent& e) {
     const std::string_view name = json::EnumName(e.Type);
     log::Info(
-        "file: NotificationSystem:50 infoEvent: " +
+        logtexts::NotificationAccepted +
         (name.empty() ? std::to_string(static_cast<std::int32_t>(e.Type)) : std::string(name)));
     DeleteNotification(e.Id.Str(), true);
 }

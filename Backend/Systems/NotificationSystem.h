@@ -17,6 +17,7 @@
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
@@ -24,7 +25,8 @@ struct AfterLoginEvent;
 struct NotificationAcceptedEvent;
 
 class NotificationSystem : public INotificationService,
-                           public std::enable_shared_from_this<NotificationSystem> {
+                           public std::enable_shared_from_this<NotificationSystem>,
+                           public services::ScopedService<NotificationSystem> {
 public:
     // Notifications asked for per page of a listing.
     static constexpr int PageLimit = 100;
@@ -45,16 +47,15 @@ public:
                        std::shared_ptr<gameserver::ISession> session,
                        std::shared_ptr<gameserver::ISocket> socket,
                        std::shared_ptr<gameserver::Account> account);
-    ~NotificationSystem() override;
     NotificationSystem(const NotificationSystem&) = delete;
     NotificationSystem& operator=(const NotificationSystem&) = delete;
 
     tasks::Task<NotificationList> FetchNotifications(bool sortOldFirst) override;
     void DeleteNotification(std::string id, bool deleteFromServer) override;
-    // Detaches the socket callback, removes the listeners and leaves the locator (if it still
-    // holds this instance). The received list keeps its contents. Runs once.
-    void Dispose() override;
-    bool IsDisposed() const { return _disposed; }
+    // At the login's end: detaches the socket callback, removes the listeners and leaves the
+    // locator (if it still holds this instance). The received list keeps its contents. Runs
+    // once; notifications still on their way to the main thread are dropped.
+    void Dispose() override { ScopedService::Dispose(); }
 
     // The notifications received live, in arrival order, less those deleted here.
     NotificationList ApiNotifications() const { return _apiNotifications; }
@@ -65,24 +66,16 @@ public:
 
 private:
     void Initialize();
-    services::EventBus* Bus() const;
-    // Receive thread: hands the notification to the main thread.
-    void OnSocketNotification(const gameserver::Notification& notification);
     // Main thread.
     void HandleReceivedNotification(const gameserver::Notification& notification);
     void HandleNotificationAccepted(const NotificationAcceptedEvent& e);
     tasks::Task<void> DeleteNotificationAsync(std::string id, bool deleteFromServer);
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::Account> _account;
     std::shared_ptr<std::vector<gameserver::Notification>> _apiNotifications;
-    std::vector<services::ListenerHandle> _eventHandles;
-    gameserver::Notice<const gameserver::Notification&>::Id _socketListener = 0;
-    bool _disposed = false;
 };
 
 }  // namespace gorvane

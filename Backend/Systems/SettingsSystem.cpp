@@ -1,6 +1,7 @@
 #include "Backend/Systems/SettingsSystem.h"
 
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Struct/ScreenResolutions.h"
 #include "Backend/Struct/SettingsInfo.h"
 #include "Platform/Engine/Engine.h"
@@ -21,32 +22,17 @@ void SettingsSystem::Setup() {
         log::Error("SettingsSystem: no service locator to register with");
         return;
     }
-    std::shared_ptr<SettingsSystem> service = Provide();
-    service->OwningLocator = locator;
-    locator->Register<ISettingsService>(service);
+    Provide()->RegisterAs<ISettingsService>();
 }
 
 std::shared_ptr<SettingsSystem> SettingsSystem::Provide() {
     std::shared_ptr<SettingsSystem> service = std::make_shared<MadeSettingsSystem>();
-    service->Listen();
+    service->Listen<SettingsChangedEvent>(&SettingsSystem::OnSettingsChanged);
+    service->ClaimSlot<ISettingsService>();
     return service;
 }
 
 SettingsSystem::SettingsSystem() = default;
-
-SettingsSystem::~SettingsSystem() = default;
-
-void SettingsSystem::Listen() {
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
-        return;
-    std::weak_ptr<SettingsSystem> weak = weak_from_this();
-    _eventHandles.push_back(
-        _eventService->Subscribe<SettingsChangedEvent>([weak](const SettingsChangedEvent& event) {
-            if (std::shared_ptr<SettingsSystem> self = weak.lock())
-                self->OnSettingsChanged(event);
-        }));
-}
 
 void SettingsSystem::OnSettingsChanged(const SettingsChangedEvent& event) {
     const std::string& key = event.SettingKey;
@@ -96,16 +82,8 @@ void SettingsSystem::HandleOpenSurveyClick(const std::string& url) {
         engine->application().OpenURL(url);
 }
 
-void SettingsSystem::Dispose() {
-    log::Info("file: SettingsSystem:144  Dispose: ");
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
-    if (OwningLocator)
-        OwningLocator->ClearIfMine<ISettingsService>(this);
-    else
-        services::ClearServiceIfMine<ISettingsService>(this);
+void SettingsSystem::OnScopeEnd() {
+    log::Info(logtexts::SettingsDispose);
 }
 
 }  // namespace gorvane

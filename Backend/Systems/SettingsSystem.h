@@ -12,6 +12,7 @@
 
 #include "Backend/Services/ISettingsService.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 
 namespace gorvane {
@@ -19,15 +20,14 @@ namespace gorvane {
 struct SettingsChangedEvent;
 
 class SettingsSystem : public ISettingsService,
-                       public std::enable_shared_from_this<SettingsSystem> {
+                       public std::enable_shared_from_this<SettingsSystem>,
+                       public services::ScopedService<SettingsSystem> {
 public:
     // Registers Provide() under ISettingsService (start-up phase 1).
     static void Setup();
     // A new service listening to SettingsChangedEvent on the current bus (it
     // hears nothing when there is none).
     static std::shared_ptr<SettingsSystem> Provide();
-
-    ~SettingsSystem() override;
 
     int GetQualitySettings() const override;
 
@@ -41,27 +41,20 @@ public:
     void SetDevicePrefs(std::string_view key, std::string_view value);
     // Opens `url` in the system browser.
     void HandleOpenSurveyClick(const std::string& url);
-    // Disposes the service (the application's quit).
+    // Disposes the service (the application's quit): Dispose() removes its listener and
+    // empties its locator entry.
     void Quit() { Dispose(); }
-    // Removes its listener and empties its locator entry.
-    void Dispose();
 
     // Every setting changed since start-up, with its latest value.
     const std::map<std::string, std::string, std::less<>>& Settings() const { return _settings; }
-
-    // The locator that holds the service.
-    services::ServiceLocator* OwningLocator = nullptr;
 
 protected:
     SettingsSystem();
 
 private:
-    void Listen();
     void OnSettingsChanged(const SettingsChangedEvent& event);
+    void OnScopeEnd() override;
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::map<std::string, std::string, std::less<>> _settings;
 };
 

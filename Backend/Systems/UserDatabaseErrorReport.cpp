@@ -18,16 +18,21 @@ void RaiseReconnectRequest() {
         bus->Invoke(ReconnectEvent{});
 }
 
+std::function<void()> RetryFor(const std::shared_ptr<gameserver::ISession>& session, bool connected,
+                               std::function<void()> callback) {
+    if (!session || session->IsExpired() || !connected)
+        return [] { RaiseReconnectRequest(); };
+    return callback;
+}
+
 void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,
                          const std::string& errorMessage, std::function<void()> callback) {
     log::Info(logPrefix + errorMessage);
 
     const bool connected = device::IsInternetReachable();
-    if (!options.session || options.session->IsExpired() || !connected)
-        callback = [] { RaiseReconnectRequest(); };
+    callback = RetryFor(options.session, connected, std::move(callback));
 
-    // The bus the service was made with, while it is still the running world's.
-    if (options.bus && options.bus == services::EventBus::Current()) {
+    if (options.bus) {
         ResponseErrorEvent report;
         report.ErrorMessage = errorMessage;
         report.IsConnectedToInternet = connected;

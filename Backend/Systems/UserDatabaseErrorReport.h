@@ -16,7 +16,8 @@
 namespace gorvane {
 
 struct ErrorReportOptions {
-    // The bus to raise on (none: nothing is raised) and the key to raise with.
+    // The bus to raise on, as the reporting service's Bus() gives it (the running world's, or
+    // none: nothing is raised), and the key to raise with.
     services::EventBus* bus = nullptr;
     const services::EventKey* key = nullptr;
     // The reporting service's session (none counts as gone).
@@ -28,6 +29,12 @@ struct ErrorReportOptions {
 // with the message without waiting for it.
 void ReportResponseError(const ErrorReportOptions& options, const std::string& logPrefix,
                          const std::string& errorMessage, std::function<void()> callback);
+
+// The retry a report offers: a reconnect request when `session` is missing or expired or the
+// device is offline, whatever `callback` was; else `callback`. Every report of a failed call
+// goes through it (this one and the pregame screen's).
+std::function<void()> RetryFor(const std::shared_ptr<gameserver::ISession>& session, bool connected,
+                               std::function<void()> callback);
 
 // Raises ReconnectEvent on the running world's bus (nothing without one).
 void RaiseReconnectRequest();

@@ -88,7 +88,7 @@ tasks::Task<void> UserDatabaseSystem::FetchItemStacksAsync() {
     std::erase_if(stacks, [](const ItemStackDbo& stack) { return stack.Quantity == 0; });
     UpdateItemStacksDictionary(*_itemStacks, stacks);
     if (services::EventBus* bus = Bus())
-        bus->Invoke(ItemStacksChangedEvent{_itemStacks}, &_eventKey);
+        bus->Invoke(ItemStacksChangedEvent{_itemStacks}, &Key());
 }
 
 tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>>

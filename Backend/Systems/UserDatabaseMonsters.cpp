@@ -14,6 +14,7 @@
 
 #include "Backend/Dbos/UserMetadataDbo.h"
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Payloads/RerollPayload.h"
 #include "Backend/Payloads/SelectedMonsters.h"
 #include "Backend/Responses/RandomizeDNAResponse.h"
@@ -215,7 +216,7 @@ tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::FetchUserInGameMonsters
     nlohmann::json logged = nlohmann::json::array();
     for (const auto& id : objectIds)
         logged.push_back({{"collection", id.Collection}, {"key", id.Key}});
-    log::Info("file: UserDatabaseSystem:315  monsterStorageIds: " + logged.dump());
+    log::Info(logtexts::MonsterStorageIds + logged.dump());
 
     std::vector<MonsterDbo> monsters;
     if (objectIds.empty())
@@ -249,7 +250,7 @@ tasks::Task<GetNFTsResponse> UserDatabaseSystem::GetUserMonsters() {
 
 void UserDatabaseSystem::RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters) {
     if (services::EventBus* bus = Bus())
-        bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &_eventKey);
+        bus->Invoke(MonstersChangedEvent{std::move(monsters)}, &Key());
 }
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>>
@@ -332,7 +333,7 @@ tasks::Task<void> UserDatabaseSystem::UpdateMonstersSelectedInGameAsync(
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -374,7 +375,7 @@ tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }
@@ -388,7 +389,7 @@ tasks::Task<void> UserDatabaseSystem::RerollMonster(std::string id) {
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
-            bus->Invoke(MonsterCompleteReloadEvent{}, &_eventKey);
+            bus->Invoke(MonsterCompleteReloadEvent{}, &Key());
     } else {
         ErrorResponse(answer.response.Str());
     }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -23,7 +24,7 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
         failure = std::current_exception();
     }
     if (failure) {
-        log::Info("file: UserDatabaseSystem:156 RpcCallAsync rpcId: " + rpcId);
+        log::Info(logtexts::PlayerDataRpcCall + rpcId);
         ErrorResponse(FailureMessage(failure));
         co_return TResponse{};
     }

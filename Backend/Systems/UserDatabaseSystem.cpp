@@ -5,6 +5,8 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
+#include "Backend/Services/ServiceScopes.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -46,8 +48,7 @@ std::shared_ptr<IUserDatabaseService> UserDatabaseSystem::Provide(
 UserDatabaseSystem::UserDatabaseSystem(std::shared_ptr<gameserver::IClient> client,
                                        std::shared_ptr<gameserver::ISession> session,
                                        std::shared_ptr<gameserver::Account> account)
-    : _eventService(services::EventBus::Current()),
-      _client(std::move(client)),
+    : _client(std::move(client)),
       _session(std::move(session)),
       _account(std::move(account)),
       _battleTeams(std::make_shared<std::vector<BattleTeamDbo>>()),
@@ -66,34 +67,15 @@ UserDatabaseSystem::UserDatabaseSystem(std::shared_ptr<gameserver::IClient> clie
 UserDatabaseSystem::~UserDatabaseSystem() = default;
 
 void UserDatabaseSystem::Initialize() {
-    services::EventBus* bus = Bus();
-    if (!bus)
+    if (!Bus())
         return;  // no events, no wallet, no first loads
 
-    bus->Lock<MonstersChangedEvent>(_eventKey);
-    bus->Lock<ItemStacksChangedEvent>(_eventKey);
-    bus->Lock<BattleTeamsChangedEvent>(_eventKey);
-    _locked = true;
-
-    std::weak_ptr<UserDatabaseSystem> weak = weak_from_this();
-    _eventHandles.push_back(bus->Subscribe<AfterLogoutEvent>([weak](const AfterLogoutEvent&) {
-        if (auto self = weak.lock())
-            self->HandleAfterLogoutEvent();
-    }));
-    _eventHandles.push_back(
-        bus->Subscribe<StartReautheticationEvent>([weak](const StartReautheticationEvent&) {
-            if (auto self = weak.lock())
-                self->HandleStartReautheticationEvent();
-        }));
-    _eventHandles.push_back(
-        bus->Subscribe<AfterValidatePurchaseEvent>([weak](const AfterValidatePurchaseEvent&) {
-            if (auto self = weak.lock())
-                self->HandleAfterValidateIAPPurchaseEvent();
-        }));
-    _eventHandles.push_back(bus->Subscribe<LogoutEvent>([weak](const LogoutEvent&) {
-        if (auto self = weak.lock())
-            self->HandleLogoutEvent();
-    }));
+    LockEvent<MonstersChangedEvent>();
+    LockEvent<ItemStacksChangedEvent>();
+    LockEvent<BattleTeamsChangedEvent>();
+    EndWith<LoginScope>();
+    Listen<AfterValidatePurchaseEvent>(&UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent);
+    ClaimSlot<IUserDatabaseService>();
 
     // A wallet that does not read starts empty rather than failing the login.
     try {
@@ -109,42 +91,8 @@ void UserDatabaseSystem::Initialize() {
     FetchUserReservedPotAsync().Forget();
 }
 
-services::EventBus* UserDatabaseSystem::Bus() const {
-    return services::EventBus::IfCurrent(_eventService);
-}
-
-void UserDatabaseSystem::ReleaseLocks() {
-    if (!_locked)
-        return;
-    _locked = false;
-    if (services::EventBus* bus = Bus()) {
-        bus->Unlock<MonstersChangedEvent>(_eventKey);
-        bus->Unlock<ItemStacksChangedEvent>(_eventKey);
-        bus->Unlock<BattleTeamsChangedEvent>(_eventKey);
-    }
-}
-
-void UserDatabaseSystem::Dispose() {
-    if (_disposed)
-        return;
-    _disposed = true;
-    ReleaseLocks();
-    if (services::EventBus* bus = Bus())
-        for (const auto& handle : _eventHandles)
-            bus->Remove(handle);
-    _eventHandles.clear();
+void UserDatabaseSystem::OnScopeEnd() {
     _itemStacks->clear();
-    services::ClearServiceIfMine<IUserDatabaseService>(this);
-}
-
-void UserDatabaseSystem::HandleAfterLogoutEvent() {
-    Dispose();
-}
-void UserDatabaseSystem::HandleStartReautheticationEvent() {
-    Dispose();
-}
-void UserDatabaseSystem::HandleLogoutEvent() {
-    Dispose();
 }
 void UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent() {
     FetchWalletAsync().Forget();
@@ -156,9 +104,9 @@ void UserDatabaseSystem::ErrorResponse(const std::string& errorMessage,
                                        std::function<void()> callback) {
     ErrorReportOptions options;
     options.bus = Bus();
-    options.key = &_eventKey;
+    options.key = &Key();
     options.session = _session;
-    ReportResponseError(options, "file: UserDatabaseSystem:987  errorMessage: ", errorMessage,
+    ReportResponseError(options, logtexts::PlayerDataErrorReport, errorMessage,
                         std::move(callback));
 }
 

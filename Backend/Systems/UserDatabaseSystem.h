@@ -32,13 +32,15 @@
 #include "Platform/GameServer/Client.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
 struct AfterLoginEvent;
 
 class UserDatabaseSystem : public IUserDatabaseService,
-                           public std::enable_shared_from_this<UserDatabaseSystem> {
+                           public std::enable_shared_from_this<UserDatabaseSystem>,
+                           public services::ScopedService<UserDatabaseSystem> {
 public:
     static constexpr const char* FavoritesCollection = "Favorites";
     static constexpr const char* FavoriteMonstersCollectionKey = "FavoriteMonsters";
@@ -83,13 +85,10 @@ public:
     UserDatabaseSystem(const UserDatabaseSystem&) = delete;
     UserDatabaseSystem& operator=(const UserDatabaseSystem&) = delete;
 
-    // Releases the locks, removes every listener, empties the item-stack cache and leaves the
-    // locator. The other caches keep their contents. Runs once.
-    void Dispose();
-    bool IsDisposed() const { return _disposed; }
-    // Gives up the locks of the three change events without disposing (a later login's instance
-    // takes them over).
-    void ReleaseLocks();
+    // Dispose() (at the login's end) releases the locks, removes every listener, empties the
+    // item-stack cache and leaves the locator. The other caches keep their contents.
+    // ReleaseLocks() gives up the locks of the three change events without disposing (a later
+    // login's instance takes them over).
 
     // ---- IUserDatabaseService: the operations built here, in declaration order; the others
     // keep the interface's failing bodies ----
@@ -208,7 +207,6 @@ public:
 
 private:
     void Initialize();
-    services::EventBus* Bus() const;
 
     // ---- protocol helpers ----
     // The payload text of an RPC: a record's JSON, a plain text as a JSON string.
@@ -239,9 +237,7 @@ private:
     void Reconnect();
 
     // ---- event handlers ----
-    void HandleAfterLogoutEvent();
-    void HandleStartReautheticationEvent();
-    void HandleLogoutEvent();
+    void OnScopeEnd() override;
     void HandleAfterValidateIAPPurchaseEvent();
 
     // ---- internal loads ----
@@ -259,13 +255,10 @@ private:
         const char* collection, const std::vector<std::string>& nftIds) const;
     const std::string& PlayerUserId() const;
 
-    services::EventKey _eventKey;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
     std::shared_ptr<gameserver::Account> _account;
     std::shared_ptr<WalletDbo> _wallet;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::shared_ptr<std::vector<BattleTeamDbo>> _battleTeams;
     std::shared_ptr<std::vector<BattleTeamDbo>> _currentBattleTeams;
     std::shared_ptr<std::vector<MonsterReferenceDbo>> _favoriteMonsters;
@@ -280,8 +273,6 @@ private:
     std::shared_ptr<std::vector<std::string>> _records;
     std::shared_ptr<std::vector<std::string>> _matchHistory;
     std::shared_ptr<ReserveCoinsDbo> _reserveCoins;
-    bool _locked = false;
-    bool _disposed = false;
 };
 
 // The colours of the leaderboard trophy ranks.

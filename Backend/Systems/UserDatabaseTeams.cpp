@@ -10,6 +10,7 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Settings/RPCSettings.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
+#include "Platform/Json/Document.h"
 
 namespace gorvane {
 
@@ -31,15 +32,13 @@ constexpr const char* kCurrentTeamEntries[] = {
 // object, read as a BattleTeamDbo. Other shapes (absent, null, not an object) are skipped; an
 // object that does not read as a team fails the whole metadata.
 std::vector<BattleTeamDbo> CurrentTeamsOf(const std::string& metadataText) {
-    const nlohmann::json metadata = nlohmann::json::parse(metadataText);
+    const json::Document metadata = json::Document::Parse(metadataText);
     std::vector<BattleTeamDbo> teams;
-    if (!metadata.is_object())
-        return teams;
     for (const char* name : kCurrentTeamEntries) {
-        auto found = metadata.find(name);
-        if (found == metadata.end() || !found->is_object())
+        std::optional<json::Document> found = metadata.Find(name);
+        if (!found || !found->IsObject())
             continue;
-        teams.push_back(json::FromJson<BattleTeamDbo>(found->dump()));
+        teams.push_back(json::FromJson<BattleTeamDbo>(found->Dump()));
     }
     return teams;
 }
@@ -53,7 +52,7 @@ tasks::Task<void> UserDatabaseSystem::FetchBattleTeamsAsync() {
     std::vector<BattleTeamDbo> teams = co_await listing;
     *_battleTeams = std::move(teams);
     if (services::EventBus* bus = Bus())
-        bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &_eventKey);
+        bus->Invoke(BattleTeamsChangedEvent{_battleTeams}, &Key());
 }
 
 tasks::Task<std::optional<std::vector<BattleTeamDbo>>>

@@ -54,7 +54,7 @@ tasks::Task<std::shared_ptr<WalletDbo>> UserDatabaseSystem::FetchWalletAsync() {
     // A new object: wallets handed out before keep their balances.
     _wallet = wallet;
     if (services::EventBus* bus = Bus())
-        bus->Invoke(UpdateWalletEvent(wallet->GVT), &_eventKey);
+        bus->Invoke(UpdateWalletEvent(wallet->GVT), &Key());
     co_return wallet;
 }
 
@@ -100,7 +100,7 @@ tasks::Task<void> UserDatabaseSystem::FetchUserReservedPotAsync() {
         reserved = LootPotOf(_reserveCoins->Value);
     }
     if (services::EventBus* bus = Bus())
-        bus->Invoke(UpdateUserReservedPotEvent{reserved}, &_eventKey);
+        bus->Invoke(UpdateUserReservedPotEvent{reserved}, &Key());
 }
 
 LootPotType UserDatabaseSystem::FetchUserReservedPot() {

@@ -14,12 +14,15 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/TypeName.h"
 
 namespace gorvane {
 
 template <class T>
-class Loader : public ILoader, public std::enable_shared_from_this<Loader<T>> {
+class Loader : public ILoader,
+               public std::enable_shared_from_this<Loader<T>>,
+               public services::ScopedService<Loader<T>> {
 public:
     // A set-up loader.
     static std::shared_ptr<Loader<T>> Create() {
@@ -37,15 +40,7 @@ public:
     // A new AssetLoader<T> counting the loads it starts, and the UnloadAssetsEvent listener.
     void Setup() override {
         AssetLoader = std::make_shared<gorvane::AssetLoader<T>>(0);
-        _eventService = services::EventBus::Current();
-        if (!_eventService)
-            return;
-        std::weak_ptr<Loader<T>> weak = this->weak_from_this();
-        _eventHandles.push_back(
-            _eventService->Subscribe<UnloadAssetsEvent>([weak](const UnloadAssetsEvent& e) {
-                if (auto self = weak.lock())
-                    self->OnUnloadAssets(e);
-            }));
+        this->template Listen<UnloadAssetsEvent>(&Loader::OnUnloadAssets);
     }
 
     void Config(std::shared_ptr<AssetPreLoaderConfig> config) override {
@@ -84,12 +79,10 @@ public:
         return AssetLoader ? AssetLoader->GetLoadingProgress() : 0.0f;
     }
 
+    // Unloads the assets and removes the listener.
     void Dispose() override {
         UnloadAssets();
-        if (_eventService)
-            for (const auto& handle : _eventHandles)
-                _eventService->Remove(handle);
-        _eventHandles.clear();
+        services::ScopedService<Loader<T>>::Dispose();
     }
 
 private:
@@ -108,8 +101,6 @@ private:
     }
 
     std::shared_ptr<AssetPreLoaderConfig> _assetPreLoaderConfig;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
 };
 
 }  // namespace gorvane

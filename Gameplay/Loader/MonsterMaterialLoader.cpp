@@ -10,8 +10,7 @@ void MonsterMaterialLoader::Setup() {
     AssetPreLoader::Setup();
     if (engine::GameObject* object = gameObject())
         object->DontDestroyOnLoad();
-    services::RegisterService<IMonsterMaterialLoader>(
-        std::dynamic_pointer_cast<MonsterMaterialLoader>(shared_from_this()));
+    RegisterAs<IMonsterMaterialLoader>();
 }
 
 tasks::Task<void> MonsterMaterialLoader::PreLoadConfiguredAssets() {
@@ -35,7 +34,7 @@ IMonsterMaterialLoader::MaterialMap MonsterMaterialLoader::FetchObjects() {
 
 void MonsterMaterialLoader::Dispose() {
     AssetPreLoader::Dispose();
-    services::ClearServiceIfMine<IMonsterMaterialLoader>(this);
+    ScopedService::Dispose();
 }
 
 }  // namespace gorvane

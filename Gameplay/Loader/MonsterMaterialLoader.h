@@ -8,10 +8,14 @@
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/ILoader.h"
 #include "Gameplay/Loader/IMonsterMaterialLoader.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
-class MonsterMaterialLoader : public AssetPreLoader, public ILoader, public IMonsterMaterialLoader {
+class MonsterMaterialLoader : public AssetPreLoader,
+                              public ILoader,
+                              public IMonsterMaterialLoader,
+                              public services::ScopedService<MonsterMaterialLoader> {
 public:
     // Editor data: the material keys to preload.
     std::shared_ptr<AssetPreLoaderConfig> _assetPreLoaderConfig;

@@ -10,8 +10,7 @@ void MonsterSpriteAtlasPreloader::Setup() {
     AssetPreLoader::Setup();
     if (engine::GameObject* object = gameObject())
         object->DontDestroyOnLoad();
-    services::RegisterService<IMonsterSpriteAtlasLoader>(
-        std::dynamic_pointer_cast<MonsterSpriteAtlasPreloader>(shared_from_this()));
+    RegisterAs<IMonsterSpriteAtlasLoader>();
 }
 
 tasks::Task<void> MonsterSpriteAtlasPreloader::PreLoadConfiguredAssets() {
@@ -35,7 +34,7 @@ IMonsterSpriteAtlasLoader::AtlasMap MonsterSpriteAtlasPreloader::FetchObjects() 
 
 void MonsterSpriteAtlasPreloader::Dispose() {
     AssetPreLoader::Dispose();
-    services::ClearServiceIfMine<IMonsterSpriteAtlasLoader>(this);
+    ScopedService::Dispose();
 }
 
 }  // namespace gorvane

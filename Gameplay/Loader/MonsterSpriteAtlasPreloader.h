@@ -8,12 +8,14 @@
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/ILoader.h"
 #include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
+#include "Platform/Services/ScopedService.h"
 
 namespace gorvane {
 
 class MonsterSpriteAtlasPreloader : public AssetPreLoader,
                                     public ILoader,
-                                    public IMonsterSpriteAtlasLoader {
+                                    public IMonsterSpriteAtlasLoader,
+                                    public services::ScopedService<MonsterSpriteAtlasPreloader> {
 public:
     // Editor data: the atlas keys to preload.
     std::shared_ptr<AssetPreLoaderConfig> _assetPreLoaderConfig;

@@ -15,6 +15,7 @@
 #include "Backend/Dbos/MonsterReferenceDbo.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 

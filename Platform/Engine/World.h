@@ -2,7 +2,9 @@
 // A running world: the scheduler, service locator, event bus and engine that
 // the client (or one test) runs on. Constructing it installs them as the
 // current ones; destroying it tears everything down in a safe order.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Platform/Engine/Engine.h"
 #include "Platform/Services/EventBus.h"
@@ -24,6 +26,13 @@ public:
     Engine& engine() { return _engine; }
 
     void Frame(float deltaSeconds) { _engine.Frame(deltaSeconds); }
+
+    // Process-wide state that must not pass from one world to the next (the
+    // preferences, the secure store, the settings registry, the tween manager,
+    // the main camera, the sound manager) resets through `reset`, run when a
+    // world is made and when one is torn down. One hook per name (a second
+    // registration under a name replaces the first). Main thread.
+    static void ResetWithEveryWorld(const std::string& name, std::function<void()> reset);
 
     // Destroys every scene object, closes the scheduler (posted work is
     // dropped, later posts refused), destroys every suspended task, then the

@@ -34,7 +34,7 @@ T DecodeAnswer(const Json& body) {
 struct SocketCore {
     std::mutex mutex;
     std::unordered_map<std::string, tasks::CompletionSource<Json>> pending;
-    tasks::Scheduler* scheduler = nullptr;
+    tasks::SchedulerHandle scheduler;
 
     Notice<> connected;
     Notice<const std::string&> closed;
@@ -64,9 +64,9 @@ struct SocketCore {
         notification.RemoveAll();
     }
 
-    void SetScheduler(tasks::Scheduler* s) {
+    void SetScheduler(tasks::SchedulerHandle s) {
         std::lock_guard lock(mutex);
-        scheduler = s;
+        scheduler = std::move(s);
     }
 
     void AddPending(const std::string& cid, tasks::CompletionSource<Json> source) {
@@ -81,7 +81,7 @@ struct SocketCore {
 
     // Any thread: completes a waiting request on the main thread.
     void Complete(const std::string& cid, Json body, std::exception_ptr failure) {
-        tasks::Scheduler* target = nullptr;
+        tasks::SchedulerHandle target;
         std::optional<tasks::CompletionSource<Json>> source;
         {
             std::lock_guard lock(mutex);
@@ -94,7 +94,7 @@ struct SocketCore {
         }
         if (!target)
             return;
-        target->Post([source = std::move(*source), body = std::move(body), failure]() mutable {
+        target.Post([source = std::move(*source), body = std::move(body), failure]() mutable {
             if (failure) {
                 source.TrySetException(failure);
             } else {
@@ -105,7 +105,7 @@ struct SocketCore {
 
     void FailAllPending(const std::string& reason) {
         std::unordered_map<std::string, tasks::CompletionSource<Json>> failed;
-        tasks::Scheduler* target = nullptr;
+        tasks::SchedulerHandle target;
         {
             std::lock_guard lock(mutex);
             failed.swap(pending);
@@ -114,7 +114,7 @@ struct SocketCore {
         if (!target || failed.empty())
             return;
         auto failure = std::make_exception_ptr(SocketException(reason));
-        target->Post([failed = std::move(failed), failure]() mutable {
+        target.Post([failed = std::move(failed), failure]() mutable {
             for (auto& [cid, source] : failed)
                 source.TrySetException(failure);
         });
@@ -232,7 +232,7 @@ public:
             co_return;
         if (_connecting)
             throw SocketException("The socket is already connecting");
-        _core->SetScheduler(tasks::Scheduler::Current());
+        _core->SetScheduler(tasks::Scheduler::CurrentHandle());
         _connecting = true;
         std::weak_ptr<IRealtimeChannel> channel = _channel;
         try {

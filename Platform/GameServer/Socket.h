@@ -9,7 +9,8 @@
 //
 // Notices run on the socket's receive thread, never on the main thread: a
 // listener that touches state switches to the main thread itself
-// (tasks::Scheduler::Current()->Post, or co_await tasks::SwitchToMainThread()).
+// (through a tasks::SchedulerHandle taken on the main thread, or co_await
+// tasks::SwitchToMainThread()).
 // Listeners are added and removed through the Notice members on any thread.
 #include <cstdint>
 #include <map>

@@ -101,7 +101,7 @@ struct Transfer {
 };
 
 struct HttpClient::Impl {
-    tasks::Scheduler* scheduler = nullptr;
+    tasks::SchedulerHandle scheduler;
     Options options;
 
     std::mutex mutex;
@@ -128,7 +128,8 @@ struct HttpClient::Impl {
         }
     }
 
-    void Post(std::function<void()> work) { scheduler->Post(std::move(work)); }
+    // A client outliving its world drops the work (the world's frames are gone).
+    void Post(std::function<void()> work) { scheduler.Post(std::move(work)); }
 
     bool Setup(Transfer& t);
     void Finish(std::unique_ptr<Transfer> t, CURLcode code);
@@ -444,7 +445,7 @@ HttpClient::HttpClient(Options options) : _impl(std::make_shared<Impl>()) {
     if (!scheduler || !scheduler->IsMainThread())
         throw std::logic_error("An HTTP client is created on the main thread of a running world");
     EnsureCurl();
-    _impl->scheduler = scheduler;
+    _impl->scheduler = scheduler->Handle();
     _impl->options = std::move(options);
     _impl->multi = curl_multi_init();
     if (!_impl->multi)

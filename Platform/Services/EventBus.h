@@ -52,7 +52,6 @@ public:
     // service that kept its bus from construction must not reach a torn-down
     // one, nor a new bus that happens to sit at the same address).
     static EventBus* IfCurrent(std::uint64_t generation);
-    static EventBus* IfCurrent(EventBus* bus) { return bus && bus == Current() ? bus : nullptr; }
     // Unique per bus for the whole process; never 0.
     std::uint64_t Generation() const { return _generation; }
     void Install();
@@ -164,6 +163,7 @@ public:
         _handle = {};
     }
     bool IsConnected() const { return _handle.IsValid(); }
+    const ListenerHandle& Handle() const { return _handle; }
 
 private:
     std::uint64_t _busGeneration = 0;
@@ -175,30 +175,61 @@ Connection EventBus::Connect(std::function<void(const E&)> listener) {
     return Connection(_generation, Subscribe<E>(std::move(listener)));
 }
 
-// Keeps the handles of the listeners a component adds; removes them all on
-// RemoveAll or destruction.
+// The bus listeners of a component or screen that is not a scoped service
+// (one that may be set up and disposed more than once): connections to the
+// installed bus, all removed on RemoveAll or destruction.
 class ListenerSet {
 public:
     ListenerSet() = default;
     ListenerSet(const ListenerSet&) = delete;
     ListenerSet& operator=(const ListenerSet&) = delete;
-    ~ListenerSet() { RemoveAll(); }
 
     template <class E>
     ListenerHandle Add(std::function<void(const E&)> listener) {
         EventBus* bus = EventBus::Current();
         if (!bus)
             return {};
-        ListenerHandle handle = bus->Subscribe<E>(std::move(listener));
-        _handles.push_back(handle);
-        return handle;
+        _connections.push_back(bus->Connect<E>(std::move(listener)));
+        return _connections.back().Handle();
+    }
+    // `handler` on `owner`, held weakly: nothing runs once the owner is gone
+    // (or, for an engine object, destroyed).
+    template <class E, class Owner>
+    ListenerHandle Listen(Owner& owner, void (Owner::*handler)(const E&)) {
+        auto weak = owner.weak_from_this();
+        return Add<E>([weak, handler](const E& e) {
+            auto strong = weak.lock();
+            if (!strong)
+                return;
+            Owner& self = *static_cast<Owner*>(strong.get());
+            if constexpr (requires { self.IsDestroyed(); }) {
+                if (self.IsDestroyed())
+                    return;
+            }
+            (self.*handler)(e);
+        });
+    }
+    template <class E, class Owner>
+    ListenerHandle Listen(Owner& owner, void (Owner::*handler)()) {
+        auto weak = owner.weak_from_this();
+        return Add<E>([weak, handler](const E&) {
+            auto strong = weak.lock();
+            if (!strong)
+                return;
+            Owner& self = *static_cast<Owner*>(strong.get());
+            if constexpr (requires { self.IsDestroyed(); }) {
+                if (self.IsDestroyed())
+                    return;
+            }
+            (self.*handler)();
+        });
     }
     void Remove(const ListenerHandle& handle);
     void RemoveAll();
-    bool Empty() const { return _handles.empty(); }
+    bool Empty() const { return _connections.empty(); }
 
 private:
-    std::vector<ListenerHandle> _handles;
+    std::vector<Connection> _connections;
 };
 
 // Raises on the installed bus; a missing bus delivers nothing.

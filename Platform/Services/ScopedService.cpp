@@ -21,14 +21,26 @@ void ScopeCore::Dispose() {
     Release();
 }
 
-void ScopeCore::Release() {
-    // Moved out first: a release may dispose or reach back into the service.
+void ScopeCore::DisconnectAll() {
+    // Moved out first: a disconnection may reach back into the service.
     auto connections = std::move(_connections);
     _connections.clear();
     connections.clear();
+}
+
+void ScopeCore::Release() {
+    DisconnectAll();
+    ReleaseLocks();
     auto releases = std::move(_releases);
     _releases.clear();
     for (auto it = releases.rbegin(); it != releases.rend(); ++it)
+        (*it)();
+}
+
+void ScopeCore::ReleaseLocks() {
+    auto locks = std::move(_locks);
+    _locks.clear();
+    for (auto it = locks.rbegin(); it != locks.rend(); ++it)
         (*it)();
 }
 

@@ -64,6 +64,10 @@ public:
     // The main thread of the world the service was made in.
     const tasks::SchedulerHandle& MainThread() const { return _mainThread; }
 
+    // Gives up the service's event locks now (a successor takes them over);
+    // the rest stays until the scope ends.
+    void ReleaseLocks();
+
 protected:
     ScopeCore();
     virtual ~ScopeCore();
@@ -73,9 +77,14 @@ protected:
     virtual void OnScopeEnd() {}
 
     void Keep(Connection connection) { _connections.push_back(std::move(connection)); }
+    // Stops hearing every event now; locks and slots stay until the scope ends.
+    void DisconnectAll();
     // `release` runs at disposal or destruction, after the connections go,
-    // in the reverse order of adding.
+    // in the reverse order of adding (locks before slots). It may run from
+    // this base's destructor, when the derived members are gone: it must
+    // capture what it needs by value.
     void AddRelease(std::function<void()> release) { _releases.push_back(std::move(release)); }
+    void AddLockRelease(std::function<void()> release) { _locks.push_back(std::move(release)); }
 
 private:
     void Release();
@@ -86,6 +95,7 @@ private:
     tasks::SchedulerHandle _mainThread;
     std::vector<Connection> _connections;
     std::vector<std::function<void()>> _releases;
+    std::vector<std::function<void()>> _locks;
     bool _disposed = false;
 };
 
@@ -161,7 +171,7 @@ protected:
         EventBus* bus = Bus();
         if (!bus || !bus->Lock<E>(Key()))
             return false;
-        AddRelease([this] {
+        AddLockRelease([this] {
             if (EventBus* current = Bus())
                 current->Unlock<E>(Key());
         });

@@ -211,17 +211,13 @@ void EventBus::Reset() {
 }
 
 void ListenerSet::Remove(const ListenerHandle& handle) {
-    if (EventBus* bus = EventBus::Current())
-        bus->Remove(handle);
-    std::erase(_handles, handle);
+    std::erase_if(_connections,
+                  [&](const Connection& connection) { return connection.Handle() == handle; });
 }
 
 void ListenerSet::RemoveAll() {
-    if (EventBus* bus = EventBus::Current()) {
-        for (auto& handle : _handles)
-            bus->Remove(handle);
-    }
-    _handles.clear();
+    auto connections = std::move(_connections);
+    _connections.clear();
 }
 
 }  // namespace gorvane::services

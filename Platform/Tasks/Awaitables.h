@@ -88,15 +88,21 @@ inline WaitUntilAwaiter WaitUntil(std::function<bool()> predicate, CancellationT
     return WaitUntilAwaiter(std::move(predicate), std::move(token));
 }
 
+// Reads the scheduler once, when it is made.
 struct MainThreadAwaiter {
+    SchedulerHandle _main;
     bool await_ready() const;
     void await_suspend(std::coroutine_handle<> handle) const;
     void await_resume() const noexcept {}
 };
 // Continues on the main thread: at once when already there, else at the next
-// frame start.
+// frame start. Any thread; `main` is a handle taken on the main thread.
+inline MainThreadAwaiter SwitchToMainThread(SchedulerHandle main) {
+    return {std::move(main)};
+}
+// The same on the installed scheduler.
 inline MainThreadAwaiter SwitchToMainThread() {
-    return {};
+    return {Scheduler::InstalledHandle()};
 }
 
 // Completes when every task has completed; rethrows the first failure (in

@@ -21,20 +21,20 @@ public:
         if (_state->done)
             return false;
         _state->value.emplace(std::move(value));
-        _state->Complete();
+        Complete();
         return true;
     }
     bool TrySetResult() requires std::is_void_v<T> {
         if (_state->done)
             return false;
-        _state->Complete();
+        Complete();
         return true;
     }
     bool TrySetException(std::exception_ptr error) {
         if (_state->done)
             return false;
         _state->error = std::move(error);
-        _state->Complete();
+        Complete();
         return true;
     }
     bool TrySetCanceled() {
@@ -42,6 +42,13 @@ public:
     }
 
 private:
+    // A resumed waiter may destroy this source: the state is held here until
+    // every waiter has run.
+    void Complete() {
+        std::shared_ptr<detail::TaskState<T>> state = _state;
+        state->Complete();
+    }
+
     std::shared_ptr<detail::TaskState<T>> _state;
 };
 

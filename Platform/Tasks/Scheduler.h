@@ -53,8 +53,13 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // The scheduler of the running world (null outside one).
+    // The scheduler of the running world (null outside one). Main thread only
+    // (a debug build stops on a call from another thread): other threads use
+    // a handle taken on the main thread, or InstalledHandle().
     static Scheduler* Current();
+    // The installed scheduler's handle, read once and safely from any thread
+    // (empty outside a world).
+    static SchedulerHandle InstalledHandle();
     // Makes this the current scheduler and the calling thread the main thread.
     void Install();
     void Uninstall();
@@ -68,7 +73,7 @@ public:
     // is gone (the post then fails). Any thread.
     SchedulerHandle Handle() const { return SchedulerHandle(_link); }
     // The current scheduler's handle (empty outside a world). Main thread.
-    static SchedulerHandle CurrentHandle();
+    static SchedulerHandle CurrentHandle() { return InstalledHandle(); }
 
     // Clocks as of the start of the current frame, in seconds.
     double Time() const { return _time; }

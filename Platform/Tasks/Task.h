@@ -57,8 +57,12 @@ public:
     std::exception_ptr error;
 
     void AddWaiter(std::coroutine_handle<> handle) { _waiters.push_back(handle); }
+    // A waiter whose frame is destroyed before the state completes leaves the
+    // list, so completing later never resumes a destroyed frame.
+    void RemoveWaiter(std::coroutine_handle<> handle);
     void AddCallback(std::function<void()> callback);
     // Marks the state done and resumes every waiter in the order they came.
+    // The caller holds the state (a waiter may drop every other reference).
     void Complete();
     bool IsCanceled() const;
 
@@ -106,9 +110,23 @@ template <class T>
 class TaskAwaiter {
 public:
     explicit TaskAwaiter(std::shared_ptr<detail::TaskState<T>> state) : _state(std::move(state)) {}
+    TaskAwaiter(TaskAwaiter&& other) noexcept
+        : _state(std::move(other._state)), _waiting(std::exchange(other._waiting, {})) {}
+    TaskAwaiter(const TaskAwaiter&) = delete;
+    TaskAwaiter& operator=(const TaskAwaiter&) = delete;
+    // Destroyed while still waiting: its frame is being destroyed (a world's
+    // teardown), so the state must not resume it.
+    ~TaskAwaiter() {
+        if (_waiting && _state)
+            _state->RemoveWaiter(_waiting);
+    }
     bool await_ready() const noexcept { return _state->done; }
-    void await_suspend(std::coroutine_handle<> handle) { _state->AddWaiter(handle); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        _waiting = handle;
+        _state->AddWaiter(handle);
+    }
     T await_resume() {
+        _waiting = {};
         _state->observed = true;
         if (_state->error)
             std::rethrow_exception(_state->error);
@@ -118,6 +136,7 @@ public:
 
 private:
     std::shared_ptr<detail::TaskState<T>> _state;
+    std::coroutine_handle<> _waiting;
 };
 
 template <class T>

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "Platform/Log/Log.h"
@@ -32,7 +33,10 @@ std::atomic<std::size_t> g_unobservedCount{0};
 std::mutex g_unobservedMutex;
 std::function<void(const std::string&)> g_unobservedHook;
 
-Scheduler* g_current = nullptr;
+std::atomic<Scheduler*> g_current{nullptr};
+// The installed scheduler's link, for other threads.
+std::mutex g_installedMutex;
+std::shared_ptr<detail::SchedulerLink> g_installed;
 
 }  // namespace
 
@@ -110,14 +114,24 @@ void TaskStateBase::AddCallback(std::function<void()> callback) {
     _callbacks.push_back(std::move(callback));
 }
 
+void TaskStateBase::RemoveWaiter(std::coroutine_handle<> handle) {
+    for (auto& waiter : _waiters)
+        if (waiter == handle)
+            waiter = {};
+}
+
 void TaskStateBase::Complete() {
     done = true;
-    auto waiters = std::move(_waiters);
     auto callbacks = std::move(_callbacks);
-    _waiters.clear();
     _callbacks.clear();
-    for (auto handle : waiters)
-        Resume(handle);
+    // One at a time from the list itself: a resumed waiter may destroy the
+    // frame of a later one, which then leaves the list (RemoveWaiter).
+    for (std::size_t i = 0; i < _waiters.size(); ++i) {
+        std::coroutine_handle<> handle = std::exchange(_waiters[i], {});
+        if (handle)
+            Resume(handle);
+    }
+    _waiters.clear();
     for (auto& callback : callbacks) {
         try {
             callback();
@@ -268,11 +282,17 @@ void Scheduler::Close() {
         std::lock_guard lock(_postMutex);
         dropped.swap(_posted);
     }
+    // Nothing waits on a closed scheduler: its frames are about to go.
+    _timers = {};
+    _realTimers = {};
+    _nextFrame.clear();
+    _endOfFrame.clear();
+    _waitUntil.clear();
 }
 
-SchedulerHandle Scheduler::CurrentHandle() {
-    Scheduler* s = Current();
-    return s ? s->Handle() : SchedulerHandle();
+SchedulerHandle Scheduler::InstalledHandle() {
+    std::lock_guard lock(g_installedMutex);
+    return SchedulerHandle(g_installed);
 }
 
 bool SchedulerHandle::Post(std::function<void()> work) const {
@@ -307,17 +327,32 @@ bool SchedulerHandle::IsMainThread() const {
 }
 
 Scheduler* Scheduler::Current() {
-    return g_current;
+    Scheduler* current = g_current.load(std::memory_order_acquire);
+#ifndef NDEBUG
+    if (current && !current->IsMainThread()) {
+        log::Error(
+            "Scheduler::Current() called off the main thread: use a scheduler handle taken on "
+            "the main thread");
+        std::abort();
+    }
+#endif
+    return current;
 }
 
 void Scheduler::Install() {
     _mainThread = std::this_thread::get_id();
-    g_current = this;
+    g_current.store(this, std::memory_order_release);
+    std::lock_guard lock(g_installedMutex);
+    g_installed = _link;
 }
 
 void Scheduler::Uninstall() {
-    if (g_current == this)
-        g_current = nullptr;
+    Scheduler* self = this;
+    if (g_current.compare_exchange_strong(self, nullptr)) {
+        std::lock_guard lock(g_installedMutex);
+        if (g_installed == _link)
+            g_installed.reset();
+    }
 }
 
 void Scheduler::Post(std::function<void()> work) {
@@ -506,12 +541,12 @@ void WaitUntilAwaiter::await_resume() {
 }
 
 bool MainThreadAwaiter::await_ready() const {
-    Scheduler* s = Scheduler::Current();
-    return !s || s->IsMainThread();
+    return !_main || _main.IsMainThread();
 }
 
 void MainThreadAwaiter::await_suspend(std::coroutine_handle<> handle) const {
-    Scheduler::Current()->PostResume(handle);
+    // A scheduler gone meanwhile leaves the frame for the world's teardown.
+    _main.PostResume(handle);
 }
 
 Task<void> WhenAll(std::vector<Task<void>> tasks) {

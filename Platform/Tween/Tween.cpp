@@ -1,5 +1,7 @@
 #include "Platform/Tween/Tween.h"
 
+#include "Platform/Engine/World.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,6 +214,8 @@ TweenManager& TweenManager::Instance() {
     object->DontDestroyOnLoad();
     auto manager = object->AddComponent<TweenManager>();
     g_manager = manager;
+    // The manager is the world's: the next world makes its own.
+    engine::World::ResetWithEveryWorld("TweenManager", [] { g_manager.reset(); });
     return *manager;
 }
 

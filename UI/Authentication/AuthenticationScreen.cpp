@@ -7,6 +7,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Kavrin/Scripts/KavrinEvents.h"
@@ -82,45 +83,16 @@ void AuthenticationScreen::Setup() {
         WireButtons();
     }
 
-    for (const auto& handle : _eventHandles)
-        _eventService->Remove(handle);
-    _eventHandles.clear();
-    std::weak_ptr<AuthenticationScreen> weak =
-        std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
-    auto alive = [](const std::weak_ptr<AuthenticationScreen>& w) {
-        auto self = w.lock();
-        return self && !self->IsDestroyed() ? self : nullptr;
-    };
-    _eventHandles.push_back(
-        _eventService->Subscribe<LoginErrorEvent>([weak, alive](const LoginErrorEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleLoginErrorEvent(e);
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<KavrinLoginEvent>([weak, alive](const KavrinLoginEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleKavrinLoginEvent(e);
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<KavrinLoadCredentialsEvent>(
-        [weak, alive](const KavrinLoadCredentialsEvent&) {
-            if (auto self = alive(weak))
-                self->HandleKavrinLoadCredentialsEvent();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<KavrinErrorEvent>([weak, alive](const KavrinErrorEvent&) {
-            if (auto self = alive(weak))
-                self->HandleKavrinErrorEvent();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<CarvLoginEvent>([weak, alive](const CarvLoginEvent& e) {
-            if (auto self = alive(weak))
-                self->HandleCarvLoginEvent(e);
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<CarvLoginLoadCredentialsEvent>(
-        [weak, alive](const CarvLoginLoadCredentialsEvent&) {
-            if (auto self = alive(weak))
-                self->HandleCarvLoginLoadCredentialsEvent();
-        }));
+    // Set up again, the screen listens once.
+    _listeners.RemoveAll();
+    _listeners.Listen<LoginErrorEvent>(*this, &AuthenticationScreen::HandleLoginErrorEvent);
+    _listeners.Listen<KavrinLoginEvent>(*this, &AuthenticationScreen::HandleKavrinLoginEvent);
+    _listeners.Listen<KavrinLoadCredentialsEvent>(
+        *this, &AuthenticationScreen::HandleKavrinLoadCredentialsEvent);
+    _listeners.Listen<KavrinErrorEvent>(*this, &AuthenticationScreen::HandleKavrinErrorEvent);
+    _listeners.Listen<CarvLoginEvent>(*this, &AuthenticationScreen::HandleCarvLoginEvent);
+    _listeners.Listen<CarvLoginLoadCredentialsEvent>(
+        *this, &AuthenticationScreen::HandleCarvLoginLoadCredentialsEvent);
     WireWebViews();
 
     if (auto registered = data::SettingsRegistry::Shared().Get<ServerSettings>())
@@ -152,10 +124,7 @@ void AuthenticationScreen::Open() {
 }
 
 void AuthenticationScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _listeners.RemoveAll();
     UnwireWebViews();
     if (_continueListener && _continueAnalyticsButton)
         _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
@@ -527,7 +496,7 @@ tasks::Task<void> AuthenticationScreen::FinishCustomLogin(
 // Failures
 
 void AuthenticationScreen::HandleLoginErrorEvent(const LoginErrorEvent& event) {
-    log::Info("file: AuthenticationScreen:130  HandleLoginErrorEvent: " + event.Message.Str());
+    log::Info(logtexts::LoginScreenError + event.Message.Str());
     ShowLoginFailureText(event.Message.Str());
 }
 
@@ -602,9 +571,11 @@ tasks::Task<void> AuthenticationScreen::OpenPregameLoadingAsync(std::string reas
     if (!Alive())
         co_return;
     if (failure || !opened) {
-        // Without the next screen this one stays, usable.
+        // Without the next screen this one stays, usable: the screen manager left it dimmed
+        // (or hidden) for the opening, so it takes input again here.
         log::Error("AuthenticationScreen: the pregame screen could not be opened: {}",
                    failure ? *failure : std::string("no such screen"));
+        SetVisibility(VisibilityState::Interactable);
         SetInteractableButtons(true);
         co_return;
     }

@@ -194,7 +194,7 @@ private:
     void UnwireWebViews();
     bool Alive() const;
 
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     services::EventBus* _eventService = nullptr;
 

@@ -63,7 +63,7 @@ void BrowserOAuthWebView::StartAuthentication() {
     }
 
     _state = RandomState();
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
+    tasks::SchedulerHandle scheduler = tasks::Scheduler::CurrentHandle();
     std::weak_ptr<BrowserOAuthWebView> weak =
         std::static_pointer_cast<BrowserOAuthWebView>(shared_from_this());
     auto listener = std::make_unique<http::LoopbackServer>();
@@ -76,8 +76,8 @@ void BrowserOAuthWebView::StartAuthentication() {
         std::string description = request.QueryValue("error_description").value_or("");
         response = http::LoopbackResponse::Text(200, kAnswerPage, "text/html; charset=utf-8");
         if (scheduler)
-            scheduler->Post([weak, flow, state = std::move(state), code = std::move(code),
-                             error = std::move(error), description = std::move(description)] {
+            scheduler.Post([weak, flow, state = std::move(state), code = std::move(code),
+                            error = std::move(error), description = std::move(description)] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->HandleRedirect(flow, state, code, error, description);
             });

@@ -30,10 +30,10 @@ void UIScreen::Setup() {
 }
 
 void UIScreen::SetVisibility(VisibilityState state) {
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-    if (scheduler && !scheduler->IsMainThread()) {
+    tasks::SchedulerHandle main = tasks::Scheduler::InstalledHandle();
+    if (main && !main.IsMainThread()) {
         std::weak_ptr<engine::Object> weak = weak_from_this();
-        scheduler->Post([weak, state] {
+        main.Post([weak, state] {
             if (auto self = std::dynamic_pointer_cast<UIScreen>(weak.lock()))
                 self->ApplyVisibility(state);
         });

@@ -11,15 +11,7 @@ namespace gorvane {
 void LoadingScreen::Setup() {
     services::RegisterService<ILoadingService>(
         std::dynamic_pointer_cast<LoadingScreen>(shared_from_this()));
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
-        return;
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    _eventHandles.push_back(
-        _eventService->Subscribe<FinishedLoadingEvent>([weak](const FinishedLoadingEvent& e) {
-            if (auto self = std::dynamic_pointer_cast<LoadingScreen>(weak.lock()))
-                self->HandleFinishedLoading(e);
-        }));
+    _listeners.Listen<FinishedLoadingEvent>(*this, &LoadingScreen::HandleFinishedLoading);
 }
 
 void LoadingScreen::SetLoadingOperation(std::shared_ptr<engine::AsyncOperation> operation) {
@@ -144,10 +136,7 @@ void LoadingScreen::OnFadeOutComplete() {
 void LoadingScreen::Dispose() {
     services::ClearServiceIfMine<ILoadingService>(this);
     _loadingOperation.reset();
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _listeners.RemoveAll();
 }
 
 }  // namespace gorvane

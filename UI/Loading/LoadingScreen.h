@@ -67,8 +67,7 @@ private:
     void OnFadeOutComplete();
     void OnBlackFadeInComplete();
 
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     bool _isLoading = false;
     LoadingType _currentLoadingType = LoadingType::Default;
     std::shared_ptr<engine::AsyncOperation> _loadingOperation;

@@ -19,25 +19,16 @@ namespace gorvane {
 
 namespace {
 
-void RemoveAll(services::EventBus* bus, std::vector<services::ListenerHandle>& handles) {
-    if (bus && bus == services::EventBus::Current())
-        for (const auto& handle : handles)
-            bus->Remove(handle);
-    handles.clear();
+// The generation of the running world's bus (0 outside one): a screen finds its bus again by
+// it, never by an address a later bus may reuse.
+std::uint64_t CurrentBus() {
+    services::EventBus* bus = services::EventBus::Current();
+    return bus ? bus->Generation() : 0;
 }
 
-// The running world's bus when it is still `bus`.
-services::EventBus* Live(services::EventBus* bus) {
-    return bus && bus == services::EventBus::Current() ? bus : nullptr;
-}
-
-template <class S, class E>
-services::ListenerHandle Listen(S& owner, services::EventBus& bus, void (S::*handler)(const E&)) {
-    std::weak_ptr<S> weak = std::static_pointer_cast<S>(owner.shared_from_this());
-    return bus.Subscribe<E>([weak, handler](const E& e) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            ((*self).*handler)(e);
-    });
+// The running world's bus when it is still the one of `generation`.
+services::EventBus* Live(std::uint64_t generation) {
+    return services::EventBus::IfCurrent(generation);
 }
 
 template <class S>
@@ -77,12 +68,12 @@ tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconAsync(std::shared_ptr<ItemD
     co_return co_await load;
 }
 
-void RaiseUpdateMonster(services::EventBus* bus, const MonsterDbo& monster) {
+void RaiseUpdateMonster(std::uint64_t bus, const MonsterDbo& monster) {
     if (auto live = Live(bus))
         live->Invoke(UpdateMonsterEvent{monster});
 }
 
-void RaiseStaminaPotion(services::EventBus* bus, const ItemData& item) {
+void RaiseStaminaPotion(std::uint64_t bus, const ItemData& item) {
     // A stat value that is no number fails the use here, after the monster event.
     StaminaPotionEvent event(item.ItemStatValue);
     if (auto live = Live(bus))
@@ -95,17 +86,17 @@ void RaiseStaminaPotion(services::EventBus* bus, const ItemData& item) {
 
 void ItemPopoverScreen::Setup() {
     UIScreen::Setup();
-    _eventService = services::EventBus::Current();
+    _busGeneration = CurrentBus();
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
     _userDatabase = services::GetService<IUserDatabaseService>();
     _itemService = services::GetService<IItemService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    if (!_eventService || !_globalDatabase || !_userDatabase || !_itemService ||
+    if (!_busGeneration || !_globalDatabase || !_userDatabase || !_itemService ||
         !_monsterPersistence)
         return;
-    RemoveAll(_eventService, _eventHandles);
-    _eventHandles.push_back(Listen(*this, *_eventService, &ItemPopoverScreen::OnOpenItemPopover));
-    _eventHandles.push_back(Listen(*this, *_eventService, &ItemPopoverScreen::OnMonsterIndex));
+    _listeners.RemoveAll();
+    _listeners.Listen<OpenItemPopoverEvent>(*this, &ItemPopoverScreen::OnOpenItemPopover);
+    _listeners.Listen<MonsterIndexEvent>(*this, &ItemPopoverScreen::OnMonsterIndex);
     _monsterId = CurrentMonsterId(*_monsterPersistence);
     AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick,
                                       Call<UIScreen>(*this, &UIScreen::CloseSelf));
@@ -187,7 +178,7 @@ tasks::Task<void> ItemPopoverScreen::UseAsync(std::string monsterId, std::string
     std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
     if (!userDatabase)
         co_return;
-    services::EventBus* bus = _eventService;
+    const std::uint64_t bus = _busGeneration;
     UseItemPayload payload;
     payload.MonsterId = monsterId;
     payload.ItemId = itemId;
@@ -232,7 +223,7 @@ void ItemPopoverScreen::Dispose() {
         return;
     _disposed = true;
     _closed = true;
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
     ReleaseIcon();
     log::Info("item pop over dispose");
 }
@@ -241,14 +232,14 @@ void ItemPopoverScreen::Dispose() {
 
 void SelectItemPopoverScreen::Setup() {
     UIScreen::Setup();
-    _eventService = services::EventBus::Current();
+    _busGeneration = CurrentBus();
     _userDatabase = services::GetService<IUserDatabaseService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    if (!_eventService || !_userDatabase || !_monsterPersistence)
+    if (!_busGeneration || !_userDatabase || !_monsterPersistence)
         return;
     _monsterId = CurrentMonsterId(*_monsterPersistence);
-    RemoveAll(_eventService, _eventHandles);
-    _eventHandles.push_back(Listen(*this, *_eventService, &SelectItemPopoverScreen::OnItemSelect));
+    _listeners.RemoveAll();
+    _listeners.Listen<ItemSelectEvent>(*this, &SelectItemPopoverScreen::OnItemSelect);
     if (_closeButton)
         _closeButton->onClick.AddListener(Call<UIScreen>(*this, &UIScreen::CloseSelf));
     if (_confirmButton)
@@ -311,7 +302,7 @@ void SelectItemPopoverScreen::Use() {
 tasks::Task<void> SelectItemPopoverScreen::UseAsync(std::string monsterId,
                                                     std::shared_ptr<ItemData> item) {
     std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
-    services::EventBus* bus = _eventService;
+    const std::uint64_t bus = _busGeneration;
     UseItemPayload payload;
     payload.MonsterId = monsterId;
     payload.ItemId = item->StoreID;
@@ -341,7 +332,7 @@ void SelectItemPopoverScreen::Dispose() {
     UIScreen::Dispose();
     for (const auto& icon : _iconReferences)
         icon->Dispose();
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
 }
 
 // ---- one chooser item -----------------------------------------------------------------------
@@ -349,13 +340,11 @@ void SelectItemPopoverScreen::Dispose() {
 tasks::Task<void> ItemIconReference::SetItemDataAsync(std::string sourceId, int quantity,
                                                       bool isFirstItemSelected) {
     auto itemService = services::GetService<IItemService>();
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
+    _busGeneration = CurrentBus();
+    if (!_busGeneration)
         co_return;
-    if (!_listening) {
-        _eventHandle = Listen(*this, *_eventService, &ItemIconReference::OnItemSelect);
-        _listening = true;
-    }
+    if (_listeners.Empty())
+        _listeners.Listen<ItemSelectEvent>(*this, &ItemIconReference::OnItemSelect);
     if (_itemButton && !_wired) {
         _itemButton->onClick.AddListener(Call(*this, &ItemIconReference::Select));
         _wired = true;
@@ -391,7 +380,7 @@ void ItemIconReference::Select() {
     // Before its data has loaded, a click selects nothing.
     if (!_itemData)
         return;
-    if (auto bus = Live(_eventService))
+    if (auto bus = Live(_busGeneration))
         bus->Invoke(ItemSelectEvent{_itemData, _quantity});
 }
 
@@ -406,11 +395,7 @@ bool ItemIconReference::IsHighlighted() const {
 }
 
 void ItemIconReference::Dispose() {
-    if (_listening) {
-        if (auto bus = Live(_eventService))
-            bus->Remove(_eventHandle);
-        _listening = false;
-    }
+    _listeners.RemoveAll();
 }
 
 void ItemIconReference::OnDestroy() {

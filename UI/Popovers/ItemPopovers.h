@@ -11,6 +11,7 @@
 // item id (OpenItemPopoverEvent) right after the item popover's set-up. Loads and requests
 // still running when a popover closes go on and raise their bus events (UpdateMonsterEvent,
 // StaminaPotionEvent), but touch nothing of the closed popover.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,12 +78,12 @@ private:
     std::string _monsterId;
     std::string _itemId;
     std::shared_ptr<engine::Sprite> _itemSprite;
-    services::EventBus* _eventService = nullptr;
+    std::uint64_t _busGeneration = 0;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabase;
     std::shared_ptr<IUserDatabaseService> _userDatabase;
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     bool _closed = false;
     bool _disposed = false;
 };
@@ -116,9 +117,8 @@ private:
     std::shared_ptr<ItemData> _itemData;
     std::shared_ptr<engine::Sprite> _itemSprite;
     int _quantity = 0;
-    services::EventBus* _eventService = nullptr;
-    services::ListenerHandle _eventHandle{};
-    bool _listening = false;
+    std::uint64_t _busGeneration = 0;
+    services::ListenerSet _listeners;
     bool _wired = false;
 };
 
@@ -158,10 +158,10 @@ private:
     std::string _monsterId;
     std::shared_ptr<ItemData> _itemData;
     std::vector<std::shared_ptr<ItemIconReference>> _iconReferences;
-    services::EventBus* _eventService = nullptr;
+    std::uint64_t _busGeneration = 0;
     std::shared_ptr<IUserDatabaseService> _userDatabase;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     bool _closed = false;
     bool _disposed = false;
 };

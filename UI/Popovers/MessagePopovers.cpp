@@ -8,23 +8,11 @@ namespace gorvane {
 
 namespace {
 
-void RemoveAll(services::EventBus* bus, std::vector<services::ListenerHandle>& handles) {
-    if (bus)
-        for (const auto& handle : handles)
-            bus->Remove(handle);
-    handles.clear();
-}
-
 // Listens to the relay E with `handler`, replacing an earlier listener.
 template <class E, class S>
-void ListenRelay(S& screen, services::EventBus& bus, std::vector<services::ListenerHandle>& handles,
-                 void (S::*handler)(const E&)) {
-    RemoveAll(&bus, handles);
-    std::weak_ptr<S> weak = std::static_pointer_cast<S>(screen.shared_from_this());
-    handles.push_back(bus.Subscribe<E>([weak, handler](const E& relay) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            ((*self).*handler)(relay);
-    }));
+void ListenRelay(S& screen, services::ListenerSet& listeners, void (S::*handler)(const E&)) {
+    listeners.RemoveAll();
+    listeners.Listen<E>(screen, handler);
 }
 
 template <class S>
@@ -45,7 +33,7 @@ void ConfirmationPopoverScreen::Setup() {
     _eventService = services::EventBus::Current();
     if (!_eventService)
         return;
-    ListenRelay(*this, *_eventService, _eventHandles, &ConfirmationPopoverScreen::OnRelay);
+    ListenRelay(*this, _listeners, &ConfirmationPopoverScreen::OnRelay);
     if (_wired)
         return;
     _wired = true;
@@ -83,7 +71,7 @@ void ConfirmationPopoverScreen::Answer(bool answer) {
 }
 
 void ConfirmationPopoverScreen::Dispose() {
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
 }
 
 // ---- error ------------------------------------------------------------------
@@ -93,7 +81,7 @@ void ErrorPopoverScreen::Setup() {
     _eventService = services::EventBus::Current();
     if (!_eventService)
         return;
-    ListenRelay(*this, *_eventService, _eventHandles, &ErrorPopoverScreen::OnRelay);
+    ListenRelay(*this, _listeners, &ErrorPopoverScreen::OnRelay);
     if (!_clicks.empty())
         return;
     const std::function<void()> close = Call(*this, &ErrorPopoverScreen::CloseSelf);
@@ -126,7 +114,7 @@ void ErrorPopoverScreen::CloseSelf() {
 }
 
 void ErrorPopoverScreen::Dispose() {
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
     for (const Click& click : _clicks)
         click.button->onClick.RemoveListener(click.id);
     _clicks.clear();
@@ -146,7 +134,7 @@ void SimplePopoverScreen::Setup() {
     _eventService = services::EventBus::Current();
     if (!_eventService)
         return;
-    ListenRelay(*this, *_eventService, _eventHandles, &SimplePopoverScreen::OnRelay);
+    ListenRelay(*this, _listeners, &SimplePopoverScreen::OnRelay);
 }
 
 tasks::Task<void> SimplePopoverScreen::AutoCloseAsync() {
@@ -172,7 +160,7 @@ void SimplePopoverScreen::CloseSelf() {
 }
 
 void SimplePopoverScreen::Dispose() {
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
 }
 
 // ---- corner notice ----------------------------------------------------------
@@ -182,7 +170,7 @@ void CornerPopoverScreen::Setup() {
     _eventService = services::EventBus::Current();
     if (!_eventService)
         return;
-    ListenRelay(*this, *_eventService, _eventHandles, &CornerPopoverScreen::OnRelay);
+    ListenRelay(*this, _listeners, &CornerPopoverScreen::OnRelay);
     if (!_wired) {
         _wired = true;
         AddButtonSounds::SetupButtonAudio(_containerButton, UIAudioNames::CommonButtonClick,
@@ -220,7 +208,7 @@ void CornerPopoverScreen::CloseSelf() {
 }
 
 void CornerPopoverScreen::Dispose() {
-    RemoveAll(_eventService, _eventHandles);
+    _listeners.RemoveAll();
 }
 
 }  // namespace gorvane

@@ -47,7 +47,7 @@ private:
     bool _answered = false;
     bool _wired = false;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
 };
 
 // A message with an optional try-again. However it is closed (close, the
@@ -70,7 +70,7 @@ private:
     std::function<void()> _onClose;
     bool _closed = false;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     struct Click {
         std::shared_ptr<ui::Button> button;
         ui::Event<>::ListenerId id;
@@ -101,7 +101,7 @@ private:
     bool _closed = false;
     bool _wired = false;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
 };
 
 // A short notice in a corner; the screen below keeps taking input. Closes
@@ -129,7 +129,7 @@ private:
     bool _closed = false;
     bool _wired = false;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
 };
 
 }  // namespace gorvane

@@ -17,64 +17,32 @@ namespace gorvane {
 void PopoverSystem::Setup() {
     if (engine::GameObject* object = gameObject())
         object->DontDestroyOnLoad();
-    OwningLocator = services::ServiceLocator::Current();
-    services::RegisterService<IPopoverService>(
-        std::static_pointer_cast<PopoverSystem>(shared_from_this()));
-
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
-        return;
-    std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<ResponseErrorEvent>([weak](const ResponseErrorEvent& e) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->OpenErrorPopover(e.IsConnectedToInternet ? e.ErrorMessage.Str()
-                                                           : std::string(CheckConnectionMessage),
-                                   e.ErrorCallback);
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<RestartGameEvent>([](const RestartGameEvent& e) {
-            if (auto matchmaking = services::GetService<IMatchmakingService>())
-                matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<ConfirmationEvent>([weak](const ConfirmationEvent& e) {
-            if (auto self = weak.lock())
-                self->OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
-                                              std::string(json::EnumName(e.ConfirmButton)),
-                                              e.Title.Str());
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<AfterJoinMatchEvent>([weak](const AfterJoinMatchEvent&) {
-            auto self = weak.lock();
-            if (!self || !self->_confirmationPopoverScreen)
-                return;
-            std::shared_ptr<IUIScreen> screen = self->_confirmationPopoverScreen;
-            screen->CloseSelf();
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<SimplePopoverEvent>([weak](const SimplePopoverEvent& e) {
-            if (auto self = weak.lock())
-                self->StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
-        }));
-    _eventHandles.push_back(
-        _eventService->Subscribe<CornerPopoverEvent>([weak](const CornerPopoverEvent& e) {
-            if (auto self = weak.lock())
-                self->StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
-        }));
-}
-
-void PopoverSystem::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
-    if (OwningLocator)
-        OwningLocator->ClearIfMine<IPopoverService>(this);
-    else
-        services::ClearServiceIfMine<IPopoverService>(this);
+    RegisterAs<IPopoverService>();
+    ListenWith<ResponseErrorEvent>([](PopoverSystem& self, const ResponseErrorEvent& e) {
+        self.OpenErrorPopover(
+            e.IsConnectedToInternet ? e.ErrorMessage.Str() : std::string(CheckConnectionMessage),
+            e.ErrorCallback);
+    });
+    ListenWith<RestartGameEvent>([](PopoverSystem&, const RestartGameEvent& e) {
+        if (auto matchmaking = services::GetService<IMatchmakingService>())
+            matchmaking->JoinMatchAsync(e.matchId.Str(), true).Forget();
+    });
+    ListenWith<ConfirmationEvent>([](PopoverSystem& self, const ConfirmationEvent& e) {
+        self.OpenConfirmationPopover(e.Message.Str(), e.OnConfirm,
+                                     std::string(json::EnumName(e.ConfirmButton)), e.Title.Str());
+    });
+    ListenWith<AfterJoinMatchEvent>([](PopoverSystem& self, const AfterJoinMatchEvent&) {
+        if (!self._confirmationPopoverScreen)
+            return;
+        std::shared_ptr<IUIScreen> screen = self._confirmationPopoverScreen;
+        screen->CloseSelf();
+    });
+    ListenWith<SimplePopoverEvent>([](PopoverSystem& self, const SimplePopoverEvent& e) {
+        self.StartOpening(Kind::Simple, Request{.message = e.Message.Str()});
+    });
+    ListenWith<CornerPopoverEvent>([](PopoverSystem& self, const CornerPopoverEvent& e) {
+        self.StartOpening(Kind::Corner, Request{.message = e.Message.Str()});
+    });
 }
 
 void PopoverSystem::OpenItemPopover(std::string itemId) {
@@ -167,6 +135,7 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
 }
 
 bool PopoverSystem::IsRefused(Kind kind) const {
+    const_cast<PopoverSystem*>(this)->ForgetEndedPopovers();
     const bool errorOpen = _errorPopoverScreen != nullptr;
     switch (kind) {
         case Kind::Error:
@@ -184,24 +153,25 @@ bool PopoverSystem::IsRefused(Kind kind) const {
 }
 
 void PopoverSystem::Relay(Kind kind, Request& request) {
-    if (!_eventService)
+    services::EventBus* bus = Bus();
+    if (!bus)
         return;
     switch (kind) {
         case Kind::Error:
-            _eventService->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
+            bus->Invoke(OpenErrorPopoverEvent{request.message, request.onClose});
             break;
         case Kind::Confirmation:
-            _eventService->Invoke(OpenConfirmationPopoverEvent{
+            bus->Invoke(OpenConfirmationPopoverEvent{
                 request.title, request.message, request.onConfirmation, request.confirmButton});
             break;
         case Kind::Simple:
-            _eventService->Invoke(OpenSimplePopoverEvent{request.message});
+            bus->Invoke(OpenSimplePopoverEvent{request.message});
             break;
         case Kind::Corner:
-            _eventService->Invoke(OpenCornerPopoverEvent{request.message});
+            bus->Invoke(OpenCornerPopoverEvent{request.message});
             break;
         case Kind::Item:
-            _eventService->Invoke(OpenItemPopoverEvent{request.itemId});
+            bus->Invoke(OpenItemPopoverEvent{request.itemId});
             break;
         case Kind::SelectItem:
             break;
@@ -262,7 +232,26 @@ void PopoverSystem::AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScree
             if (auto self = weak.lock())
                 self->OnPopoverClosed(kind, closed);
         });
-    _attachments.push_back(Attachment{kind, screen, id});
+    Attachment attachment{kind, screen, id, {}};
+    if (auto component = std::dynamic_pointer_cast<engine::Component>(screen)) {
+        std::weak_ptr<IUIScreen> weakScreen = screen;
+        attachment.destroyed =
+            component->DestroyCancellationToken().Register([weak, weakScreen, kind] {
+                auto self = weak.lock();
+                auto ended = weakScreen.lock();
+                if (self && ended)
+                    self->OnPopoverClosed(kind, ended);
+            });
+    }
+    _attachments.push_back(std::move(attachment));
+}
+
+void PopoverSystem::ForgetEndedPopovers() {
+    for (Kind kind : {Kind::Error, Kind::Confirmation, Kind::Simple, Kind::Corner, Kind::Item}) {
+        std::shared_ptr<IUIScreen> screen = ReferenceOf(kind);
+        if (screen && ObjectExtensions::IsNullOrDestroyed(screen))
+            OnPopoverClosed(kind, screen);
+    }
 }
 
 void PopoverSystem::OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen) {

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Task.h"
 #include "UI/Popovers/IPopoverService.h"
 #include "core/Core/SceneSystem.h"
@@ -27,7 +29,9 @@
 
 namespace gorvane {
 
-class PopoverSystem : public SceneSystem, public IPopoverService {
+class PopoverSystem : public SceneSystem,
+                      public IPopoverService,
+                      public services::ScopedService<PopoverSystem> {
 public:
     static constexpr std::string_view CheckConnectionMessage = "Check your internet connection!";
 
@@ -39,11 +43,9 @@ public:
     std::shared_ptr<ScreenData> _itemPopoverScreenData;
     std::shared_ptr<ScreenData> _itemSelectPopoverScreenData;
 
-    // The locator that holds the service.
-    services::ServiceLocator* OwningLocator = nullptr;
-
     void Setup() override;
-    void Dispose() override;
+    // Removes the listeners and leaves the locator (if it still holds this service).
+    void Dispose() override { ScopedService::Dispose(); }
 
     void OpenItemPopover(std::string itemId) override;
     void OpenSelectItemPopover() override;
@@ -79,11 +81,13 @@ private:
         std::function<void(bool)> onConfirmation;
     };
 
-    // One close handler attached to a popover screen.
+    // The handlers attached to a popover screen: its own close and its destruction (another
+    // screen's close walk, a scene unload), so every way it ends reaches the service.
     struct Attachment {
         Kind kind;
         std::weak_ptr<IUIScreen> screen;
         IUIScreen::ScreenEvent::Id id;
+        tasks::CancellationRegistration destroyed;
     };
 
     void StartOpening(Kind kind, Request request);
@@ -94,6 +98,8 @@ private:
     std::shared_ptr<IUIScreen>& ReferenceOf(Kind kind);
     void AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScreen>& screen);
     void OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen);
+    // Forgets the popovers that ended without telling (destroyed), re-arming their gates.
+    void ForgetEndedPopovers();
 
     bool _hasToOpenErrorPopover = true;
     std::shared_ptr<IUIScreen> _errorPopoverScreen;
@@ -101,8 +107,6 @@ private:
     std::shared_ptr<IUIScreen> _simplePopoverScreen;
     std::shared_ptr<IUIScreen> _cornerPopoverScreen;
     std::shared_ptr<IUIScreen> _itemPopoverScreen;
-    services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
     std::vector<Attachment> _attachments;
 };
 

@@ -1,6 +1,8 @@
 #include "UI/PregameScreen/PregameFailure.h"
 
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Systems/UserDatabaseErrorReport.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
@@ -31,6 +33,10 @@ tasks::Task<void> ReportPregameFailure(std::string message, std::function<void()
     ResponseErrorEvent report;
     report.ErrorMessage = message;
     report.IsConnectedToInternet = device::IsInternetReachable();
+    // Signed in, the expired-session rule of every report holds: a step retried on a gone or
+    // expired session (or offline) would fail the same way for ever, so the retry reconnects.
+    if (auto auth = services::GetService<IAuthenticationService>())
+        retry = RetryFor(auth->FetchUserSession(), report.IsConnectedToInternet, std::move(retry));
     report.ErrorCallback = std::move(retry);
     services::Raise(report);
 }

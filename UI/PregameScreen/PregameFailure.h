@@ -8,7 +8,8 @@
 
 namespace gorvane {
 
-// Raises ResponseErrorEvent with `message` and `retry`. A server call that failed inside the
+// Raises ResponseErrorEvent with `message` and `retry` (a reconnect instead while signed in on
+// a gone or expired session, or offline: see RetryFor). A server call that failed inside the
 // step may already have opened the error popover without a retry; while that popover is still
 // opening a second report would be lost, so this waits (a bounded number of frames) until it is
 // open, and then the popover shows this report and its retry.

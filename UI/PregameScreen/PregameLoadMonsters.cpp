@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -13,9 +14,8 @@
 namespace gorvane {
 
 void PregameLoadMonsters::Setup() {
-    _eventService = services::EventBus::Current();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    if (!_eventService || !_monsterPersistence)
+    if (!services::EventBus::Current() || !_monsterPersistence)
         return;
     LoadAsync().Forget();
 }
@@ -45,7 +45,7 @@ tasks::Task<void> PregameLoadMonsters::LoadAsync() {
         co_return;
     }
     co_await tasks::NextFrame();
-    log::Info("file: PregameLoadMonsters:41 ~ FinishPregame");
+    log::Info(logtexts::PregameRosterLoaded);
     std::shared_ptr<PregameScreen> screen = _pregameScreen.lock();
     if (!screen || screen->IsDestroyed())
         co_return;

@@ -25,8 +25,6 @@ public:
     tasks::Task<void> LoadAsync();
 
 private:
-    std::vector<services::ListenerHandle> _eventHandles;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
 };
 

@@ -6,6 +6,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/DownloadEvents.h"
+#include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Services/IDownloadService.h"
 #include "Gameplay/Loader/IMonsterMaterialLoader.h"
 #include "Gameplay/Loader/IMonsterSpriteAtlasLoader.h"
@@ -74,13 +75,8 @@ void PregameScreen::Setup() {
     InitializeAnalyticsOnScreen(ScreensRecorded::pregame);
 
     std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<CheckUpdateEvent>([](const CheckUpdateEvent&) {}));
-    _eventHandles.push_back(
-        _eventService->Subscribe<FinishDownloadEvent>([weak](const FinishDownloadEvent&) {
-            if (auto self = weak.lock())
-                self->OnFinishDownload();
-        }));
+    _listeners.Add<CheckUpdateEvent>([](const CheckUpdateEvent&) {});
+    _listeners.Listen<FinishDownloadEvent>(*this, &PregameScreen::OnFinishDownload);
 
     if (_homeButton)
         AddButtonSounds::SetupButtonAudio(_homeButton, UIAudioNames::CommonButtonClick, [weak] {
@@ -99,7 +95,7 @@ void PregameScreen::Setup() {
     _downloadKeys.clear();
     for (const auto& label : _downloadLabels) {
         _downloadKeys.push_back(label.RuntimeKey());
-        log::Info("file: PregameScreen:76 Setup() key: " + label.RuntimeKey());
+        log::Info(logtexts::PregameSetupKey + label.RuntimeKey());
     }
     DownloadContentAsync().Forget();
 }
@@ -159,8 +155,7 @@ tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
             .Forget();
         co_return;
     }
-    log::Info(
-        "file: PregameScreen:195 ~ _monsterLoader.SetupMonsterSpriteAtlasAndMaterials LOADED");
+    log::Info(logtexts::PregameMonsterAssetsLoaded);
     if (_loadingInfoText)
         _loadingInfoText->SetText(std::string(LOADING_MONSTERS_TEXT));
     if (_monsterPersistence)
@@ -240,10 +235,7 @@ tasks::Task<void> PregameScreen::OpenHomeAsync() {
 }
 
 void PregameScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _listeners.RemoveAll();
 }
 
 }  // namespace gorvane

@@ -79,7 +79,7 @@ private:
     tasks::Task<void> OpenHomeAsync();
     void RefreshBar(float progress);
 
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _listeners;
     std::vector<AudioHandle> _audioHandles;
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAudioService> _audioService;

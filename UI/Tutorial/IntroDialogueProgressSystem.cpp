@@ -1,5 +1,7 @@
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 
+#include <cstdint>
+
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
@@ -10,21 +12,13 @@
 namespace gorvane {
 
 void IntroDialogueProgressSystem::Setup() {
-    services::ServiceLocator* locator = services::ServiceLocator::Current();
-    if (!locator)
-        return;
-    std::shared_ptr<IntroDialogueProgressSystem> service = Provide();
-    service->SetOwningLocator(locator);
-    locator->Register<IIntroDialogueProgressService>(service);
+    Provide()->RegisterAs<IIntroDialogueProgressService>();
 }
 
 std::shared_ptr<IntroDialogueProgressSystem> IntroDialogueProgressSystem::Provide() {
-    return std::make_shared<IntroDialogueProgressSystem>();
-}
-
-void IntroDialogueProgressSystem::Dispose() {
-    if (_owningLocator && services::ServiceLocator::Current() == _owningLocator)
-        _owningLocator->ClearIfMine<IIntroDialogueProgressService>(this);
+    auto service = std::make_shared<IntroDialogueProgressSystem>();
+    service->ClaimSlot<IIntroDialogueProgressService>();
+    return service;
 }
 
 tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
@@ -64,6 +58,8 @@ tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
     std::shared_ptr<ScreenData> introDialogueScreenData) {
     if (!introDialogueData)
         co_return;
+    // The bus handed in is found again by its generation after the waits.
+    const std::uint64_t busGeneration = eventService ? eventService->Generation() : 0;
     // The arguments are copied outside the co_await expression (GCC 12 destroys its
     // temporaries twice).
     tasks::Task<bool> check = IsPlayIntroDialogue(introDialogueData, userdatabaseService);
@@ -80,8 +76,8 @@ tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
         co_await opening;
     }
     // The bus handed in, while it is still the running world's.
-    if (eventService && services::EventBus::Current() == eventService)
-        eventService->Invoke(IntroDialogueDataEvent{introDialogueData});
+    if (services::EventBus* bus = services::EventBus::IfCurrent(busGeneration))
+        bus->Invoke(IntroDialogueDataEvent{introDialogueData});
 }
 
 }  // namespace gorvane

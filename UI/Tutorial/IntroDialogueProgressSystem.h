@@ -5,6 +5,7 @@
 // game server, read and written through the player data service.
 #include <memory>
 
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 
@@ -12,7 +13,8 @@ namespace gorvane {
 
 class IntroDialogueProgressSystem
     : public IIntroDialogueProgressService,
-      public std::enable_shared_from_this<IntroDialogueProgressSystem> {
+      public std::enable_shared_from_this<IntroDialogueProgressSystem>,
+      public services::ScopedService<IntroDialogueProgressSystem> {
 public:
     // Start-up phase 4: registers the instance Provide() makes.
     static void Setup();
@@ -26,14 +28,10 @@ public:
         std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
         std::shared_ptr<ScreenData> introDialogueScreenData) override;
 
-    // Clears the service's locator entry.
-    void Dispose();
+    // Dispose() clears the service's locator entry (if it still holds this service).
 
-    services::ServiceLocator* OwningLocator() const { return _owningLocator; }
-    void SetOwningLocator(services::ServiceLocator* locator) { _owningLocator = locator; }
-
-private:
-    services::ServiceLocator* _owningLocator = nullptr;
+    // The locator the service was made in, while it is installed.
+    services::ServiceLocator* OwningLocator() const { return Locator(); }
 };
 
 }  // namespace gorvane

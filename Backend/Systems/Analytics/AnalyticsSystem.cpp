@@ -42,41 +42,16 @@ std::string MapText(const std::map<std::string, std::string>& data) {
 void AnalyticsSystem::Setup() {
     if (engine::GameObject* object = gameObject())
         object->DontDestroyOnLoad();
-    _owningLocator = services::ServiceLocator::Current();
-    if (_owningLocator)
-        _owningLocator->Register<IAnalyticsService>(
-            std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this()));
-
-    _eventService = services::EventBus::Current();
+    RegisterAs<IAnalyticsService>();
     _serverSettings = data::SettingsRegistry::Shared().Get<ServerSettings>();
-    if (!_eventService)
-        return;
 
     // The listeners hold the system weakly: a delivery after its destruction does nothing.
-    std::weak_ptr<AnalyticsSystem> weak =
-        std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
-    auto bind = [weak]<class E>(void (AnalyticsSystem::*handler)(const E&)) {
-        return std::function<void(const E&)>([weak, handler](const E& event) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                (self.get()->*handler)(event);
-        });
-    };
-    _eventHandles.Add<AfterLoginEvent>(bind(&AnalyticsSystem::HandleAfterLoginEvent));
-    _eventHandles.Add<AfterValidatePurchaseEvent>(
-        bind(&AnalyticsSystem::HandleAfterValidatePurchaseEvent));
-    _eventHandles.Add<AfterBuyWheelTicketEvent>(
-        bind(&AnalyticsSystem::HandleAfterBuyWheelTicketEvent));
-    _eventHandles.Add<AfterCloudServicesEvent>(
-        bind(&AnalyticsSystem::HandleAfterCloudServicesEvent));
-    _eventHandles.Add<EndMatchMessageReceivedEvent>(
-        bind(&AnalyticsSystem::HandleEndMatchMessageReceivedEvent));
-    _eventHandles.Add<FinishedLoadingEvent>(bind(&AnalyticsSystem::HandleFinishedLoadingEvent));
-}
-
-void AnalyticsSystem::Dispose() {
-    _eventHandles.RemoveAll();
-    if (_owningLocator && services::ServiceLocator::Current() == _owningLocator)
-        _owningLocator->ClearIfMine<IAnalyticsService>(this);
+    Listen<AfterLoginEvent>(&AnalyticsSystem::HandleAfterLoginEvent);
+    Listen<AfterValidatePurchaseEvent>(&AnalyticsSystem::HandleAfterValidatePurchaseEvent);
+    Listen<AfterBuyWheelTicketEvent>(&AnalyticsSystem::HandleAfterBuyWheelTicketEvent);
+    Listen<AfterCloudServicesEvent>(&AnalyticsSystem::HandleAfterCloudServicesEvent);
+    Listen<EndMatchMessageReceivedEvent>(&AnalyticsSystem::HandleEndMatchMessageReceivedEvent);
+    Listen<FinishedLoadingEvent>(&AnalyticsSystem::HandleFinishedLoadingEvent);
 }
 
 // ---- the start ----

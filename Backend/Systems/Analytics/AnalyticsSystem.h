@@ -20,6 +20,7 @@
 #include "Platform/Analytics/Attribution.h"
 #include "Platform/Analytics/ProductAnalytics.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Services/ScopedService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "core/Analytics/AnalyticsData.h"
 #include "core/Core/SceneSystem.h"
@@ -36,7 +37,8 @@ class FinishedLoadingEvent;
 
 class AnalyticsSystem : public SceneSystem,
                         public IAnalyticsService,
-                        public analytics::IConversionDataListener {
+                        public analytics::IConversionDataListener,
+                        public services::ScopedService<AnalyticsSystem> {
 public:
     // Editor-set: the attribution settings (developer key, app id, conversion-data flag).
     std::shared_ptr<AnalyticsData> _analyticsData;
@@ -48,7 +50,8 @@ public:
     std::shared_ptr<analytics::IAttribution> _attribution;
 
     void Setup() override;
-    void Dispose() override;
+    // The object's destruction ends the service: its listeners and its locator slot go.
+    void Dispose() override { ScopedService::Dispose(); }
 
     // IAnalyticsService
     void RecordScreenEnded(ScreensRecorded screen, ReasonsToEnded reason, float timeSpent,
@@ -60,8 +63,8 @@ public:
     void OnAppOpenAttribution(const std::map<std::string, std::string>& data) override;
     void OnAppOpenAttributionFailure(const std::string& error) override;
 
-    // The locator that holds this service (none before Setup).
-    services::ServiceLocator* OwningLocator() const { return _owningLocator; }
+    // The locator that holds this service, while it is installed.
+    services::ServiceLocator* OwningLocator() const { return Locator(); }
     // True once AfterCloudServicesEvent started the sinks.
     bool IsStarted() const { return _attributionAnalytics != nullptr; }
     const std::shared_ptr<IAnalyticsEvent>& CloudAnalytics() const { return _cloudAnalytics; }
@@ -99,9 +102,6 @@ private:
 
     std::shared_ptr<IAnalyticsEvent> _attributionAnalytics;
     std::shared_ptr<IAnalyticsEvent> _cloudAnalytics;
-    services::ServiceLocator* _owningLocator = nullptr;
-    services::ListenerSet _eventHandles;
-    services::EventBus* _eventService = nullptr;
     std::shared_ptr<ServerSettings> _serverSettings;
     AnalyticsUserId _authenticateUserId;
     std::shared_ptr<MissionsAnalytics> _missionAnalytics;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "Platform/Json/Document.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 
@@ -23,15 +24,11 @@ std::vector<std::string> ParseIds(const std::string& text) {
     std::vector<std::string> ids;
     if (text.empty())
         return ids;
-    const nlohmann::json document = nlohmann::json::parse(text);
-    if (document.is_null())
+    const json::Document document = json::Document::Parse(text);
+    if (document.IsNull())
         return ids;
-    if (!document.is_array())
-        throw std::invalid_argument("the value is not a JSON array");
-    for (const auto& element : document) {
-        if (!element.is_string())
-            throw std::invalid_argument("the array holds a value that is not a text");
-        std::string id = element.get<std::string>();
+    for (const json::Document& element : document.Elements()) {
+        std::string id = element.AsString();
         if (!Contains(ids, id))
             ids.push_back(std::move(id));
     }

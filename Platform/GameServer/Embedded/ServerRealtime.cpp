@@ -174,7 +174,7 @@ void EmbeddedServer::State::DisconnectAll(const std::string& reason) {
 
 void EmbeddedServer::State::DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue,
                                        std::string envelope) {
-    if (faults.AnswerDelayFrames > 0 && tasks::Scheduler::Current()) {
+    if (faults.AnswerDelayFrames > 0 && tasks::Scheduler::InstalledHandle()) {
         detail::PostAfterFrames(faults.AnswerDelayFrames,
                                 [queue, envelope = std::move(envelope)]() mutable {
                                     queue->PushMessage(std::move(envelope));

@@ -265,6 +265,27 @@ TEST_F(PopoverSystemTest, AnErrorPopoverThatFailsToOpenReArmsTheGate) {
     ASSERT_TRUE(ShowError("shown")) << "later errors still show";
 }
 
+// Another screen's close walk disposes every non-persistent screen of the history, the error
+// popover included, without the popover closing itself: the service still hears it.
+TEST_F(PopoverSystemTest, AnErrorPopoverRemovedByAnotherScreensCloseReArmsTheGate) {
+    auto error = ShowError("first");
+    ASSERT_TRUE(error);
+    testing::RegisterScreenScene("Next");
+    auto next = std::dynamic_pointer_cast<TestScreen>(Await(
+        ui->OpenScreenAsync(testing::MakeScreenData("Next"), false, LoadingType::Default, false)));
+    ASSERT_TRUE(next);
+    next->Close();
+    Step(3);
+    EXPECT_TRUE(error->IsDestroyed());
+    EXPECT_EQ(popovers->ErrorPopoverScreen(), nullptr);
+    EXPECT_TRUE(popovers->HasToOpenErrorPopover());
+
+    auto later = ShowError("second");
+    ASSERT_TRUE(later) << "a later error shows";
+    EXPECT_NE(later, error);
+    EXPECT_EQ(Text(later->_messageText), "second");
+}
+
 TEST_F(PopoverSystemTest, WithoutAScreenManagerRequestsAreDroppedAndDisposeLeaves) {
     locator().Clear<IUIService>();
     int relays = 0;

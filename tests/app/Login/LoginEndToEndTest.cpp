@@ -9,11 +9,15 @@
 #include "Backend/Settings/ServerSettings.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
+#include "Platform/GameServer/Session.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "Server/DefaultEmbeddedServer.h"
+#include "app/ClientApp.h"
 #include "app/FrontEnd.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -186,6 +190,69 @@ TEST_F(LoginEndToEndTest, MissingInputIsRefusedOnTheClient) {
     // Nothing reached the server: no refusal was reported.
     EXPECT_FALSE(logs.Contains(log::Level::Error, "AuthenticationSystem")) << logs.Text();
     EXPECT_FALSE(logs.Contains(log::Level::Info, "after authenticate")) << logs.Text();
+}
+
+}  // namespace
+}  // namespace gorvane
+
+namespace gorvane {
+namespace {
+
+TEST_F(LoginEndToEndTest, APregameScreenThatFailsToOpenLeavesTheLoginScreenUsable) {
+    device::OverrideDeviceUniqueIdentifier("e2e-stuck-device");
+    // The pregame scene holds no screen: opening it fails.
+    engine().scenes().Register(app::kPregameScene, [](engine::Scene&) {});
+    ReachLogin();
+    ASSERT_TRUE(Click("BottomArea/PlayAsGuestButton"));
+    ASSERT_TRUE(Type("GuestPopup/UserNameInput", "Stuck"));
+    ASSERT_TRUE(Click("GuestPopup/ConnectButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+    ASSERT_TRUE(Click("ConsentPopup/ContinueButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+    std::string state = State();
+    EXPECT_TRUE(Has(state, "active: Authentication\n")) << state;
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "the pregame screen could not be opened"));
+
+    // A click reaches the screen again: the login form opens.
+    ASSERT_TRUE(Click("BottomArea/LoginButton")) << State();
+    ASSERT_TRUE(Run("wait 2"));
+    state = State();
+    EXPECT_TRUE(Has(state,
+                    "LoginContainer/ConfirmLoginButton: button text=\"LOG IN\" "
+                    "interactable=true"))
+        << state;
+}
+
+// The session expires before the pregame screen loads the roster: every report of that load,
+// the pregame's own included, offers the reconnect, which ends on the login screen alone.
+TEST_F(LoginEndToEndTest, ASessionExpiredWhileThePregameLoadsReconnectsToTheLoginScreenAlone) {
+    auto server = DefaultEmbeddedServer();
+    ASSERT_TRUE(server);
+    ReachLogin();
+    ASSERT_TRUE(Click("BottomArea/LoginButton"));
+    ASSERT_TRUE(Type("LoginContainer/EmailInput", "player@example.com"));
+    ASSERT_TRUE(Type("LoginContainer/PasswordInput", "sample-password"));
+    ASSERT_TRUE(Click("LoginContainer/ConfirmLoginButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+
+    // Three hours on: the two-hour session has expired and the server refuses its token.
+    gameserver::embedded::ManualClock later(server->NowMilliseconds() + 3 * 60 * 60 * 1000);
+    server->SetClock(later.Milliseconds());
+    gameserver::SetSessionClock(later.Seconds());
+    ASSERT_TRUE(Click("ConsentPopup/ContinueButton"));
+    ASSERT_TRUE(Run("wait-screen ErrorPopover")) << State();
+    ASSERT_TRUE(Run("wait 1s"));
+    ASSERT_TRUE(Run("click ErrorPopover/Panel/TryAgainButton")) << State();
+    server->SetClock({});
+    gameserver::SetSessionClock({});
+
+    ASSERT_TRUE(Run("wait-screen Authentication")) << State();
+    ASSERT_TRUE(Run("wait-overlay gone")) << State();
+    ASSERT_TRUE(Run("wait 1s"));
+    const std::string state = State();
+    EXPECT_TRUE(Has(state, "active: Authentication\nhistory: Authentication\n")) << state;
+    EXPECT_FALSE(Has(state, "ErrorPopover")) << state;
+    EXPECT_FALSE(services::GetService<IAuthenticationService>()->IsLoggedIn());
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 
 namespace gorvane::gameserver::embedded::detail {
 
+// Any thread (the scheduler is read once, through its handle).
 inline void PostAfterFrames(int frames, std::function<void()> work) {
-    tasks::Scheduler* scheduler = tasks::Scheduler::Current();
+    tasks::SchedulerHandle scheduler = tasks::Scheduler::InstalledHandle();
     if (!scheduler)
         throw std::logic_error("The embedded game server answers inside a running world");
     if (frames <= 1) {
-        scheduler->Post(std::move(work));
+        scheduler.Post(std::move(work));
         return;
     }
-    scheduler->Post([frames, work = std::move(work)]() mutable {
+    scheduler.Post([frames, work = std::move(work)]() mutable {
         PostAfterFrames(frames - 1, std::move(work));
     });
 }
