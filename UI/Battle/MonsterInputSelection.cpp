@@ -80,10 +80,11 @@ void MonsterInputSelection::HandleHealthChanged(float newHealth) {
 // ---- the manager ----
 
 void MonsterInputSelectionManager::Setup() {
-    _eventService = services::EventBus::Current();
-    if (!_eventService)
+    auto* bus = services::EventBus::Current();
+    if (!bus)
         return;
-    _eventService->Lock<SelectTargetMonsterEvent>(_eventKey);
+    _eventService = bus->Generation();
+    bus->Lock<SelectTargetMonsterEvent>(_eventKey);
 
     std::weak_ptr<MonsterInputSelectionManager> weak =
         std::static_pointer_cast<MonsterInputSelectionManager>(shared_from_this());
@@ -136,9 +137,9 @@ void MonsterInputSelectionManager::Dispose() {
         }
         list->clear();
     }
-    if (auto* bus = services::EventBus::IfCurrent(_eventService))
+    if (auto* bus = EventService())
         bus->Unlock<SelectTargetMonsterEvent>(_eventKey);
-    _eventService = nullptr;
+    _eventService = 0;
     _eventHandles.RemoveAll();
 }
 
@@ -188,7 +189,7 @@ void MonsterInputSelectionManager::SpawnMonsterInputSelection(
 }
 
 void MonsterInputSelectionManager::HandleSelectMonster(const std::string& targetId) {
-    if (auto* bus = services::EventBus::IfCurrent(_eventService))
+    if (auto* bus = EventService())
         bus->Invoke(SelectTargetMonsterEvent{targetId}, &_eventKey);
     for (auto* list : {&_farInputSelection, &_nearInputSelection})
         for (const auto& selector : *list)

@@ -99,7 +99,11 @@ private:
     std::shared_ptr<ui::Image> _targetImage;
     services::EventKey _eventKey;
     services::ListenerSet _eventHandles;
-    services::EventBus* _eventService = nullptr;
+    // The generation of the bus the event lock was taken on (0: none).
+    std::uint64_t _eventService = 0;
+    services::EventBus* EventService() const {
+        return _eventService ? services::EventBus::IfCurrent(_eventService) : nullptr;
+    }
 };
 
 }  // namespace gorvane

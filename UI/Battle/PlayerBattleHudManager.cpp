@@ -43,9 +43,10 @@ json::List<json::Text> IdsOf(const std::optional<std::vector<IMonsterWithPhoto>>
 }  // namespace
 
 void PlayerBattleHudManager::Setup() {
-    _eventService = services::EventBus::Current();
-    if (_eventService)
-        _eventService->Lock<AbilityTargetSelectEnableEvent>(_eventKey);
+    if (auto* bus = services::EventBus::Current()) {
+        _eventService = bus->Generation();
+        bus->Lock<AbilityTargetSelectEnableEvent>(_eventKey);
+    }
 
     std::weak_ptr<PlayerBattleHudManager> weak =
         std::static_pointer_cast<PlayerBattleHudManager>(shared_from_this());
@@ -80,9 +81,9 @@ void PlayerBattleHudManager::Setup() {
 
 void PlayerBattleHudManager::Dispose() {
     _eventHandles.RemoveAll();
-    if (auto* bus = services::EventBus::IfCurrent(_eventService))
+    if (auto* bus = EventService())
         bus->Unlock<AbilityTargetSelectEnableEvent>(_eventKey);
-    _eventService = nullptr;
+    _eventService = 0;
 }
 
 tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {

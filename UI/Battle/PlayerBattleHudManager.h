@@ -7,6 +7,7 @@
 //
 // One action per turn: after a send, picking is turned off and every click
 // and target pick is ignored until the next begin of a turn.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,11 @@ private:
 
     services::EventKey _eventKey;
     services::ListenerSet _eventHandles;
-    services::EventBus* _eventService = nullptr;
+    // The generation of the bus the event lock was taken on (0: none).
+    std::uint64_t _eventService = 0;
+    services::EventBus* EventService() const {
+        return _eventService ? services::EventBus::IfCurrent(_eventService) : nullptr;
+    }
     std::shared_ptr<IGlobalDatabaseService> _globalDatabase;
     std::shared_ptr<IUserDatabaseService> _userDatabase;
     std::shared_ptr<IMatchService> _matchService;
