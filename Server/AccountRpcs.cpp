@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
 #include "Server/PlayerStore.h"
 
@@ -62,9 +63,9 @@ std::optional<std::string> RetrieveMail(EmbeddedServer& server, const RpcContext
         return Answer(UserAnswer(false, "This mail's rewards cannot be granted."));
     mail->value["received"] = true;
     WriteServerOwned(server, context.UserId, AccountRpcs::MailCollection, mail->key, mail->value);
+    // A receipt: it names no mail, so accepting it claims nothing again.
     NotifyReward(server, context.UserId, "You received the rewards of a mail",
-                 AccountRpcs::GiftNotificationCode,
-                 Json{{"mailId", mail->key}, {"rewards", rewards}});
+                 AccountRpcs::GiftNotificationCode, Json{{"rewards", rewards}});
     return Answer(UserAnswer(true, "Mail rewards received."));
 }
 
@@ -150,6 +151,38 @@ std::optional<std::string> ChangeLogSeen(EmbeddedServer&, const RpcContext& cont
     return Answer(Json{{"success", TextMember(body, "version").has_value()}});
 }
 
+// A report of the caller's opponent. The reporter is the session's user; the reported user
+// must exist and be someone else, and the reason one of the listed ones.
+std::optional<std::string> ReportUser(EmbeddedServer& server, const RpcContext& context,
+                                      const std::string& payload) {
+    RequireSession(context);
+    const Json body = ReadPayload(payload);
+    const auto userId = TextMember(body, "userId");
+    const auto matchId = TextMember(body, "matchId");
+    const auto reason = body.find("reason");
+    if (!userId || userId->empty() || reason == body.end() || !reason->is_number_integer())
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "A player and a reason are needed.");
+    const auto code = reason->get<std::int64_t>();
+    if (code < 0 || code > AccountRpcs::MaxReportReason)
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "Choose a reason for the report.");
+    if (*userId == context.UserId)
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
+                                               "You cannot report yourself.");
+    if (!server.FindAccount(*userId))
+        throw gameserver::ApiResponseException(gameserver::ErrorKind::NotFound, "User not found.");
+    const std::string key =
+        "report-" + std::to_string(server.NowMilliseconds()) + "-" +
+        std::to_string(server.ListStorage(AccountRpcs::ReportsCollection, context.UserId).size());
+    WriteServerOwned(server, context.UserId, AccountRpcs::ReportsCollection, key,
+                     Json{{"userId", *userId},
+                          {"matchId", matchId.value_or(std::string())},
+                          {"reason", code},
+                          {"reportedAt", server.NowMilliseconds()}});
+    return Answer(Json{{"success", true}});
+}
+
 using RawHandler = std::optional<std::string> (*)(EmbeddedServer&, const RpcContext&,
                                                   const std::string&);
 
@@ -167,6 +200,7 @@ void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, "changeUserDisplayNameRpc", ChangeDisplayName);
     Register(server, "requestAccountDeletionRpc", RequestDeletion);
     Register(server, "changeLogRpc", ChangeLogSeen);
+    Register(server, "reportUserAfterMatchRpc", ReportUser);
 }
 
 }  // namespace gorvane

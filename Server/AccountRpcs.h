@@ -4,7 +4,8 @@
 //   "retrieveMailRpc"           {id, accept}  takes (accept) or declines one of the player's
 //                                             mails ("PlayerMail", found by its key); taking
 //                                             grants its rewards and marks it received, and a
-//                                             gift notification follows: {success, response}
+//                                             gift notification (a receipt naming no mail)
+//                                             follows: {success, response}
 //   "redeemCouponRpc"           {couponId}    grants a coupon's rewards once per player and
 //                                             sends an informational notification: {success}
 //   "changeUserDisplayNameRpc"  {displayName} renames the player, spending one "nameTag"
@@ -13,6 +14,10 @@
 //                                             "deletionRequested"): {success, response}
 //   "changeLogRpc"              {version}     notes that the player saw a version's change
 //                                             log: {success}
+//   "reportUserAfterMatchRpc"   {matchId, userId, reason}  (socket) keeps the caller's report
+//                                             of another player ("PlayerReports"); an unknown
+//                                             or own user id or a reason outside 0..4 is
+//                                             refused with an API error: {success}
 //
 // Coupons are objects of the system user in "Coupons" that players cannot read:
 // {"code", "rewards": [..]}; a code is compared with them as data. Redemptions are kept in
@@ -30,6 +35,9 @@ struct AccountRpcs {
     static constexpr const char* CouponsCollection = "Coupons";
     static constexpr const char* RedemptionsCollection = "CouponRedemptions";
     static constexpr const char* NameTagItem = "nameTag";
+    static constexpr const char* ReportsCollection = "PlayerReports";
+    // The report reasons are 0 to this.
+    static constexpr int MaxReportReason = 4;
     // Longest display name and coupon code accepted (in bytes of UTF-8).
     static constexpr std::size_t MaxDisplayNameLength = 20;
     static constexpr std::size_t MaxCouponLength = 64;

@@ -8,6 +8,7 @@
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
 #include "Backend/Systems/GlobalDatabaseSystem.h"
+#include "Backend/Systems/MailingSystem.h"
 #include "Backend/Systems/MatchSystem.h"
 #include "Backend/Systems/MatchmakingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
@@ -41,11 +42,16 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/Report/ReportPlayerScene.h"
+#include "UI/Settings/RedeemCodeScene.h"
+#include "UI/Settings/SettingsScene.h"
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "app/ScreenDataFiles.h"
@@ -127,6 +133,12 @@ void BuildPregame(engine::Scene& scene) {
     BuildPregameScene(scene, data);
 }
 
+// The inbox; its change-log rows open the change-log popup when this build has one.
+void BuildNotifications(engine::Scene& scene) {
+    const bool hasChangeLogs = data::DataAssets().Contains("ScreenData", "ChangeLogs");
+    BuildNotificationScene(scene, hasChangeLogs ? LoadScreenData("ChangeLogs") : nullptr);
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
@@ -155,8 +167,18 @@ const std::vector<SceneEntry>& Scenes() {
                                          ? LoadScreenData("BattleResult")
                                          : nullptr);
          }},
+        {kLeaderboardScene,
+         [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
+        {kNotificationsScene, BuildNotifications},
         {ItemPopoverScenes::ItemPopover, BuildItemPopover},
         {ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover},
+        {kSettingsScene,
+         [](engine::Scene& scene) {
+             BuildSettingsScene(scene,
+                                {LoadScreenData("Authentication"), LoadScreenData("RedeemCode")});
+         }},
+        {kRedeemCodeScene, BuildRedeemCodeScene},
+        {kReportPlayerScene, BuildReportPlayerScene},
     };
     return scenes;
 }
@@ -178,6 +200,7 @@ const std::vector<StartupStep>& StartupSteps() {
          UserDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},

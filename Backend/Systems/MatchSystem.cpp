@@ -172,6 +172,7 @@ void MatchSystem::Decode(const gameserver::MatchState& state) {
         case OpCode::Ping:
             Raise(MatchPingedEvent{});
             _receivedPing = true;
+            ++_serverPings;
             break;
         case OpCode::LoadingSetup:
             Raise(LoadingInfoEvent(json::FromJson<LoadingInfoMessage>(body)));
@@ -260,10 +261,14 @@ tasks::Task<void> MatchSystem::PingMatch() {
         tasks::Task<void> ping = _socket->SendMatchStateAsync(
             std::move(matchId), static_cast<std::int64_t>(OpCode::Ping), std::string());
         co_await ping;
+        // Chains overlap (every server ping starts one) and each start clears `_receivedPing`;
+        // with pings every few seconds a start and a ping fall on the same frame, so the flag
+        // alone can lose the ping that answered this wait and quit a live match.
+        const std::uint64_t pingsBefore = _serverPings;
         co_await tasks::Delay(PingWaitMilliseconds);
         if (IsDisposed())
             co_return;
-        if (_receivedPing) {
+        if (_receivedPing || _serverPings != pingsBefore) {
             log::Info("PingMessageReceived, Total of " + std::to_string(_timesFailed) +
                       " Failures.");
             _receivedPing = false;

@@ -103,6 +103,9 @@ private:
     bool _isReconnection = false;
     std::int32_t _timesFailed = 0;
     bool _receivedPing = false;
+    // Server pings decoded so far: a keep-alive wait judges by what arrived during it, which
+    // another chain's start (clearing `_receivedPing`) cannot take away.
+    std::uint64_t _serverPings = 0;
     std::int32_t _currentBattleMode = 2;
 
     gameserver::Notice<const gameserver::MatchState&>::Id _stateHandler = 0;

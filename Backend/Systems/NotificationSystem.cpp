@@ -172,6 +172,10 @@ void NotificationSystem::HandleNotificationAccepted(const NotificationAcceptedEv
     log::Info(
         logtexts::NotificationAccepted +
         (name.empty() ? std::to_string(static_cast<std::int32_t>(e.Type)) : std::string(name)));
+    // A mail's notification stays until the mail service has claimed the mail: deleting it
+    // first would lose the reward when the claim fails.
+    if (!e.MailId.Str().empty())
+        return;
     DeleteNotification(e.Id.Str(), true);
 }
 

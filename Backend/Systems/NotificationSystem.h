@@ -8,7 +8,8 @@
 // subject as a corner notice (CornerPopoverEvent). A notification whose content is not a JSON
 // object is logged and dropped, on the live path and in listings alike; the others go on.
 //
-// Accepting a notification in the inbox (NotificationAcceptedEvent) deletes it on the server.
+// Accepting a notification in the inbox (NotificationAcceptedEvent) deletes it on the server,
+// except a mail's: the mail service deletes that one once the mail was claimed.
 #include <memory>
 #include <string>
 #include <vector>

@@ -66,7 +66,8 @@ struct ScreenInfo {
 };
 
 struct QualitySettings {
-    std::vector<std::string> names{"Low", "Medium", "High"};
+    // The graphics quality levels, lowest first; a level is its index.
+    std::vector<std::string> names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     int level = 2;
 };
 

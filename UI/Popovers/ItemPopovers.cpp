@@ -1,4 +1,5 @@
 #include "UI/Popovers/ItemPopovers.h"
+#include "UI/Widgets/ItemIcons.h"
 
 #include <algorithm>
 #include <limits>
@@ -48,24 +49,6 @@ std::string CurrentMonsterId(IMonsterPersistence& roster) {
 void SetText(const std::shared_ptr<ui::Label>& label, std::string text) {
     if (label)
         label->SetText(std::move(text));
-}
-
-void ReleaseLoadedIcon(std::shared_ptr<engine::Sprite>& icon) {
-    if (!icon)
-        return;
-    if (auto loader = services::GetService<IItemIconLoader>())
-        loader->ReleaseIcon(icon);
-    icon.reset();
-}
-
-// The icon of `data`, when there is an icon loader (none otherwise).
-tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconAsync(std::shared_ptr<ItemData> data) {
-    auto loader = services::GetService<IItemIconLoader>();
-    if (!loader || !data)
-        co_return nullptr;
-    tasks::Task<std::shared_ptr<engine::Sprite>> load =
-        loader->LoadIconAsync(data->NormalIconReference);
-    co_return co_await load;
 }
 
 void RaiseUpdateMonster(std::uint64_t bus, const MonsterDbo& monster) {
@@ -128,10 +111,10 @@ tasks::Task<void> ItemPopoverScreen::LoadLookAsync(std::string id) {
     if (!data || Closed())
         co_return;
     ReleaseIcon();
-    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadIconAsync(data);
+    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadItemIconAsync(data);
     std::shared_ptr<engine::Sprite> sprite = co_await icon;
     if (Closed()) {
-        ReleaseLoadedIcon(sprite);
+        ReleaseItemIcon(sprite);
         co_return;
     }
     _itemSprite = std::move(sprite);
@@ -210,7 +193,7 @@ tasks::Task<void> ItemPopoverScreen::UseAsync(std::string monsterId, std::string
 }
 
 void ItemPopoverScreen::ReleaseIcon() {
-    ReleaseLoadedIcon(_itemSprite);
+    ReleaseItemIcon(_itemSprite);
 }
 
 void ItemPopoverScreen::CloseSelf() {
@@ -357,12 +340,12 @@ tasks::Task<void> ItemIconReference::SetItemDataAsync(std::string sourceId, int 
     if (IsDestroyed() || !data)
         co_return;
     _itemData = std::move(data);
-    ReleaseLoadedIcon(_itemSprite);
-    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadIconAsync(_itemData);
+    ReleaseItemIcon(_itemSprite);
+    tasks::Task<std::shared_ptr<engine::Sprite>> icon = LoadItemIconAsync(_itemData);
     std::shared_ptr<engine::Sprite> sprite = co_await icon;
     // The icon lives as long as the image object: a destroyed one gives it back at once.
     if (IsDestroyed()) {
-        ReleaseLoadedIcon(sprite);
+        ReleaseItemIcon(sprite);
         co_return;
     }
     _itemSprite = std::move(sprite);
@@ -400,7 +383,7 @@ void ItemIconReference::Dispose() {
 
 void ItemIconReference::OnDestroy() {
     Dispose();
-    ReleaseLoadedIcon(_itemSprite);
+    ReleaseItemIcon(_itemSprite);
 }
 
 // ---- item popover button --------------------------------------------------------------------

@@ -15,7 +15,9 @@
 //                     "records": [{"ownerId", "username", "score", "subscore"}]}],
 //   "tournaments": [{"id", "title", "description", "category", "sortOrder",
 //                    "operator", "durationSeconds" (from load) or "endActive",
-//                    "records": [..]}]
+//                    "records": [..]}],
+//   "notifications": [{"userId", "subject", "code", "content": {..}, "senderId"}]
+//                    (stored for the user, in file order)
 // }
 #include <algorithm>
 #include <fstream>
@@ -136,6 +138,11 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
                                          record.value("username", std::string()),
                                          Whole64(record, "score"), Whole64(record, "subscore"));
     }
+    for (const auto& entry : world.value("notifications", Json::array()))
+        server.SendNotification(
+            entry.at("userId").get<std::string>(), entry.value("subject", std::string()),
+            detail::Dump(entry.value("content", Json::object())), entry.value("code", 0),
+            entry.value("senderId", std::string()), true);
 }
 
 }  // namespace

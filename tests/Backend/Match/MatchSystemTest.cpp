@@ -188,5 +188,20 @@ TEST_F(MatchSystemTest, LeavingEndsTheServiceAndReleasesItsEvents) {
     EXPECT_TRUE(beginMatches.empty()) << "an ended service decodes nothing";
 }
 
+// Every server ping starts a keep-alive chain whose start clears the received flag; with pings
+// every 5 s a start falls on the frame of a newer ping, on either side of it. A server that
+// keeps pinging must never be quit, whichever way those frames fall.
+TEST_F(MatchSystemTest, ServerPingsEveryFiveSecondsKeepTheMatchWhateverTheFrameOrder) {
+    JoinProbe();
+    for (const int spacing : {299, 300, 301}) {  // frames between server pings
+        for (int i = 0; i < 16; ++i) {
+            Push(OpCode::Ping, "{}");
+            Settle([] { return false; }, spacing - 3);
+        }
+        EXPECT_EQ(forcedEnds, 0) << spacing;
+        EXPECT_FALSE(logs.Contains("Failed to Ping 3x")) << spacing;
+    }
+}
+
 }  // namespace
 }  // namespace gorvane

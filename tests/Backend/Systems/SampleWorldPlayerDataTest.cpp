@@ -73,7 +73,8 @@ TEST_F(SampleWorldPlayerDataTest, TheSamplePlayerHasItemsMissionsMailAndRecords)
     EXPECT_TRUE(
         Run(service->RedeemCodeCouponAsync(CouponPayload{.CouponID = "WELCOME-GORVANE"})).Success);
 
-    EXPECT_EQ(Run(service->LeaderboardCall("LEADERBOARD_WIN_MATCH_1")).size(), 2u);
+    EXPECT_EQ(Run(service->LeaderboardCall("LEADERBOARD_WIN_MATCH_1")).size(), 132u)
+        << "every page of the sample rivals";
     Run(service->FetchUserRecords());
     EXPECT_EQ(*service->GetRecords(), (std::vector<std::string>{"2", "", "", "1"}));
 }

@@ -168,7 +168,8 @@ TEST_F(UserDatabaseAccountTest, TakingAMailRefreshesTheWalletOnceBeforeAnswering
     auto gifts = Run(client->ListNotificationsAsync(session, 10)).Notifications;
     ASSERT_EQ(gifts.size(), 1u) << "the server sends a gift notification";
     EXPECT_EQ(gifts[0].Code, 3);
-    EXPECT_EQ(Json::parse(gifts[0].Content)["mailId"], "mail-1");
+    // A receipt: a claimable mail id in it would claim the mail again when accepted.
+    EXPECT_FALSE(Json::parse(gifts[0].Content).contains("mailId"));
 
     // Refused: the server's text, no refresh, no report.
     UserResponse again = Run(service->ReadEmail(MailPayload{.Id = "mail-1", .Accept = true}));

@@ -60,8 +60,14 @@ public:
         auto found = data.find(id);
         return tasks::FromResult(found == data.end() ? nullptr : found->second);
     }
+    // Data asked for by its exact asset key; the data by key when none is set apart.
+    std::map<std::string, std::shared_ptr<ItemData>> exact;
     tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) override {
-        return GetItemDataAsync(std::move(id));
+        if (exact.empty())
+            return GetItemDataAsync(std::move(id));
+        asked.push_back("exact " + id);
+        auto found = exact.find(id);
+        return tasks::FromResult(found == exact.end() ? nullptr : found->second);
     }
     std::string StaminaPotionItemId() const override { return "chowForNow"; }
     void Dispose() override {}

@@ -1,0 +1,158 @@
+#include "UI/Report/ReportPlayerScreen.h"
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+
+#include "Backend/Services/IAuthenticationService.h"
+#include "Platform/GameServer/Exceptions.h"
+#include "Platform/GameServer/Socket.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Prefs/Preferences.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Scheduler.h"
+
+namespace gorvane {
+
+namespace {
+
+constexpr const char* kReasonNames[] = {"CHEATING", "MATCH_LEAVING", "MATCH_AFK", "HARASSMENT",
+                                        "ABUSIVE_NICKNAME"};
+
+// "MATCH_LEAVING" -> "Match Leaving".
+std::string OptionText(std::string_view name) {
+    std::string text;
+    bool wordStart = true;
+    for (char c : name) {
+        if (c == '_') {
+            text += ' ';
+            wordStart = true;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        text += static_cast<char>(wordStart ? std::toupper(u) : std::tolower(u));
+        wordStart = false;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ReportPlayerScreen::ReasonTexts() {
+    std::vector<std::string> texts;
+    for (const char* name : kReasonNames)
+        texts.push_back(OptionText(name));
+    return texts;
+}
+
+void ReportPlayerScreen::Setup() {
+    UIScreen::Setup();
+    _eventService = services::EventBus::Current();
+    _authenticationService = services::GetService<IAuthenticationService>();
+    if (!_eventService || !_authenticationService)
+        return;
+    if (_dropDown)
+        _dropDown->AddOptions(ReasonTexts());
+
+    std::weak_ptr<ReportPlayerScreen> weak =
+        std::static_pointer_cast<ReportPlayerScreen>(shared_from_this());
+    _eventHandles.push_back(
+        _eventService->Subscribe<OpenReportEvent>([weak](const OpenReportEvent& event) {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->HandleOpenReportEvent(event);
+        }));
+    _socket = _authenticationService->FetchUserSocket();
+    _session = _authenticationService->FetchUserSession();
+
+    auto call = [weak](void (ReportPlayerScreen::*method)()) {
+        return [weak, method] {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                ((*self).*method)();
+        };
+    };
+    if (_background)
+        _background->onClick.AddListener(call(&ReportPlayerScreen::HandleCloseButtonClick));
+    if (_closeButton)
+        _closeButton->onClick.AddListener(call(&ReportPlayerScreen::HandleCloseButtonClick));
+    if (_submitButton)
+        _submitButton->onClick.AddListener(call(&ReportPlayerScreen::HandleSubmitButtonClick));
+
+    if (_socket) {
+        tasks::SchedulerHandle mainThread = tasks::Scheduler::InstalledHandle();
+        _notificationListener = _socket->ReceivedNotification().Add(
+            [weak, mainThread](const gameserver::Notification& notification) {
+                // Receive thread: the notice is handed to the main thread, where
+                // the screen is looked at (and its last reference may go).
+                mainThread.Post([weak, notification] {
+                    if (auto self = weak.lock(); self && !self->IsDestroyed())
+                        self->HandleReceivedNotification(notification);
+                });
+            });
+    }
+}
+
+void ReportPlayerScreen::HandleOpenReportEvent(const OpenReportEvent& event) {
+    _enemy = event.Enemy;
+}
+
+void ReportPlayerScreen::HandleReceivedNotification(const gameserver::Notification&) {
+    CloseSelf();
+}
+
+void ReportPlayerScreen::HandleSubmitButtonClick() {
+    SubmitAsync().Forget();
+}
+
+tasks::Task<void> ReportPlayerScreen::SubmitAsync() {
+    try {
+        tasks::Task<void> report = ReportUser();
+        co_await report;
+    } catch (const std::exception& e) {
+        // No opponent known, or no socket: the popup stays open.
+        log::Error("ReportPlayerScreen: the report was not sent: {}", e.what());
+        co_return;
+    }
+    if (!IsDestroyed())
+        CloseSelf();
+}
+
+tasks::Task<void> ReportPlayerScreen::ReportUser() {
+    if (!_enemy)
+        throw std::runtime_error("no opponent to report");
+    if (!_socket)
+        throw std::runtime_error("no realtime socket");
+    ReportPlayerPayload payload;
+    payload.Reason = (_dropDown ? _dropDown->value() : 0) - 1;
+    payload.MatchId = json::Text(
+        prefs::Preferences::Instance()->GetString(MatchPrefProperty, std::string_view()));
+    payload.UserId = json::Text(_enemy->UserId);
+    std::shared_ptr<gameserver::ISocket> socket = _socket;
+    tasks::Task<gameserver::ApiRpc> call =
+        socket->RpcAsync(std::string(ReportRpcId), json::ToJson(payload));
+    try {
+        co_await call;
+    } catch (const gameserver::ApiResponseException& e) {
+        // The server's refusal counts as done.
+        log::Error("ReportPlayerScreen: the server refused the report: {}", e.Message());
+    }
+}
+
+void ReportPlayerScreen::CloseSelf() {
+    if (_closed)
+        return;
+    _closed = true;
+    UIScreen::CloseSelf();
+}
+
+void ReportPlayerScreen::Dispose() {
+    if (_socket && _notificationListener)
+        _socket->ReceivedNotification().Remove(_notificationListener);
+    _notificationListener = 0;
+    if (_eventService)
+        for (const auto& handle : _eventHandles)
+            _eventService->Remove(handle);
+    _eventHandles.clear();
+}
+
+}  // namespace gorvane

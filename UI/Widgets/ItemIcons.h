@@ -1,0 +1,16 @@
+#pragma once
+// Item icons for screens: loaded through the registered IItemIconLoader and given back to it.
+#include <memory>
+
+#include "Gameplay/Items/IItemService.h"
+#include "Platform/Engine/Assets.h"
+#include "Platform/Tasks/Task.h"
+
+namespace gorvane {
+
+// The icon of `data` (none without data, without an icon loader, or when it cannot be found).
+tasks::Task<std::shared_ptr<engine::Sprite>> LoadItemIconAsync(std::shared_ptr<ItemData> data);
+// Gives an icon of LoadItemIconAsync back to the loader and clears `icon`.
+void ReleaseItemIcon(std::shared_ptr<engine::Sprite>& icon);
+
+}  // namespace gorvane

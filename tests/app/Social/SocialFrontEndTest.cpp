@@ -1,0 +1,150 @@
+// The leaderboard and the notification inbox through the front end, on the sample world: the
+// sample player signs in, reaches home, reads the boards (switching tabs and the weekly switch,
+// every page of the biggest board read) and claims the welcome mail from the inbox, which pays
+// into the wallet and deletes the mail's notification.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/IUserDatabaseService.h"
+#include "Platform/GameServer/Client.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "app/ClientApp.h"
+#include "app/FrontEnd.h"
+#include "app/ScreenDataFiles.h"
+#include "core/UI/IUIService.h"
+#include "tests/Support/WorldFixture.h"
+
+namespace gorvane {
+namespace {
+
+constexpr const char* kSignIn = R"(wait-screen Authentication
+wait-overlay gone
+click AuthenticationScreen/BottomArea/LoginButton
+type AuthenticationScreen/LoginContainer/EmailInput player@example.com
+type AuthenticationScreen/LoginContainer/PasswordInput sample-password
+click AuthenticationScreen/LoginContainer/ConfirmLoginButton
+wait 1s
+click AuthenticationScreen/ConsentPopup/ContinueButton
+wait-screen Pregame
+wait 2s
+click PregameScreen/HomeButton
+wait-screen Home
+wait-overlay gone
+)";
+
+class SocialFrontEndTest : public testing::WorldTest {
+protected:
+    std::string Script(const std::string& text) {
+        std::istringstream in(text);
+        std::ostringstream out;
+        frontEnd.Run(in, out, true);
+        return out.str();
+    }
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    // Opens a screen the way the home screen's button does.
+    void OpenFromHome(const char* name, bool showLoading, LoadingType type, bool doubleScene) {
+        auto ui = services::GetService<IUIService>();
+        ASSERT_TRUE(ui);
+        ScreenSpec spec{app::LoadScreenData(name), true, false};
+        ui->OpenScreenAsync(spec, showLoading, type, doubleScene).Forget();
+    }
+
+    app::FrontEnd frontEnd{world()};
+};
+
+TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) {
+    frontEnd.Boot();
+    const std::string home = Script(kSignIn);
+    ASSERT_EQ(frontEnd.failures(), 0) << home;
+
+    // The leaderboard: the first tab's weekly board first.
+    OpenFromHome("Leaderboard", true, LoadingType::Splash, false);
+    std::string board = Script("wait-screen Leaderboard\nwait-overlay gone\nwait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << board;
+    for (const char* line : {
+             "LeaderboardScreen/Tabs/1 VS 1: toggle on=true",
+             "LeaderboardScreen/Tabs/TOURNAMENT: toggle on=false",
+             "LeaderboardScreen/WeeklySwitch/ToggleLabel: label text=\"WEEKLY\"",
+             "LeaderboardScreen/Rows/Viewport/Content/Row60/Position: label text=\"60\"",
+             "LeaderboardScreen/PlayerPosition/Name: label text=\"player\"",
+             "LeaderboardScreen/Prizes/Prize1/Placement: label text=\"1st\"",
+             "LeaderboardScreen/Prizes/Prize1/ItemName: label text=\"Credits\"",
+             "LeaderboardScreen/Prizes/PlayerSlider: slider value=",
+             "LeaderboardScreen/Timer/Display: label text=\"RESETS IN:  ",
+         })
+        EXPECT_TRUE(Has(board, line)) << line << "\n" << board;
+    EXPECT_TRUE(Has(board, "Content/Row61/")) << "60 rivals and the sample player";
+    EXPECT_FALSE(Has(board, "Content/Row62/"));
+
+    // All time: three pages of 50 were read; the first 100 rows show.
+    board = Script("toggle \"LeaderboardScreen/WeeklySwitch/WeeklyToggle\" off\nwait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << board;
+    EXPECT_TRUE(Has(board, "WeeklySwitch/ToggleLabel: label text=\"ALL TIME\"")) << board;
+    EXPECT_TRUE(Has(board, "Content/Row100/Position: label text=\"100\"")) << board;
+    EXPECT_FALSE(Has(board, "Content/Row101/"));
+    EXPECT_TRUE(Has(board, "LeaderboardScreen/PlayerPosition/Position: label text=\"132\""))
+        << "the sample player is last of the 132 records\n"
+        << board;
+    EXPECT_FALSE(Has(board, "LeaderboardScreen/Prizes/")) << "no prizes on all-time boards";
+
+    // Another family and the tournament.
+    board = Script("toggle \"LeaderboardScreen/Tabs/3 VS 3\" on\nwait 1s\nstate\n");
+    EXPECT_TRUE(Has(board, "Content/Row25/Position: label text=\"25\"")) << board;
+    EXPECT_TRUE(Has(board, "LeaderboardScreen/PlayerPosition/Position: label text=\"unranked\""))
+        << board;
+    board = Script("toggle LeaderboardScreen/Tabs/TOURNAMENT on\nwait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << board;
+    EXPECT_TRUE(Has(board, "Content/Row50/")) << board;
+    EXPECT_FALSE(Has(board, "Content/Row51/")) << "one page of the tournament's 71 records";
+    EXPECT_TRUE(Has(board, "Prizes/Prize4/Placement: label text=\"4th to 7th\"")) << board;
+    EXPECT_FALSE(Has(board, "LeaderboardScreen/WeeklySwitch/")) << board;
+
+    // Home again.
+    const std::string back = Script(
+        "click LeaderboardScreen/HomeButton\nwait-screen Home\n"
+        "wait-overlay gone\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << back;
+    EXPECT_FALSE(Has(back, "== scene Leaderboard")) << back;
+
+    // The inbox over home: the welcome mail's notification.
+    auto userDatabase = services::GetService<IUserDatabaseService>();
+    ASSERT_TRUE(userDatabase);
+    const int credits = userDatabase->FetchWallet()->Credits;
+    OpenFromHome("Notifications", false, LoadingType::Default, true);
+    std::string inbox = Script("wait-screen Notifications\nwait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << inbox;
+    EXPECT_TRUE(
+        Has(inbox, "RewardsList/Viewport/Content/Row1/Title: label text=\"A welcome gift\""))
+        << inbox;
+    EXPECT_TRUE(Has(inbox, "Content/Row1/ItemText: label text=\"200\"")) << inbox;
+    EXPECT_TRUE(Has(inbox, "Content/Row1/AcceptButton: button text=\"Claim\"")) << inbox;
+    EXPECT_TRUE(Has(inbox, "Content/Row2/Title: label text=\"Season one has begun\"")) << inbox;
+
+    inbox = Script(
+        "click NotificationScreen/RewardsList/Viewport/Content/Row1/AcceptButton\n"
+        "wait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << inbox;
+    EXPECT_FALSE(Has(inbox, "A welcome gift")) << inbox;
+    EXPECT_EQ(userDatabase->FetchWallet()->Credits, credits + 200) << "the wallet was read again";
+
+    // The mail's notification left the server; the receipt that came instead shows live.
+    EXPECT_TRUE(Has(inbox, "You received the rewards of a mail")) << inbox;
+    auto auth = services::GetService<IAuthenticationService>();
+    auto listed = auth->FetchUserClient()->ListNotificationsAsync(auth->FetchUserSession(), 100);
+    Script("wait 10\n");
+    ASSERT_TRUE(listed.IsCompleted());
+    for (const auto& notification : listed.Result().Notifications)
+        EXPECT_NE(notification.Subject, "A welcome gift");
+
+    const std::string closed = Script("click NotificationScreen/CloseButton\nwait 10\nstate\n");
+    EXPECT_TRUE(Has(closed, "active: Home")) << closed;
+}
+
+}  // namespace
+}  // namespace gorvane
