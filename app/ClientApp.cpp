@@ -18,13 +18,16 @@
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleSystem.h"
+#include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/VFX/CastOriginData.h"
 #include "Gameplay/VFX/VfxContent.h"
+#include "Gameplay/VFX/VfxSystem.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
@@ -37,6 +40,7 @@
 #include "Rendering/MainCamera.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
+#include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
@@ -111,6 +115,19 @@ void BuildMainScene(engine::Scene&) {
     bootstrapper->_firstScreenData = LoadScreenData("Authentication");
 }
 
+// The battle's effect services live for the run: the battle loader of each match takes them
+// when the match is joined, before the battle screen opens.
+void SetupBattleEffects() {
+    auto effects = engine::GameObject::Create("BattleEffects");
+    effects->DontDestroyOnLoad();
+    // Inactive while its fields are set: the systems set up once active.
+    effects->SetActive(false);
+    effects->AddComponent<VfxSystem>()->_vfxCastOriginData =
+        CastOriginData::Load("BattleCastOrigins");
+    effects->AddComponent<BattleVisualEffectsSystem>();
+    effects->SetActive(true);
+}
+
 void BuildPregame(engine::Scene& scene) {
     PregameSceneData data;
     data.downloadLabels = {"default"};
@@ -181,6 +198,13 @@ const std::vector<SceneEntry>& Scenes() {
         {HomeScenes::ChangeDisplayName, BuildChangeDisplayNameScene},
         {HomeScenes::ChangeLogs, BuildChangeLogsScene},
         {kIntroDialogueScene, BuildIntroDialogueScene},
+        {kBattleScene,
+         [](engine::Scene& scene) {
+             // The result screen opens once the build has one.
+             BuildBattleScene(scene, data::DataAssets().Contains("ScreenData", "BattleResult")
+                                         ? LoadScreenData("BattleResult")
+                                         : nullptr);
+         }},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
         {kNotificationsScene, BuildNotifications},
@@ -230,6 +254,7 @@ const std::vector<StartupStep>& StartupSteps() {
          [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
+        {engine::StartupPhase::AfterSceneLoad, "BattleEffects", SetupBattleEffects},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",
          IntroDialogueProgressSystem::Setup},
     };

@@ -28,6 +28,10 @@ public:
     }
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
+    // The named drawing layer the canvas belongs to ("Default" until set);
+    // the sorting order orders canvases within one layer.
+    const std::string& sortingLayerName() const { return _sortingLayerName; }
+    void SetSortingLayerName(std::string name) { _sortingLayerName = std::move(name); }
     bool overrideSorting() const { return _overrideSorting; }
     void SetOverrideSorting(bool value) { _overrideSorting = value; }
     float scaleFactor() const { return _scaleFactor; }
@@ -44,6 +48,7 @@ private:
     RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;
     std::shared_ptr<engine::Object> _worldCamera;
     int _sortingOrder = 0;
+    std::string _sortingLayerName = "Default";
     bool _overrideSorting = false;
     float _scaleFactor = 1;
     float _planeDistance = 100;

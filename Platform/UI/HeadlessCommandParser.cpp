@@ -85,6 +85,8 @@ const char* KindName(HeadlessCommand::Kind kind) {
             return "wait";
         case HeadlessCommand::Kind::State:
             return "state";
+        case HeadlessCommand::Kind::Hover:
+            return "hover";
     }
     return "?";
 }
@@ -137,6 +139,10 @@ HeadlessCommandParser::Result HeadlessCommandParser::Parse(std::string_view line
 
     if (verb == "click") {
         command.kind = HeadlessCommand::Kind::Click;
+        if (!readPath(command.path, "path") || !noMore())
+            return result;
+    } else if (verb == "hover") {
+        command.kind = HeadlessCommand::Kind::Hover;
         if (!readPath(command.path, "path") || !noMore())
             return result;
     } else if (verb == "type") {

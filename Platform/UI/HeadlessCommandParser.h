@@ -26,7 +26,7 @@
 namespace gorvane::ui {
 
 struct HeadlessCommand {
-    enum class Kind { Click, Type, Toggle, Set, Drag, WaitFrames, WaitSeconds, State };
+    enum class Kind { Click, Type, Toggle, Set, Drag, WaitFrames, WaitSeconds, State, Hover };
     Kind kind = Kind::State;
     std::string path;    // target (drag: the start)
     std::string target;  // drag: the drop object

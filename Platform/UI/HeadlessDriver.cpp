@@ -142,6 +142,21 @@ HeadlessResult HeadlessDriver::Click(std::string_view path) {
     });
 }
 
+HeadlessResult HeadlessDriver::Hover(std::string_view path) {
+    return Guard("hover", path, [&]() -> HeadlessResult {
+        std::string error;
+        engine::GameObject* object = Find(path, error);
+        if (!object)
+            return Error(Named("hover", path) + ": " + error);
+        if (auto blocker = RaycastBlocker(*object); !blocker.empty())
+            return Error(Named("hover", path) + ": the pointer cannot reach it: " + blocker);
+        _pointer.Move(object, ScreenPoint(*object));
+        if (auto failed = HandlerErrors("hover", path); !failed.empty())
+            return Error(failed);
+        return Ok(Named("hover", path));
+    });
+}
+
 HeadlessResult HeadlessDriver::Type(std::string_view path, std::string_view text) {
     return Guard("type", path, [&]() -> HeadlessResult {
         std::string error;
@@ -307,6 +322,8 @@ HeadlessResult HeadlessDriver::Execute(const HeadlessCommand& command) {
     switch (command.kind) {
         case HeadlessCommand::Kind::Click:
             return Click(command.path);
+        case HeadlessCommand::Kind::Hover:
+            return Hover(command.path);
         case HeadlessCommand::Kind::Type:
             return Type(command.path, command.text);
         case HeadlessCommand::Kind::Toggle:

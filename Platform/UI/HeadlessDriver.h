@@ -42,6 +42,9 @@ public:
     HeadlessResult SetToggle(std::string_view path, bool on);
     HeadlessResult SetValue(std::string_view path, std::string_view value);
     HeadlessResult Drag(std::string_view from, std::string_view to);
+    // Moves the pointer over `path`: the objects it leaves hear the exit,
+    // the ones it enters the enter.
+    HeadlessResult Hover(std::string_view path);
     HeadlessResult WaitFrames(int frames);
     HeadlessResult WaitSeconds(double seconds);
     HeadlessResult State() const { return {true, Describe()}; }

@@ -124,6 +124,33 @@ TEST_F(HeadlessDriverTest, CommandsDriveTheWidgets) {
     EXPECT_EQ(engine().time().frameCount, 33);
 }
 
+// Records the pointer's enter and exit on its object.
+struct HoverProbe : engine::Component, IPointerEnterHandler, IPointerExitHandler {
+    std::vector<std::string>* log = nullptr;
+    void OnPointerEnter(PointerEventData&) override {
+        log->push_back("enter " + gameObject()->name());
+    }
+    void OnPointerExit(PointerEventData&) override {
+        log->push_back("exit " + gameObject()->name());
+    }
+};
+
+TEST_F(HeadlessDriverTest, HoverMovesThePointerFromOneObjectToTheNext) {
+    std::vector<std::string> log;
+    for (auto* object : {login->gameObject(), remember->gameObject()})
+        object->AddComponent<HoverProbe>()->log = &log;
+
+    EXPECT_EQ(driver.ExecuteLine("hover Canvas/Form/Login").output,
+              "ok: hover 'Canvas/Form/Login'");
+    EXPECT_TRUE(driver.ExecuteLine("hover Canvas/Form/Remember").ok);
+    const auto missing = driver.ExecuteLine("hover Canvas/Form/Nothing");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(driver.ExecuteLine("hover").ok);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"enter Login", "exit Login", "enter Remember"}));
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(HeadlessDriverTest, BadPathsAndBlockedWidgetsGiveClearErrorLines) {
     form->AddComponent<CanvasGroup>();
     struct Case {

@@ -1,0 +1,152 @@
+#include "UI/Battle/BattleScene.h"
+
+#include "Gameplay/Monsters/MonsterTemplate.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
+
+#include "UI/Battle/BattleButtons.h"
+#include "UI/Battle/BattleScreenSystem.h"
+#include "UI/Battle/MatchConnectionButtons.h"
+#include "UI/Battle/MonsterInputSelection.h"
+#include "UI/Battle/PlayerBattleHudManager.h"
+#include "UI/Core/ScreenSceneParts.h"
+
+namespace gorvane {
+
+namespace {
+
+constexpr int kAbilityButtons = 4;
+constexpr int kItemButtons = 3;
+
+std::shared_ptr<AbilityBattleButton> MakeAbilityButton(engine::GameObject& parent, int index) {
+    auto button = scene_parts::AddButton(parent, "Ability" + std::to_string(index));
+    auto& object = *button->gameObject();
+    auto ability = object.AddComponent<AbilityBattleButton>();
+    ability->_button = button;
+    ability->_actionType = ActionType::Ability;
+    ability->_buttonHolder = object.ptr();
+    ability->_iconImage = button->gameObject()->GetComponent<ui::Image>();
+    ability->_valueText = scene_parts::AddLabel(object, "Cost");
+    ability->_valueText->SetRaycastTarget(false);
+    auto fill = scene_parts::Child(object, "CostFill")->GetComponent<ui::Image>();
+    fill->SetType(ui::ImageType::Filled);
+    fill->SetRaycastTarget(false);
+    ability->_fillCostImage = fill;
+    ability->_selectedImage = scene_parts::Child(object, "Selected");
+    ability->_selectedImage->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    ability->_selectedImage->SetActive(false);
+    auto animation = object.AddComponent<AbilityButtonAnimationTest>();
+    animation->_buttonHolder = object.ptr();
+    animation->_frameHolder = ability->_selectedImage;
+    ability->_animationOrientation = AnimationOrientation::Vertical;
+    return ability;
+}
+
+std::shared_ptr<ItemBattleButton> MakeItemButton(engine::GameObject& parent, int index) {
+    auto button = scene_parts::AddButton(parent, "Item" + std::to_string(index));
+    auto item = button->gameObject()->AddComponent<ItemBattleButton>();
+    item->_button = button;
+    item->_actionType = ActionType::Item;
+    item->_iconImage = scene_parts::Child(*button->gameObject(), "Icon")->GetComponent<ui::Image>();
+    item->_iconImage->SetRaycastTarget(false);
+    return item;
+}
+
+template <class B>
+std::shared_ptr<B> MakeActionButton(engine::GameObject& parent, const char* name,
+                                    const char* caption) {
+    auto button = scene_parts::AddButton(parent, name);
+    scene_parts::AddLabel(*button->gameObject(), "Label", caption)->SetRaycastTarget(false);
+    auto action = button->gameObject()->AddComponent<B>();
+    action->Button = button;
+    action->ButtonId = name;
+    action->SelectedImage = scene_parts::Child(*button->gameObject(), "Selected");
+    action->SelectedImage->template GetComponent<ui::Image>()->SetRaycastTarget(false);
+    return action;
+}
+
+}  // namespace
+
+void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) {
+    auto screen = scene_parts::AddScreenRoot<BattleScreenSystem>("BattleScreen");
+    engine::GameObject& root = *screen->gameObject();
+    screen->_battleResultScreenData = std::move(battleResult);
+
+    auto hud = engine::GameObject::Create("Hud", &root);
+    screen->_rootCanvas = hud->AddComponent<ui::Canvas>();
+
+    // The command bar.
+    auto bar = engine::GameObject::Create("CommandBar", hud.get());
+    bar->AddComponent<ui::CanvasGroup>();
+    auto controller = bar->AddComponent<BattleButtonsController>();
+    auto panel = bar->AddComponent<PlayerBattleHudManager>();
+    panel->_battleButtonsController = controller;
+
+    auto abilities = engine::GameObject::Create("Abilities", bar.get());
+    panel->_abilitiesButtonGroup = abilities->AddComponent<ui::CanvasGroup>();
+    for (int i = 0; i < kAbilityButtons; ++i)
+        panel->_abilityButtons.push_back(MakeAbilityButton(*abilities, i));
+
+    auto attack = engine::GameObject::Create("AttackGroup", bar.get());
+    panel->_attackButtonGroup = attack->AddComponent<ui::CanvasGroup>();
+    auto attackButton = MakeActionButton<AttackActionButton>(*attack, "Attack", "Attack");
+    attackButton->_defaultInfo = true;
+    panel->_customInputActionButtons.push_back(attackButton);
+    auto pass = MakeActionButton<PassTurnActionButton>(*bar, "PassTurn", "Pass");
+    pass->_hasCustomPayload = true;
+    panel->_customInputActionButtons.push_back(pass);
+
+    auto items = engine::GameObject::Create("Items", bar.get());
+    for (int i = 0; i < kItemButtons; ++i)
+        panel->_itemButtons.push_back(MakeItemButton(*items, i));
+    panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
+    screen->_managers.push_back(panel);
+
+    // Leaving and reconnecting.
+    auto quit = scene_parts::AddButton(*hud, "QuitButton");
+    scene_parts::AddLabel(*quit->gameObject(), "Label", "Quit")->SetRaycastTarget(false);
+    auto confirmation = quit->gameObject()->AddComponent<ConfirmationPopoverButton>();
+    confirmation->_type = ConfirmationType::LeaveMatch;
+    confirmation->_button = quit;
+    quit->gameObject()->AddComponent<QuitBattleButton>()->_confirmationPopoverButton = confirmation;
+
+    auto refresh = scene_parts::AddButton(*hud, "RefreshConnectionButton");
+    scene_parts::AddLabel(*refresh->gameObject(), "Label", "Reconnect")->SetRaycastTarget(false);
+    refresh->SetInteractable(false);
+    refresh->gameObject()->AddComponent<RefreshConnectionButton>()->_button = refresh;
+
+    // The opponent-disconnected popup.
+    auto wait = engine::GameObject::Create("WaitOtherPlayer", hud.get());
+    screen->_waitOtherPlayerContainer = wait;
+    screen->_waitOtherPlayerText = scene_parts::AddLabel(*wait, "Message");
+    screen->_waitOtherPlayerTimerText = scene_parts::AddLabel(*wait, "Timer");
+    wait->SetActive(false);
+
+    // The battlefield: three places a side, shared by the roster's layout and
+    // the target selection (which indexes its arrays by the battle mode, 2).
+    screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
+    std::shared_ptr<SpawnPoints> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        auto points =
+            engine::GameObject::Create(side == 0 ? "NearSpawnPoints" : "FarSpawnPoints", &root)
+                ->AddComponent<SpawnPoints>();
+        for (int i = 0; i < 3; ++i) {
+            auto point =
+                engine::GameObject::Create("Point" + std::to_string(i), points->gameObject());
+            const float x = 3.0f + 2.0f * static_cast<float>(i);
+            point->transform().localPosition = {side == 0 ? -x : x, -1.0f + static_cast<float>(i),
+                                                0};
+            points->Points.push_back(point);
+        }
+        sides[side] = points;
+    }
+    screen->_nearSpawnPoints = {sides[0]};
+    screen->_farSpawnPoints = {sides[1]};
+
+    // Target selection: one selector per spawned monster under "Targets".
+    auto targets =
+        engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
+    targets->_nearSpawnPoints = {sides[0], sides[0], sides[0]};
+    targets->_farSpawnPoints = {sides[1], sides[1], sides[1]};
+}
+
+}  // namespace gorvane

@@ -1,0 +1,50 @@
+#include "UI/Battle/MatchConnectionButtons.h"
+
+#include "Backend/Events/MatchEvents.h"
+#include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/IMatchService.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace gorvane {
+
+// Both buttons wire themselves before the first frame, once the scene's
+// builder has set their fields.
+
+void QuitBattleButton::Start() {
+    if (!_confirmationPopoverButton)
+        return;
+    std::weak_ptr<QuitBattleButton> weak =
+        std::static_pointer_cast<QuitBattleButton>(shared_from_this());
+    _confirmationPopoverButton->OnConfirm.Add([weak](bool confirmed) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleConfirmPopoverButton(confirmed);
+    });
+    _confirmationPopoverButton->SetInteractable(true);
+}
+
+void QuitBattleButton::HandleConfirmPopoverButton(bool confirmed) {
+    if (!confirmed)
+        return;
+    if (auto match = services::GetService<IMatchService>())
+        match->QuitMatch().Forget();
+}
+
+void RefreshConnectionButton::Start() {
+    if (_button) {
+        _button->onClick.AddListener([] {
+            if (auto authentication = services::GetService<IAuthenticationService>())
+                authentication->Reauthenticate();
+        });
+    }
+    std::weak_ptr<RefreshConnectionButton> weak =
+        std::static_pointer_cast<RefreshConnectionButton>(shared_from_this());
+    auto set = [weak](bool value) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed() && self->_button)
+            self->_button->SetInteractable(value);
+    };
+    _eventHandles.Add<LostMatchConnectionEvent>(
+        [set](const LostMatchConnectionEvent&) { set(true); });
+    _eventHandles.Add<SocketConnectedEvent>([set](const SocketConnectedEvent&) { set(false); });
+}
+
+}  // namespace gorvane

@@ -1,0 +1,167 @@
+// A computer match on the embedded server, played through the headless front end: the test
+// does what the lobby will do (asks for a computer match, joins it and opens the battle screen
+// behind the Battle overlay), then clicks an ability and a target, sees the server's outputs
+// arrive and the next turn's buttons enabled by cost, and quits through the confirmation.
+#include <gtest/gtest.h>
+
+#include "Backend/Events/MatchEvents.h"
+#include "Backend/Services/IMatchmakingService.h"
+#include "Backend/Settings/ServerSettings.h"
+#include "Gameplay/Battle/IBattleService.h"
+#include "Platform/Data/SettingsRegistry.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Unobserved.h"
+#include "UI/Battle/PlayerBattleHudManager.h"
+#include "app/FrontEnd.h"
+#include "app/ScreenDataFiles.h"
+#include "core/UI/IUIService.h"
+#include "tests/Support/WorldFixture.h"
+
+namespace gorvane {
+namespace {
+
+class BattleFrontEndTest : public testing::WorldTest {
+protected:
+    BattleFrontEndTest() { frontEnd.Boot(); }
+    ~BattleFrontEndTest() override {
+        data::SettingsRegistry::Shared().Register<ServerSettings>(nullptr);
+    }
+
+    ::testing::AssertionResult Run(const std::string& line) {
+        const ui::HeadlessResult result = frontEnd.ExecuteLine(line);
+        if (result.ok)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << line << ": " << result.output;
+    }
+    std::string State() { return frontEnd.ExecuteLine("state").output; }
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    // Whether the state shows the button at `path` taking clicks.
+    bool Interactable(const std::string& path) {
+        const std::string state = State();
+        const auto at = state.find(path + ": button");
+        if (at == std::string::npos)
+            return false;
+        const auto line = state.substr(at, state.find('\n', at) - at);
+        return Has(line, "interactable=true");
+    }
+    // The record of the player's monster whose turn it is.
+    static MonsterDbo ActingRecord() {
+        auto battle = services::GetService<IBattleService>();
+        auto scene = engine::Engine::Current()->scenes().GetSceneByName("Battle");
+        auto* root = scene ? scene->FindRoot("BattleScreen") : nullptr;
+        auto panel = root ? root->GetComponentInChildren<PlayerBattleHudManager>() : nullptr;
+        if (!battle || !panel)
+            return {};
+        const auto monsters = battle->BattleMonsters();
+        if (monsters.SelfMonstersDbo)
+            for (const auto& dbo : *monsters.SelfMonstersDbo)
+                if (dbo.NftId == panel->CurrentMonsterAction())
+                    return dbo;
+        return {};
+    }
+    std::string Problems() const {
+        std::string all;
+        for (const auto& e : logs.Entries())
+            if (e.level >= log::Level::Warning)
+                all += e.message + "\n";
+        return all;
+    }
+    bool WaitFor(const std::function<bool()>& condition, int seconds = 30) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (condition())
+                return true;
+            frontEnd.ExecuteLine("wait 0.1s");
+        }
+        return condition();
+    }
+
+    // What the lobby will do: a computer match, joined, the battle screen behind the overlay.
+    void StartComputerMatch() {
+        listeners.Add<MatchmakingMatchEvent>([](const MatchmakingMatchEvent& e) {
+            if (auto matchmaking = services::GetService<IMatchmakingService>())
+                matchmaking->JoinMatchAsync(e.MatchId.Str(), false).Forget();
+        });
+        listeners.Add<AfterJoinMatchEvent>([](const AfterJoinMatchEvent&) {
+            if (auto ui = services::GetService<IUIService>())
+                ui->OpenScreenAsync(ScreenSpec{app::LoadScreenData("Battle"), false, false}, true,
+                                    LoadingType::Battle)
+                    .Forget();
+        });
+        listeners.Add<ActionOutputMessageReceivedEvent>(
+            [this](const ActionOutputMessageReceivedEvent&) { ++outputs; });
+        listeners.Add<ForceEndMatchEvent>([this](const ForceEndMatchEvent&) { ++forcedEnds; });
+        auto matchmaking = services::GetService<IMatchmakingService>();
+        ASSERT_TRUE(matchmaking);
+        matchmaking->CreateMatchWithNpcRpc(true).Forget();
+    }
+
+    app::FrontEnd frontEnd{world()};
+    services::ListenerSet listeners;
+    int outputs = 0;
+    int forcedEnds = 0;
+};
+
+TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuittingIsConfirmed) {
+    ASSERT_TRUE(Run("wait-screen Authentication"));
+    ASSERT_TRUE(Run("wait-overlay gone"));
+    // The sample player of the embedded world, who owns a team.
+    ASSERT_TRUE(Run("click AuthenticationScreen/BottomArea/LoginButton"));
+    ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/EmailInput player@example.com"));
+    ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/PasswordInput sample-password"));
+    ASSERT_TRUE(Run("click AuthenticationScreen/LoginContainer/ConfirmLoginButton"));
+    ASSERT_TRUE(Run("wait 1s"));
+    ASSERT_TRUE(Run("click AuthenticationScreen/ConsentPopup/ContinueButton"));
+    ASSERT_TRUE(Run("wait-screen Pregame"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Has(State(), "HomeButton: button text=\"Home\" interactable=true");
+    })) << State();
+
+    StartComputerMatch();
+    ASSERT_TRUE(Run("wait-screen Battle"));
+    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    ASSERT_TRUE(Interactable(bar + "Abilities/Ability0")) << State();
+    EXPECT_FALSE(Interactable(bar + "Abilities/Ability1")) << "its cost is above the points";
+
+    // An ability, then an opponent's monster: the turn's one action.
+    ASSERT_TRUE(Run("hover " + bar + "Abilities/Ability0"));
+    ASSERT_TRUE(Run("click " + bar + "Abilities/Ability0"));
+    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-1"));
+    EXPECT_FALSE(Interactable(bar + "AttackGroup/Attack")) << "everything is off after the send";
+    ASSERT_TRUE(WaitFor([&] { return outputs > 0; })) << Problems();
+
+    // The player's next turn: the buttons are on again where the points reach the cost.
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    const MonsterDbo actor = ActingRecord();
+    ASSERT_FALSE(actor.NftId.IsNullOrEmpty());
+    const std::string state = State();
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = bar + "Abilities/Ability" + std::to_string(i);
+        const auto at = state.find(path + ": button text=\"");
+        ASSERT_NE(at, std::string::npos) << state;
+        const std::string cost = state.substr(at + path.size() + 14, 1);
+        if (cost == "\"")
+            continue;  // no ability in that slot
+        EXPECT_EQ(Interactable(path), std::stof(cost) <= actor.CurrentAbilityPoints)
+            << path << " cost " << cost << " points " << actor.CurrentAbilityPoints;
+    }
+
+    // Quitting asks first; the confirmed quit ends the match.
+    ASSERT_TRUE(Run("click BattleScreen/Hud/QuitButton"));
+    ASSERT_TRUE(Run("wait 0.5s"));
+    EXPECT_TRUE(Has(State(), "label text=\"QUIT BATTLE\"")) << State();
+    EXPECT_EQ(forcedEnds, 0);
+    ASSERT_TRUE(Run("click ConfirmationPopover/Panel/YesButton"));
+    ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1; })) << Problems();
+    ASSERT_TRUE(Run("wait 2s"));
+    EXPECT_TRUE(Has(State(), "label text=\"The battle has ended.\"")) << State();
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+}  // namespace
+}  // namespace gorvane
