@@ -61,9 +61,7 @@ TEST_F(WalletWindowJobTest, TheWalletWindowShowsTheStandInsBalancesAndNfts) {
     // A user name of its own: the embedded server keeps the accounts of earlier tests.
     std::string job = testing::MainJobScript();
     job.replace(job.find("Wanderer"), 8, "WalletWatcher");
-    std::string out = RunScript(job +
-                                "click PregameScreen/HomeButton\nwait-screen Home\nwait-overlay "
-                                "gone\n");
+    std::string out = RunScript(job);
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     ASSERT_TRUE(WaitForWalletData());
 

@@ -32,8 +32,11 @@ click AuthenticationScreen/ConsentPopup/ContinueButton
 wait-screen Pregame
 wait 2s
 click PregameScreen/HomeButton
-wait-screen Home
+wait-screen HomeScene
 wait-overlay gone
+wait 10
+click IntroDialogueScreen/Panel/SkipButton
+wait-screen HomeScene
 )";
 
 class SocialFrontEndTest : public testing::WorldTest {
@@ -107,7 +110,7 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
 
     // Home again.
     const std::string back = Script(
-        "click LeaderboardScreen/HomeButton\nwait-screen Home\n"
+        "click LeaderboardScreen/HomeButton\nwait-screen HomeScene\n"
         "wait-overlay gone\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << back;
     EXPECT_FALSE(Has(back, "== scene Leaderboard")) << back;
@@ -143,7 +146,7 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
         EXPECT_NE(notification.Subject, "A welcome gift");
 
     const std::string closed = Script("click NotificationScreen/CloseButton\nwait 10\nstate\n");
-    EXPECT_TRUE(Has(closed, "active: Home")) << closed;
+    EXPECT_TRUE(Has(closed, "active: HomeScene")) << closed;
 }
 
 }  // namespace
