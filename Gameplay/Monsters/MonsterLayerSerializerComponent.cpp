@@ -86,11 +86,10 @@ void MonsterLayerSerializerComponent::Setup() {
     if (_eventService) {
         std::weak_ptr<MonsterLayerSerializerComponent> weak =
             std::static_pointer_cast<MonsterLayerSerializerComponent>(shared_from_this());
-        _eventHandles.push_back(
-            _eventService->Subscribe<SettingsChangedEvent>([weak](const SettingsChangedEvent& e) {
-                if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    self->OnSettingsChanged(e);
-            }));
+        _eventHandles.Add<SettingsChangedEvent>([weak](const SettingsChangedEvent& e) {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->OnSettingsChanged(e);
+        });
     }
     _textureDivider = 2;
     _spriteLibraryTarget = GetComponent<render2d::SpriteLibrary>();
@@ -432,10 +431,7 @@ void MonsterLayerSerializerComponent::SetTextureDivider(const std::string&) {
 }
 
 void MonsterLayerSerializerComponent::RemoveListeners() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 void MonsterLayerSerializerComponent::Dispose() {

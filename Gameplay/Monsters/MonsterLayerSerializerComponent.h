@@ -83,7 +83,7 @@ private:
 
     float _textureDivider = 2;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
     std::vector<engine::Color> _monsterBodyColors;
     std::vector<CurrentSkin> _currentSkin;
     std::vector<SwapGroup> _skinSlots;

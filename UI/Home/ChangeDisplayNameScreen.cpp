@@ -116,10 +116,7 @@ tasks::Task<void> ChangeDisplayNameScreen::ChangeUserDisplayName(std::string dis
 
 void ChangeDisplayNameScreen::Dispose() {
     UIScreen::Dispose();
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 }  // namespace gorvane

@@ -51,7 +51,7 @@ private:
     engine::Color _normalColorDisplayName = engine::Color::White();
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
 };
 
 }  // namespace gorvane

@@ -22,11 +22,10 @@ void ChangeLogsScreen::Setup() {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CloseSelf();
         });
-    _eventHandles.push_back(
-        _eventService->Subscribe<ChangeLogEvent>([weak](const ChangeLogEvent& e) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleChangeLogEvent(e);
-        }));
+    _eventHandles.Add<ChangeLogEvent>([weak](const ChangeLogEvent& e) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleChangeLogEvent(e);
+    });
 }
 
 void ChangeLogsScreen::HandleChangeLogEvent(const ChangeLogEvent& e) {
@@ -39,10 +38,7 @@ void ChangeLogsScreen::HandleChangeLogEvent(const ChangeLogEvent& e) {
 }
 
 void ChangeLogsScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 }  // namespace gorvane

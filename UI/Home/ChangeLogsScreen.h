@@ -35,7 +35,7 @@ private:
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
 };
 
 }  // namespace gorvane

@@ -316,34 +316,33 @@ void HomeScreen::AddListeners() {
         auto self = weak.lock();
         return self && !self->IsDestroyed() ? self : nullptr;
     };
-    _eventHandles.push_back(
-        _eventService->Subscribe<AvatarSwitchEvent>([live](const AvatarSwitchEvent& e) {
-            auto self = live();
-            if (!self)
-                return;
-            if (self->_placeholderImage)
-                self->_placeholderImage->gameObject()->SetActive(false);
-            if (self->_userImage) {
-                self->_userImage->gameObject()->SetActive(true);
-                self->_userImage->SetSprite(e.Avatar);
-            }
-        }));
-    _eventHandles.push_back(_eventService->Subscribe<OpenProfileEvent>([live](const auto&) {
+    _eventHandles.Add<AvatarSwitchEvent>([live](const AvatarSwitchEvent& e) {
+        auto self = live();
+        if (!self)
+            return;
+        if (self->_placeholderImage)
+            self->_placeholderImage->gameObject()->SetActive(false);
+        if (self->_userImage) {
+            self->_userImage->gameObject()->SetActive(true);
+            self->_userImage->SetSprite(e.Avatar);
+        }
+    });
+    _eventHandles.Add<OpenProfileEvent>([live](const auto&) {
         if (auto self = live())
             self->OpenProfileScreen().Forget();
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<RefreshUserAccount>([live](const auto&) {
+    });
+    _eventHandles.Add<RefreshUserAccount>([live](const auto&) {
         if (auto self = live())
             self->FetchAccountDisplayName().Forget();
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<LogoutEvent>([live](const auto&) {
+    });
+    _eventHandles.Add<LogoutEvent>([live](const auto&) {
         if (auto self = live())
             self->CloseSelf();
-    }));
-    _eventHandles.push_back(_eventService->Subscribe<FinishedLoadingEvent>([live](const auto&) {
+    });
+    _eventHandles.Add<FinishedLoadingEvent>([live](const auto&) {
         if (auto self = live())
             self->HandleSceneFinishedLoadingEvent();
-    }));
+    });
 }
 
 void HomeScreen::WireButtons() {
@@ -520,15 +519,12 @@ tasks::Task<void> HomeScreen::RandomizeMonsterAnimation() {
 void HomeScreen::Dispose() {
     if (_cancellationTokenSource)
         _cancellationTokenSource->Cancel();
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
+    _eventHandles.RemoveAll();
     // The socket subscribed to, even when a later login has replaced it.
     if (auto socket = _presenceSocket.lock(); socket && _streamPresenceListener)
         socket->ReceivedStreamPresence().Remove(*_streamPresenceListener);
     _streamPresenceListener.reset();
     _presenceSocket.reset();
-    _eventHandles.clear();
 }
 
 }  // namespace gorvane

@@ -160,7 +160,7 @@ private:
     void FinishLoadingEvent();
     void HandleSceneFinishedLoadingEvent();
 
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;

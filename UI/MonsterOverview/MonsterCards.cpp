@@ -124,10 +124,7 @@ void MonsterCard::UpdateSelectedObject(int newIndex) {
 
 void MonsterCard::OnDestroy() {
     try {
-        if (_eventService)
-            for (const auto& handle : EventHandles)
-                _eventService->Remove(handle);
-        EventHandles.clear();
+        EventHandles.RemoveAll();
         if (_monsterPersistence && _indexListener)
             _monsterPersistence->OnIndexChanged().Remove(*_indexListener);
         _indexListener.reset();

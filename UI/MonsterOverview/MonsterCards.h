@@ -80,7 +80,7 @@ private:
 // A card that shows a spawned monster through its render texture.
 class MonsterCardBase : public engine::Component {
 public:
-    std::vector<services::ListenerHandle> EventHandles;
+    services::ListenerSet EventHandles;
     // Editor data.
     std::shared_ptr<ui::RawImage> MonsterIconRawImage;
     int Index = 0;

@@ -137,11 +137,10 @@ tasks::Task<void> ProfileHome::SetupAsync() {
         _referralDisplay->SetText(_referralText);
 
     std::weak_ptr<ProfileHome> weak = std::static_pointer_cast<ProfileHome>(shared_from_this());
-    _eventHandles.push_back(
-        _eventService->Subscribe<RefreshUserAccount>([weak](const RefreshUserAccount&) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->ReadNameAsync().Forget();
-        }));
+    _eventHandles.Add<RefreshUserAccount>([weak](const RefreshUserAccount&) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->ReadNameAsync().Forget();
+    });
     tasks::Task<void> name = ReadNameAsync();
     co_await name;
     if (IsDestroyed())
@@ -213,10 +212,7 @@ void ProfileHome::HandleCloseButtonClick() {
 }
 
 void ProfileHome::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 // ---- selection -------------------------------------------------------------------------------

@@ -137,7 +137,7 @@ private:
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     services::EventBus* _eventService = nullptr;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
     std::shared_ptr<ui::Button> _referralButton;
     std::shared_ptr<ui::Label> _referralDisplay;
     std::string _referralText;

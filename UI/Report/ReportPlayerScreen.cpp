@@ -56,8 +56,7 @@ void ReportPlayerScreen::Setup() {
     if (_dropDown)
         _dropDown->AddOptions(ReasonTexts());
 
-    _eventHandles.push_back(_eventService->Subscribe<OpenReportEvent>(
-        WeakCall(*this, &ReportPlayerScreen::HandleOpenReportEvent)));
+    _eventHandles.Add<OpenReportEvent>(WeakCall(*this, &ReportPlayerScreen::HandleOpenReportEvent));
     _socket = _authenticationService->FetchUserSocket();
     _session = _authenticationService->FetchUserSession();
 
@@ -143,10 +142,7 @@ void ReportPlayerScreen::Dispose() {
     if (_socket && _notificationListener)
         _socket->ReceivedNotification().Remove(_notificationListener);
     _notificationListener = 0;
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 }  // namespace gorvane

@@ -91,7 +91,7 @@ private:
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::ISession> _session;
     std::optional<gameserver::UserPresence> _enemy;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
     gameserver::Notice<const gameserver::Notification&>::Id _notificationListener = 0;
     bool _closed = false;
 };

@@ -255,10 +255,7 @@ void SettingsScreen::CloseSelf() {
 }
 
 void SettingsScreen::Dispose() {
-    if (_eventService)
-        for (const auto& handle : _eventHandles)
-            _eventService->Remove(handle);
-    _eventHandles.clear();
+    _eventHandles.RemoveAll();
 }
 
 }  // namespace gorvane

@@ -94,7 +94,7 @@ private:
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IUserDatabaseService> _userDatabaseManager;
     std::unique_ptr<services::EventKey> _eventKey;
-    std::vector<services::ListenerHandle> _eventHandles;
+    services::ListenerSet _eventHandles;
     std::optional<services::Action<bool>::Id> _vibrationHandler, _notificationHandler;
 };
 
