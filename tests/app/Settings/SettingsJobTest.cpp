@@ -31,7 +31,12 @@ protected:
             .Forget();
         return RunScript(std::string("wait-screen ") + screen + "\nwait-overlay gone\nstate\n");
     }
-    std::string OpenSettings() { return OpenPopup("Settings", false); }
+    // Home's settings button opens the settings popup over it.
+    std::string OpenSettings() {
+        return RunScript(
+            "click HomeScreen/TopBar/SettingsButton\nwait-screen Settings\nwait-overlay "
+            "gone\nstate\n");
+    }
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
