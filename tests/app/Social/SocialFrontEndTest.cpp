@@ -50,14 +50,6 @@ protected:
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
-    // Opens a screen the way the home screen's button does.
-    void OpenFromHome(const char* name, bool showLoading, LoadingType type, bool doubleScene) {
-        auto ui = services::GetService<IUIService>();
-        ASSERT_TRUE(ui);
-        ScreenSpec spec{app::LoadScreenData(name), true, false};
-        ui->OpenScreenAsync(spec, showLoading, type, doubleScene).Forget();
-    }
-
     app::FrontEnd frontEnd{world()};
 };
 
@@ -67,8 +59,9 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
     ASSERT_EQ(frontEnd.failures(), 0) << home;
 
     // The leaderboard: the first tab's weekly board first.
-    OpenFromHome("Leaderboard", true, LoadingType::Splash, false);
-    std::string board = Script("wait-screen Leaderboard\nwait-overlay gone\nwait 1s\nstate\n");
+    std::string board = Script(
+        "click HomeScreen/Buttons/LeaderboardButton\nwait-screen Leaderboard\nwait-overlay "
+        "gone\nwait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << board;
     for (const char* line : {
              "LeaderboardScreen/Tabs/1 VS 1: toggle on=true",
@@ -119,8 +112,8 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
     auto userDatabase = services::GetService<IUserDatabaseService>();
     ASSERT_TRUE(userDatabase);
     const int credits = userDatabase->FetchWallet()->Credits;
-    OpenFromHome("Notifications", false, LoadingType::Default, true);
-    std::string inbox = Script("wait-screen Notifications\nwait 1s\nstate\n");
+    std::string inbox = Script(
+        "click HomeScreen/TopBar/NotificationButton\nwait-screen Notifications\nwait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << inbox;
     EXPECT_TRUE(
         Has(inbox, "RewardsList/Viewport/Content/Row1/Title: label text=\"A welcome gift\""))
