@@ -32,7 +32,7 @@ std::string AttributeName(int index) {
     }
 }
 
-// The whole-number attribute index 0..5 of a specification, if it has one.
+// The whole-number attribute index 0..5 of an effect record, if it has one.
 std::optional<int> AttributeIndexOf(const AbilityEffectSpecDbo& spec) {
     if (!spec.AttributeIndex)
         return std::nullopt;
