@@ -41,7 +41,7 @@ struct BattleSettings {
 };
 
 // Health is the health attribute times this.
-inline constexpr float LifeFactor = 5;
+inline constexpr float LifeFactor = 10;
 
 // Attribute indices, as the records order them.
 enum Attribute : int { Speed = 0, Power = 1, Dexterity = 2, Focus = 3, Strength = 4, Health = 5 };

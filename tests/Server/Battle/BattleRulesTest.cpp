@@ -99,7 +99,7 @@ TEST(BattleRulesTest, AnInputIsRefusedUnlessTheActingSideCanPayForAReachableEqui
     EXPECT_EQ(result->Outputs[0].Type, ActionType::Ability);
     EXPECT_GT(result->Outputs[0].Magnitude, 0);
     EXPECT_EQ(result->Outputs[0].TargetMonster.CurrentHealthPoints,
-              100 - result->Outputs[0].Magnitude);
+              20 * LifeFactor - result->Outputs[0].Magnitude);
     EXPECT_EQ(result->Outputs[1].Type, ActionType::AbilityPointsRegen);
     EXPECT_EQ(battle.Find("a")->AbilityPoints, 2) << "2 - 1 + 1";
 }
