@@ -5,6 +5,8 @@
 
 #include "UI/Battle/BattleButtons.h"
 #include "UI/Battle/BattleScreenSystem.h"
+#include "UI/Battle/Hud/MonsterBattleHud.h"
+#include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
 #include "UI/Battle/MatchConnectionButtons.h"
 #include "UI/Battle/MonsterInputSelection.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
@@ -147,6 +149,16 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
         engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
     targets->_nearSpawnPoints = {sides[0], sides[0], sides[0]};
     targets->_farSpawnPoints = {sides[1], sides[1], sides[1]};
+
+    // The displays and floating numbers over every monster.
+    auto huds =
+        engine::GameObject::Create("MonsterHuds", &root)->AddComponent<MonsterBattleHudManager>();
+    huds->_nearSpawnPoints = targets->_nearSpawnPoints;
+    huds->_farSpawnPoints = targets->_farSpawnPoints;
+    auto texts = engine::GameObject::Create("HealthTexts", &root)
+                     ->AddComponent<MonsterHealthTextFeedbackManager>();
+    texts->_nearSpawnPoints = targets->_nearSpawnPoints;
+    texts->_farSpawnPoints = targets->_farSpawnPoints;
 }
 
 }  // namespace gorvane
