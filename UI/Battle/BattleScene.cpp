@@ -7,6 +7,7 @@
 #include "UI/Battle/BattleScreenSystem.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
+#include "UI/Battle/Hud/TurnTimers.h"
 #include "UI/Battle/MatchConnectionButtons.h"
 #include "UI/Battle/MonsterInputSelection.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
@@ -102,6 +103,19 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
         panel->_itemButtons.push_back(MakeItemButton(*items, i));
     panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
     screen->_managers.push_back(panel);
+
+    // The clocks.
+    auto timers = engine::GameObject::Create("Timers", hud.get())->AddComponent<TimerManager>();
+    timers->_roundTimerValueText = scene_parts::AddLabel(*timers->gameObject(), "Clock");
+    timers->_turnCount = scene_parts::AddLabel(*timers->gameObject(), "TurnCount");
+    for (auto* bar : {&timers->_playerTurnTimerSlider, &timers->_enemyTurnTimerSlider}) {
+        auto object = engine::GameObject::Create(
+            bar == &timers->_playerTurnTimerSlider ? "PlayerTurnTimer" : "EnemyTurnTimer",
+            timers->gameObject());
+        *bar = object->AddComponent<ui::Slider>();
+        (*bar)->SetInteractable(false);
+    }
+    screen->_managers.push_back(timers);
 
     // Leaving and reconnecting.
     auto quit = scene_parts::AddButton(*hud, "QuitButton");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Gameplay/Monsters/SpawnPoints.h"
+#include "UI/Battle/Hud/SpawnAnchor.h"
 #include "tests/UI/Battle/BattleHudFixture.h"
 
 namespace gorvane::testing {
