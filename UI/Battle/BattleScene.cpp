@@ -7,7 +7,9 @@
 #include "UI/Battle/BattleScreenSystem.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
+#include "UI/Battle/Hud/OrderChangeTimebar.h"
 #include "UI/Battle/Hud/TurnTimers.h"
+#include "UI/Battle/Hud/UserBattleHud.h"
 #include "UI/Battle/MatchConnectionButtons.h"
 #include "UI/Battle/MonsterInputSelection.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
@@ -116,6 +118,28 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
         (*bar)->SetInteractable(false);
     }
     screen->_managers.push_back(timers);
+
+    // The turn order.
+    auto rounds = hud->AddComponent<RoundManager>();
+    rounds->_orderChangeTimebar = MakeOrderChangeTimebar(*hud);
+    screen->_managers.push_back(rounds);
+
+    // The player plates and the rounds won.
+    auto plates = hud->AddComponent<UserBattleHudManager>();
+    for (auto* plate : {&plates->_userHud, &plates->_enemyUserHud}) {
+        auto object = engine::GameObject::Create(
+            plate == &plates->_userHud ? "PlayerPlate" : "EnemyPlate", hud.get());
+        *plate = object->AddComponent<UserBattleHud>();
+        (*plate)->_usernameText = scene_parts::AddLabel(*object, "Name");
+        (*plate)->_userRank = scene_parts::AddLabel(*object, "Rank");
+        (*plate)->_userImage = scene_parts::Child(*object, "Avatar")->GetComponent<ui::Image>();
+    }
+    screen->_managers.push_back(plates);
+    auto roundsWon =
+        engine::GameObject::Create("RoundsWon", hud.get())->AddComponent<RoundsWonController>();
+    roundsWon->_roundCountPlayerText = scene_parts::AddLabel(*roundsWon->gameObject(), "Player");
+    roundsWon->_roundCountEnemyText = scene_parts::AddLabel(*roundsWon->gameObject(), "Enemy");
+    screen->_managers.push_back(roundsWon);
 
     // Leaving and reconnecting.
     auto quit = scene_parts::AddButton(*hud, "QuitButton");
