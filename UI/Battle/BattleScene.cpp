@@ -5,6 +5,7 @@
 
 #include "UI/Battle/BattleButtons.h"
 #include "UI/Battle/BattleScreenSystem.h"
+#include "UI/Battle/Hud/BattleDescriptionHud.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
 #include "UI/Battle/Hud/OrderChangeTimebar.h"
@@ -140,6 +141,20 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     roundsWon->_roundCountPlayerText = scene_parts::AddLabel(*roundsWon->gameObject(), "Player");
     roundsWon->_roundCountEnemyText = scene_parts::AddLabel(*roundsWon->gameObject(), "Enemy");
     screen->_managers.push_back(roundsWon);
+
+    // The description panel of the command bar's buttons.
+    auto panelObject = engine::GameObject::Create("DescriptionPanel", hud.get());
+    auto description = panelObject->AddComponent<BattleDescriptionHud>();
+    auto actionPart = engine::GameObject::Create("Action", panelObject.get());
+    description->_ablityAndConsumalesCanvasGroup = actionPart->AddComponent<ui::CanvasGroup>();
+    description->_abilityTittle = scene_parts::AddLabel(*actionPart, "Title");
+    description->_abilityDescription = scene_parts::AddLabel(*actionPart, "Description");
+    description->_abilityDescriptionImage =
+        scene_parts::Child(*actionPart, "Icon")->GetComponent<ui::Image>();
+    description->_monsterCanvasGroup =
+        engine::GameObject::Create("Monster", panelObject.get())->AddComponent<ui::CanvasGroup>();
+    panelObject->SetActive(false);
+    screen->_managers.push_back(description);
 
     // Leaving and reconnecting.
     auto quit = scene_parts::AddButton(*hud, "QuitButton");

@@ -18,7 +18,9 @@ public:
     using RecordMonster::RecordMonster;
     float maxHealth = 100;
     AttributeDbo healthAttribute{};
+    AttributeDbo powerAttribute{};
     float MaxHealth() const override { return maxHealth; }
+    AttributeDbo PowerAttribute() const override { return powerAttribute; }
     AttributeDbo HealthAttribute() const override { return healthAttribute; }
 };
 
