@@ -5,7 +5,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Battle/BattleHudEvents.h"
-#include "UI/Battle/Hud/SpawnAnchor.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 
 namespace gorvane {
 
@@ -126,16 +126,8 @@ void MonsterInputSelectionManager::Setup() {
 }
 
 void MonsterInputSelectionManager::Dispose() {
-    for (auto* list : {&_nearInputSelection, &_farInputSelection}) {
-        for (const auto& selector : *list) {
-            if (!selector)
-                continue;
-            selector->Dispose();
-            if (auto object = selector->gameObjectPtr())
-                engine::GameObject::Destroy(object);
-        }
-        list->clear();
-    }
+    DestroyOverlays(_nearInputSelection);
+    DestroyOverlays(_farInputSelection);
     if (auto* bus = EventService())
         bus->Unlock<SelectTargetMonsterEvent>(_eventKey);
     _eventService = 0;
@@ -162,10 +154,8 @@ void MonsterInputSelectionManager::SpawnMonsterInputSelection(
     }
     if (!selector)
         return;
-    if (auto* object = selector->gameObject()) {
-        object->SetName("Target_" + (monster ? monster->nftId() : std::string()));
-        object->transform().SetPosition(anchor);
-    }
+    if (auto* object = selector->gameObject())
+        PlaceOverlay(*object, "Target_" + (monster ? monster->nftId() : std::string()), anchor);
     selector->Setup(monster, _targetIndicator, _currentTurnIndicator);
     std::weak_ptr<MonsterInputSelectionManager> weak =
         std::static_pointer_cast<MonsterInputSelectionManager>(shared_from_this());

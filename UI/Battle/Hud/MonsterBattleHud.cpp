@@ -9,7 +9,6 @@
 #include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Tween/StepTweens.h"
-#include "Rendering/MainCamera.h"
 
 namespace gorvane {
 
@@ -132,11 +131,8 @@ void MonsterBattleHud::Setup(std::shared_ptr<IMonster> monster, bool isNearHud) 
         });
     if (!_canvas)
         _canvas = GetComponent<ui::Canvas>();
-    if (_canvas) {
-        _canvas->SetRenderMode(ui::RenderMode::WorldSpace);
-        if (auto camera = MainCamera::Instance())
-            camera->SetupCanvas(_canvas);
-    }
+    if (_canvas)
+        ShowOnMainCamera(*_canvas);
     const float current = _monster->CurrentHealth();
     SetCurrentHealth(current, current, 0, *_monster, true);
     AddAbilityPointByThrimPoints(_monster->CurrentAbilityPoints());
@@ -307,14 +303,7 @@ void MonsterBattleHudManager::Setup() {
 }
 
 void MonsterBattleHudManager::Dispose() {
-    for (const auto& hud : _hudsHolder) {
-        if (!hud)
-            continue;
-        hud->Dispose();
-        if (auto object = hud->gameObjectPtr())
-            engine::GameObject::Destroy(object);
-    }
-    _hudsHolder.clear();
+    DestroyOverlays(_hudsHolder);
     _previousEffectIndicators.clear();
     _eventHandles.RemoveAll();
 }
@@ -338,9 +327,7 @@ void MonsterBattleHudManager::SpawnHud(std::shared_ptr<IMonster> monster, engine
     auto hud = _hudTemplate ? _hudTemplate(*parent) : MakeMonsterBattleHud(*parent);
     if (!hud || !hud->gameObject())
         return;
-    hud->gameObject()->SetName("Hud_" + monster->nftId());
-    hud->gameObject()->transform().SetPosition(position);
-    hud->gameObject()->transform().localEulerAngles = {};
+    PlaceOverlay(*hud->gameObject(), "Hud_" + monster->nftId(), position);
     hud->Setup(std::move(monster), isNearHud);
     _hudsHolder.push_back(hud);
 }

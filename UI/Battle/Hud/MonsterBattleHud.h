@@ -25,7 +25,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
-#include "UI/Battle/Hud/SpawnAnchor.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 #include "core/Core/SceneSystem.h"
 
 namespace gorvane {

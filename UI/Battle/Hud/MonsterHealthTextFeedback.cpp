@@ -4,7 +4,6 @@
 
 #include "Platform/Tasks/Try.h"
 #include "Platform/Tween/Tweens.h"
-#include "Rendering/MainCamera.h"
 
 namespace gorvane {
 
@@ -99,11 +98,8 @@ void MonsterHealthTextFeedback::Setup(std::shared_ptr<IMonster> monster) {
     _subscribed = true;
     if (!_canvas)
         _canvas = GetComponent<ui::Canvas>();
-    if (_canvas) {
-        _canvas->SetRenderMode(ui::RenderMode::WorldSpace);
-        if (auto camera = MainCamera::Instance())
-            camera->SetupCanvas(_canvas);
-    }
+    if (_canvas)
+        ShowOnMainCamera(*_canvas);
     auto* object = gameObject();
     if (!object || !_floatingNumbers || !_floatingNumbersList.empty())
         return;
@@ -149,14 +145,7 @@ void MonsterHealthTextFeedbackManager::Setup() {
 }
 
 void MonsterHealthTextFeedbackManager::Dispose() {
-    for (const auto& holder : _healthTextHolder) {
-        if (!holder)
-            continue;
-        holder->Dispose();
-        if (auto object = holder->gameObjectPtr())
-            engine::GameObject::Destroy(object);
-    }
-    _healthTextHolder.clear();
+    DestroyOverlays(_healthTextHolder);
     _eventHandles.RemoveAll();
 }
 
@@ -173,11 +162,9 @@ void MonsterHealthTextFeedbackManager::SpawnFeedback(const LateMonsterSpawnedEve
                                              : MakeMonsterHealthTextFeedback(*parent);
     if (!holder || !holder->gameObject())
         return;
-    holder->gameObject()->SetName("Texts_" + e.Monster->nftId());
-    holder->gameObject()->transform().SetPosition(SpawnAnchor(_nearSpawnPoints, _farSpawnPoints,
-                                                              e.BelongsToLocalPlayer, e.Index,
-                                                              "MonsterHealthTextFeedbackManager"));
-    holder->gameObject()->transform().localEulerAngles = {};
+    PlaceOverlay(*holder->gameObject(), "Texts_" + e.Monster->nftId(),
+                 SpawnAnchor(_nearSpawnPoints, _farSpawnPoints, e.BelongsToLocalPlayer, e.Index,
+                             "MonsterHealthTextFeedbackManager"));
     holder->Setup(e.Monster);
     _healthTextHolder.push_back(holder);
 }

@@ -17,7 +17,7 @@
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Label.h"
-#include "UI/Battle/Hud/SpawnAnchor.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 #include "core/Core/SceneSystem.h"
 
 namespace gorvane {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Gameplay/Monsters/SpawnPoints.h"
-#include "UI/Battle/Hud/SpawnAnchor.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 #include "tests/UI/Battle/BattleHudFixture.h"
 
 namespace gorvane::testing {

@@ -46,8 +46,8 @@ protected:
         container = engine::GameObject::Create("Battle");
         container->SetActive(false);
         screen = MakeBattleLoading(*container);
-        screen->_loadingBattleText = engine::GameObject::Create("Message", container.get())
-                                         ->AddComponent<ui::Label>();
+        screen->_loadingBattleText =
+            engine::GameObject::Create("Message", container.get())->AddComponent<ui::Label>();
         container->SetActive(true);
     }
     std::vector<std::shared_ptr<MonsterLoadingPortrait>> Portraits(bool enemy) const {

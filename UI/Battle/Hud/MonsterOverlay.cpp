@@ -1,9 +1,11 @@
-#include "UI/Battle/Hud/SpawnAnchor.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 
 #include "Backend/Services/IMatchService.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/UI/Canvas.h"
+#include "Rendering/MainCamera.h"
 
 namespace gorvane {
 
@@ -21,6 +23,18 @@ engine::Vector3 SpawnAnchor(const SpawnPointSets& nearSets, const SpawnPointSets
         return sets[mode]->Points[index]->transform().position();
     log::Warning("{}: no anchor for monster index {} in battle mode {}", owner, index, mode);
     return {};
+}
+
+void PlaceOverlay(engine::GameObject& overlay, std::string name, engine::Vector3 position) {
+    overlay.SetName(std::move(name));
+    overlay.transform().SetPosition(position);
+    overlay.transform().localEulerAngles = {};
+}
+
+void ShowOnMainCamera(ui::Canvas& canvas) {
+    canvas.SetRenderMode(ui::RenderMode::WorldSpace);
+    if (auto camera = MainCamera::Instance())
+        camera->SetupCanvas(std::static_pointer_cast<ui::Canvas>(canvas.shared_from_this()));
 }
 
 }  // namespace gorvane
