@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "Kavrin/Scripts/KavrinEvents.h"
@@ -308,6 +309,98 @@ TEST_F(KavrinPaymentTest, AnNftTransferSpendsTheKeyHoweverItEnds) {
     auto second = manager->GetWrappedDek();
     EXPECT_EQ(AwaitReal(second), key);
     EXPECT_EQ(standIn.RequestCount("/createOrRecoverAccount"), 1u);
+}
+
+TEST_F(KavrinPaymentTest, ARouteEstimateReadsItsRouteIntoBatchesAndMissingFundsGiveTheLink) {
+    auto manager = StartSignedIn();
+    auto estimated = manager->GetRouteEstimation("charge-1");
+    const std::shared_ptr<PayRouteEstimate> route = AwaitReal(estimated);
+    ASSERT_TRUE(route && route->estimation);
+    EXPECT_EQ(nlohmann::json::parse(standIn.PaymentBodies().back()),
+              nlohmann::json({{"transactionId", "charge-1"}}));
+    EXPECT_EQ(route->txId.Str(), "charge-1");
+    EXPECT_EQ(route->estimation->timeEstimate, 95);
+    std::vector<std::string> batches;
+    for (const FormattedBatch& batch : route->estimation->routeParsed)
+        batches.push_back(batch.ToString());
+    EXPECT_EQ(batches, (std::vector<std::string>{
+                           "type: BRIDGE\ntitle: Bridge USDC to Polygon\noperations: - Bridge 2 "
+                           "USDC in ETHEREUM to 1.998 USDC in POLYGON",
+                           "type: TRANSFER\ntitle: Pay the charge\noperations: - Swap 1.998 USDC "
+                           "to 2 MATIC in POLYGON\n- - Transfer 2 MATIC in POLYGON"}));
+    EXPECT_TRUE(logs.Contains("Route Estimation: txId: charge-1")) << logs.Text();
+
+    // Missing funds: RouteEstimateError with the on-ramp link, logged with its own message.
+    standIn.RefuseForMissingFunds("charge-2");
+    auto poor = manager->GetRouteEstimation("charge-2");
+    const std::exception_ptr failure = Failure(poor);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RouteEstimateError& error) {
+        EXPECT_EQ(error.onrampLink, "https://onramp.stand-in.example");
+        EXPECT_TRUE(logs.Contains(log::Level::Error, error.what()));
+    } catch (...) {
+        ADD_FAILURE() << "not a RouteEstimateError";
+    }
+    // Any other refusal fails behind the operation's line.
+    standIn.FailNext("/pay/route", 1);
+    auto refused = manager->GetRouteEstimation("charge-1");
+    EXPECT_TRUE(Failure(refused));
+    EXPECT_TRUE(logs.Contains(
+        log::Level::Error, "There was an error calculating route for your transaction, error: "));
+}
+
+TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
+    const char* usdc = R"({"symbol":"USDC","decimals":6,"chain":"POLYGON"})";
+    const char* eth = R"({"symbol":"ETH","decimals":18,"chain":"ETHEREUM"})";
+    const std::string transfer =
+        fmt::format(R"({{"transferData":{{"fromChain":"POLYGON","fromAmount":{{"hex":"0x2625a0"}},)"
+                    R"("fromToken":{}}}}})",
+                    usdc);
+    const std::string swap = fmt::format(
+        R"({{"swapData":{{"fromChain":"ETHEREUM","fromAmount":{{"hex":"0x0de0b6b3a7640000"}},)"
+        R"("fromToken":{},"toAmount":{{"hex":"0x1e8480"}},"toToken":{}}}}})",
+        eth, usdc);
+    const std::string bridge = fmt::format(
+        R"({{"bridgeData":{{"quote":{{"fromAmount":{{"hex":"0x16345785d8a0000"}},"fromToken":{},)"
+        R"("toAmount":{{"hex":"0x0f4240"}},"toToken":{}}}}}}})",
+        eth, usdc);
+    const std::string nothing = R"({"type":"TRANSFER"})";
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        BatchType type;
+        std::vector<std::string> lines;
+    };
+    const std::string transferLine = "- Transfer 2.5 USDC in POLYGON";
+    const std::string swapLine = "- Swap 1 ETH to 2 USDC in ETHEREUM";
+    const std::string bridgeLine = "- Bridge 0.1 ETH in ETHEREUM to 1 USDC in POLYGON";
+    const std::vector<Case> cases{
+        {"no actions", {}, BatchType::TRANSFER, {}},
+        {"transfer then swap", {transfer, swap}, BatchType::SWAP, {transferLine, swapLine}},
+        {"swap then transfer", {swap, transfer}, BatchType::TRANSFER, {swapLine, transferLine}},
+        {"an empty action adds nothing", {bridge, nothing}, BatchType::BRIDGE, {bridgeLine}},
+        {"only empty actions", {nothing, nothing}, BatchType::TRANSFER, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[";
+        for (std::size_t i = 0; i < c.actions.size(); ++i)
+            text += (i ? "," : "") + c.actions[i];
+        const auto actions = json::FromJson<json::List<RouteAction>>(text + "]");
+        const FormattedBatch batch = KavrinManager::FormatBatch("Batch", actions);
+        EXPECT_EQ(batch.type, c.type);
+        EXPECT_EQ(batch.title.Str(), "Batch");
+        std::vector<std::string> lines;
+        for (const json::Text& line : batch.operations)
+            lines.push_back(line.Str());
+        EXPECT_EQ(lines, c.lines);
+    }
+    // An action without its token cannot be written.
+    const auto broken = json::FromJson<json::List<RouteAction>>(
+        R"([{"transferData":{"fromChain":"POLYGON","fromAmount":{"hex":"0x1"}}}])");
+    EXPECT_THROW(KavrinManager::FormatBatch("Batch", broken), std::runtime_error);
 }
 
 }  // namespace
