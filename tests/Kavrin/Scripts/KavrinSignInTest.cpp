@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Kavrin/Plugins/KavrinRedirectHandler.h"
 #include "Kavrin/Scripts/KavrinEvents.h"
 #include "Kavrin/Scripts/KavrinUtils.h"
 #include "Platform/Http/Http.h"
@@ -401,6 +402,75 @@ TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
     const auto broken = json::FromJson<json::List<RouteAction>>(
         R"([{"transferData":{"fromChain":"POLYGON","fromAmount":{"hex":"0x1"}}}])");
     EXPECT_THROW(KavrinManager::FormatBatch("Batch", broken), std::runtime_error);
+}
+
+class KavrinRedirectTest : public KavrinSignInTest {
+protected:
+    http::HttpResponse Fetch(const std::string& url) {
+        http::HttpRequest request;
+        request.url = url;
+        return AwaitReal(client->SendAsync(request));
+    }
+    std::uint16_t FreePort() {
+        auto probe = http::RedirectListener::Listen(0, "/probe", nullptr);
+        return probe->Port();
+    }
+};
+
+TEST_F(KavrinRedirectTest, TheCarvLoopbackRedirectReachesItsEntryPointOnlyOnItsPath) {
+    auto manager = Start();
+    const std::string base = "http://127.0.0.1:" + std::to_string(FreePort());
+    manager->_carvRedirectUri = base + "/carv/auth/callback";
+    KavrinRedirectHandler redirects;
+    redirects.ListenOnLoopback(manager->_carvRedirectUri, "CALLBACK_PopupLoginSuccess");
+
+    // A forged state arriving through the browser is refused like any other.
+    const std::string state = OpenPage(*manager, true);
+    EXPECT_EQ(Fetch(base + "/carv/auth/callback?code=x&state=forged").statusCode, 200);
+    ASSERT_TRUE(RunRealUntil([&] { return logs.Contains("State mismatch: forged != "); }));
+    EXPECT_EQ(Fetch(base + "/carv/auth/callbackX?code=x&state=" + state).statusCode, 404);
+    EXPECT_EQ(Fetch(base + "/").statusCode, 404);
+
+    const std::string next = OpenPage(*manager, true);
+    const http::HttpResponse page = Fetch(
+        base + "/carv/auth/callback?code=" + standIn.IssueAuthorizationCode() + "&state=" + next);
+    EXPECT_EQ(page.body, redirects.closePage);
+    ASSERT_TRUE(RunRealUntil([&] { return !carvLogins.empty(); }));
+    EXPECT_TRUE(manager->CurrentCarvCredentials());
+    EXPECT_FALSE(logs.Contains(next)) << "the redirect's address is not logged";
+    EXPECT_THROW(redirects.ListenOnLoopback("https://example.com/cb", "CALLBACK_PopupLoginSuccess"),
+                 std::invalid_argument);
+    EXPECT_THROW(redirects.ListenOnLoopback(base + "/other", "CALLBACK_Nothing"),
+                 std::invalid_argument);
+}
+
+TEST_F(KavrinRedirectTest, SchemeRedirectsAndNamesChooseTheEntryPoint) {
+    auto manager = Start();
+    // An unknown name reaches nothing.
+    EXPECT_FALSE(KavrinRedirectHandler::Deliver("CALLBACK_Nothing", "x"));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "no entry point is named 'CALLBACK_Nothing'"));
+
+    // The wallet sign-in's redirect goes to the wallet backend's exchange.
+    const std::string state = OpenPage(*manager);
+    EXPECT_FALSE(KavrinRedirectHandler::DeliverSchemeRedirect(
+        "gorvane", "other://auth?code=" + standIn.IssueAuthorizationCode() + "&state=" + state));
+    EXPECT_TRUE(
+        KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://auth?error=denied"));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "Login Failed: "));
+    EXPECT_FALSE(logs.Contains("denied")) << "the redirect's query is not logged";
+    EXPECT_TRUE(KavrinRedirectHandler::DeliverSchemeRedirect(
+        "gorvane", "gorvane://auth?code=" + standIn.IssueAuthorizationCode() + "&state=" + state));
+    ASSERT_TRUE(RunRealUntil([&] { return !logins.empty(); }));
+    EXPECT_TRUE(manager->IsAuthenticated());
+
+    // A PIN result by name, while the PIN page is open.
+    manager->OpenPinCode("charge-1");
+    EXPECT_TRUE(KavrinRedirectHandler::Deliver("CALLBACK_SetPinCodeShare", "share-1"));
+    EXPECT_EQ(manager->WrappedDek().Str(), "share-1");
+
+    EXPECT_TRUE(KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://logout"));
+    EXPECT_FALSE(manager->CurrentCredentials());
+    EXPECT_FALSE(KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://elsewhere"));
 }
 
 }  // namespace
