@@ -71,6 +71,11 @@ TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
               (Strings{"Total Battles=N/A", "Total Wins=N/A", "Total Losses=N/A",
                        "Hours Played=N/A", "Faceoff Wins=N/A", "Duo Wins=N/A", "Trio Wins=N/A",
                        "Overall Rank=N/A", "Gorvanes=0"}));
+    // Each card's icon is the avatar record under its key.
+    ASSERT_EQ(screen->_profileHome->Stats().size(), ProfileInfo::StatsIcon.size());
+    for (std::size_t i = 0; i < ProfileInfo::StatsIcon.size(); ++i)
+        EXPECT_EQ(SpriteName(screen->_profileHome->Stats()[i]->_icon),
+                  ProfileInfo::StatsIcon[i].IconKey() + "_Icon");
     screen->CloseSelf();
     Settle();
 
