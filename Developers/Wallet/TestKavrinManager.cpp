@@ -49,6 +49,30 @@ void LogPaymentFailure(const std::string& prefix, std::exception_ptr failure) {
     }
 }
 
+// Paying and estimating share one shape: the wallet client's operation on the stored charge, the
+// answer logged as text, and the operation's not-enough-funds error logged with its link, which
+// opens. `bench` keeps the bench alive until the operation ends.
+template <class Answer, class OnrampError>
+tasks::Task<void> RunOnCharge(
+    std::shared_ptr<TestKavrinManager> bench, std::string chargeId, std::string prefix,
+    tasks::Task<std::shared_ptr<Answer>> (KavrinManager::*operation)(std::string),
+    std::string (*text)(const Answer&)) {
+    std::exception_ptr failure;
+    try {
+        tasks::Task<std::shared_ptr<Answer>> running = ((*WalletClient()).*operation)(chargeId);
+        const std::shared_ptr<Answer> answer = co_await running;
+        if (!answer) {
+            throw std::runtime_error("The answer is empty");
+        }
+        log::Info(text(*answer));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        LogPaymentFailure<OnrampError>(prefix, failure);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<TestKavrinManager> TestKavrinManager::Self() {
@@ -114,50 +138,24 @@ tasks::Task<void> TestKavrinManager::CreateChargeAsync() {
 }
 
 tasks::Task<void> TestKavrinManager::PayChargeAsync() {
-    auto self = Self();
     if (!_chargeId) {
-        co_return;
+        return tasks::CompletedTask();
     }
-    const std::string prefix = "An error occurred while paying the charge: ";
-    std::exception_ptr failure;
-    try {
-        tasks::Task<std::shared_ptr<kavrin::PayResponse>> paying =
-            WalletClient()->PayCharge(*_chargeId);
-        const std::shared_ptr<kavrin::PayResponse> paid = co_await paying;
-        if (!paid) {
-            throw std::runtime_error("The payment answer is empty");
-        }
+    return RunOnCharge<kavrin::PayResponse, kavrin::PayError>(
+        Self(), *_chargeId,
+        "An error occurred while paying the charge: ", &KavrinManager::PayCharge,
         // The answer has no text form of its own: its type name stands for it.
-        log::Info("Kavrin.PayResponse");
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        LogPaymentFailure<kavrin::PayError>(prefix, failure);
-    }
+        [](const kavrin::PayResponse&) { return std::string("Kavrin.PayResponse"); });
 }
 
 tasks::Task<void> TestKavrinManager::GetRouteEstimationAsync() {
-    auto self = Self();
     if (!_chargeId) {
-        co_return;
+        return tasks::CompletedTask();
     }
-    const std::string prefix = "An error occurred while getting the route estimation: ";
-    std::exception_ptr failure;
-    try {
-        tasks::Task<std::shared_ptr<kavrin::PayRouteEstimate>> estimating =
-            WalletClient()->GetRouteEstimation(*_chargeId);
-        const std::shared_ptr<kavrin::PayRouteEstimate> route = co_await estimating;
-        if (!route) {
-            throw std::runtime_error("The route estimate is empty");
-        }
-        log::Info(route->ToString());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        LogPaymentFailure<kavrin::RouteEstimateError>(prefix, failure);
-    }
+    return RunOnCharge<kavrin::PayRouteEstimate, kavrin::RouteEstimateError>(
+        Self(), *_chargeId, "An error occurred while getting the route estimation: ",
+        &KavrinManager::GetRouteEstimation,
+        [](const kavrin::PayRouteEstimate& route) { return route.ToString(); });
 }
 
 tasks::Task<void> TestKavrinManager::TransferNftAsync() {

@@ -561,6 +561,15 @@ bool IsInsufficientFunds(const std::string& code) {
 
 }  // namespace
 
+tasks::Task<WebRequestResponse> KavrinManager::PostAuthorized(std::string path,
+                                                              std::string jsonData) {
+    const std::string url = _kavrinApiUrl + path;
+    HeaderMap headers = AuthorizedHeaders(url);
+    tasks::Task<WebRequestResponse> send =
+        WebRequestHandler::Post(Http(), url, std::move(jsonData), headers);
+    co_return co_await send;
+}
+
 tasks::Task<std::string> KavrinManager::GetWrappedDek() {
     auto self = Self();
     try {
@@ -570,9 +579,7 @@ tasks::Task<std::string> KavrinManager::GetWrappedDek() {
         if (!_wrappedDek.IsNullOrEmpty() && now < _wrappedDekExpiration) {
             co_return _wrappedDek.Str();
         }
-        const std::string url = _kavrinApiUrl + "/createOrRecoverAccount";
-        HeaderMap headers = AuthorizedHeaders(url);
-        tasks::Task<WebRequestResponse> send = WebRequestHandler::Post(Http(), url, "", headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/createOrRecoverAccount", "");
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());
@@ -602,10 +609,8 @@ tasks::Task<std::shared_ptr<ChargeResponse>> KavrinManager::CreateCharge(
         body.isDirectTransfer = isDirectTransfer;
         body.chargeData = std::make_shared<ChargeReqBody>(std::move(chargeReq));
         body.callSmartContractProps = std::move(callSmartContractProps);
-        const std::string url = _kavrinApiUrl + "/createCharge";
-        HeaderMap headers = AuthorizedHeaders(url);
         tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body, OmitNulls), headers);
+            PostAuthorized("/createCharge", WriteJson(body, OmitNulls));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());
@@ -634,11 +639,8 @@ tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string t
         if (_wrappedDek.IsNullOrEmpty()) {
             throw std::runtime_error("There was an error getting the wrapped dek");
         }
-        const std::string url = _kavrinApiUrl + "/pay";
-        HeaderMap headers = AuthorizedHeaders(url);
         const PayChargeReqBody body{_wrappedDek, json::Text(transactionId)};
-        tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/pay", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             const auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
@@ -681,11 +683,8 @@ tasks::Task<std::shared_ptr<PayRouteEstimate>> KavrinManager::GetRouteEstimation
     try {
         tasks::Task<void> check = CheckJwtExpiration();
         co_await check;
-        const std::string url = _kavrinApiUrl + "/pay/route";
-        HeaderMap headers = AuthorizedHeaders(url);
         const RouteEstimationBodyWrapper body{json::Text(transactionId)};
-        tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/pay/route", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             const auto refused = json::FromJson<OnRampErrorFormatResponse>(response.Data().Str());
@@ -787,10 +786,7 @@ tasks::Task<std::shared_ptr<TransferNftResponse>> KavrinManager::TransferNft(Nft
         TransferNftRequest body;
         static_cast<NftDataParams&>(body) = std::move(data);
         body.wrappedDek = _wrappedDek;
-        const std::string url = _kavrinApiUrl + "/transferNft";
-        HeaderMap headers = AuthorizedHeaders(url);
-        tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/transferNft", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());

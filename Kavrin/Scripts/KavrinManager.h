@@ -238,6 +238,9 @@ protected:
 private:
     // The default headers for `url`; throws when the address would carry them in the clear.
     HeaderMap AuthorizedHeaders(const std::string& url) const;
+    // POSTs `jsonData` to the backend's `path` with the default headers (refused for an address
+    // that would carry them in the clear).
+    tasks::Task<WebRequestResponse> PostAuthorized(std::string path, std::string jsonData);
     // The answer body of an authorised GET of `path` (after the expiry check), or the mock text
     // in EDITOR. Throws std::runtime_error with the transport's error.
     tasks::Task<std::string> FetchBody(std::string path);

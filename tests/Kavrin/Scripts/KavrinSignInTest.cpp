@@ -404,18 +404,7 @@ TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
     EXPECT_THROW(KavrinManager::FormatBatch("Batch", broken), std::runtime_error);
 }
 
-class KavrinRedirectTest : public KavrinSignInTest {
-protected:
-    http::HttpResponse Fetch(const std::string& url) {
-        http::HttpRequest request;
-        request.url = url;
-        return AwaitReal(client->SendAsync(request));
-    }
-    std::uint16_t FreePort() {
-        auto probe = http::RedirectListener::Listen(0, "/probe", nullptr);
-        return probe->Port();
-    }
-};
+using KavrinRedirectTest = KavrinSignInTest;
 
 TEST_F(KavrinRedirectTest, TheCarvLoopbackRedirectReachesItsEntryPointOnlyOnItsPath) {
     auto manager = Start();
