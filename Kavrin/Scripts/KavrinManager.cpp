@@ -559,6 +559,16 @@ bool IsInsufficientFunds(const std::string& code) {
     return code == "empty-balances" || code == "insufficient-balances";
 }
 
+// The error answer of a refused payment or route request (both have this shape); throws
+// `noError` when it holds no error record.
+PayResponseOnRampLink ReadRefusal(const WebRequestResponse& response, const char* noError) {
+    auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
+    if (!refused.error) {
+        throw std::runtime_error(noError);
+    }
+    return refused;
+}
+
 }  // namespace
 
 tasks::Task<WebRequestResponse> KavrinManager::PostAuthorized(std::string path,
@@ -643,10 +653,7 @@ tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string t
         tasks::Task<WebRequestResponse> send = PostAuthorized("/pay", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
-            const auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
-            if (!refused.error) {
-                throw std::runtime_error("Payment failed: the answer holds no error");
-            }
+            const auto refused = ReadRefusal(response, "Payment failed: the answer holds no error");
             if (IsInsufficientFunds(refused.error->code.Str()) ||
                 refused.error->message.Str().find("Not sufficient funds to bridge") !=
                     std::string::npos) {
@@ -687,10 +694,8 @@ tasks::Task<std::shared_ptr<PayRouteEstimate>> KavrinManager::GetRouteEstimation
         tasks::Task<WebRequestResponse> send = PostAuthorized("/pay/route", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
-            const auto refused = json::FromJson<OnRampErrorFormatResponse>(response.Data().Str());
-            if (!refused.error) {
-                throw std::runtime_error("The route answer holds no error");
-            }
+            const OnRampErrorFormatResponse refused =
+                ReadRefusal(response, "The route answer holds no error");
             if (IsInsufficientFunds(refused.error->code.Str()) && refused.data) {
                 throw RouteEstimateError(
                     "There was an error calculating route for transaction because user doesn't "
