@@ -6,6 +6,7 @@
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
+#include "Platform/UI/Canvas.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Core/WeakCall.h"
 
@@ -194,8 +195,10 @@ tasks::Task<void> TestKavrinManager::TransferNftAsync() {
     }
 }
 
-void BuildWalletTestScene(engine::Scene&) {
+std::shared_ptr<TestKavrinManager> CreateWalletTestBench() {
     auto root = engine::GameObject::Create("WalletTestBench");
+    root->AddComponent<ui::Canvas>();
+    root->AddComponent<ui::GraphicRaycaster>();
     auto bench = root->AddComponent<TestKavrinManager>();
     using Operation = void (TestKavrinManager::*)();
     const std::pair<const char*, Operation> buttons[] = {
@@ -210,6 +213,11 @@ void BuildWalletTestScene(engine::Scene&) {
         auto button = scene_parts::AddButton(*root, std::string(name) + "Button", name);
         button->onClick.AddListener(WeakCall(*bench, operation));
     }
+    return bench;
+}
+
+void BuildWalletTestScene(engine::Scene&) {
+    CreateWalletTestBench();
 }
 
 }  // namespace gorvane::developers

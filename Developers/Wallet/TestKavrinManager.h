@@ -39,9 +39,12 @@ private:
     std::optional<std::string> _chargeId;
 };
 
-// The bench's scene: a "WalletTestBench" root holding the component and one button per operation
-// (CreateChargeButton, OpenPinCodeButton, GetRouteEstimationButton, PayChargeButton,
-// OpenPinCodeForNftTransferButton, TransferNftButton).
+// The bench: a "WalletTestBench" root object (a canvas) holding the component and one button per
+// operation (CreateChargeButton, OpenPinCodeButton, GetRouteEstimationButton, PayChargeButton,
+// OpenPinCodeForNftTransferButton, TransferNftButton), in the scene being built, else the active
+// one.
+std::shared_ptr<TestKavrinManager> CreateWalletTestBench();
+// A scene of the bench alone.
 void BuildWalletTestScene(engine::Scene& scene);
 
 }  // namespace gorvane::developers
