@@ -198,7 +198,9 @@ struct Dice {
 json::List<AttributeDbo> RollAttributes(Dice& dice) {
     auto attributes = json::List<AttributeDbo>::Empty();
     for (const char* name : kAttributeNames) {
-        const float value = static_cast<float>(dice.Roll(8, 15));
+        // A new monster keeps points to spend: six rolls of 5 to 8 use at most 48 of the 54
+        // points of a new free-to-play monster.
+        const float value = static_cast<float>(dice.Roll(5, 8));
         attributes.push_back(AttributeDbo{value, value, value, json::Text(name)});
     }
     return attributes;
@@ -428,10 +430,6 @@ struct Handlers {
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
         if (!monster)
             return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
-        float spent = 0;
-        for (const auto& attribute : monster->Attributes)
-            spent += attribute.BaseValue - attribute.InitialValue;
-        float wanted = 0;
         // Work on a copy: the attribute list is shared with `monster` until it is stored.
         std::vector<AttributeDbo> attributes(monster->Attributes.begin(),
                                              monster->Attributes.end());
@@ -444,12 +442,14 @@ struct Handlers {
             if (change.BaseValue < found->BaseValue)
                 return json::ToJson(
                     IncreaseAttributeResponse{false, "An attribute cannot be lowered"});
-            wanted += change.BaseValue - found->BaseValue;
             found->BaseValue = change.BaseValue;
             found->CurrentValue = change.BaseValue;
         }
-        const float available = 3.0f * static_cast<float>(monster->Level - 1) + 5.0f - spent;
-        if (wanted > available)
+        float used = 0;
+        for (const auto& attribute : attributes)
+            used += attribute.BaseValue;
+        if (used >
+            static_cast<float>(PlayerDataHandlers::AttributePoints(monster->Level, monster->Tier)))
             return json::ToJson(IncreaseAttributeResponse{false, "Not enough attribute points"});
         monster->Attributes = json::List<AttributeDbo>(std::move(attributes));
         StoreMonster(server, context.UserId, *monster);
