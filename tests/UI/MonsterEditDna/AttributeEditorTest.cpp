@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Content/ContentSystem.h"
-#include "Platform/Data/DataAssets.h"
-#include "UI/MonsterEditDna/EditDnaScene.h"
-#include "UI/MonsterEditDna/EditDnaScreen.h"
 #include "UI/Popovers/ConfirmationPopoverButton.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"

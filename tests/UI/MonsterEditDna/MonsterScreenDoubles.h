@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Audio/IAudioService.h"
+#include "Backend/Services/IAnalyticsService.h"
 #include "Backend/Services/IUserDatabaseService.h"
+#include "Platform/Data/DataAssets.h"
+#include "Platform/Engine/Engine.h"
+#include "UI/MonsterEditDna/EditDnaScene.h"
+#include "UI/MonsterEditDna/EditDnaScreen.h"
+#include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/MonsterDoubles.h"
 
@@ -155,6 +162,57 @@ public:
         }
     }
     View<DnaDbo> FetchDna() override { return dna; }
+};
+
+// The DNA editing screen's scene built into the active scene (its set-up not run).
+inline std::shared_ptr<EditDnaScreen> BuildEditDnaForTest(engine::Engine& engine) {
+    auto scene = engine.scenes().activeScene();
+    engine.BeginBuild(scene);
+    BuildEditDnaScene(*scene, {nullptr, nullptr, nullptr,
+                               DnaEffectsIconData::Load(data::DataAssets(), "Default")});
+    engine.EndBuild();
+    for (const auto& root : scene->GetRootGameObjects())
+        if (auto found = root->GetComponent<EditDnaScreen>())
+            return found;
+    return nullptr;
+}
+
+class QuietAudio : public IAudioService {
+public:
+    int played = 0;
+    void PlayAudio(std::shared_ptr<AudioData>, VolumeTypes, std::vector<AudioHandle>*) override {
+        ++played;
+    }
+    void PlayUiAudioData(UIAudioNames) override {}
+    void StopAudio(const std::string&) override {}
+    void StopAllAudios() override {}
+    void ClearSFX() override {}
+};
+
+class CountingIntros : public IIntroDialogueProgressService {
+public:
+    int plays = 0;
+    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
+                                          std::shared_ptr<IUserDatabaseService>) override {
+        return tasks::FromResult(false);
+    }
+    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
+                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
+                                        std::shared_ptr<ScreenData>) override {
+        ++plays;
+        return tasks::CompletedTask();
+    }
+};
+
+// "<screen> <reason> <detail>" per screen-ended record.
+class EndedScreens : public IAnalyticsService {
+public:
+    std::vector<std::string> ended;
+    void RecordScreenEnded(ScreensRecorded screen, ReasonsToEnded reason, float,
+                           std::string detail) override {
+        ended.push_back(std::to_string(static_cast<int>(screen)) + " " +
+                        std::to_string(static_cast<int>(reason)) + " " + detail);
+    }
 };
 
 }  // namespace gorvane::testing
