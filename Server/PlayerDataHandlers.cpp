@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Backend/Dbos/AbilityDbo.h"
 #include "Backend/Dbos/BattleTeamDbo.h"
 #include "Backend/Dbos/MonsterBodyPartDbo.h"
 #include "Backend/Dbos/MonsterDbo.h"
@@ -260,11 +261,20 @@ std::vector<RaceDbo> Races(const EmbeddedServer& server) {
     return races;
 }
 
-std::vector<std::string> AbilityIds(const EmbeddedServer& server) {
+// The catalogue's abilities of a genesis (those made for several kinds included), in catalogue
+// order; an ability record that does not read is left out.
+std::vector<std::string> AbilityIds(const EmbeddedServer& server, Genesis genesis) {
     std::vector<std::string> ids;
     for (const auto& object :
-         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId)))
-        ids.push_back(object.Key);
+         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId))) {
+        try {
+            const auto ability = json::FromJson<AbilityDbo>(object.Value);
+            if (std::find(ability.Genesis.begin(), ability.Genesis.end(), genesis) !=
+                ability.Genesis.end())
+                ids.push_back(object.Key);
+        } catch (const std::exception&) {
+        }
+    }
     return ids;
 }
 
@@ -330,8 +340,6 @@ struct Handlers {
             return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
         const RaceDbo& race =
             races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
-        const std::vector<std::string> abilities = AbilityIds(server);
-
         MonsterDbo monster;
         monster.NftId = NextNftId(server, context.UserId);
         monster.RaceId = race.Id;
@@ -342,6 +350,8 @@ struct Handlers {
         monster.Attributes = RollAttributes(dice);
         monster.CurrentHealthPoints = 100;
         monster.CurrentEnergyPoints = EnergyDbo{1, 0};
+        // The fixed first ability and the unlocked ones are of the monster's genesis.
+        const std::vector<std::string> abilities = AbilityIds(server, monster.Genesis[0]);
         monster.Abilities = json::List<AbilitySlotDbo>::Empty();
         const std::string first = abilities.empty() ? "" : abilities.front();
         monster.Abilities.push_back(AbilitySlotDbo{1, true, json::Text(first)});

@@ -51,6 +51,7 @@
 #include "UI/MonsterEditDna/EditDnaScene.h"
 #include "UI/MonsterOverview/MonsterOverviewScene.h"
 #include "UI/MonsterSideMenu/SideMenuScene.h"
+#include "UI/MonsterSkills/SkillsScene.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
@@ -192,6 +193,10 @@ void BuildEditDna(engine::Scene& scene) {
                               LoadScreenData("MonsterCarousel"),
                               DnaEffectsIconData::Load(data::DataAssets(), "Default")});
 }
+void BuildSkills(engine::Scene& scene) {
+    BuildSkillsScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
+                             LoadScreenData("MonsterCarousel")});
+}
 void BuildMonsterOverview(engine::Scene& scene) {
     BuildMonsterOverviewScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                                       LoadScreenData("MonsterCarousel")});
@@ -244,6 +249,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kMonsterCarouselScene, BuildMonsterCarouselScene},
         {kEditDnaScene, BuildEditDna},
         {kMonsterOverviewScene, BuildMonsterOverview},
+        {kSkillsScene, BuildSkills},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});

@@ -1,6 +1,7 @@
 // The monster screens through the front end: from home to the DNA editor, attribute points added
 // and confirmed (the server's copy changes), a change the server refuses (the screen stays
-// usable), the side menu to the overview, a rename kept by the server, and home again.
+// usable), the side menu to the overview, a rename kept by the server, the skills screen with an
+// ability card dragged onto a slot and saved, and home again.
 #include <gtest/gtest.h>
 
 #include "Backend/Dbos/MonsterDbo.h"
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(MonsterScreensJobTest,
-       AttributePointsAndARenameReachTheServerAndARefusalLeavesTheScreenUsable) {
+       PointsARenameAndADroppedAbilityReachTheServerAndARefusalLeavesTheScreenUsable) {
     frontEnd.Boot();
     std::string out = Run(testing::MainJobScript());
     ASSERT_EQ(frontEnd.failures(), 0) << out;
@@ -144,11 +145,49 @@ TEST_F(MonsterScreensJobTest,
     EXPECT_TRUE(Has(out, "MonsterOverviewScreen/Info/NewName: label text=\"Sparky\"")) << out;
     EXPECT_FALSE(Has(out, "RenamePopup/NameInput: input")) << "the popup closed\n" << out;
 
+    // The side menu to the skills screen; a card dragged onto the first free slot.
     out =
-        Run("click MonsterOverviewScreen/TopBar/HomeButton\nwait-screen HomeScene\n"
+        Run("click SideMenuScreen/List/SideMenu_Skills\nwait-screen Skills\nwait-overlay gone\n"
+            "wait 10\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // A new monster's first slot is fixed; its next one opens at level 1 and is empty.
+    const MonsterDbo unequipped = Stored();
+    ASSERT_GE(unequipped.Abilities.size(), 2u);
+    ASSERT_TRUE(unequipped.Abilities[0].Immutable);
+    EXPECT_TRUE(unequipped.Abilities[1].AbilityId.IsNullOrEmpty());
+    // Any card but the fixed ability's.
+    const std::string fixed = unequipped.Abilities[0].AbilityId.Str();
+    std::string card;
+    for (const char* id :
+         {"ab-focus", "ab-ember", "ab-inferno", "ab-tide", "ab-mending", "ab-venom", "ab-miasma",
+          "ab-quake", "ab-stoneskin", "ab-frost", "ab-glacier", "ab-void"})
+        if (id != fixed && Has(out, std::string("SpecialAttacksScreen/Cards/Card_") + id + "/"))
+            card = id;
+    ASSERT_FALSE(card.empty()) << out;
+    EXPECT_TRUE(Has(out,
+                    "SpecialAttacksScreen/Slots/Slot3: button text=\"Level 10\" "
+                    "interactable=false"))
+        << out;
+
+    out = Run("drag SpecialAttacksScreen/Cards/Card_" + card +
+              " SpecialAttacksScreen/Slots/Slot1\nwait 30\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    const MonsterDbo after = Stored();
+    ASSERT_GE(after.Abilities.size(), 2u);
+    EXPECT_EQ(after.Abilities[0].AbilityId, fixed);
+    EXPECT_EQ(after.Abilities[1].AbilityId, card);
+    EXPECT_EQ(services::GetService<IMonsterPersistence>()
+                  ->GetCurrentIndexMonsterDbo()
+                  .Abilities[1]
+                  .AbilityId,
+              card)
+        << "the roster has read the monster again";
+
+    out =
+        Run("click SpecialAttacksScreen/TopBar/HomeButton\nwait-screen HomeScene\n"
             "wait-overlay gone\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    for (const char* scene : {"MonsterOverview", "SideMenu", "MonsterCarousel"})
+    for (const char* scene : {"Skills", "SideMenu", "MonsterCarousel"})
         EXPECT_FALSE(Has(out, std::string("== scene ") + scene + " ==")) << scene << "\n" << out;
 }
 
