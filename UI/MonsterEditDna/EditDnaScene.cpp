@@ -11,12 +11,6 @@ namespace {
 
 using engine::GameObject;
 
-std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
-    auto label = scene_parts::AddLabel(parent, std::move(name), std::move(text));
-    label->SetRaycastTarget(false);
-    return label;
-}
-
 std::shared_ptr<ui::Slider> AddSlider(GameObject& parent, std::string name) {
     auto object = GameObject::Create(std::move(name), &parent);
     auto slider = object->AddComponent<ui::Slider>();
@@ -61,9 +55,9 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
 
     auto detailObject = GameObject::Create("DnaDetail", root.get());
     auto detail = detailObject->AddComponent<DnaDetail>();
-    detail->_dnaTittle = AddLabel(*detailObject, "Title");
-    detail->_dnaDescription = AddLabel(*detailObject, "Description");
-    detail->_avaliablePointsText = AddLabel(*detailObject, "FreePoints", "0");
+    detail->_dnaTittle = scene_parts::AddText(*detailObject, "Title");
+    detail->_dnaDescription = scene_parts::AddText(*detailObject, "Description");
+    detail->_avaliablePointsText = scene_parts::AddText(*detailObject, "FreePoints", "0");
     detail->_dnaSlider = AddSlider(*detailObject, "Slider");
     detail->_plusButton = scene_parts::AddButton(*detailObject, "PlusButton", "+");
     detail->_minusButton = scene_parts::AddButton(*detailObject, "MinusButton", "-");
@@ -78,9 +72,9 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
     for (int i = 0; i < kEffectRows; ++i) {
         auto rowObject = GameObject::Create("Effect" + std::to_string(i), effects.get());
         auto row = rowObject->AddComponent<DnaEffectView>();
-        row->_dnaEffect = AddLabel(*rowObject, "Name");
-        row->_dnaEffectValue = AddLabel(*rowObject, "Value");
-        row->_dnaEffectAddedValue = AddLabel(*rowObject, "Added");
+        row->_dnaEffect = scene_parts::AddText(*rowObject, "Name");
+        row->_dnaEffectValue = scene_parts::AddText(*rowObject, "Value");
+        row->_dnaEffectAddedValue = scene_parts::AddText(*rowObject, "Added");
         row->_dnaEffectImage = scene_parts::Child(*rowObject, "Icon")->GetComponent<ui::Image>();
         row->_dnaEffectImage->SetRaycastTarget(false);
         rowObject->SetActive(false);
@@ -98,9 +92,9 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
         card->_attributeType = spec.attribute;
         card->_dnaType = spec.dna;
         card->_attributeButton = cardButton;
-        card->_dnaTittle = AddLabel(cardObject, "Title");
-        card->_valueText = AddLabel(cardObject, "Value", "0");
-        card->_addPointsText = AddLabel(cardObject, "Added", "+0");
+        card->_dnaTittle = scene_parts::AddText(cardObject, "Title");
+        card->_valueText = scene_parts::AddText(cardObject, "Value", "0");
+        card->_addPointsText = scene_parts::AddText(cardObject, "Added", "+0");
         card->_dnaSliderValue = AddSlider(cardObject, "Gauge");
         card->_dnaSliderValue->SetInteractable(false);
         card->_selectedDna = scene_parts::Child(cardObject, "Selected");

@@ -12,6 +12,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
+#include "UI/MonsterOverview/MonsterScreenGroup.h"
 #include "UI/Popovers/PopoverEvents.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "UI/Tutorial/TutorialScreen.h"
@@ -53,7 +54,9 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
     _listeners.Listen<UpdateMonsterEvent>(*this, &EditDnaScreen::HandleResetMonsterDnaEvent);
     _listeners.Listen<MonsterCardSelectedEvent>(*this, &EditDnaScreen::HandleMonsterCardSelected);
 
-    OpenSideMenuScreen().Forget();
+    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false, weak_from_this(),
+                          "EditDnaScreen")
+        .Forget();
     if (_monsterAttributesHud)
         _monsterAttributesHud->Setup();
     if (_dnaDetail)
@@ -66,17 +69,9 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
         button->Setup();
         button->OnChangeScene.Add(WeakCall<EditDnaScreen>(*this, handler));
     }
-    if (_tutorialScreen) {
-        _tutorialScreen->Setup();
-        if (_tutorialButton)
-            _tutorialButton->onClick.AddListener(
-                WeakCall<TutorialScreen>(*_tutorialScreen, &TutorialScreen::Open));
-    }
-    if (_introDialogueData && _introDialogueScreenData)
-        _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService,
-                                services::EventBus::Current(), _introDialogueScreenData)
-            .Forget();
+    SetupTutorialAndIntro(_tutorialScreen, _tutorialButton, _introDialogueData,
+                          _introDialogueScreenData, _introDialogueProgressService,
+                          _userDatabaseService);
 
     try {
         std::vector<MonsterDbo> shown{_monsterPersistence->GetCurrentIndexMonsterDbo()};
@@ -93,24 +88,6 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
     if (Closed())
         co_return;
     services::Raise(FinishedLoadingEvent(true, ScreensRecorded::edit_dna, GetTimeSpent()));
-}
-
-tasks::Task<void> EditDnaScreen::OpenSideMenuScreen() {
-    std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
-    if (!ui)
-        co_return;
-    try {
-        tasks::Task<std::shared_ptr<IUIScreen>> menu = ui->OpenScreenAsync(
-            ScreenSpec{_sideMenuScreenData, true, false}, false, LoadingType::Default, false);
-        co_await menu;
-        if (Closed())
-            co_return;
-        tasks::Task<std::shared_ptr<IUIScreen>> carousel = ui->OpenScreenAsync(
-            ScreenSpec{_carouselScreenData, true, false}, false, LoadingType::Default, true);
-        co_await carousel;
-    } catch (const std::exception& e) {
-        log::Error("EditDnaScreen: the side menu could not be opened: {}", e.what());
-    }
 }
 
 void EditDnaScreen::ProcessHandleMonsterSpawnEvent() {

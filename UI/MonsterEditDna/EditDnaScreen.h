@@ -69,7 +69,6 @@ protected:
 
 private:
     tasks::Task<void> SetupAsync();
-    tasks::Task<void> OpenSideMenuScreen();
     tasks::Task<void> UpdateSingleMonsterCall(MonsterDbo monster);
     void ProcessHandleMonsterSpawnEvent();
     void CloseSelfHandle(const std::string& buttonName);

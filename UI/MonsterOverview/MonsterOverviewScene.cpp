@@ -16,38 +16,26 @@ using engine::GameObject;
 
 constexpr int kAbilityCells = 3;
 
-std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
-    auto label = scene_parts::AddLabel(parent, std::move(name), std::move(text));
-    label->SetRaycastTarget(false);
-    return label;
-}
-
-std::shared_ptr<ui::Image> AddBar(GameObject& parent, std::string name) {
-    auto image = scene_parts::Child(parent, std::move(name))->GetComponent<ui::Image>();
-    image->SetRaycastTarget(false);
-    return image;
-}
-
 std::shared_ptr<RenameMonsterPopup> BuildRenamePopup(GameObject& root) {
     auto object = GameObject::Create("RenamePopup", &root);
     object->AddComponent<ui::Image>();
     auto popup = object->AddComponent<RenameMonsterPopup>();
     popup->canvas = object->AddComponent<ui::CanvasGroup>();
-    AddLabel(*object, "Title", "Rename your monster");
+    scene_parts::AddText(*object, "Title", "Rename your monster");
     auto inputObject = GameObject::Create("NameInput", object.get());
     auto background = inputObject->AddComponent<ui::Image>();
     popup->_monsterNameField = inputObject->AddComponent<ui::InputField>();
     popup->_monsterNameField->SetTargetGraphic(background);
-    popup->_monsterNameField->SetTextComponent(AddLabel(*inputObject, "Text"));
-    popup->_placeholderName =
-        AddLabel(*inputObject, "Placeholder", std::string(RenameMonsterPopup::NamePlaceholder));
+    popup->_monsterNameField->SetTextComponent(scene_parts::AddText(*inputObject, "Text"));
+    popup->_placeholderName = scene_parts::AddText(
+        *inputObject, "Placeholder", std::string(RenameMonsterPopup::NamePlaceholder));
     popup->_monsterNameField->SetPlaceholder(popup->_placeholderName);
     popup->_monsterNameField->SetCharacterLimit(16);
-    popup->_textQuantityTag = AddLabel(*object, "Tags");
+    popup->_textQuantityTag = scene_parts::AddText(*object, "Tags");
     auto confirm = scene_parts::AddButton(*object, "ConfirmButton");
     popup->_confirmBttn = confirm->gameObject()->AddComponent<ButtonWithText>();
     popup->_confirmBttn->_button = confirm;
-    popup->_confirmBttn->_text = AddLabel(*confirm->gameObject(), "Label", "Confirm");
+    popup->_confirmBttn->_text = scene_parts::AddText(*confirm->gameObject(), "Label", "Confirm");
     popup->_closeBttn = scene_parts::AddButton(*object, "CloseButton", "Close");
     return popup;
 }
@@ -61,11 +49,7 @@ void BuildMonsterOverviewScene(engine::Scene&, const MonsterOverviewSceneData& d
     screen->_sideMenuScreenData = data.sideMenu;
     screen->_carouselScreenData = data.carousel;
 
-    auto topBar = GameObject::Create("TopBar", root.get());
-    screen->_backToHomeButton =
-        scene_parts::AddBackToHomeButton(*topBar, "BackButton", "Back", data.home);
-    screen->_homeButton =
-        scene_parts::AddBackToHomeButton(*topBar, "HomeButton", "Home", data.home);
+    scene_parts::AddBackAndHomeButtons(*screen, *root, data.home);
 
     auto cycle = root->AddComponent<CycleMonsterThrough>();
     cycle->_selectMonsterLeftArrowButton = scene_parts::AddButton(*root, "LeftArrow", "<");
@@ -74,16 +58,16 @@ void BuildMonsterOverviewScene(engine::Scene&, const MonsterOverviewSceneData& d
 
     auto info = GameObject::Create("Info", root.get());
     auto general = info->AddComponent<GeneralInfosUI>();
-    general->_monsterNameInputField = AddLabel(*info, "Name");
-    general->_monsterLevelText = AddLabel(*info, "Level");
-    general->_monsterNextLevelText = AddLabel(*info, "NextLevel");
-    general->_monsterXpToNextLevelText = AddLabel(*info, "XpToNextLevel");
-    general->_xpToLevelText = AddLabel(*info, "XpCaption", "XP to next level");
-    general->_xpToNextLevelFastTrackText = AddLabel(*info, "FastTrack", "Fast track");
-    general->_barOfXp = AddBar(*info, "XpBar");
-    general->_monsterWinText = AddLabel(*info, "Wins");
-    general->_monsterStaminaText = AddLabel(*info, "Stamina");
-    general->_barOfStamina = AddBar(*info, "StaminaBar");
+    general->_monsterNameInputField = scene_parts::AddText(*info, "Name");
+    general->_monsterLevelText = scene_parts::AddText(*info, "Level");
+    general->_monsterNextLevelText = scene_parts::AddText(*info, "NextLevel");
+    general->_monsterXpToNextLevelText = scene_parts::AddText(*info, "XpToNextLevel");
+    general->_xpToLevelText = scene_parts::AddText(*info, "XpCaption", "XP to next level");
+    general->_xpToNextLevelFastTrackText = scene_parts::AddText(*info, "FastTrack", "Fast track");
+    general->_barOfXp = scene_parts::AddPicture(*info, "XpBar");
+    general->_monsterWinText = scene_parts::AddText(*info, "Wins");
+    general->_monsterStaminaText = scene_parts::AddText(*info, "Stamina");
+    general->_barOfStamina = scene_parts::AddPicture(*info, "StaminaBar");
     auto favorite = GameObject::Create("Favorite", info.get());
     general->_favoriteMonsterToggle = favorite->AddComponent<ui::Toggle>();
     general->_favoriteMonsterToggle->SetInteractable(false);
@@ -98,23 +82,23 @@ void BuildMonsterOverviewScene(engine::Scene&, const MonsterOverviewSceneData& d
         cell->_iconSpecialAbilityImage =
             scene_parts::Child(*slot, "Icon")->GetComponent<ui::Image>();
         cell->_iconSpecialAbilityImage->SetRaycastTarget(false);
-        cell->_levelToUnlockText = AddLabel(*slot, "Unlock");
+        cell->_levelToUnlockText = scene_parts::AddText(*slot, "Unlock");
         general->_abilityShowerController->_abilityShowerIcon.push_back(cell);
     }
     general->_specialAttackButton = scene_parts::AddButton(*info, "SpecialAttackButton", "Skills");
     auto popup = BuildRenamePopup(*root);
     // The name a rename gave shows at once beside the panel's name, which follows at the panel's
     // next refresh.
-    popup->_monsterName = AddLabel(*info, "NewName");
+    popup->_monsterName = scene_parts::AddText(*info, "NewName");
     popup->_editBttn = scene_parts::AddButton(*info, "EditNameButton", "Rename");
     general->_popupRename = popup;
     screen->_generalInfosUI = general;
 
     auto bottom = GameObject::Create("BottomBar", root.get());
     auto buttons = bottom->AddComponent<ButtonsMonsterOverviewUI>();
-    buttons->_monsterLevelText = AddLabel(*bottom, "Level");
-    buttons->_nextLevelText = AddLabel(*bottom, "NextLevel");
-    buttons->_barOffFastTrack = AddBar(*bottom, "FastTrackBar");
+    buttons->_monsterLevelText = scene_parts::AddText(*bottom, "Level");
+    buttons->_nextLevelText = scene_parts::AddText(*bottom, "NextLevel");
+    buttons->_barOffFastTrack = scene_parts::AddPicture(*bottom, "FastTrackBar");
     auto upgrade = scene_parts::AddButton(*bottom, "UpgradeLevelButton", "Buy level");
     buttons->_upgradeLevelButton = upgrade->gameObject()->AddComponent<ConfirmationPopoverButton>();
     buttons->_upgradeLevelButton->_button = upgrade;

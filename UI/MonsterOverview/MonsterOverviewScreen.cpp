@@ -10,6 +10,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
+#include "UI/MonsterOverview/MonsterScreenGroup.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "UI/Tutorial/TutorialScreen.h"
 #include "core/UI/FinishedLoadingEvent.h"
@@ -43,7 +44,9 @@ tasks::Task<void> MonsterOverviewScreen::SetupAsync() {
     _eventHandles.Listen<CloseScreenEvent>(*this, &MonsterOverviewScreen::HandleCloseScreen);
     _eventHandles.Listen<UpdateMonsterEvent>(*this, &MonsterOverviewScreen::HandleUpdateMonster);
 
-    OpenCompanionScreens().Forget();
+    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, true, weak_from_this(),
+                          "MonsterOverviewScreen")
+        .Forget();
 
     try {
         std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;
@@ -66,12 +69,7 @@ tasks::Task<void> MonsterOverviewScreen::SetupAsync() {
         if (!button)
             continue;
         button->Setup();
-        std::weak_ptr<BackToHomeButton> weakButton = button;
-        button->OnChangeScene.Add([weakButton] {
-            if (auto pressed = weakButton.lock())
-                services::Raise(
-                    CloseScreenEvent(ReasonsToEnded::click_button, pressed->gameObject()->name()));
-        });
+        CloseGroupOnChange(button);
     }
     if (_bottomButtonsMonsterOverviewUI)
         _bottomButtonsMonsterOverviewUI->Setup(MaxLevel);
@@ -79,39 +77,13 @@ tasks::Task<void> MonsterOverviewScreen::SetupAsync() {
         _cycleMonsterThrough->Setup();
     if (_generalInfosUI)
         _generalInfosUI->Setup(MaxLevel);
-    if (_tutorialScreen) {
-        _tutorialScreen->Setup();
-        if (_tutorialButton)
-            _tutorialButton->onClick.AddListener(
-                WeakCall<TutorialScreen>(*_tutorialScreen, &TutorialScreen::Open));
-    }
-    if (_introDialogueData && _introDialogueScreenData)
-        _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService,
-                                services::EventBus::Current(), _introDialogueScreenData)
-            .Forget();
+    SetupTutorialAndIntro(_tutorialScreen, _tutorialButton, _introDialogueData,
+                          _introDialogueScreenData, _introDialogueProgressService,
+                          _userDatabaseService);
     if (_bottomButtonsMonsterOverviewUI)
         _bottomButtonsMonsterOverviewUI->SetMonster(
             _monsterPersistence->GetCurrentIndexMonsterDbo());
     services::Raise(FinishedLoadingEvent(true, ScreensRecorded::monster_overview, GetTimeSpent()));
-}
-
-tasks::Task<void> MonsterOverviewScreen::OpenCompanionScreens() {
-    std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
-    if (!ui)
-        co_return;
-    try {
-        tasks::Task<std::shared_ptr<IUIScreen>> menu = ui->OpenScreenAsync(
-            ScreenSpec{_sideMenuScreenData, true, false}, false, LoadingType::Default, true);
-        co_await menu;
-        if (Closed())
-            co_return;
-        tasks::Task<std::shared_ptr<IUIScreen>> carousel = ui->OpenScreenAsync(
-            ScreenSpec{_carouselScreenData, true, false}, false, LoadingType::Default, true);
-        co_await carousel;
-    } catch (const std::exception& e) {
-        log::Error("MonsterOverviewScreen: the side menu could not be opened: {}", e.what());
-    }
 }
 
 void MonsterOverviewScreen::ApplyCurrentRecord() {

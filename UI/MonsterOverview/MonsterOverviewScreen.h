@@ -58,7 +58,6 @@ protected:
 
 private:
     tasks::Task<void> SetupAsync();
-    tasks::Task<void> OpenCompanionScreens();
     tasks::Task<void> ReloadMonster(MonsterDbo monster);
     bool Closed() const { return _disposed || IsDestroyed(); }
 

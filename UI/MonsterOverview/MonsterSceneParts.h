@@ -14,6 +14,19 @@
 
 namespace gorvane::scene_parts {
 
+// A label and an image that the pointer passes through.
+inline std::shared_ptr<ui::Label> AddText(engine::GameObject& parent, std::string name,
+                                          std::string text = {}) {
+    auto label = AddLabel(parent, std::move(name), std::move(text));
+    label->SetRaycastTarget(false);
+    return label;
+}
+inline std::shared_ptr<ui::Image> AddPicture(engine::GameObject& parent, std::string name) {
+    auto image = Child(parent, std::move(name))->GetComponent<ui::Image>();
+    image->SetRaycastTarget(false);
+    return image;
+}
+
 inline std::shared_ptr<GenesisIconShowUI> AddGenesisRow(engine::GameObject& parent,
                                                         std::string name) {
     auto row = engine::GameObject::Create(std::move(name), &parent);
@@ -24,7 +37,7 @@ inline std::shared_ptr<GenesisIconShowUI> AddGenesisRow(engine::GameObject& pare
         {Genesis::Earth, "Earth"}, {Genesis::Ice, "Ice"},     {Genesis::DarkMatter, "DarkMatter"}};
     for (const auto& [genesis, cellName] : cells) {
         auto cell = Child(*row, cellName);
-        AddLabel(*cell, "Name", cellName)->SetRaycastTarget(false);
+        AddText(*cell, "Name", cellName);
         auto icon = cell->AddComponent<GenesisIcon>();
         icon->SetGenesisType(genesis);
         cell->SetActive(false);
@@ -42,7 +55,7 @@ inline std::shared_ptr<MonsterTierIconShowUI> AddTierRow(engine::GameObject& par
         {Tier::Epic, "Epic"}, {Tier::Legendary, "Legendary"}, {Tier::Unique, "Unique"}};
     for (const auto& [tier, cellName] : cells) {
         auto cell = Child(*row, cellName);
-        AddLabel(*cell, "Name", cellName)->SetRaycastTarget(false);
+        AddText(*cell, "Name", cellName);
         auto icon = cell->AddComponent<MonsterTierIcon>();
         icon->MonsterTier = tier;
         cell->SetActive(false);
@@ -59,6 +72,14 @@ inline std::shared_ptr<BackToHomeButton> AddBackToHomeButton(engine::GameObject&
     auto back = button->gameObject()->AddComponent<BackToHomeButton>();
     back->_sceneToBack = std::move(target);
     return back;
+}
+
+// The top bar "TopBar" with the screen's "BackButton" and "HomeButton", both opening `home`.
+template <class S>
+void AddBackAndHomeButtons(S& screen, engine::GameObject& root, std::shared_ptr<ScreenData> home) {
+    auto topBar = engine::GameObject::Create("TopBar", &root);
+    screen._backToHomeButton = AddBackToHomeButton(*topBar, "BackButton", "Back", home);
+    screen._homeButton = AddBackToHomeButton(*topBar, "HomeButton", "Home", home);
 }
 
 // The one monster a monster screen shows: its spawn settings and one near and one far spawn

@@ -13,6 +13,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Tween/Tweens.h"
+#include "UI/MonsterOverview/MonsterScreenGroup.h"
 #include "UI/MonsterOverview/RenameMonsterPopup.h"
 #include "UI/Popovers/ConfirmationPopoverButton.h"
 #include "UI/Popovers/IPopoverService.h"
@@ -69,17 +70,9 @@ void AbilityShowerIcon::SetSlotInfo(bool isUnlocked, bool hasHability, std::uint
 }
 
 tasks::Task<void> AbilityShowerIcon::ShowIconAsync(std::string abilityId, std::uint64_t request) {
-    std::shared_ptr<IAbilityService> abilities = services::GetService<IAbilityService>();
-    if (!abilities)
-        co_return;
-    std::shared_ptr<AbilityReferences> data;
-    try {
-        tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
-            abilities->GetAbilityDataAsync(std::move(abilityId));
-        data = co_await lookup;
-    } catch (const std::exception& e) {
-        log::Warning("AbilityShowerIcon: the ability could not be looked up: {}", e.what());
-    }
+    tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
+        LookUpAbility(std::move(abilityId), "AbilityShowerIcon");
+    std::shared_ptr<AbilityReferences> data = co_await lookup;
     // A later slot assignment takes over from a lookup still under way.
     if (!data || IsDestroyed() || request != _request)
         co_return;

@@ -12,6 +12,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/Canvas.h"
 #include "UI/Core/WeakCall.h"
+#include "UI/MonsterOverview/MonsterScreenGroup.h"
 
 namespace gorvane {
 
@@ -57,17 +58,9 @@ void SpecialAttackCard::SetSpecialAttacksInfos(const AbilityDbo& ability) {
 }
 
 tasks::Task<void> SpecialAttackCard::SetAbilityDataInfosAsync(std::string id) {
-    std::shared_ptr<IAbilityService> abilities = services::GetService<IAbilityService>();
-    if (!abilities)
-        co_return;
-    std::shared_ptr<AbilityReferences> data;
-    try {
-        tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
-            abilities->GetAbilityDataAsync(std::move(id));
-        data = co_await lookup;
-    } catch (const std::exception& e) {
-        log::Warning("SpecialAttackCard: the ability could not be looked up: {}", e.what());
-    }
+    tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
+        LookUpAbility(std::move(id), "SpecialAttackCard");
+    std::shared_ptr<AbilityReferences> data = co_await lookup;
     if (!data || IsDestroyed())
         co_return;
     _specialAttackSprite = data->NormalIconReference();
@@ -147,18 +140,10 @@ void ShowAbilityTexts::HandleSelectSpecialAbilityEvent(const SelectSpecialAbilit
 }
 
 tasks::Task<void> ShowAbilityTexts::SetAbilityDataInfosAsync(std::string id) {
-    std::shared_ptr<IAbilityService> abilities = services::GetService<IAbilityService>();
-    if (!abilities)
-        co_return;
     const std::uint64_t request = ++_request;
-    std::shared_ptr<AbilityReferences> data;
-    try {
-        tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
-            abilities->GetAbilityDataAsync(std::move(id));
-        data = co_await lookup;
-    } catch (const std::exception& e) {
-        log::Warning("ShowAbilityTexts: the ability could not be looked up: {}", e.what());
-    }
+    tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
+        LookUpAbility(std::move(id), "ShowAbilityTexts");
+    std::shared_ptr<AbilityReferences> data = co_await lookup;
     // The latest selection's texts stay.
     if (!data || IsDestroyed() || request != _request || !_monsterPersistence)
         co_return;

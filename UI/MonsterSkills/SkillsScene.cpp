@@ -11,34 +11,22 @@ namespace {
 
 using engine::GameObject;
 
-std::shared_ptr<ui::Label> AddLabel(GameObject& parent, std::string name, std::string text = {}) {
-    auto label = scene_parts::AddLabel(parent, std::move(name), std::move(text));
-    label->SetRaycastTarget(false);
-    return label;
-}
-
-std::shared_ptr<ui::Image> AddImage(GameObject& parent, std::string name) {
-    auto image = scene_parts::Child(parent, std::move(name))->GetComponent<ui::Image>();
-    image->SetRaycastTarget(false);
-    return image;
-}
-
 engine::Prefab CardTemplate() {
-    return engine::Prefab{"AbilityCard", [](GameObject& root) {
-                              root.AddComponent<ui::Image>();
-                              auto card = root.AddComponent<SpecialAttackCard>();
-                              card->_nameText = AddLabel(root, "Name");
-                              card->_iconImage = AddImage(root, "Icon");
-                              card->_equipButton =
-                                  scene_parts::AddButton(root, "EquipButton", "Pick");
-                              card->_frameImage = AddImage(root, "Frame")->gameObjectPtr();
-                              card->_frameImage->SetActive(false);
-                              card->_skillCostImage = AddImage(root, "Cost");
-                              auto drag = root.AddComponent<CanDragMe>();
-                              drag->_referenceToIcon = card->_iconImage->gameObjectPtr();
-                              drag->_setSize = true;
-                              drag->_widthIcon = drag->_heightIcon = 96;
-                          }};
+    return engine::Prefab{
+        "AbilityCard", [](GameObject& root) {
+            root.AddComponent<ui::Image>();
+            auto card = root.AddComponent<SpecialAttackCard>();
+            card->_nameText = scene_parts::AddText(root, "Name");
+            card->_iconImage = scene_parts::AddPicture(root, "Icon");
+            card->_equipButton = scene_parts::AddButton(root, "EquipButton", "Pick");
+            card->_frameImage = scene_parts::AddPicture(root, "Frame")->gameObjectPtr();
+            card->_frameImage->SetActive(false);
+            card->_skillCostImage = scene_parts::AddPicture(root, "Cost");
+            auto drag = root.AddComponent<CanDragMe>();
+            drag->_referenceToIcon = card->_iconImage->gameObjectPtr();
+            drag->_setSize = true;
+            drag->_widthIcon = drag->_heightIcon = 96;
+        }};
 }
 
 }  // namespace
@@ -50,11 +38,7 @@ void BuildSkillsScene(engine::Scene&, const SkillsSceneData& data) {
     screen->_sideMenuScreenData = data.sideMenu;
     screen->_carouselScreenData = data.carousel;
 
-    auto topBar = GameObject::Create("TopBar", root.get());
-    screen->_backToHomeButton =
-        scene_parts::AddBackToHomeButton(*topBar, "BackButton", "Back", data.home);
-    screen->_homeButton =
-        scene_parts::AddBackToHomeButton(*topBar, "HomeButton", "Home", data.home);
+    scene_parts::AddBackAndHomeButtons(*screen, *root, data.home);
 
     auto slots = GameObject::Create("Slots", root.get());
     auto controller = slots->AddComponent<SpecialAttacksSlotsController>();
@@ -66,12 +50,12 @@ void BuildSkillsScene(engine::Scene&, const SkillsSceneData& data) {
         auto slot = object.AddComponent<SpecialAttackSlot>();
         slot->_button = button;
         slot->_slot = roles[i];
-        slot->_iconSpecialAbilityImage = AddImage(object, "Icon");
+        slot->_iconSpecialAbilityImage = scene_parts::AddPicture(object, "Icon");
         slot->_iconSpecialAbilityImage->gameObject()->SetActive(false);
-        slot->_lockIconImage = AddImage(object, "Lock");
-        slot->_levelToUnlockText = AddLabel(object, "Level");
-        slot->_abilityCostImage = AddImage(object, "Cost");
-        slot->_frameImage = AddImage(object, "Frame")->gameObjectPtr();
+        slot->_lockIconImage = scene_parts::AddPicture(object, "Lock");
+        slot->_levelToUnlockText = scene_parts::AddText(object, "Level");
+        slot->_abilityCostImage = scene_parts::AddPicture(object, "Cost");
+        slot->_frameImage = scene_parts::AddPicture(object, "Frame")->gameObjectPtr();
         slot->_frameImage->SetActive(false);
         controller->_specialAttackSlot.push_back(slot);
     }
@@ -89,7 +73,7 @@ void BuildSkillsScene(engine::Scene&, const SkillsSceneData& data) {
     for (const auto& [genesis, name] : kinds) {
         auto object = scene_parts::Child(*filters, name);
         object->AddComponent<ui::Toggle>();
-        AddLabel(*object, "Label", name);
+        scene_parts::AddText(*object, "Label", name);
         auto filter = object->AddComponent<SpecialAttacksToggleFilter>();
         filter->_typeFilter = genesis;
         viewer->_specialsToggleFilters.push_back(filter);
@@ -98,15 +82,16 @@ void BuildSkillsScene(engine::Scene&, const SkillsSceneData& data) {
     screen->_toggleFilterShowIcons = show;
     auto texts = GameObject::Create("Texts", root.get());
     viewer->_showAbilityTexts = texts->AddComponent<ShowAbilityTexts>();
-    viewer->_showAbilityTexts->_abilityTittleText = AddLabel(*texts, "Title");
-    viewer->_showAbilityTexts->_abilityDescriptionText = AddLabel(*texts, "Description");
+    viewer->_showAbilityTexts->_abilityTittleText = scene_parts::AddText(*texts, "Title");
+    viewer->_showAbilityTexts->_abilityDescriptionText =
+        scene_parts::AddText(*texts, "Description");
     screen->_specialAttacksCardsViewerController = viewer;
 
     auto select = scene_parts::AddButton(*root, "SelectButton");
     screen->_selectAbilityButton = select->gameObject()->AddComponent<ButtonWithText>();
     screen->_selectAbilityButton->_button = select;
-    screen->_selectAbilityButton->_text =
-        AddLabel(*select->gameObject(), "Label", std::string(SpecialAttacksScreen::SelectText));
+    screen->_selectAbilityButton->_text = scene_parts::AddText(
+        *select->gameObject(), "Label", std::string(SpecialAttacksScreen::SelectText));
 
     scene_parts::AddMonsterSpawnPoints(*screen, *root, 3.0f, -3.0f);
 }

@@ -14,6 +14,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
+#include "UI/MonsterOverview/MonsterScreenGroup.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "UI/Tutorial/TutorialScreen.h"
 #include "UI/Widgets/SharedWidgets.h"
@@ -165,17 +166,9 @@ void SpecialAttackSlot::OnReceive(engine::Object*, ISendDrag* component) {
 }
 
 tasks::Task<void> SpecialAttackSlot::SetIconSpritesAsync(std::string abilityId) {
-    std::shared_ptr<IAbilityService> abilities = services::GetService<IAbilityService>();
-    if (!abilities)
-        co_return;
-    std::shared_ptr<AbilityReferences> data;
-    try {
-        tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
-            abilities->GetAbilityDataAsync(std::move(abilityId));
-        data = co_await lookup;
-    } catch (const std::exception& e) {
-        log::Warning("SpecialAttackSlot: the ability could not be looked up: {}", e.what());
-    }
+    tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
+        LookUpAbility(std::move(abilityId), "SpecialAttackSlot");
+    std::shared_ptr<AbilityReferences> data = co_await lookup;
     if (!data || IsDestroyed() || !_iconSpecialAbilityImage)
         co_return;
     _iconSpecialAbilityImage->SetSprite(data->NormalIconReference());
@@ -333,22 +326,13 @@ void SpecialAttacksScreen::Setup() {
         _specialAttacksSlotsController->Setup();
     if (_backToHomeButton) {
         _backToHomeButton->Setup();
-        _backToHomeButton->OnChangeScene.Add(
-            [weak = std::weak_ptr<BackToHomeButton>(_backToHomeButton)] {
-                if (auto button = weak.lock())
-                    services::Raise(CloseScreenEvent(ReasonsToEnded::click_button,
-                                                     button->gameObject()->name()));
-            });
+        CloseGroupOnChange(_backToHomeButton);
         _afterChange = _backToHomeButton->OnAfterChangeScene.Add(
             WeakCall<SpecialAttacksScreen>(*this, &SpecialAttacksScreen::SendIndexMonsterEvent));
     }
     if (_homeButton) {
         _homeButton->Setup();
-        _homeButton->OnChangeScene.Add([weak = std::weak_ptr<BackToHomeButton>(_homeButton)] {
-            if (auto button = weak.lock())
-                services::Raise(
-                    CloseScreenEvent(ReasonsToEnded::click_button, button->gameObject()->name()));
-        });
+        CloseGroupOnChange(_homeButton);
     }
     if (_selectAbilityButton)
         _selectAbilityButton->Setup(
@@ -357,19 +341,13 @@ void SpecialAttacksScreen::Setup() {
     FetchAbilities();
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
-    OpenSideMenuScreen().Forget();
+    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false, weak_from_this(),
+                          "SpecialAttacksScreen")
+        .Forget();
     UpdateSelectedMonster();
-    if (_tutorialScreen) {
-        _tutorialScreen->Setup();
-        if (_tutorialButton)
-            _tutorialButton->onClick.AddListener(
-                WeakCall<TutorialScreen>(*_tutorialScreen, &TutorialScreen::Open));
-    }
-    if (_introDialogueData && _introDialogueScreenData)
-        _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService,
-                                services::EventBus::Current(), _introDialogueScreenData)
-            .Forget();
+    SetupTutorialAndIntro(_tutorialScreen, _tutorialButton, _introDialogueData,
+                          _introDialogueScreenData, _introDialogueProgressService,
+                          _userDatabaseService);
     std::vector<MonsterDbo> shown{_monsterPersistence->GetCurrentIndexMonsterDbo()};
     _monsterPersistence
         ->SpawnTheMonsters(shown, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints)
@@ -379,24 +357,6 @@ void SpecialAttacksScreen::Setup() {
 void SpecialAttacksScreen::Open() {
     UIScreen::Open();
     services::Raise(FinishedLoadingEvent(true, ScreensRecorded::skills, GetTimeSpent()));
-}
-
-tasks::Task<void> SpecialAttacksScreen::OpenSideMenuScreen() {
-    std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
-    if (!ui)
-        co_return;
-    try {
-        tasks::Task<std::shared_ptr<IUIScreen>> menu = ui->OpenScreenAsync(
-            ScreenSpec{_sideMenuScreenData, true, false}, false, LoadingType::Default, false);
-        co_await menu;
-        if (_disposed || IsDestroyed())
-            co_return;
-        tasks::Task<std::shared_ptr<IUIScreen>> carousel = ui->OpenScreenAsync(
-            ScreenSpec{_carouselScreenData, true, false}, false, LoadingType::Default, true);
-        co_await carousel;
-    } catch (const std::exception& e) {
-        log::Error("SpecialAttacksScreen: the side menu could not be opened: {}", e.what());
-    }
 }
 
 void SpecialAttacksScreen::FetchAbilities() {

@@ -159,7 +159,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    tasks::Task<void> OpenSideMenuScreen();
     void FetchAbilities();
     void CloseSelfHandle(const std::string& buttonName);
     void SetSelectLabel(std::string_view text);

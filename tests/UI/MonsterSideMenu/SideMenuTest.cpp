@@ -11,6 +11,7 @@
 #include "UI/MonsterSideMenu/SideMenu.h"
 #include "UI/MonsterSideMenu/SideMenuScene.h"
 #include "core/UI/IUIService.h"
+#include "tests/Backend/Systems/AuthTestSupport.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
@@ -20,47 +21,6 @@ namespace {
 
 using testing::MakeScreenData;
 using testing::MonsterRecord;
-
-// Records the opens it is asked for and opens nothing.
-class RecordingUi : public IUIService {
-public:
-    struct Open {
-        std::string scene;
-        bool additive, overlay;
-        LoadingType type;
-        std::optional<bool> doubleScene;
-    };
-    std::vector<Open> opens;
-    std::vector<std::string>* order = nullptr;
-
-    ScreenChangedEvent& OnScreenChanged() override { return _changed; }
-    int HistorySize() const override { return 0; }
-    std::shared_ptr<IUIScreen> ActiveScreen() const override { return nullptr; }
-    const std::vector<ScreenActivation>& History() const override { return _history; }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool overlay, LoadingType type, std::optional<bool> doubleScene) override {
-        opens.push_back(
-            {spec.Data ? spec.Data->SceneName() : "", spec.IsAdditive, overlay, type, doubleScene});
-        if (order)
-            order->push_back("open " + opens.back().scene);
-        return tasks::FromResult(std::shared_ptr<IUIScreen>());
-    }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        std::shared_ptr<ScreenData> data, bool overlay, LoadingType type,
-        std::optional<bool> doubleScene) override {
-        return OpenScreenAsync(ScreenSpec{data, false, false}, overlay, type, doubleScene);
-    }
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAdditiveAsync(
-        std::shared_ptr<ScreenData> data) override {
-        return OpenScreenAsync(ScreenSpec{data, true, false}, false, LoadingType::Default, false);
-    }
-    void CloseActiveScreen() override {}
-    void CloseAllScreens() override {}
-
-private:
-    ScreenChangedEvent _changed;
-    std::vector<ScreenActivation> _history;
-};
 
 template <class S>
 std::shared_ptr<S> RootOf(const std::shared_ptr<engine::Scene>& scene) {
@@ -87,7 +47,7 @@ protected:
         });
         listeners.Add<CloseScreenEvent>([this](const CloseScreenEvent& e) {
             order.push_back("close " + std::to_string(static_cast<int>(e.ReasonsToEnded)) + " " +
-                            e.ButtonName);
+                            e.ButtonName + " after " + std::to_string(ui->calls.size()) + " open");
         });
     }
     // Opened over `under` (a loaded screen's scene).
@@ -105,7 +65,8 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<RecordingUi> ui = std::make_shared<RecordingUi>();
+    std::shared_ptr<testing::RecordingUIService> ui =
+        std::make_shared<testing::RecordingUIService>();
     std::vector<std::shared_ptr<ScreenData>> screens;
     std::vector<std::string> order;
     services::ListenerSet listeners;
@@ -147,7 +108,6 @@ TEST_F(SideMenuTest, SelectingOutsideTheEntriesOrTheSelectedOneChangesNothing) {
 }
 
 TEST_F(SideMenuTest, AnEntryOpensItsScreenBehindTheSplashAndThenClosesTheGroupItselfIncluded) {
-    ui->order = &order;
     auto menu = OpenOver("MonsterOverview");
     bool closed = false;
     menu->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) {
@@ -155,14 +115,15 @@ TEST_F(SideMenuTest, AnEntryOpensItsScreenBehindTheSplashAndThenClosesTheGroupIt
         order.push_back("menu closes");
     });
     Entry(menu, "SideMenu_Skills")->gameObject()->GetComponent<ui::Button>()->onClick.Invoke();
-    EXPECT_EQ(order, (std::vector<std::string>{"change Skills", "open Skills",
-                                               "close 1 SideMenu_Skills", "menu closes"}));
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "change Skills", "close 1 SideMenu_Skills after 1 open", "menu closes"}));
     EXPECT_TRUE(closed);
-    ASSERT_EQ(ui->opens.size(), 1u);
-    EXPECT_TRUE(ui->opens[0].additive);
-    EXPECT_TRUE(ui->opens[0].overlay);
-    EXPECT_EQ(ui->opens[0].type, LoadingType::Splash);
-    EXPECT_EQ(ui->opens[0].doubleScene, std::optional<bool>(false));
+    ASSERT_EQ(ui->calls.size(), 1u);
+    EXPECT_EQ(ui->calls[0].spec.Data->SceneName(), "Skills");
+    EXPECT_TRUE(ui->calls[0].spec.IsAdditive);
+    EXPECT_TRUE(ui->calls[0].showLoadingScreen);
+    EXPECT_EQ(ui->calls[0].loadingType, LoadingType::Splash);
+    EXPECT_EQ(ui->calls[0].doubleScene, std::optional<bool>(false));
 }
 
 TEST_F(SideMenuTest, ACellsLookIsItsScrollAnimationSampledAtItsPlaceWithTheAnimatorStopped) {
