@@ -1,12 +1,16 @@
 #include "Developers/DeveloperScenes.h"
 
 #include "Developers/Mockup/VFXTestingScene.h"
+#include "Developers/TestScripts/TestScriptsScenes.h"
 
 namespace gorvane::developers {
 
 const std::vector<DeveloperScene>& DeveloperScenes() {
     static const std::vector<DeveloperScene> scenes{
         {mockup::kVFXTestingScene, mockup::BuildVFXTestingScene},
+        {kServiceTestScriptsScene, BuildServiceTestScriptsScene},
+        {kPictureTestScene, BuildPictureTestScene},
+        {kBattleDebugMenuScene, BuildBattleDebugMenuScene},
     };
     return scenes;
 }

@@ -48,6 +48,29 @@ state
     EXPECT_FALSE(logs.Contains("Error: No source and target selected"));
 }
 
+TEST_F(DeveloperScenesTest, TheTestScriptsAndTheDebugMenuAnswerTheirControls) {
+    Boot(true);
+    const std::string out = testing::RunFrontEndScript(frontEnd, R"(dev-scene ServiceTestScripts
+click ServiceTestScripts:ServiceTestScripts/AddMissionCard
+key escape
+wait 1s
+dev-scene BattleDebugMenu
+click BattleDebugMenu:BattleDebugMenu/DebugPanel/DebugMenu/Page0/OpenCloseMatchDebugMenu
+click BattleDebugMenu:BattleDebugMenu/DebugPanel/DebugMenu/Page0/OpenCloseFrameRateGraph
+wait 2
+state
+)");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find("ServiceTestScripts/Missions/MissionCard/Title: label text=\"Test Mission\""),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("BattleDebugMenu/FrameRateGraph/Label: label text=\"fps 60\""),
+              std::string::npos);
+    EXPECT_NE(out.find("BattleDebugMenu/MatchDebug/Message"), std::string::npos)
+        << "the overlay shows";
+}
+
 TEST_F(DeveloperScenesTest, KeyCommands) {
     Boot(false);
     struct Case {
