@@ -1,6 +1,7 @@
 #include "Developers/DeveloperScenes.h"
 
 #include "Developers/Mockup/VFXTestingScene.h"
+#include "Developers/Prototypes/PrototypeScenes.h"
 #include "Developers/TestScripts/TestScriptsScenes.h"
 
 namespace gorvane::developers {
@@ -11,6 +12,9 @@ const std::vector<DeveloperScene>& DeveloperScenes() {
         {kServiceTestScriptsScene, BuildServiceTestScriptsScene},
         {kPictureTestScene, BuildPictureTestScene},
         {kBattleDebugMenuScene, BuildBattleDebugMenuScene},
+        {prototypes::kGradientPrototypesScene, prototypes::BuildGradientPrototypesScene},
+        {prototypes::kMonsterColorDownloadScene, prototypes::BuildMonsterColorDownloadScene},
+        {prototypes::kSkinPrototypeScene, prototypes::BuildSkinPrototypeScene},
     };
     return scenes;
 }

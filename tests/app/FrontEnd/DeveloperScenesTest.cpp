@@ -71,6 +71,20 @@ state
         << "the overlay shows";
 }
 
+TEST_F(DeveloperScenesTest, ThePrototypesRunOnTheirSampleData) {
+    Boot(true);
+    const std::string out = testing::RunFrontEndScript(frontEnd, R"(dev-scene GradientPrototypes
+key space
+key k
+dev-scene SkinPrototype
+wait 10
+click SkinPrototype:SkinPrototype/Randomize
+)");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_TRUE(logs.Contains("Body02_spotted")) << "the body wears its current skins";
+    EXPECT_FALSE(logs.Contains("MonsterBodyRandomizer:"));
+}
+
 TEST_F(DeveloperScenesTest, KeyCommands) {
     Boot(false);
     struct Case {
