@@ -1,5 +1,6 @@
 #include "Developers/Mockup/VFXTestingScene.h"
 
+#include "Developers/Common/DeveloperSceneParts.h"
 #include "Developers/Mockup/VFXTestingManager.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
 #include "UI/Core/ScreenSceneParts.h"
@@ -24,10 +25,7 @@ std::shared_ptr<MockupMonster> AddMockup(const char* name, const char* id, bool 
 }  // namespace
 
 void BuildVFXTestingScene(engine::Scene&) {
-    auto root = engine::GameObject::Create("VFXTesting");
-    root->AddComponent<ui::Canvas>();
-    root->AddComponent<ui::CanvasGroup>();
-    root->AddComponent<ui::GraphicRaycaster>();
+    auto root = developers::CanvasRoot("VFXTesting");
 
     auto pickerObject = engine::GameObject::Create("UiMockup", root.get());
     auto picker = pickerObject->AddComponent<UiMockup>();

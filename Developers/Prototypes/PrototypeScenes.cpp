@@ -1,5 +1,6 @@
 #include "Developers/Prototypes/PrototypeScenes.h"
 
+#include "Developers/Common/DeveloperSceneParts.h"
 #include "Developers/Common/DeveloperToolSettings.h"
 #include "Developers/Prototypes/GradientPrototypes.h"
 #include "Developers/Prototypes/SkinPrototypes.h"
@@ -8,18 +9,6 @@
 #include "UI/Core/ScreenSceneParts.h"
 
 namespace gorvane::prototypes {
-namespace {
-
-std::shared_ptr<engine::GameObject> CanvasRoot(const char* name) {
-    auto root = engine::GameObject::Create(name);
-    root->AddComponent<ui::Canvas>();
-    root->AddComponent<ui::CanvasGroup>();
-    root->AddComponent<ui::GraphicRaycaster>();
-    return root;
-}
-
-}  // namespace
-
 const std::vector<engine::Color>& SampleColors() {
     static const std::vector<engine::Color> colors{
         {0.82f, 0.27f, 0.17f, 1}, {0.95f, 0.64f, 0.23f, 1}, {0.97f, 0.82f, 0.42f, 1},
@@ -28,7 +17,7 @@ const std::vector<engine::Color>& SampleColors() {
 }
 
 void BuildGradientPrototypesScene(engine::Scene&) {
-    auto root = CanvasRoot("GradientPrototypes");
+    auto root = developers::CanvasRoot("GradientPrototypes");
     auto gradientTest = root->AddComponent<GradientTest>();
     gradientTest->listColor = SampleColors();
 
@@ -56,14 +45,14 @@ void BuildGradientPrototypesScene(engine::Scene&) {
 }
 
 void BuildMonsterColorDownloadScene(engine::Scene&) {
-    auto root = CanvasRoot("MonsterColorDownload");
+    auto root = developers::CanvasRoot("MonsterColorDownload");
     auto download = root->AddComponent<DownloadMonsterColors>();
     download->url = DeveloperToolSettings::Load().pictureCdnBaseUrl + download->url;
     download->listColor = SampleColors();
 }
 
 void BuildSkinPrototypeScene(engine::Scene&) {
-    auto root = CanvasRoot("SkinPrototype");
+    auto root = developers::CanvasRoot("SkinPrototype");
     auto body = engine::GameObject::Create("Body", root.get());
     auto library = body->AddComponent<render2d::SpriteLibrary>();
     auto asset = std::make_shared<render2d::SpriteLibraryAsset>();

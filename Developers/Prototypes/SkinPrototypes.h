@@ -11,6 +11,7 @@
 
 #include "Backend/Types/AnimActionType.h"
 #include "Developers/Common/TextAsset.h"
+#include "Gameplay/Monsters/MonsterLook.h"
 #include "Platform/Content/ContentAssets.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Json/Types.h"
@@ -45,15 +46,9 @@ struct CurrentSkin {
     std::shared_ptr<engine::Sprite> Sprite;
 };
 
-struct SwapEntry {
-    std::string Label;
-    std::shared_ptr<engine::Sprite> Sprite;
-};
-
-struct SwapGroup {
-    std::string Category;
-    std::vector<SwapEntry> SwapEntries;
-};
+// The monster look's records of a slot and its skins serve the prototype as they are.
+using gorvane::SwapEntry;
+using gorvane::SwapGroup;
 
 // Layer number -> sprite name.
 using MonsterCurrentSkinPart = json::Map<std::int32_t, json::Text>;

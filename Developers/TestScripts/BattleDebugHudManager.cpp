@@ -14,6 +14,18 @@ void ToggleActive(const std::shared_ptr<engine::GameObject>& object) {
         object->SetActive(!object->activeSelf());
 }
 
+// The debug inputs go to the match service of the running match, when there is one.
+std::function<void()> ToMatch(std::function<void(IMatchService&)> send) {
+    return [send = std::move(send)] {
+        auto match = services::GetService<IMatchService>();
+        if (!match) {
+            log::Error("BattleDebugHudManager: there is no match service");
+            return;
+        }
+        send(*match);
+    };
+}
+
 }  // namespace
 
 void BattleDebugHudManager::Start() {
@@ -39,22 +51,12 @@ debugpanel::DebugWindow BattleDebugHudManager::CreateElement() {
         {"Open/Close Match Debug Menu", guarded(&BattleDebugHudManager::HandleDebugButtonClick)});
     page.buttons.push_back(
         {FpsGraphLabel, guarded(&BattleDebugHudManager::HandleFpsGraphButtonClick)});
-    page.buttons.push_back({"Send Input", [] {
-                                auto match = services::GetService<IMatchService>();
-                                if (!match) {
-                                    log::Error("BattleDebugHudManager: there is no match service");
-                                    return;
-                                }
-                                match->SendInputAsync(ActionInputPayload{}).Forget();
-                            }});
-    page.buttons.push_back({"Send Input Player Is Done", [] {
-                                auto match = services::GetService<IMatchService>();
-                                if (!match) {
-                                    log::Error("BattleDebugHudManager: there is no match service");
-                                    return;
-                                }
-                                match->SendInputPlayerIsDone("Debug Is Done").Forget();
-                            }});
+    page.buttons.push_back({"Send Input", ToMatch([](IMatchService& match) {
+                                match.SendInputAsync(ActionInputPayload{}).Forget();
+                            })});
+    page.buttons.push_back({"Send Input Player Is Done", ToMatch([](IMatchService& match) {
+                                match.SendInputPlayerIsDone("Debug Is Done").Forget();
+                            })});
     return {WindowTitle, {page}};
 }
 

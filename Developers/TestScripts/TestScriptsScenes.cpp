@@ -1,5 +1,6 @@
 #include "Developers/TestScripts/TestScriptsScenes.h"
 
+#include "Developers/Common/DeveloperSceneParts.h"
 #include "Developers/Common/DeveloperToolSettings.h"
 #include "Developers/Debug/DebugPanel.h"
 #include "Developers/TestScripts/BattleDebugHudManager.h"
@@ -11,14 +12,6 @@
 namespace gorvane {
 namespace {
 
-std::shared_ptr<engine::GameObject> CanvasRoot(const char* name) {
-    auto root = engine::GameObject::Create(name);
-    root->AddComponent<ui::Canvas>();
-    root->AddComponent<ui::CanvasGroup>();
-    root->AddComponent<ui::GraphicRaycaster>();
-    return root;
-}
-
 // A named stand-in of an effect template (an empty object under its name).
 engine::Prefab MarkerTemplate(std::string name) {
     return {std::move(name), [](engine::GameObject&) {}};
@@ -27,7 +20,7 @@ engine::Prefab MarkerTemplate(std::string name) {
 }  // namespace
 
 void BuildServiceTestScriptsScene(engine::Scene&) {
-    auto root = CanvasRoot("ServiceTestScripts");
+    auto root = developers::CanvasRoot("ServiceTestScripts");
     root->AddComponent<SetBattleTeamTest>();
     root->AddComponent<DisconnectTest>();
 
@@ -61,7 +54,7 @@ void BuildServiceTestScriptsScene(engine::Scene&) {
 }
 
 void BuildPictureTestScene(engine::Scene&) {
-    auto root = CanvasRoot("PictureTest");
+    auto root = developers::CanvasRoot("PictureTest");
     const DeveloperToolSettings settings = DeveloperToolSettings::Load();
     auto test = root->AddComponent<ImageWebRequestTest>();
     test->_contentId = settings.ipfsContentId;
@@ -72,7 +65,7 @@ void BuildPictureTestScene(engine::Scene&) {
 }
 
 void BuildBattleDebugMenuScene(engine::Scene&) {
-    auto root = CanvasRoot("BattleDebugMenu");
+    auto root = developers::CanvasRoot("BattleDebugMenu");
     auto panel = engine::GameObject::Create("DebugPanel", root.get())
                      ->AddComponent<debugpanel::DebugPanel>();
     auto overlay = engine::GameObject::Create("MatchDebug", root.get());

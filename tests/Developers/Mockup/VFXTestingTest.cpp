@@ -14,6 +14,7 @@
 #include "Gameplay/VFX/VfxSystem.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Render2D/Animator.h"
+#include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
@@ -33,18 +34,13 @@ public:
     }
 };
 
-class VFXTestingTest : public testing::WorldTest {
+class VFXTestingTest : public testing::SampleContentWorldTest {
 protected:
     VFXTestingTest()
-        : cache(std::filesystem::temp_directory_path() /
-                ("gorvane-bench-" + std::to_string(::getpid()))) {
-        content::ContentSettings settings;
-        settings.location = std::string(GORVANE_SOURCE_DIR) + "/content";
-        settings.cacheFolder = cache;
-        contentSystem = content::ContentSystem::Create(std::move(settings));
-        RegisterMonsterContent(*contentSystem);
-        RegisterVfxContent(*contentSystem);
-        content::ContentSystem::Install(contentSystem);
+        : SampleContentWorldTest([](content::ContentSystem& content) {
+              RegisterMonsterContent(content);
+              RegisterVfxContent(content);
+          }) {
         locator().Register<IAuthenticationService>(
             std::make_shared<testing::IdleAuthenticationService>());
         auto object = engine::GameObject::Create("VfxSystem");
@@ -54,12 +50,6 @@ protected:
         object->SetActive(true);
         engine().scenes().Register(kVFXTestingScene, BuildVFXTestingScene);
     }
-    ~VFXTestingTest() override {
-        TeardownWorld();
-        contentSystem.reset();
-        std::filesystem::remove_all(cache);
-    }
-
     void OpenBench() {
         engine().scenes().LoadSceneNow(kVFXTestingScene);
         Step(2);
@@ -81,8 +71,6 @@ protected:
         object->GetComponent<ui::Button>()->onClick.Invoke();
     }
 
-    std::filesystem::path cache;
-    std::shared_ptr<content::ContentSystem> contentSystem;
     std::shared_ptr<VfxSystem> vfx;
     std::shared_ptr<VFXTestingManager> bench;
     std::shared_ptr<UiMockup> picker;

@@ -11,21 +11,13 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Render2D/SpriteRenderer.h"
 #include "Platform/Tasks/Unobserved.h"
-#include "tests/Developers/PngTestSupport.h"
+#include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 
 namespace gorvane::prototypes {
 namespace {
 
-class GradientPrototypesTest : public testing::WorldTest {
-protected:
-    void Press(engine::KeyCode key) {
-        engine().keyboard().Press(key);
-        Step();
-        engine().keyboard().Release(key);
-        Step();
-    }
-};
+class GradientPrototypesTest : public testing::KeyWorldTest {};
 
 TEST_F(GradientPrototypesTest, SpaceMakesATextureThatMatchesTheGradientAtItsSamplePoints) {
     const render2d::Gradient gradient = BlendedTestGradient(SampleColors());
@@ -147,23 +139,8 @@ TEST_F(ColorDownloadTest, ThePictureOfTheNftIsFetchedAndFailuresAreLogged) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/nft-full/0/7.png", "/nft-full/0/8.png"}));
 }
 
-class SkinPrototypeTest : public testing::WorldTest {
+class SkinPrototypeTest : public testing::SampleContentWorldTest {
 protected:
-    SkinPrototypeTest()
-        : cache(std::filesystem::temp_directory_path() /
-                ("gorvane-skins-" + std::to_string(::getpid()))) {
-        content::ContentSettings settings;
-        settings.location = std::string(GORVANE_SOURCE_DIR) + "/content";
-        settings.cacheFolder = cache;
-        contentSystem = content::ContentSystem::Create(std::move(settings));
-        content::ContentSystem::Install(contentSystem);
-    }
-    ~SkinPrototypeTest() override {
-        TeardownWorld();
-        contentSystem.reset();
-        std::filesystem::remove_all(cache);
-    }
-
     // A body with a part per category, dressed from `json`.
     std::shared_ptr<MonsterBodySetting> Body(const std::string& json,
                                              std::vector<std::string> categories = {"Body",
@@ -192,8 +169,6 @@ protected:
         return setting;
     }
 
-    std::filesystem::path cache;
-    std::shared_ptr<content::ContentSystem> contentSystem;
     std::shared_ptr<render2d::SpriteLibrary> library;
     std::shared_ptr<engine::Texture2D> texture = std::make_shared<engine::Texture2D>(2, 2);
 };

@@ -9,7 +9,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "UI/Missions/MissionInfoTemplate.h"
-#include "tests/Developers/PngTestSupport.h"
+#include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 #include "tests/Support/IdleAuthenticationService.h"
 
@@ -61,15 +61,7 @@ public:
     }
 };
 
-class ServiceTestScriptsTest : public testing::WorldTest {
-protected:
-    void Press(engine::KeyCode key) {
-        engine().keyboard().Press(key);
-        Step();
-        engine().keyboard().Release(key);
-        Step();
-    }
-};
+class ServiceTestScriptsTest : public testing::KeyWorldTest {};
 
 TEST_F(ServiceTestScriptsTest, TheTeamKeysSaveTeamsFromTheRosterAndTheSavedTeams) {
     auto data = std::make_shared<FakePlayerData>();
