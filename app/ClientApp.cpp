@@ -43,6 +43,7 @@
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Chat/ChatScene.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
@@ -219,6 +220,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
+        {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
