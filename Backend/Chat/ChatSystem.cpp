@@ -164,9 +164,8 @@ tasks::Task<void> ChatSystem::GetFriends(int limit) {
 tasks::Task<std::vector<gameserver::ChannelMessage>> ChatSystem::GetUnreadMessages(
     std::string channelId, int batchSize) {
     std::string key = chat::CursorKey(channelId);
-    tasks::Task<std::vector<gameserver::ChannelMessage>> reading =
-        chat::ReadAfterStoredCursor(_client, _session, std::move(channelId), batchSize,
-                                    std::move(key));
+    tasks::Task<std::vector<gameserver::ChannelMessage>> reading = chat::ReadAfterStoredCursor(
+        _client, _session, std::move(channelId), batchSize, std::move(key));
     co_return co_await reading;
 }
 

@@ -88,7 +88,7 @@ private:
     tasks::Task<void> InitializeFriends();
     tasks::Task<void> GetFriends(int limit);
     tasks::Task<std::vector<gameserver::ChannelMessage>> GetUnreadMessages(std::string channelId,
-                                                                          int batchSize);
+                                                                           int batchSize);
     void HandleChangeChatEvent(const ChatChangeChatEvent& e);
     tasks::Task<void> SetupChatWindow(std::string friendId, std::string avatarId,
                                       std::string displayName);

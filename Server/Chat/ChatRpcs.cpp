@@ -19,8 +19,8 @@ using namespace playerstore;
 std::vector<std::string> RecentOpponentIds(const EmbeddedServer& server,
                                            const std::string& userId) {
     std::vector<std::string> ids;
-    auto stored =
-        server.ReadStorage(ChatRpcs::RecentOpponentsCollection, ChatRpcs::RecentOpponentsKey, userId);
+    auto stored = server.ReadStorage(ChatRpcs::RecentOpponentsCollection,
+                                     ChatRpcs::RecentOpponentsKey, userId);
     if (!stored)
         return ids;
     const Json value = Json::parse(stored->Value, nullptr, false);
@@ -59,23 +59,21 @@ std::string UserIdOf(const EmbeddedServer& server, const Json& entry, const char
 }  // namespace
 
 void ChatRpcs::Install(EmbeddedServer& server) {
-    server.RegisterRpc(PartialSearchRpcId,
-                       [](const RpcContext& context,
-                          const std::string& payload) -> std::optional<std::string> {
-                           RequireSession(context);
-                           const Json body = ReadPayload(payload);
-                           const std::string text = TextMember(body, "user").value_or("");
-                           Json ids = Json::array();
-                           // One more than shown, as the caller may be among the found.
-                           for (const auto& user :
-                                context.Server->SearchUsers(text, MaxSearchResults + 1)) {
-                               if (user.Id == context.UserId ||
-                                   ids.size() >= MaxSearchResults)
-                                   continue;
-                               ids.push_back(Json{{"id", user.Id}});
-                           }
-                           return Answer(Json{{"success", true}, {"response", Answer(ids)}});
-                       });
+    server.RegisterRpc(
+        PartialSearchRpcId,
+        [](const RpcContext& context, const std::string& payload) -> std::optional<std::string> {
+            RequireSession(context);
+            const Json body = ReadPayload(payload);
+            const std::string text = TextMember(body, "user").value_or("");
+            Json ids = Json::array();
+            // One more than shown, as the caller may be among the found.
+            for (const auto& user : context.Server->SearchUsers(text, MaxSearchResults + 1)) {
+                if (user.Id == context.UserId || ids.size() >= MaxSearchResults)
+                    continue;
+                ids.push_back(Json{{"id", user.Id}});
+            }
+            return Answer(Json{{"success", true}, {"response", Answer(ids)}});
+        });
 
     server.RegisterRpc(
         GetRecentlyPlayedRpcId,

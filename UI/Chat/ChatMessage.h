@@ -45,9 +45,8 @@ public:
     std::shared_ptr<engine::Sprite> otherUserSendMessageSprite;
 
     // Fills the bubble: the three labels, the own or other style, both avatars and the height.
-    void SetMessage(const std::string& message, const std::string& sender,
-                    const std::string& time, bool isUserMessage,
-                    std::shared_ptr<engine::Sprite> userAvatar,
+    void SetMessage(const std::string& message, const std::string& sender, const std::string& time,
+                    bool isUserMessage, std::shared_ptr<engine::Sprite> userAvatar,
                     std::shared_ptr<engine::Sprite> otherUserAvatar);
 
     bool isUserMessage() const { return _isUserMessage; }

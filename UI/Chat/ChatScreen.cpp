@@ -116,11 +116,10 @@ tasks::Task<void> ChatScreen::SetupAsync() {
                                                   self->OpenAddFriendWindow();
                                           });
     if (_requestButton)
-        AddButtonSounds::SetupButtonAudio(_requestButton, UIAudioNames::CommonButtonClick,
-                                          [weak] {
-                                              if (auto self = weak.lock(); self && !self->Ended())
-                                                  self->OpenRequestFriendWindow();
-                                          });
+        AddButtonSounds::SetupButtonAudio(_requestButton, UIAudioNames::CommonButtonClick, [weak] {
+            if (auto self = weak.lock(); self && !self->Ended())
+                self->OpenRequestFriendWindow();
+        });
 
     SetRequestCounter(_requests->size());
     if (_requestWindow)
@@ -272,9 +271,8 @@ tasks::Task<void> ChatScreen::AddNotificationCounter(std::string friendId) {
     const std::string channelId = chat::DirectChannelId(friendId, _session->UserId());
     auto read = std::make_shared<std::vector<gameserver::ChannelMessage>>();
     try {
-        tasks::Task<std::vector<gameserver::ChannelMessage>> reading =
-            chat::ReadAfterStoredCursor(_client, _session, channelId, UnreadPageSize,
-                                        channelId + UnreadCursorSuffix, read);
+        tasks::Task<std::vector<gameserver::ChannelMessage>> reading = chat::ReadAfterStoredCursor(
+            _client, _session, channelId, UnreadPageSize, channelId + UnreadCursorSuffix, read);
         co_await reading;
     } catch (const gameserver::ApiResponseException& e) {
         // The pages read so far still count; the cursor stays where it was.

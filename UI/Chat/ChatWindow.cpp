@@ -8,8 +8,8 @@
 #include "Backend/Chat/IChatService.h"
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
-#include "Platform/GameServer/Client.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -60,12 +60,10 @@ void ChatWindow::Start() {
         if (_sendButton) {
             std::weak_ptr<ChatWindow> weak =
                 std::static_pointer_cast<ChatWindow>(shared_from_this());
-            AddButtonSounds::SetupButtonAudio(_sendButton, UIAudioNames::CommonButtonClick,
-                                              [weak] {
-                                                  if (auto self = weak.lock();
-                                                      self && !self->_disposed)
-                                                      self->SendMessage().Forget();
-                                              });
+            AddButtonSounds::SetupButtonAudio(_sendButton, UIAudioNames::CommonButtonClick, [weak] {
+                if (auto self = weak.lock(); self && !self->_disposed)
+                    self->SendMessage().Forget();
+            });
         }
     }
     EnableMessageBox(false);

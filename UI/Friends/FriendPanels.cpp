@@ -230,12 +230,11 @@ void ChatSearchFriendWindow::Setup() {
     if (_addFriendButton) {
         std::weak_ptr<ChatSearchFriendWindow> weak =
             std::static_pointer_cast<ChatSearchFriendWindow>(shared_from_this());
-        AddButtonSounds::SetupButtonAudio(_addFriendButton, UIAudioNames::CommonButtonClick,
-                                          [weak] {
-                                              if (auto self = weak.lock();
-                                                  self && !self->IsDestroyed())
-                                                  self->SearchUsers().Forget();
-                                          });
+        AddButtonSounds::SetupButtonAudio(
+            _addFriendButton, UIAudioNames::CommonButtonClick, [weak] {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->SearchUsers().Forget();
+            });
     }
     log::Info("ChatSearchFriendWindow Setup");
 }

@@ -116,10 +116,11 @@ public:
 
     // `count` stored messages from `senderId` in its direct channel with the player.
     std::string AddHistory(const std::string& senderId, int count) {
-        std::string channel = "4." + std::min(senderId, userId) + "." + std::max(senderId, userId) + ".";
+        std::string channel =
+            "4." + std::min(senderId, userId) + "." + std::max(senderId, userId) + ".";
         for (int i = 0; i < count; ++i)
-            channel = server->AddDirectMessage(senderId, userId,
-                                               nlohmann::json{{"content", "m" + std::to_string(i)}}.dump());
+            channel = server->AddDirectMessage(
+                senderId, userId, nlohmann::json{{"content", "m" + std::to_string(i)}}.dump());
         return channel;
     }
 

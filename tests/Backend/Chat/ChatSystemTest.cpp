@@ -23,7 +23,8 @@ std::string EndCursor(gameserver::IClient& client,
                       const std::string& channelId) {
     std::string cursor;
     while (true) {
-        auto page = test.Run(client.ListChannelMessagesAsync(session, channelId, 100, true, cursor));
+        auto page =
+            test.Run(client.ListChannelMessagesAsync(session, channelId, 100, true, cursor));
         if (page.Messages.empty())
             return cursor;
         cursor = page.CacheableCursor;
@@ -38,8 +39,11 @@ TEST_F(ChatTest, CatchUpReadsFullPagesPlusOneAndStoresTheLastCursor) {
         int messages;
         int listings;  // k full pages take k + 1
     };
-    const Case cases[] = {{"empty", 0, 1}, {"short", 40, 1}, {"one-page", 100, 2},
-                          {"two-and-a-half", 250, 3}, {"three-pages", 300, 4}};
+    const Case cases[] = {{"empty", 0, 1},
+                          {"short", 40, 1},
+                          {"one-page", 100, 2},
+                          {"two-and-a-half", 250, 3},
+                          {"three-pages", 300, 4}};
     std::vector<std::string> channels;
     for (const auto& c : cases)
         channels.push_back(AddHistory(AddUser(c.name), c.messages));
@@ -49,8 +53,7 @@ TEST_F(ChatTest, CatchUpReadsFullPagesPlusOneAndStoresTheLastCursor) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(transport->Listings(channels[i]), cases[i].listings);
-        EXPECT_EQ(StoredCursor(channels[i]),
-                  EndCursor(*client, session, *this, channels[i]));
+        EXPECT_EQ(StoredCursor(channels[i]), EndCursor(*client, session, *this, channels[i]));
     }
     // Read again, nothing new: one listing each, the cursors stay at the end.
     auto again = chat::ReadAfterStoredCursor(client, session, channels[3], 100,
@@ -92,9 +95,10 @@ gameserver::ChannelMessage Message(std::string time, std::string id) {
 
 TEST(ChatMessageListTest, MessagesAreKeptInCreateTimeThenIdOrder) {
     ChatSystem::MessageList list;
-    for (const auto& m : {Message("2026-01-02T10:00:05Z", "c"), Message("2026-01-02T10:00:01Z", "z"),
-                          Message("2026-01-02T10:00:05Z", "a"), Message("2025-12-31T23:59:59Z", "q"),
-                          Message("2026-01-02T10:00:05Z", "b")})
+    for (const auto& m :
+         {Message("2026-01-02T10:00:05Z", "c"), Message("2026-01-02T10:00:01Z", "z"),
+          Message("2026-01-02T10:00:05Z", "a"), Message("2025-12-31T23:59:59Z", "q"),
+          Message("2026-01-02T10:00:05Z", "b")})
         list.Add(m);
     std::vector<std::string> order;
     for (const auto& m : list.Copy())
@@ -159,12 +163,14 @@ TEST_F(ChatTest, SendingWritesTheContentObjectAndFriendOperationsReachTheServer)
     const std::string rhea = AddUser("rhea", 2);
     const std::string tobin = AddUser("tobin", -1);
     StartChat();
-    const std::string channel = Run(socket->JoinChatAsync(mira, gameserver::ChannelType::DirectMessage, true)).Id;
+    const std::string channel =
+        Run(socket->JoinChatAsync(mira, gameserver::ChannelType::DirectMessage, true)).Id;
     const auto ack = Run(chat->SendMessage(channel, "He said \"hi\""));
     EXPECT_EQ(ack.Username, "wren");
     const auto history = Run(chat->FetchChannelMessages(channel, 100));
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(history[0].Content), (nlohmann::json{{"content", "He said \"hi\""}}));
+    EXPECT_EQ(nlohmann::json::parse(history[0].Content),
+              (nlohmann::json{{"content", "He said \"hi\""}}));
 
     Run(chat->AddFriendsByUserName({"rhea"}));  // accepts rhea's request
     Run(chat->AddFriendsByID({tobin}));         // sends a request

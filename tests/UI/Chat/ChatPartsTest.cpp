@@ -16,8 +16,8 @@ namespace gorvane {
 namespace {
 
 TEST(ChatPartsTest, BubbleHeightsFollowTheTextLengthInSixtyUnitLines) {
-    const std::pair<std::size_t, float> cases[] = {
-        {0, 80}, {59, 80}, {60, 130}, {119, 130}, {120, 180}, {1000, 180}};
+    const std::pair<std::size_t, float> cases[] = {{0, 80},    {59, 80},   {60, 130},
+                                                   {119, 130}, {120, 180}, {1000, 180}};
     for (const auto& [length, height] : cases)
         EXPECT_EQ(ChatMessage::HeightFor(length), height) << length;
 }
@@ -53,7 +53,8 @@ TEST(ChatPartsTest, CreateTimesReadAsTimeAgoFromNow) {
     };
     for (const auto& [ago, text] : cases)
         EXPECT_EQ(at(ago), text) << ago.count() << " s";
-    for (const char* bad : {"2026-03-10 12:00:00Z", "2026-03-10T12:00:00", "2026-02-30T12:00:00Z", ""})
+    for (const char* bad :
+         {"2026-03-10 12:00:00Z", "2026-03-10T12:00:00", "2026-02-30T12:00:00Z", ""})
         EXPECT_THROW(ChatTimestamp::AsTimeAgo(bad, now), std::invalid_argument) << bad;
 }
 

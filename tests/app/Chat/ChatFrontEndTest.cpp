@@ -32,7 +32,8 @@ state
 )";
 
 // Home's intro shows once per player (the server keeps it for the run).
-constexpr const char* kSkipIntro = "click IntroDialogueScreen/Panel/SkipButton\nwait-screen HomeScene\n";
+constexpr const char* kSkipIntro =
+    "click IntroDialogueScreen/Panel/SkipButton\nwait-screen HomeScene\n";
 
 constexpr const char* kFromHome = R"(click HomeScreen/Buttons/ChatButton
 wait-screen Chat
@@ -46,7 +47,9 @@ constexpr const char* kBubbles = "ChatScreen/ChatWindow/Messages/Viewport/Conten
 
 class ChatFrontEndTest : public testing::WorldTest {
 protected:
-    std::string Script(const std::string& text) { return testing::RunFrontEndScript(frontEnd, text); }
+    std::string Script(const std::string& text) {
+        return testing::RunFrontEndScript(frontEnd, text);
+    }
 
     // The texts of the bubbles a state shows, in order.
     static std::vector<std::string> Bubbles(const std::string& state) {
@@ -82,12 +85,12 @@ TEST_F(ChatFrontEndTest, EachConversationShowsOnlyItsOwnMessages) {
     const std::string chat = OpenChat();
     ASSERT_EQ(frontEnd.failures(), 0) << chat;
     // Online first, then by name in the language's order: alice before Bob.
-    for (const char* line : {"Friend1/Name: label text=\"Alice\"", "Friend2/Name: label text=\"Bob\"",
-                             "Friend3/Name: label text=\"Mira\"", "Friend3/UnreadBadge/Count: label text=\"2\"",
-                             "Friend4/Name: label text=\"Tobin\"",
-                             "RequestBadge/Count: label text=\"1\"",
-                             "MessageInput: input text=\"\" placeholder=\"SELECT A FRIEND TO START A CHAT\" "
-                             "interactable=false"})
+    for (const char* line :
+         {"Friend1/Name: label text=\"Alice\"", "Friend2/Name: label text=\"Bob\"",
+          "Friend3/Name: label text=\"Mira\"", "Friend3/UnreadBadge/Count: label text=\"2\"",
+          "Friend4/Name: label text=\"Tobin\"", "RequestBadge/Count: label text=\"1\"",
+          "MessageInput: input text=\"\" placeholder=\"SELECT A FRIEND TO START A CHAT\" "
+          "interactable=false"})
         EXPECT_TRUE(Has(chat, line)) << line << "\n" << chat;
     EXPECT_TRUE(Bubbles(chat).empty());
 
@@ -108,7 +111,7 @@ TEST_F(ChatFrontEndTest, EachConversationShowsOnlyItsOwnMessages) {
     const std::string mira = Script(Open(3) + "wait 3s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << mira;
     EXPECT_EQ(Bubbles(mira), (std::vector<std::string>{"Hi! Ready for a rematch?", "Any time.",
-                                                        "Bring your drake this time."}))
+                                                       "Bring your drake this time."}))
         << mira;
     EXPECT_FALSE(Has(mira, "Friend3/UnreadBadge"));
     EXPECT_TRUE(Has(mira, "Message") && Has(mira, "/Sender: label text=\"Sample Player\""));
@@ -160,7 +163,8 @@ TEST_F(ChatFrontEndTest, SearchAndRequestsPanelsThroughTheFrontEnd) {
     ASSERT_EQ(frontEnd.failures(), 0) << accepted;
     EXPECT_TRUE(Has(accepted, "Name: label text=\"Rhea\"")) << accepted;
     EXPECT_FALSE(Has(accepted, "RequestBadge/Count")) << accepted;
-    EXPECT_TRUE(Has(accepted, "RequestPanel/Requests/Placeholder/Label: label text=\"No friend requests\""))
+    EXPECT_TRUE(
+        Has(accepted, "RequestPanel/Requests/Placeholder/Label: label text=\"No friend requests\""))
         << accepted;
 }
 
