@@ -6,25 +6,9 @@
 #include "Backend/Events/ChatEvents.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Text/Strings.h"
-#include "UI/Home/AvatarLoader.h"
+#include "UI/Friends/FriendPanels.h"
 
 namespace gorvane {
-
-namespace {
-
-tasks::Task<void> LoadAvatarInto(std::weak_ptr<ui::Image> image, std::string avatarId) {
-    try {
-        tasks::Task<std::shared_ptr<engine::Sprite>> load =
-            AvatarLoader::LoadAvatarDataAsync(std::move(avatarId));
-        std::shared_ptr<engine::Sprite> icon = co_await load;
-        if (auto target = image.lock(); target && !target->IsDestroyed())
-            target->SetSprite(std::move(icon));
-    } catch (const std::exception& e) {
-        log::Warning("ChatFriend: an avatar did not load: {}", e.what());
-    }
-}
-
-}  // namespace
 
 void ChatFriend::Setup(std::string friendId, std::string friendName, bool friendStatus,
                        std::string avatarId, const std::string& displayName) {

@@ -380,17 +380,26 @@ void ChatScreen::HandleReceivedNotification(const gameserver::Notification& noti
         AddReceivedRequest(notification).Forget();
 }
 
-tasks::Task<void> ChatScreen::CreateChannelCard(gameserver::Notification notification) {
+tasks::Task<std::optional<std::vector<gameserver::User>>> ChatScreen::SenderOf(
+    gameserver::Notification notification, const char* what) {
     std::shared_ptr<gameserver::IClient> client = _client;
-    std::vector<gameserver::User> users;
     try {
         tasks::Task<std::vector<gameserver::User>> lookup =
             client->GetUsersAsync(_session, {notification.SenderId});
-        users = co_await lookup;
+        co_return co_await lookup;
     } catch (const std::exception& e) {
-        log::Warning("ChatScreen: the new friend could not be read: {}", e.what());
-        co_return;
+        log::Warning("ChatScreen: {} could not be read: {}", what, e.what());
     }
+    co_return std::nullopt;
+}
+
+tasks::Task<void> ChatScreen::CreateChannelCard(gameserver::Notification notification) {
+    tasks::Task<std::optional<std::vector<gameserver::User>>> lookup =
+        SenderOf(notification, "the new friend");
+    std::optional<std::vector<gameserver::User>> sender = co_await lookup;
+    if (!sender)
+        co_return;
+    std::vector<gameserver::User> users = std::move(*sender);
     auto found = std::find_if(users.begin(), users.end(),
                               [&](const auto& user) { return user.Id == notification.SenderId; });
     if (found == users.end() || Ended())
@@ -413,16 +422,12 @@ tasks::Task<void> ChatScreen::CreateChannelCard(gameserver::Notification notific
 }
 
 tasks::Task<void> ChatScreen::AddReceivedRequest(gameserver::Notification notification) {
-    std::shared_ptr<gameserver::IClient> client = _client;
-    std::vector<gameserver::User> users;
-    try {
-        tasks::Task<std::vector<gameserver::User>> lookup =
-            client->GetUsersAsync(_session, {notification.SenderId});
-        users = co_await lookup;
-    } catch (const std::exception& e) {
-        log::Warning("ChatScreen: the requester could not be read: {}", e.what());
+    tasks::Task<std::optional<std::vector<gameserver::User>>> lookup =
+        SenderOf(notification, "the requester");
+    std::optional<std::vector<gameserver::User>> sender = co_await lookup;
+    if (!sender)
         co_return;
-    }
+    const std::vector<gameserver::User> users = std::move(*sender);
     if (users.empty() || Ended())
         co_return;
     const std::string id = users.front().Id;

@@ -10,6 +10,7 @@
 // still count here. Live messages count only when they come on that friend's direct channel.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ private:
     tasks::Task<void> AddNotificationCounter(std::string friendId);
     tasks::Task<void> CreateChannelCard(gameserver::Notification notification);
     tasks::Task<void> AddReceivedRequest(gameserver::Notification notification);
+    // The server's user records of a notification's sender; none (logged) when the look-up failed.
+    tasks::Task<std::optional<std::vector<gameserver::User>>> SenderOf(
+        gameserver::Notification notification, const char* what);
     void SetRequestCounter(std::size_t counter);
     std::shared_ptr<ChatFriend> CreateRow(const gameserver::User& user);
     std::size_t SortedPlace(const std::string& userName, bool online) const;

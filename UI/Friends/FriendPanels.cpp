@@ -26,18 +26,6 @@ namespace gorvane {
 
 namespace {
 
-tasks::Task<void> LoadAvatar(std::weak_ptr<ui::Image> image, std::string avatarId) {
-    try {
-        tasks::Task<std::shared_ptr<engine::Sprite>> load =
-            AvatarLoader::LoadAvatarDataAsync(std::move(avatarId));
-        std::shared_ptr<engine::Sprite> icon = co_await load;
-        if (auto target = image.lock(); target && !target->IsDestroyed())
-            target->SetSprite(std::move(icon));
-    } catch (const std::exception& e) {
-        log::Warning("Friends: an avatar did not load: {}", e.what());
-    }
-}
-
 void SetShown(const std::shared_ptr<engine::GameObject>& object, bool shown) {
     if (object)
         object->SetActive(shown);
@@ -71,6 +59,18 @@ void ListenWeakly(services::EventBus& bus, C& component, void (C::*handler)(cons
 
 }  // namespace
 
+tasks::Task<void> LoadAvatarInto(std::weak_ptr<ui::Image> image, std::string avatarId) {
+    try {
+        tasks::Task<std::shared_ptr<engine::Sprite>> load =
+            AvatarLoader::LoadAvatarDataAsync(std::move(avatarId));
+        std::shared_ptr<engine::Sprite> icon = co_await load;
+        if (auto target = image.lock(); target && !target->IsDestroyed())
+            target->SetSprite(std::move(icon));
+    } catch (const std::exception& e) {
+        log::Warning("Friends: an avatar did not load: {}", e.what());
+    }
+}
+
 // ---- add-friend card ----------------------------------------------------------------------
 
 void ChatAddFriendCard::Awake() {
@@ -92,7 +92,7 @@ tasks::Task<void> ChatAddFriendCard::Setup(PlayerDbo playerDbo) {
     SetText(_statusText, playerDbo.Online ? "Online" : "Offline");
     _eventBus = services::EventBus::Current();
     if (_eventBus && !playerDbo.AvatarUrl.IsNullOrEmpty() && _avatarImage) {
-        tasks::Task<void> load = LoadAvatar(_avatarImage, playerDbo.AvatarUrl.Str());
+        tasks::Task<void> load = LoadAvatarInto(_avatarImage, playerDbo.AvatarUrl.Str());
         co_await load;
     }
     log::Info("ChatAddFriendCard Setup");
@@ -344,7 +344,7 @@ void RequestFriendCard::Setup(std::shared_ptr<gameserver::User> user) {
     SetText(_nameText, Username);
     SetText(_statusText, _status);
     if (!user->AvatarUrl.empty() && _avatarImage)
-        LoadAvatar(_avatarImage, user->AvatarUrl).Forget();
+        LoadAvatarInto(_avatarImage, user->AvatarUrl).Forget();
 }
 
 void RequestFriendCard::AcceptRequest() {

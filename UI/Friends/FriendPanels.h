@@ -38,6 +38,9 @@ struct RefuseFriendRequestEvent;
 
 using UserList = std::vector<std::shared_ptr<gameserver::User>>;
 
+// Loads avatar `avatarId` into `image` unless the image is gone by then; a failed load is logged.
+tasks::Task<void> LoadAvatarInto(std::weak_ptr<ui::Image> image, std::string avatarId);
+
 class ChatAddFriendCard : public engine::Component {
 public:
     // Editor data.
