@@ -12,6 +12,7 @@ packages=(
   libgmp-dev              # big integers of the wallet service's amounts
   libmd4c-dev             # the markdown label (CommonMark)
   libpng-dev              # pictures the developer tools download
+  libicu-dev              # locale-aware ordering of names
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks
 )
