@@ -34,6 +34,7 @@ struct FrontEndOptions {
     bool strict = false;         // --strict: exit 1 when a command failed
     bool help = false;           // --help
     bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
+    std::string server;          // --server ADDRESS: a running game server (paces to real time)
 };
 
 // Reads the command line; none (and `error`) when it is not understood.

@@ -13,6 +13,7 @@ packages=(
   libmd4c-dev             # the markdown label (CommonMark)
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks
+  libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
 )
 
 missing=()
