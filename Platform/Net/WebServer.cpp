@@ -120,17 +120,49 @@ void Shutdown(TlsStream& stream) {
     beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+// What the handlers hold of a socket: a weak reference, so that no session (and none of its
+// I/O objects) outlives the server's I/O context.
+template <class Session>
+class PeerHandle final : public WebSocketPeer,
+                         public PendingUpgrade,
+                         public std::enable_shared_from_this<PeerHandle<Session>> {
+public:
+    PeerHandle(std::weak_ptr<Session> session, std::string peer)
+        : _session(std::move(session)), _peer(std::move(peer)) {}
+
+    std::shared_ptr<WebSocketPeer> Accept(WebSocketCallbacks callbacks) override {
+        if (auto session = _session.lock())
+            session->DoAccept(std::move(callbacks));
+        return this->shared_from_this();
+    }
+    void Refuse(ServerResponse response) override {
+        if (auto session = _session.lock())
+            session->DoRefuse(std::move(response));
+    }
+    void Send(std::string text) override {
+        if (auto session = _session.lock())
+            session->DoSend(std::move(text));
+    }
+    void Close(std::string reason) override {
+        if (auto session = _session.lock())
+            session->DoClose(std::move(reason));
+    }
+    const std::string& Peer() const override { return _peer; }
+
+private:
+    std::weak_ptr<Session> _session;
+    std::string _peer;
+};
+
 template <class Stream>
 class SocketSession final : public std::enable_shared_from_this<SocketSession<Stream>>,
-                            public WebSocketPeer,
-                            public PendingUpgrade,
                             public Abortable {
 public:
     SocketSession(Stream stream, bhttp::request<bhttp::string_body> request,
                   std::shared_ptr<Shared> shared, std::string peer)
-        : _ws(std::move(stream)),
+        : _shared(std::move(shared)),
+          _ws(std::move(stream)),
           _request(std::move(request)),
-          _shared(std::move(shared)),
           _peer(std::move(peer)) {}
 
     void Start() {
@@ -144,24 +176,28 @@ public:
         _ws.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             response.set(bhttp::field::server, "Gorvane");
         }));
-        _shared->onUpgrade(ToServerRequest(_request, _peer), this->shared_from_this());
+        // Kept alive until the handler decides (or the server stops).
+        _self = this->shared_from_this();
+        _shared->onUpgrade(ToServerRequest(_request, _peer),
+                           std::make_shared<PeerHandle<SocketSession>>(_self, _peer));
     }
 
-    std::shared_ptr<WebSocketPeer> Accept(WebSocketCallbacks callbacks) override {
+    void DoAccept(WebSocketCallbacks callbacks) {
         auto self = this->shared_from_this();
         _shared->Post(_ws.get_executor(), [self, callbacks = std::move(callbacks)]() mutable {
+            self->_self.reset();
             if (self->_finished)
                 return;
             self->_callbacks = std::move(callbacks);
             self->_ws.async_accept(self->_request,
                                    [self](beast::error_code ec) { self->OnAccepted(ec); });
         });
-        return self;
     }
 
-    void Refuse(ServerResponse response) override {
+    void DoRefuse(ServerResponse response) {
         auto self = this->shared_from_this();
         _shared->Post(_ws.get_executor(), [self, response = std::move(response)]() {
+            self->_self.reset();
             if (self->_finished)
                 return;
             auto message = std::make_shared<bhttp::response<bhttp::string_body>>(
@@ -174,7 +210,7 @@ public:
         });
     }
 
-    void Send(std::string text) override {
+    void DoSend(std::string text) {
         auto self = this->shared_from_this();
         _shared->Post(_ws.get_executor(), [self, text = std::move(text)]() mutable {
             if (self->_finished || self->_closing)
@@ -185,7 +221,7 @@ public:
         });
     }
 
-    void Close(std::string reason) override {
+    void DoClose(std::string reason) {
         auto self = this->shared_from_this();
         _shared->Post(_ws.get_executor(), [self, reason = std::move(reason)]() mutable {
             if (self->_finished || self->_closing)
@@ -201,11 +237,10 @@ public:
         });
     }
 
-    const std::string& Peer() const override { return _peer; }
-
     void Abort() override {
         auto self = this->shared_from_this();
         asio::post(_ws.get_executor(), [self] {
+            self->_self.reset();
             beast::error_code ec;
             SocketOf(self->_ws.next_layer()).close(ec);
             self->Finish("the server stopped");
@@ -294,9 +329,10 @@ private:
             callbacks.closed(reason);
     }
 
+    std::shared_ptr<Shared> _shared;
     websocket::stream<Stream> _ws;
     bhttp::request<bhttp::string_body> _request;
-    std::shared_ptr<Shared> _shared;
+    std::shared_ptr<SocketSession> _self;
     std::string _peer;
     beast::flat_buffer _buffer;
     WebSocketCallbacks _callbacks;
@@ -314,8 +350,8 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream
 public:
     HttpSession(Stream stream, std::shared_ptr<Shared> shared,
                 std::function<void(std::shared_ptr<Abortable>)> track)
-        : _stream(std::move(stream)),
-          _shared(std::move(shared)),
+        : _shared(std::move(shared)),
+          _stream(std::move(stream)),
           _track(std::move(track)),
           _peer(PeerOf(SocketOf(_stream))) {}
 
@@ -338,6 +374,7 @@ public:
     void Abort() override {
         auto self = this->shared_from_this();
         asio::post(_stream.get_executor(), [self] {
+            self->_self.reset();
             beast::error_code ec;
             SocketOf(self->_stream).close(ec);
         });
@@ -394,14 +431,19 @@ private:
         }
         const bool keepAlive = request.keep_alive();
         const unsigned version = request.version();
-        auto self = this->shared_from_this();
+        // Kept alive until the answer comes (or the server stops); the handler holds only a
+        // weak reference, so no session outlives the server's I/O context.
+        _self = this->shared_from_this();
+        std::weak_ptr<HttpSession> weak = _self;
         auto answered = std::make_shared<std::atomic<bool>>(false);
-        _shared->onRequest(ToServerRequest(request, _peer), [self, keepAlive, version,
+        _shared->onRequest(ToServerRequest(request, _peer), [weak, keepAlive, version,
                                                              answered](ServerResponse response) {
-            if (answered->exchange(true))
+            auto self = weak.lock();
+            if (!self || answered->exchange(true))
                 return;
             self->_shared->Post(self->_stream.get_executor(),
                                 [self, keepAlive, version, response = std::move(response)] {
+                                    self->_self.reset();
                                     self->Write(response, version, keepAlive);
                                 });
         });
@@ -429,8 +471,9 @@ private:
               false);
     }
 
-    Stream _stream;
     std::shared_ptr<Shared> _shared;
+    Stream _stream;
+    std::shared_ptr<HttpSession> _self;
     std::function<void(std::shared_ptr<Abortable>)> _track;
     std::string _peer;
     beast::flat_buffer _buffer;
