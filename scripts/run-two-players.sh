@@ -32,8 +32,16 @@ address=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$out/server.out")
 [ -n "$address" ] || { echo "the server did not start"; cat "$out/server.log"; exit 1; }
 echo "server on $address"
 
+# The first player takes the first starter monster (1001); the second starts once the first is
+# on the pregame screen (1002). Each script targets the other's monster.
 pids=()
 for who in one two; do
+  if [ "$who" = two ]; then
+    for _ in $(seq 900); do
+      grep -q "ok: wait-screen 'Pregame'" "$out/one.out" 2>/dev/null && break
+      sleep 0.1
+    done
+  fi
   mkdir -p "$data/$who"
   GORVANE_USER_DATA="$data/$who" timeout "$limit" build/release/app/gorvane --server "$address" \
     --strict --script "app/scripts/two-players-$who.txt" > "$out/$who.out" 2> "$out/$who.log" &

@@ -3,6 +3,7 @@
 // scripts/run-two-players.sh). They sign in, search a match with the same options, the
 // matchmaker pairs them, they play the battle turn by turn to its end and both see the result:
 // one won and the other was defeated. Every wait is bounded; the port is the server's pick.
+// It needs the battle lobby (its find-match button) and the front end's play-until command.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -110,9 +111,18 @@ TEST_F(TwoPlayersTest, TwoClientsArePairedAndPlayOneBattleToItsEnd) {
     }
     ASSERT_FALSE(address.empty()) << Read(folder / "server.log");
 
+    // The first player starts alone and takes the first starter monster (1001); the second
+    // starts once the first is on the pregame screen (1002). Each script targets the other's.
     const std::vector<std::string> players = {"one", "two"};
     std::vector<pid_t> clients;
     for (const auto& who : players) {
+        if (!clients.empty()) {
+            const auto started = Clock::now() + std::chrono::seconds(90);
+            while (Read(folder / "one.out").find("ok: wait-screen 'Pregame'") ==
+                       std::string::npos &&
+                   Clock::now() < started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         fs::create_directories(folder / who);
         const std::string script =
             (fs::path(GORVANE_SOURCE_DIR) / "app" / "scripts" / ("two-players-" + who + ".txt"))
