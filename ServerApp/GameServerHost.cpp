@@ -183,18 +183,20 @@ GameServerHost::GameServerHost(std::shared_ptr<gameserver::embedded::EmbeddedSer
     _core->main = tasks::Scheduler::InstalledHandle();
     if (!_core->main)
         throw std::logic_error("GameServerHost: made outside a running world");
-    net::WebServer::Options web;
-    web.address = options.address;
-    web.port = options.port;
-    web.threads = options.threads;
-    web.maxHeaderBytes = net::kMaxHeaderBytes;
-    web.maxBodyBytes = net::kMaxBodyBytes;
-    web.maxMessageBytes = net::kMaxMessageBytes;
-    web.certificateFile = options.certificateFile;
-    web.privateKeyFile = options.privateKeyFile;
+    _webOptions.address = options.address;
+    _webOptions.port = options.port;
+    _webOptions.threads = options.threads;
+    _webOptions.maxHeaderBytes = net::kMaxHeaderBytes;
+    _webOptions.maxBodyBytes = net::kMaxBodyBytes;
+    _webOptions.maxMessageBytes = net::kMaxMessageBytes;
+    _webOptions.certificateFile = options.certificateFile;
+    _webOptions.privateKeyFile = options.privateKeyFile;
+}
+
+std::unique_ptr<net::WebServer> GameServerHost::MakeWeb() const {
     std::weak_ptr<Core> weak = _core;
-    _web = std::make_unique<net::WebServer>(
-        web,
+    return std::make_unique<net::WebServer>(
+        _webOptions,
         [weak](net::ServerRequest request, net::Respond respond) {
             auto core = weak.lock();
             const bool posted =
@@ -223,13 +225,19 @@ GameServerHost::~GameServerHost() {
 }
 
 void GameServerHost::Start() {
+    if (_web && !_core->stopped)
+        throw std::logic_error("GameServerHost: already serving");
+    if (_web)  // serving again after a stop: the same port, the same world
+        _webOptions.port = _web->Port();
+    _web = MakeWeb();
     _web->Start();
+    _core->stopped = false;
     log::Info("Game server host: listening on port {}{}", _web->Port(),
               _web->UsesTls() ? " (TLS)" : "");
 }
 
 void GameServerHost::Stop() {
-    if (_core->stopped)
+    if (!_web || _core->stopped)
         return;
     _core->stopped = true;
     _web->Stop();
@@ -241,7 +249,7 @@ void GameServerHost::Stop() {
 }
 
 unsigned short GameServerHost::Port() const {
-    return _web->Port();
+    return _web ? _web->Port() : 0;
 }
 
 std::size_t GameServerHost::SocketCount() const {

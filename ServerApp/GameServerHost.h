@@ -35,7 +35,8 @@ public:
     GameServerHost(const GameServerHost&) = delete;
     GameServerHost& operator=(const GameServerHost&) = delete;
 
-    // Throws std::runtime_error when the port cannot be bound.
+    // Throws std::runtime_error when the port cannot be bound. After a Stop it serves the same
+    // world again on the port it had (the sessions and running matches are still there).
     void Start();
     // Closes the port and every connection (their server-side connections end). Main thread.
     void Stop();
@@ -46,7 +47,10 @@ public:
     struct Core;
 
 private:
+    std::unique_ptr<net::WebServer> MakeWeb() const;
+
     std::shared_ptr<Core> _core;
+    net::WebServer::Options _webOptions;
     std::unique_ptr<net::WebServer> _web;
 };
 

@@ -1,6 +1,8 @@
 // gorvane-server: the embedded world of the data folder hosted on a port, one world for every
 // client that connects. Prints "listening on HOST:PORT" once the port is bound; SIGINT or
-// SIGTERM stops it.
+// SIGTERM stops it. SIGUSR1 stops serving (every connection closes, as when the server goes
+// away) and, sent again, serves the same world again on the same port ("paused" and
+// "listening on ..." are printed): the clients' reconnect paths, with the matches still there.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,9 +20,14 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<int> pauseToggles{0};
 
 void OnSignal(int) {
     stopRequested = true;
+}
+
+void OnPauseSignal(int) {
+    ++pauseToggles;
 }
 
 const char* kUsage =
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGUSR1, OnPauseSignal);
 
     engine::World world;
     auto server = DefaultEmbeddedServer();
@@ -102,7 +110,26 @@ int main(int argc, char** argv) {
     // The world's frames drive the server's timers (battle turns, pings, delays).
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
+    int toggles = 0;
+    bool serving = true;
     while (!stopRequested) {
+        if (pauseToggles.load() != toggles) {
+            ++toggles;
+            serving = !serving;
+            try {
+                if (serving) {
+                    host.Start();
+                    std::cout << "listening on " << options.address << ":" << host.Port()
+                              << std::endl;
+                } else {
+                    host.Stop();
+                    std::cout << "paused" << std::endl;
+                }
+            } catch (const std::exception& e) {
+                std::cerr << "gorvane-server: " << e.what() << "\n";
+                return 1;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const Clock::time_point now = Clock::now();
         const double delta = std::chrono::duration<double>(now - last).count();

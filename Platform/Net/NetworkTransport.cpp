@@ -1,11 +1,5 @@
 #include "Platform/Net/NetworkTransport.h"
 
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -16,6 +10,7 @@
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Http/HttpClient.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Net/Detail/Beast.h"
 #include "Platform/Net/NetWire.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "Platform/Tasks/Scheduler.h"
@@ -24,11 +19,7 @@ namespace gorvane::net {
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
+using namespace gorvane::net::detail;
 using gameserver::Endpoint;
 using gameserver::IRealtimeChannel;
 using gameserver::RealtimeConnectRequest;

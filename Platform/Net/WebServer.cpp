@@ -1,13 +1,5 @@
 #include "Platform/Net/WebServer.h"
 
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -19,18 +11,13 @@
 #include <vector>
 
 #include "Platform/Log/Log.h"
+#include "Platform/Net/Detail/Beast.h"
 
 namespace gorvane::net {
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
-using PlainStream = beast::tcp_stream;
-using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using namespace gorvane::net::detail;
 
 // What every connection shares with the server: the options, the handlers, and whether the
 // server still runs (nothing is posted to the I/O threads after the stop began).

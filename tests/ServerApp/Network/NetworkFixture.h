@@ -21,6 +21,7 @@
 #include "Platform/GameServer/Session.h"
 #include "Platform/Net/NetworkTransport.h"
 #include "ServerApp/GameServerHost.h"
+#include "tests/Support/SettledTasks.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -67,23 +68,14 @@ protected:
 
     template <class T>
     T Run(const tasks::Task<T>& task) {
-        if (!Settle([&] { return task.IsCompleted(); }))
-            throw std::runtime_error("task did not complete");
-        return task.Result();
+        return gorvane::testing::SettledResult(task,
+                                               [this](const auto& done) { return Settle(done); });
     }
 
     template <class T>
     std::exception_ptr Failure(const tasks::Task<T>& task) {
-        EXPECT_TRUE(Settle([&] { return task.IsCompleted(); }));
-        if (!task.IsCompleted())
-            return nullptr;
-        try {
-            task.Result();
-        } catch (...) {
-            return std::current_exception();
-        }
-        ADD_FAILURE() << "the task succeeded";
-        return nullptr;
+        return gorvane::testing::SettledFailure(task,
+                                                [this](const auto& done) { return Settle(done); });
     }
 
     // A port that nothing listens on (bound, read back and closed).

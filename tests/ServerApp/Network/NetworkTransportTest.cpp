@@ -165,5 +165,25 @@ TEST_F(NetworkTransportTest, StoppingTheServerClosesOpenSocketsAndLaterCallsFail
                  TransportException);
 }
 
+TEST_F(NetworkTransportTest, AStoppedServerServesTheSameWorldAgainOnItsPort) {
+    auto socket = client->NewSocket();
+    std::atomic<int> closed{0};
+    socket->Closed().Add([&](const std::string&) { ++closed; });
+    Run(socket->ConnectAsync(session, false, 30));
+    const unsigned short port = host->Port();
+    host->Stop();
+    ASSERT_TRUE(Settle([&] { return closed.load() == 1; }));
+    EXPECT_THROW(std::rethrow_exception(Failure(client->GetAccountAsync(session))),
+                 TransportException);
+
+    host->Start();
+    EXPECT_EQ(host->Port(), port);
+    EXPECT_EQ(Run(client->GetAccountAsync(session)).User.Username, "netplayer")
+        << "the session of before the stop is still good";
+    Run(socket->ConnectAsync(session, false, 30));
+    EXPECT_TRUE(socket->IsConnected()) << "the same socket connects again";
+    EXPECT_EQ(host->SocketCount(), 1u);
+}
+
 }  // namespace
 }  // namespace gorvane::testing
