@@ -17,6 +17,7 @@
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "Gameplay/Battle/BattleResultRewardIconData.h"
 #include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Items/ItemSystem.h"
@@ -41,6 +42,8 @@
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Battle/BattleScene.h"
+#include "UI/BattleLobby/BattleLobbyScene.h"
+#include "UI/BattleResult/BattleResultScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
@@ -175,6 +178,30 @@ void BuildHome(engine::Scene& scene) {
     BuildHomeScene(scene, data);
 }
 
+void BuildBattleLobby(engine::Scene& scene) {
+    BattleLobbySceneData data;
+    data.home = LoadScreenData("Home");
+    data.battle = LoadScreenData("Battle");
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.myMonsters = HomeTarget("MyMonsters");
+    data.introDialogue = LoadScreenIntroText("BattleLobby");
+    data.introDialogueScreen = LoadScreenData("IntroDialogue");
+    BuildBattleLobbyScene(scene, data);
+}
+
+void BuildBattleResult(engine::Scene& scene) {
+    const data::DataAssets assets;
+    BattleResultSceneData data;
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.reportPlayer = LoadScreenData("ReportPlayer");
+    data.home = LoadScreenData("Home");
+    data.rewardIcons = BattleResultRewardIconData::Load(assets, "Default");
+    data.background = AudioData::Load(assets, "PregameMusic");
+    data.victory = AudioData::Load(assets, "BattleVictoryMusic");
+    data.defeat = AudioData::Load(assets, "BattleDefeatMusic");
+    BuildBattleResultScene(scene, data);
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
@@ -205,6 +232,8 @@ const std::vector<SceneEntry>& Scenes() {
                                          ? LoadScreenData("BattleResult")
                                          : nullptr);
          }},
+        {kBattleLobbyScene, BuildBattleLobby},
+        {kBattleResultScene, BuildBattleResult},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
         {kNotificationsScene, BuildNotifications},
