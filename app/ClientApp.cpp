@@ -44,6 +44,7 @@
 #include "UI/Battle/BattleScene.h"
 #include "UI/BattleLobby/BattleLobbyScene.h"
 #include "UI/BattleResult/BattleResultScene.h"
+#include "UI/BattleSelect/BattleSelectScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
@@ -183,10 +184,21 @@ void BuildBattleLobby(engine::Scene& scene) {
     data.home = LoadScreenData("Home");
     data.battle = LoadScreenData("Battle");
     data.battleLobby = LoadScreenData("BattleLobby");
+    data.battleSelect = LoadScreenData("BattleSelect");
     data.myMonsters = HomeTarget("MyMonsters");
     data.introDialogue = LoadScreenIntroText("BattleLobby");
     data.introDialogueScreen = LoadScreenData("IntroDialogue");
     BuildBattleLobbyScene(scene, data);
+}
+
+void BuildBattleSelect(engine::Scene& scene) {
+    BattleSelectSceneData data;
+    data.battle = LoadScreenData("Battle");
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.buildTeam = HomeTarget("MyTeams");
+    data.home = LoadScreenData("Home");
+    data.loading = LoadScreenData("Loading");
+    BuildBattleSelectScene(scene, data);
 }
 
 void BuildBattleResult(engine::Scene& scene) {
@@ -234,6 +246,7 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {kBattleLobbyScene, BuildBattleLobby},
         {kBattleResultScene, BuildBattleResult},
+        {kBattleSelectScene, BuildBattleSelect},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
         {kNotificationsScene, BuildNotifications},

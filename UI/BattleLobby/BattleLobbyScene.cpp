@@ -156,6 +156,9 @@ void BuildBattleLobbyScene(engine::Scene&, const BattleLobbySceneData& data) {
     screen->_playersOnlineText = Label(*topBar, "PlayersOnline");
     screen->_homeButton = NavigationButton(*topBar, "HomeButton", "Home", data.home);
     screen->_backButton = NavigationButton(*topBar, "BackButton", "Back", data.home);
+    if (data.battleSelect)
+        screen->_battleModesButton =
+            NavigationButton(*topBar, "ModesButton", "Battle Modes", data.battleSelect);
 
     auto headline = GameObject::Create("Headline", root.get());
     screen->_battleModeOutdatedNumber =

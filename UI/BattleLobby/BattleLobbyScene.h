@@ -1,6 +1,7 @@
 #pragma once
 // The scene of the battle lobby. Root "BattleLobbyScreen" with:
-//   "TopBar/UserName", "TopBar/PlayersOnline", "TopBar/HomeButton", "TopBar/BackButton";
+//   "TopBar/UserName", "TopBar/PlayersOnline", "TopBar/HomeButton", "TopBar/BackButton",
+//   "TopBar/ModesButton" (the battle-mode picker);
 //   "Headline/Outdated", "Headline/Updated", "Headline/Mode" (the battle-mode headline);
 //   "TeamCards/Slot<i>" (the slot cards: "SelectedMarker", "StaminaBadge/Stamina");
 //   "Profiles/Profile<i>" ("Name", "Photo", "RemoveButton");
@@ -22,7 +23,8 @@ class ScreenIntroTextSO;
 inline constexpr const char* kBattleLobbyScene = "BattleLobby";
 
 struct BattleLobbySceneData {
-    std::shared_ptr<ScreenData> home, battle, battleLobby, myMonsters, introDialogueScreen;
+    std::shared_ptr<ScreenData> home, battle, battleLobby, battleSelect, myMonsters,
+        introDialogueScreen;
     std::shared_ptr<ScreenIntroTextSO> introDialogue;
 };
 

@@ -113,11 +113,13 @@ void BattleLobbyScreen::Setup() {
 tasks::Task<void> BattleLobbyScreen::SetupAsync() {
     std::weak_ptr<BattleLobbyScreen> weak =
         std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
+    _setupRunning = true;
     tasks::Task<bool> running = RunSetupAsync();
     auto outcome = co_await tasks::Try(running);
     auto self = weak.lock();
     if (!self || self->IsDestroyed())
         co_return;
+    self->_setupRunning = false;
     if (!outcome) {
         // The lobby stays as it is; the overlay leaves so that the player can go back.
         log::Error("BattleLobbyScreen: the set-up failed: {}", outcome.Message());
@@ -169,7 +171,7 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     });
 
     SetUsername();
-    for (const auto& button : {_homeButton, _backButton}) {
+    for (const auto& button : {_homeButton, _backButton, _battleModesButton}) {
         if (!button)
             continue;
         button->Setup();
@@ -296,7 +298,8 @@ tasks::Task<void> BattleLobbyScreen::SetCurrentBattleTeamAsync(
     for (const auto& id : RemoveDuplicateStrings(monstersId))
         payload.MonstersId.push_back(json::Text(id));
     payload.BattleMode = static_cast<BattleMode>(battleMode);
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IUserDatabaseService> database =
+        _userDatabaseService ? _userDatabaseService : services::GetService<IUserDatabaseService>();
     SetBattleMonstersResponse response;
     if (database) {
         tasks::Task<SetBattleMonstersResponse> storing =
@@ -476,6 +479,17 @@ tasks::Task<void> BattleLobbyScreen::HandleReconnectConfirmButtonClick(bool onCo
         co_return;
     std::weak_ptr<BattleLobbyScreen> weak =
         std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
+    // The offer can be answered while the set-up still reloads the roster, which clears the
+    // spawned monsters: the rejoin waits for the set-up, so that the battle's monsters stay.
+    while (true) {
+        auto self = weak.lock();
+        if (!self || self->IsDestroyed())
+            co_return;
+        if (!self->_setupRunning)
+            break;
+        self.reset();
+        co_await tasks::NextFrame();
+    }
     tasks::Task<std::string> checking = matchmaking->CheckForOngoingMatch();
     auto ongoing = co_await tasks::Try(checking);
     auto self = weak.lock();

@@ -55,6 +55,8 @@ public:
     std::vector<std::shared_ptr<Manager>> _managers;
     std::shared_ptr<ui::Button> _findMatchButton, _startNpcMatchButton;
     std::shared_ptr<BackToHomeButton> _homeButton, _backButton;
+    // Opens the battle-mode picker (the lobby closes like on its other navigation buttons).
+    std::shared_ptr<BackToHomeButton> _battleModesButton;
     std::shared_ptr<ui::Label> _usernameText, _battleModeText, _battleModeUpdatedNumber,
         _battleModeOutdatedNumber, _playersOnlineText;
     float topPosition = 40, middlePosition = 0, bottomPosition = -40;
@@ -134,6 +136,7 @@ private:
     services::ListenerSet _eventHandles;
     std::vector<MonsterDbo> _team;
     bool finishedLoading = false;
+    bool _setupRunning = false;
     bool _closed = false;
     bool _joining = false;
     bool _searchStarted = false;
