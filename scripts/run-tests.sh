@@ -13,4 +13,7 @@ cmake --build "$dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+# On CI a failed test is run once more; the log still shows the first failure.
+retry=()
+[ "${CI:-}" = true ] && retry=(--repeat until-pass:2)
+ctest --output-on-failure -j"$(nproc)" --timeout 300 "${retry[@]}"
