@@ -4,6 +4,9 @@
 // changes, and the small texts of the team panels.
 #include <gtest/gtest.h>
 
+#include "Audio/IAudioService.h"
+#include "Backend/Events/MatchEvents.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/SetBattleMonstersPayload.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Prefs/Preferences.h"
@@ -12,6 +15,9 @@
 #include "UI/BattleLobby/BattleLobbyScreen.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
 #include "UI/Core/ScreenSceneParts.h"
+#include "UI/Tutorial/IIntroDialogueProgressService.h"
+#include "tests/Support/IdleAuthenticationService.h"
+#include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -30,11 +36,50 @@ public:
         pending.push_back(std::make_shared<tasks::CompletionSource<SetBattleMonstersResponse>>());
         return pending.back()->GetTask();
     }
+    LootPotType FetchUserReservedPot() override { return LootPotType::None; }
     void Answer(std::size_t i, bool success) {
         SetBattleMonstersResponse response;
         response.Success = success;
         pending.at(i)->TrySetResult(response);
     }
+};
+
+class NoIntro : public IIntroDialogueProgressService {
+public:
+    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
+                                          std::shared_ptr<IUserDatabaseService>) override {
+        return tasks::FromResult(false);
+    }
+    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
+                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
+                                        std::shared_ptr<ScreenData>) override {
+        return tasks::CompletedTask();
+    }
+};
+
+class SilentAudio : public IAudioService {
+public:
+    void PlayAudio(std::shared_ptr<AudioData>, VolumeTypes, std::vector<AudioHandle>*) override {}
+    void PlayUiAudioData(UIAudioNames) override {}
+    void StopAudio(const std::string&) override {}
+    void StopAllAudios() override {}
+    void ClearSFX() override {}
+};
+
+class JoinRecorder : public testing::IdleMatchmakingService {
+public:
+    std::vector<std::string> joins;
+    int npcMatches = 0;
+    std::string ongoing;
+    tasks::Task<void> JoinMatchAsync(std::string id, bool rejoin) override {
+        joins.push_back(id + (rejoin ? " (rejoin)" : ""));
+        return tasks::CompletedTask();
+    }
+    tasks::Task<void> CreateMatchWithNpcRpc(bool) override {
+        ++npcMatches;
+        return tasks::CompletedTask();
+    }
+    tasks::Task<std::string> CheckForOngoingMatch() override { return tasks::FromResult(ongoing); }
 };
 
 class LobbyTablesTest : public testing::WorldTest {
@@ -73,7 +118,8 @@ TEST_F(LobbyTablesTest, TheHeadlineFollowsTheCountItShowedLast) {
         {2, {"a", "", "b"}, "2V2", nullptr, "  BATTLE"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "stored " << c.stored << ", team of " << c.team.size());
+        SCOPED_TRACE(::testing::Message()
+                     << "stored " << c.stored << ", team of " << c.team.size());
         auto prefs = prefs::Preferences::Instance();
         if (c.stored >= 0)
             prefs->SetInt(BattleLobbyScreen::MonstersSelectedPref, c.stored);
@@ -170,6 +216,42 @@ TEST_F(LobbyTablesTest, TeamChangesGoOutOneAtATimeInTheirOrder) {
     Step(2);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2], (std::vector<std::string>{"m1", "m2"}));
+}
+
+TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishedOne) {
+    auto* locator = services::ServiceLocator::Current();
+    auto matchmaking = std::make_shared<JoinRecorder>();
+    matchmaking->ongoing = "old-match";
+    locator->Register<IAuthenticationService>(
+        std::make_shared<testing::IdleAuthenticationService>());
+    locator->Register<IAudioService>(std::make_shared<SilentAudio>());
+    locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
+    locator->Register<IMatchmakingService>(matchmaking);
+    locator->Register<IIntroDialogueProgressService>(std::make_shared<NoIntro>());
+    std::vector<std::string> questions;
+    std::function<void(bool)> answer;
+    services::ListenerSet listeners;
+    listeners.Add<ConfirmationEvent>([&](const ConfirmationEvent& e) {
+        questions.push_back(e.Message.Str());
+        answer = e.OnConfirm;
+    });
+    lobby->Setup();
+    ASSERT_TRUE(RunUntil([&] { return lobby->FinishedLoading(); }));
+    ASSERT_EQ(questions, (std::vector<std::string>{"Do you want to reconnect to the match?"}));
+
+    services::Raise(MatchmakingMatchEvent{json::Text("someone-elses")});
+    EXPECT_TRUE(matchmaking->joins.empty()) << "the lobby started no search";
+    lobby->HandleMatchWithNpcRpc();
+    EXPECT_EQ(matchmaking->npcMatches, 1);
+    services::Raise(MatchmakingMatchEvent{json::Text("training")});
+    services::Raise(MatchmakingMatchEvent{json::Text("training-again")});
+    EXPECT_EQ(matchmaking->joins, (std::vector<std::string>{"training"})) << "one join";
+
+    // The unfinished match ended meanwhile: the second check finds nothing to rejoin.
+    matchmaking->ongoing.clear();
+    answer(true);
+    Step(3);
+    EXPECT_EQ(matchmaking->joins.size(), 1u);
 }
 
 TEST(LobbyPanelTextsTest, TheInfoPanelAndCardsWriteTheirNumbers) {
