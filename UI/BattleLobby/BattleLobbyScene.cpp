@@ -9,6 +9,7 @@
 #include "UI/BattleLobby/BattleLobbyScreen.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
 #include "UI/BattleLobby/MatchmakingControls.h"
+#include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 
@@ -177,16 +178,8 @@ void BuildBattleLobbyScene(engine::Scene&, const BattleLobbySceneData& data) {
 
     // The team's figures stand in a row on the left.
     screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
-    for (const char* side : {"NearSpawnPoints", "FarSpawnPoints"}) {
-        auto points = GameObject::Create(side, root.get())->AddComponent<SpawnPoints>();
-        for (int i = 0; i < 3; ++i) {
-            auto point = GameObject::Create("Point" + std::to_string(i), points->gameObject());
-            point->transform().localPosition = {(side[0] == 'N' ? -5.0f : 5.0f) + 2.0f * i, -1.0f,
-                                                0};
-            points->Points.push_back(point);
-        }
-        (side[0] == 'N' ? screen->_nearSpawnPoints : screen->_farSpawnPoints).push_back(points);
-    }
+    scene_parts::AddTeamSpawnPoints(*root, -1.0f, screen->_nearSpawnPoints,
+                                    screen->_farSpawnPoints);
 
     screen->_battleScreenData = data.battle;
     screen->_battleLobbyScreenData = data.battleLobby;

@@ -9,21 +9,10 @@
 
 #include "Backend/Dbos/MonsterDbo.h"
 #include "Backend/Responses/SetBattleMonstersResponse.h"
+#include "UI/MonsterOverview/MonsterCards.h"
 #include "core/UI/ScreensRecorded.h"
 
 namespace gorvane {
-
-// A card that shows one battle-team slot (the lobby's slot cards, the monster screens' cards).
-class IMonsterCard {
-public:
-    virtual ~IMonsterCard() = default;
-    // The NFT id of the monster on the card; empty for an empty card.
-    virtual std::string MonsterNftId() const = 0;
-    // Binds the card to a team slot.
-    virtual void Setup(int index) = 0;
-    // Shows `monster` when `index` is the card's slot.
-    virtual void ChangeSelectMonsterButton(const MonsterDbo& monster, int index) = 0;
-};
 
 // An empty team slot was clicked (the lobby opens the picker), or the picker is told its slot.
 struct SelectMonsterEvent {

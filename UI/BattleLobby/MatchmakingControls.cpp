@@ -97,8 +97,16 @@ void FindMatchManager::ChangeTextIntroduction(bool isSearchingMatch) {
 }
 
 void FindMatchManager::ChangeState(FindMatchState state) {
-    if (_selectedBattleMode == 0)
+    if (_selectedBattleMode == 0) {
+        // A cancel still turns the button back into the find button, also when no monster is
+        // left to search with (else it would read "CANCEL" and cancel on the next search).
+        if (state == FindMatchState::CancelMatch) {
+            if (_findMatchText)
+                _findMatchText->SetText(FindButtonText);
+            AddListenerFindMatchButton();
+        }
         state = FindMatchState::SelectFirstMonster;
+    }
     _currentFindMatchState = state;
     const auto alpha = [this](float value) {
         if (_canvasGroup)

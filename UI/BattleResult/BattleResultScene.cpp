@@ -8,6 +8,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
+#include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/BattleResult/BattleResultScreen.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Missions/MissionInfoTemplate.h"
@@ -100,16 +101,8 @@ void BuildBattleResultScene(engine::Scene&, const BattleResultSceneData& data) {
     confettiObject->SetActive(true);
 
     screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
-    for (const char* side : {"NearSpawnPoints", "FarSpawnPoints"}) {
-        auto points = GameObject::Create(side, root.get())->AddComponent<SpawnPoints>();
-        for (int i = 0; i < 3; ++i) {
-            auto point = GameObject::Create("Point" + std::to_string(i), points->gameObject());
-            point->transform().localPosition = {(side[0] == 'N' ? -5.0f : 5.0f) + 2.0f * i, -2.0f,
-                                                0};
-            points->Points.push_back(point);
-        }
-        (side[0] == 'N' ? screen->_nearSpawnPoints : screen->_farSpawnPoints).push_back(points);
-    }
+    scene_parts::AddTeamSpawnPoints(*root, -2.0f, screen->_nearSpawnPoints,
+                                    screen->_farSpawnPoints);
 
     screen->_battleLobbyData = data.battleLobby;
     screen->_reportPlayerData = data.reportPlayer;

@@ -6,6 +6,7 @@
 
 #include "Audio/IAudioService.h"
 #include "Backend/Events/MatchEvents.h"
+#include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/SetBattleMonstersPayload.h"
 #include "Backend/Services/IUserDatabaseService.h"
@@ -14,6 +15,7 @@
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/BattleLobby/BattleLobbyScreen.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
+#include "UI/BattleLobby/MatchmakingControls.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "tests/Support/IdleAuthenticationService.h"
@@ -252,6 +254,105 @@ TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishe
     answer(true);
     Step(3);
     EXPECT_EQ(matchmaking->joins.size(), 1u);
+}
+
+// A roster whose battle team the test sets.
+class TeamRoster : public testing::IdleMonsterPersistence {
+public:
+    BattleTeam team{};
+    const BattleTeam& MonsterBattleTeam() const override { return team; }
+    void Fill(std::initializer_list<const char*> ids) {
+        team = {};
+        std::size_t i = 0;
+        for (const char* id : ids)
+            team[i++].NftId = json::Text(id);
+    }
+};
+
+class StopRecorder : public JoinRecorder {
+public:
+    int stops = 0;
+    int starts = 0;
+    std::vector<std::int32_t> modes;
+    tasks::Task<void> StopMatchmakingAsync() override {
+        ++stops;
+        return tasks::CompletedTask();
+    }
+    tasks::Task<void> StartMatchmakingAsync() override {
+        ++starts;
+        return tasks::CompletedTask();
+    }
+    void SetBattleMode(std::int32_t mode) override { modes.push_back(mode); }
+};
+
+TEST_F(LobbyTablesTest, TheFindMatchControlFollowsTheTeamAndTheSearch) {
+    auto* locator = services::ServiceLocator::Current();
+    auto roster = std::make_shared<TeamRoster>();
+    auto matchmaking = std::make_shared<StopRecorder>();
+    locator->Register<IMonsterPersistence>(roster);
+    locator->Register<IAudioService>(std::make_shared<SilentAudio>());
+    locator->Register<IMatchmakingService>(matchmaking);
+    roster->Fill({"a", "b"});
+    auto object = engine::GameObject::Create("FindMatch");
+    auto find = object->AddComponent<FindMatchManager>();
+    find->_findMatchButton = scene_parts::AddButton(*object, "Button", "Find Match");
+    find->_findMatchText = find->_findMatchButton->gameObject()->GetComponentInChildren<ui::Label>();
+    find->_introductionText = scene_parts::AddLabel(*object, "Introduction");
+    find->_canvasGroup = object->AddComponent<ui::CanvasGroup>();
+    find->Setup();
+    Step(2);
+    EXPECT_EQ(find->_introductionText->PlainText(), "2V2 BATTLE READY, LETS GO");
+    EXPECT_EQ(matchmaking->stops, 1) << "the set-up counts as a team change";
+    EXPECT_TRUE(find->_findMatchButton->interactable());
+
+    // Not searching: the cancel event does nothing.
+    services::Raise(CancelMatchmakingEvent{});
+    Step(2);
+    EXPECT_EQ(matchmaking->stops, 1);
+
+    find->_findMatchButton->onClick.Invoke();
+    EXPECT_EQ(matchmaking->modes, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(matchmaking->starts, 1);
+    EXPECT_EQ(find->CurrentState(), FindMatchState::FindingMatch);
+    EXPECT_EQ(find->_introductionText->PlainText(), "FINDING A BATTLE...");
+    EXPECT_EQ(find->_findMatchText->PlainText(), "CANCEL");
+
+    // Emptying the team while searching stops the search and asks for a monster.
+    roster->Fill({});
+    roster->OnTeamMembersChange().Invoke(0);
+    Step(2);
+    EXPECT_EQ(matchmaking->stops, 2);
+    EXPECT_EQ(find->_introductionText->PlainText(), "START SELECTING A MONSTER.");
+    EXPECT_EQ(find->_findMatchText->PlainText(), "Find Match");
+    EXPECT_FLOAT_EQ(find->_canvasGroup->alpha(), 0.5f);
+    EXPECT_FALSE(find->_findMatchButton->interactable());
+}
+
+TEST_F(LobbyTablesTest, TheOptionsShowTheReservedPot) {
+    auto object = engine::GameObject::Create("Options");
+    auto options = object->AddComponent<OptionsManager>();
+    options->_modeText = scene_parts::AddLabel(*object, "Mode");
+    options->_lootPotText = scene_parts::AddLabel(*object, "Pot");
+    options->_lootPotOption = scene_parts::AddButton(*object, "PotButton");
+    options->_toggleOn = engine::GameObject::Create("On", object.get());
+    options->_toggleOff = engine::GameObject::Create("Off", object.get());
+    options->Setup();
+    options->_lootPotOption->onClick.Invoke();
+    EXPECT_FALSE(options->_lootPotOption->interactable()) << "off until the next reserved pot";
+    const std::tuple<LootPotType, const char*, const char*> cases[] = {
+        {LootPotType::Whale, "Ruthless", "25000"},
+        {LootPotType::None, "Free", "0"},
+        {LootPotType::HighHoller, "Ruthless", "50000"},
+        {LootPotType::LittleFish, "Ruthless", "1000"},
+    };
+    for (const auto& [pot, mode, amount] : cases) {
+        services::Raise(UpdateUserReservedPotEvent{pot});
+        EXPECT_EQ(options->_modeText->PlainText(), mode);
+        EXPECT_EQ(options->_lootPotText->PlainText(), amount);
+        EXPECT_EQ(options->_toggleOn->activeSelf(), pot != LootPotType::None);
+        EXPECT_EQ(options->_toggleOff->activeSelf(), pot == LootPotType::None);
+        EXPECT_TRUE(options->_lootPotOption->interactable());
+    }
 }
 
 TEST(LobbyPanelTextsTest, TheInfoPanelAndCardsWriteTheirNumbers) {
