@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Audio/IAudioService.h"
-#include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/SetBattleMonstersPayload.h"
 #include "Backend/Services/IUserDatabaseService.h"
@@ -296,7 +296,8 @@ TEST_F(LobbyTablesTest, TheFindMatchControlFollowsTheTeamAndTheSearch) {
     auto object = engine::GameObject::Create("FindMatch");
     auto find = object->AddComponent<FindMatchManager>();
     find->_findMatchButton = scene_parts::AddButton(*object, "Button", "Find Match");
-    find->_findMatchText = find->_findMatchButton->gameObject()->GetComponentInChildren<ui::Label>();
+    find->_findMatchText =
+        find->_findMatchButton->gameObject()->GetComponentInChildren<ui::Label>();
     find->_introductionText = scene_parts::AddLabel(*object, "Introduction");
     find->_canvasGroup = object->AddComponent<ui::CanvasGroup>();
     find->Setup();
