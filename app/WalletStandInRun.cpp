@@ -1,6 +1,7 @@
 #include "app/WalletStandInRun.h"
 
 #include "Backend/Events/SessionEvents.h"
+#include "Developers/Wallet/TestKavrinManager.h"
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Log/Log.h"
@@ -38,6 +39,8 @@ void WalletStandInRun::Start() {
     } catch (const std::exception& error) {
         log::Error("Wallet stand-in: the wallet client did not start: {}", error.what());
     }
+    // The developer's wallet bench, kept across loads like the client it drives.
+    developers::CreateWalletTestBench()->gameObject()->DontDestroyOnLoad();
 }
 
 }  // namespace gorvane::app

@@ -1,42 +1,13 @@
 #include "Kavrin/Plugins/StandaloneBrowser.h"
 
-#include <charconv>
 #include <exception>
 
+#include "Kavrin/Plugins/KavrinRedirectHandler.h"
 #include "Platform/Http/RedirectListener.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "Platform/Tasks/Scheduler.h"
 
 namespace gorvane::kavrin {
-
-namespace {
-
-// Port and path of an http://127.0.0.1:<port>/<path>/ (or localhost) address.
-std::optional<std::pair<std::uint16_t, std::string>> LoopbackAddress(std::string_view url) {
-    for (std::string_view prefix : {"http://127.0.0.1:", "http://localhost:"}) {
-        if (url.rfind(prefix, 0) != 0) {
-            continue;
-        }
-        std::string_view rest = url.substr(prefix.size());
-        const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos) {
-            return std::nullopt;
-        }
-        unsigned port = 0;
-        const auto [end, failure] = std::from_chars(rest.data(), rest.data() + slash, port);
-        if (failure != std::errc() || end != rest.data() + slash || port == 0 || port > 65535) {
-            return std::nullopt;
-        }
-        std::string path(rest.substr(slash));
-        if (path.size() > 1 && path.back() == '/') {
-            path.pop_back();
-        }
-        return std::pair{static_cast<std::uint16_t>(port), std::move(path)};
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::string StandaloneBrowser::AddForwardSlashIfNecessary(std::string url) {
     if (url.empty() || url.back() != '/') {
@@ -48,7 +19,7 @@ std::string StandaloneBrowser::AddForwardSlashIfNecessary(std::string url) {
 tasks::Task<BrowserResult> StandaloneBrowser::StartAsync(
     std::string loginUrl, std::string redirectUrl, tasks::CancellationToken cancellationToken) {
     auto self = shared_from_this();
-    auto address = LoopbackAddress(AddForwardSlashIfNecessary(redirectUrl));
+    auto address = LoopbackRedirectAddress(AddForwardSlashIfNecessary(redirectUrl));
     if (!address) {
         co_return BrowserResult(BrowserStatus::UnknownError, {},
                                 "The redirect address is not a loopback http address");

@@ -559,7 +559,26 @@ bool IsInsufficientFunds(const std::string& code) {
     return code == "empty-balances" || code == "insufficient-balances";
 }
 
+// The error answer of a refused payment or route request (both have this shape); throws
+// `noError` when it holds no error record.
+PayResponseOnRampLink ReadRefusal(const WebRequestResponse& response, const char* noError) {
+    auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
+    if (!refused.error) {
+        throw std::runtime_error(noError);
+    }
+    return refused;
+}
+
 }  // namespace
+
+tasks::Task<WebRequestResponse> KavrinManager::PostAuthorized(std::string path,
+                                                              std::string jsonData) {
+    const std::string url = _kavrinApiUrl + path;
+    HeaderMap headers = AuthorizedHeaders(url);
+    tasks::Task<WebRequestResponse> send =
+        WebRequestHandler::Post(Http(), url, std::move(jsonData), headers);
+    co_return co_await send;
+}
 
 tasks::Task<std::string> KavrinManager::GetWrappedDek() {
     auto self = Self();
@@ -570,9 +589,7 @@ tasks::Task<std::string> KavrinManager::GetWrappedDek() {
         if (!_wrappedDek.IsNullOrEmpty() && now < _wrappedDekExpiration) {
             co_return _wrappedDek.Str();
         }
-        const std::string url = _kavrinApiUrl + "/createOrRecoverAccount";
-        HeaderMap headers = AuthorizedHeaders(url);
-        tasks::Task<WebRequestResponse> send = WebRequestHandler::Post(Http(), url, "", headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/createOrRecoverAccount", "");
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());
@@ -602,10 +619,8 @@ tasks::Task<std::shared_ptr<ChargeResponse>> KavrinManager::CreateCharge(
         body.isDirectTransfer = isDirectTransfer;
         body.chargeData = std::make_shared<ChargeReqBody>(std::move(chargeReq));
         body.callSmartContractProps = std::move(callSmartContractProps);
-        const std::string url = _kavrinApiUrl + "/createCharge";
-        HeaderMap headers = AuthorizedHeaders(url);
         tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body, OmitNulls), headers);
+            PostAuthorized("/createCharge", WriteJson(body, OmitNulls));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());
@@ -634,17 +649,11 @@ tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string t
         if (_wrappedDek.IsNullOrEmpty()) {
             throw std::runtime_error("There was an error getting the wrapped dek");
         }
-        const std::string url = _kavrinApiUrl + "/pay";
-        HeaderMap headers = AuthorizedHeaders(url);
         const PayChargeReqBody body{_wrappedDek, json::Text(transactionId)};
-        tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/pay", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
-            const auto refused = json::FromJson<PayResponseOnRampLink>(response.Data().Str());
-            if (!refused.error) {
-                throw std::runtime_error("Payment failed: the answer holds no error");
-            }
+            const auto refused = ReadRefusal(response, "Payment failed: the answer holds no error");
             if (IsInsufficientFunds(refused.error->code.Str()) ||
                 refused.error->message.Str().find("Not sufficient funds to bridge") !=
                     std::string::npos) {
@@ -672,6 +681,105 @@ tasks::Task<std::shared_ptr<PayResponse>> KavrinManager::PayCharge(std::string t
     }
 }
 
+tasks::Task<std::shared_ptr<PayRouteEstimate>> KavrinManager::GetRouteEstimation(
+    std::string transactionId) {
+    auto self = Self();
+    if (_environment == Environment::EDITOR) {
+        co_return nullptr;
+    }
+    try {
+        tasks::Task<void> check = CheckJwtExpiration();
+        co_await check;
+        const RouteEstimationBodyWrapper body{json::Text(transactionId)};
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/pay/route", WriteJson(body));
+        const WebRequestResponse response = co_await send;
+        if (!response.IsSuccess()) {
+            const OnRampErrorFormatResponse refused =
+                ReadRefusal(response, "The route answer holds no error");
+            if (IsInsufficientFunds(refused.error->code.Str()) && refused.data) {
+                throw RouteEstimateError(
+                    "There was an error calculating route for transaction because user doesn't "
+                    "have enough funds to get a proper estimation. User needs to perform onramp "
+                    "with OnrampLink in Error Response.",
+                    refused.data->onrampLink.Str());
+            }
+            throw std::runtime_error(refused.error->message.Str());
+        }
+        const auto answer = json::FromJson<PayRouteEstimateResponse>(response.Data().Str());
+        if (!answer.data || !answer.data->estimation) {
+            throw std::runtime_error("The answer holds no route estimate");
+        }
+        const auto batches =
+            json::FromJson<json::List<RouteBatch>>(answer.data->estimation->route.Str());
+        auto estimation = std::make_shared<PayRouteTotalEstimation>(*answer.data->estimation);
+        estimation->routeParsed = json::List<FormattedBatch>::Empty();
+        for (const RouteBatch& batch : batches) {
+            estimation->routeParsed.push_back(FormatBatch(batch.description.Str(), batch.actions));
+        }
+        auto result = std::make_shared<PayRouteEstimate>(*answer.data);
+        result->estimation = std::move(estimation);
+        _logger.Log("Route Estimation: " + result->ToString());
+        co_return result;
+    } catch (const RouteEstimateError& failure) {
+        _logger.LogError(failure.what());
+        throw;
+    } catch (const std::exception& failure) {
+        _logger.LogError(
+            std::string("There was an error calculating route for your transaction, error: ") +
+            failure.what());
+        throw;
+    }
+}
+
+namespace {
+
+// An amount of a route action in whole units of its token.
+std::string RouteAmount(const std::shared_ptr<BigNumberObj>& amount,
+                        const std::shared_ptr<TokenMetadata>& token) {
+    if (!amount || !token) {
+        throw std::runtime_error("A route action has no amount or no token");
+    }
+    return KavrinManager::HexToNumber(amount->hex.Str(), token->decimals);
+}
+
+}  // namespace
+
+FormattedBatch KavrinManager::FormatBatch(const std::string& title,
+                                          const json::List<RouteAction>& actions) {
+    FormattedBatch batch;
+    batch.type = BatchType::TRANSFER;
+    batch.title = json::Text(title);
+    batch.operations = json::List<json::Text>::Empty();
+    for (const RouteAction& action : actions) {
+        if (const auto& transfer = action.transferData) {
+            batch.type = BatchType::TRANSFER;
+            batch.operations.push_back(json::Text(fmt::format(
+                "- Transfer {} {} in {}", RouteAmount(transfer->fromAmount, transfer->fromToken),
+                transfer->fromToken->symbol.Str(), json::EnumName(transfer->fromChain))));
+        } else if (const auto& swap = action.swapData) {
+            batch.type = BatchType::SWAP;
+            const std::string from = RouteAmount(swap->fromAmount, swap->fromToken);
+            const std::string to = RouteAmount(swap->toAmount, swap->toToken);
+            batch.operations.push_back(json::Text(
+                fmt::format("- Swap {} {} to {} {} in {}", from, swap->fromToken->symbol.Str(), to,
+                            swap->toToken->symbol.Str(), json::EnumName(swap->fromChain))));
+        } else if (action.bridgeData) {
+            const auto& quote = action.bridgeData->quote;
+            if (!quote) {
+                throw std::runtime_error("A bridge action has no quote");
+            }
+            batch.type = BatchType::BRIDGE;
+            const std::string from = RouteAmount(quote->fromAmount, quote->fromToken);
+            const std::string to = RouteAmount(quote->toAmount, quote->toToken);
+            batch.operations.push_back(json::Text(fmt::format(
+                "- Bridge {} {} in {} to {} {} in {}", from, quote->fromToken->symbol.Str(),
+                json::EnumName(quote->fromToken->chain), to, quote->toToken->symbol.Str(),
+                json::EnumName(quote->toToken->chain))));
+        }
+    }
+    return batch;
+}
+
 tasks::Task<std::shared_ptr<TransferNftResponse>> KavrinManager::TransferNft(NftDataParams data) {
     auto self = Self();
     try {
@@ -683,10 +791,7 @@ tasks::Task<std::shared_ptr<TransferNftResponse>> KavrinManager::TransferNft(Nft
         TransferNftRequest body;
         static_cast<NftDataParams&>(body) = std::move(data);
         body.wrappedDek = _wrappedDek;
-        const std::string url = _kavrinApiUrl + "/transferNft";
-        HeaderMap headers = AuthorizedHeaders(url);
-        tasks::Task<WebRequestResponse> send =
-            WebRequestHandler::Post(Http(), url, WriteJson(body), headers);
+        tasks::Task<WebRequestResponse> send = PostAuthorized("/transferNft", WriteJson(body));
         const WebRequestResponse response = co_await send;
         if (!response.IsSuccess()) {
             throw std::runtime_error(response.Error().Str());

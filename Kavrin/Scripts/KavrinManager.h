@@ -187,6 +187,14 @@ public:
         std::shared_ptr<CallSmartContractProps> callSmartContractProps);
     // None in EDITOR. Fails with PayError (and its on-ramp link) for missing funds.
     tasks::Task<std::shared_ptr<PayResponse>> PayCharge(std::string transactionId);
+    // None in EDITOR. The estimate with its route read into formatted batches; fails with
+    // RouteEstimateError (and its on-ramp link) for missing funds.
+    tasks::Task<std::shared_ptr<PayRouteEstimate>> GetRouteEstimation(std::string transactionId);
+    // The lines a route batch shows, one per transfer, swap or bridge; its type is that of the
+    // last action that added a line (TRANSFER when none did). Throws std::runtime_error for an
+    // action without its amounts or tokens.
+    static FormattedBatch FormatBatch(const std::string& title,
+                                      const json::List<RouteAction>& actions);
     // Drops the wrapped key however it ends.
     tasks::Task<std::shared_ptr<TransferNftResponse>> TransferNft(NftDataParams data);
 
@@ -230,6 +238,9 @@ protected:
 private:
     // The default headers for `url`; throws when the address would carry them in the clear.
     HeaderMap AuthorizedHeaders(const std::string& url) const;
+    // POSTs `jsonData` to the backend's `path` with the default headers (refused for an address
+    // that would carry them in the clear).
+    tasks::Task<WebRequestResponse> PostAuthorized(std::string path, std::string jsonData);
     // The answer body of an authorised GET of `path` (after the expiry check), or the mock text
     // in EDITOR. Throws std::runtime_error with the transport's error.
     tasks::Task<std::string> FetchBody(std::string path);

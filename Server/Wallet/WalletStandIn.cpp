@@ -110,8 +110,8 @@ std::string WalletStandIn::IssueCredentialsJson(std::chrono::seconds expiresIn) 
 
 WalletStandIn::Reply WalletStandIn::Payment(const http::LoopbackRequest& request) {
     const std::string path = request.path;
-    if (path != "/createCharge" && path != "/pay" && path != "/transferNft" &&
-        path != "/createOrRecoverAccount") {
+    if (path != "/createCharge" && path != "/pay" && path != "/pay/route" &&
+        path != "/transferNft" && path != "/createOrRecoverAccount") {
         return {404, ErrorBody("no such endpoint")};
     }
     Reply authorized = Authorized(request, "null");
@@ -127,6 +127,12 @@ WalletStandIn::Reply WalletStandIn::Payment(const http::LoopbackRequest& request
                              R"("chargeId":"charge-1"})")};
     }
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (path == "/pay/route") {
+        if (!body.is_object() || !body["transactionId"].is_string()) {
+            return {400, R"({"error":{"code":"invalid-body","message":"no transaction id"}})"};
+        }
+        return RouteEstimate(body["transactionId"].get<std::string>());
+    }
     if (!body.is_object() || !body.contains("wrappedDek") || !body["wrappedDek"].is_string() ||
         body["wrappedDek"].get<std::string>().empty()) {
         return {400, R"({"error":{"code":"missing-dek","message":"no wrapped key"}})"};
@@ -140,6 +146,72 @@ WalletStandIn::Reply WalletStandIn::Payment(const http::LoopbackRequest& request
                 R"("data":{"status":"PENDING","onrampLink":"https://onramp.stand-in.example"}})"};
     }
     return {200, R"({"status":"SUCCESS"})"};
+}
+
+// The route that would pay a charge from the sample balances: USDC bridged from Ethereum, then
+// swapped to MATIC and sent on Polygon. The route travels as a JSON text inside the answer.
+WalletStandIn::Reply WalletStandIn::RouteEstimate(const std::string& transactionId) const {
+    if (transactionId == _poorTransaction) {
+        return {400,
+                R"({"error":{"code":"empty-balances","message":"no funds"},)"
+                R"("data":{"status":"PENDING","onrampLink":"https://onramp.stand-in.example"}})"};
+    }
+    auto token = [](const char* symbol, int decimals, const char* chain) {
+        return nlohmann::json{{"symbol", symbol}, {"name", symbol}, {"decimals", decimals},
+                              {"address", ""},    {"logoURI", ""},  {"chain", chain}};
+    };
+    auto amount = [](const char* hex) {
+        return nlohmann::json{{"hex", hex}, {"type", "BigNumber"}};
+    };
+    const nlohmann::json usdcEthereum = token("USDC", 6, "ETHEREUM");
+    const nlohmann::json usdcPolygon = token("USDC", 6, "POLYGON");
+    const nlohmann::json matic = token("MATIC", 18, "POLYGON");
+    const nlohmann::json bridge{{"type", "BRIDGE"},
+                                {"status", "PENDING"},
+                                {"bridgeData",
+                                 {{"quote",
+                                   {{"service", "wormhole"},
+                                    {"fromChain", "ETHEREUM"},
+                                    {"fromAmount", amount("0x1e8480")},  // 2 USDC
+                                    {"fromToken", usdcEthereum},
+                                    {"toChain", "POLYGON"},
+                                    {"toAmount", amount("0x1e7cb0")},  // 1.998 USDC
+                                    {"toToken", usdcPolygon}}}}}};
+    const nlohmann::json swap{{"type", "SWAP"},
+                              {"status", "PENDING"},
+                              {"swapData",
+                               {{"fromChain", "POLYGON"},
+                                {"fromAmount", amount("0x1e7cb0")},
+                                {"fromToken", usdcPolygon},
+                                {"toAmount", amount("0x1bc16d674ec80000")},  // 2 MATIC
+                                {"toToken", matic}}}};
+    const nlohmann::json transfer{{"type", "TRANSFER"},
+                                  {"status", "PENDING"},
+                                  {"transferData",
+                                   {{"fromChain", "POLYGON"},
+                                    {"fromAmount", amount("0x1bc16d674ec80000")},
+                                    {"fromToken", matic},
+                                    {"toAddress", "0x000000000000000000000000000000000000dead"}}}};
+    const nlohmann::json route = nlohmann::json::array(
+        {{{"description", "Bridge USDC to Polygon"}, {"status", "PENDING"}, {"actions", {bridge}}},
+         {{"description", "Pay the charge"},
+          {"status", "PENDING"},
+          {"actions", {swap, transfer}}}});
+    const nlohmann::json estimate{
+        {"txId", transactionId},
+        {"status", "PENDING"},
+        {"total", 2},
+        {"totalUsd", 2.1},
+        {"estimation",
+         {{"costUsd", 0.12}, {"timeEstimate", 95}, {"gas", "0x5208"}, {"route", route.dump()}}},
+        {"to",
+         {{"toAmount", "2"},
+          {"toAddress", "0x000000000000000000000000000000000000dead"},
+          {"toChain", "POLYGON"},
+          {"toToken", matic}}},
+        {"startTimestamp", 1767225600000},
+        {"limitTimestamp", 1767226200000}};
+    return {200, Wrapped(estimate.dump())};
 }
 
 void WalletStandIn::RefuseForMissingFunds(std::string transactionId) {

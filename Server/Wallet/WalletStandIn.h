@@ -61,9 +61,11 @@ public:
     // exchange, at GET /auth (wallet) or at the Carv token endpoint.
     std::string IssueAuthorizationCode();
 
-    // Payments of `transactionId` are refused for missing funds, with an on-ramp link.
+    // Payments and route estimates of `transactionId` are refused for missing funds, with an
+    // on-ramp link.
     void RefuseForMissingFunds(std::string transactionId);
-    // The bodies of the payment requests (createCharge, pay, transferNft, createOrRecoverAccount).
+    // The bodies of the payment requests (createCharge, pay, pay/route, transferNft,
+    // createOrRecoverAccount).
     std::vector<std::string> PaymentBodies() const;
 
     // The next `count` requests of `path` answer `status` with an error body.
@@ -85,8 +87,11 @@ private:
     Reply Handle(const http::LoopbackRequest& request);
     Reply Authorized(const http::LoopbackRequest& request, const std::string& data);
     Reply RefreshGrant(const http::LoopbackRequest& request);
-    // POST /createCharge, /pay, /transferNft (these need a wrapped key), /createOrRecoverAccount.
+    // POST /createCharge, /pay, /pay/route, /transferNft (these two need a wrapped key),
+    // /createOrRecoverAccount.
     Reply Payment(const http::LoopbackRequest& request);
+    // The answer of POST /pay/route.
+    Reply RouteEstimate(const std::string& transactionId) const;
     Reply CodeExchange(const http::LoopbackRequest& request);
     Reply CarvCodeExchange(const http::LoopbackRequest& request);
     std::string CredentialsJsonLocked(std::chrono::seconds expiresIn);

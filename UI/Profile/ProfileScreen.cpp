@@ -16,7 +16,7 @@
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tween/Tweens.h"
 #include "UI/Core/WeakCall.h"
-#include "UI/Profile/ProfileIcons.h"
+#include "UI/Home/AvatarLoader.h"
 #include "core/UI/IUIService.h"
 
 namespace gorvane {
@@ -93,7 +93,7 @@ void ProfileStat::Setup(std::string_view title, const std::string& iconKey, std:
         _stat->SetText(std::move(value));
     if (_title)
         _title->SetText(std::string(title));
-    ProfileIcons::SetIconAsync(_icon, iconKey).Forget();
+    AvatarLoader::SetAvatarDataAsync(_icon, iconKey).Forget();
 }
 
 // ---- page ------------------------------------------------------------------------------------
@@ -325,7 +325,7 @@ void ProfileAvatarPopup::Setup() {
         // Named after its avatar, so that each slot has its own path.
         object->SetName(id);
         _slots.push_back(slot);
-        ProfileIcons::SetIconAsync(slot->IconImage(), id).Forget();
+        AvatarLoader::SetAvatarDataAsync(slot->IconImage(), id).Forget();
         auto handler = object->AddComponent<ProfileHandler>();
         handler->Init(_profileManager);
         if (_profileManager)
@@ -348,7 +348,7 @@ tasks::Task<void> ProfileAvatarPopup::ShowCurrentAvatarAsync() {
     const std::optional<gameserver::Account> account = co_await read;
     if (!account || IsDestroyed() || account->User.AvatarUrl.empty())
         co_return;
-    tasks::Task<void> icon = ProfileIcons::SetIconAsync(_userImage, account->User.AvatarUrl);
+    tasks::Task<void> icon = AvatarLoader::SetAvatarDataAsync(_userImage, account->User.AvatarUrl);
     co_await icon;
     if (IsDestroyed())
         co_return;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "Platform/Device/Device.h"
 #include "app/FrontEnd.h"
 
 namespace gorvane::testing {
@@ -23,6 +24,18 @@ inline std::string MainJobScript() {
     std::stringstream text;
     text << job.rdbuf();
     return text.str();
+}
+
+// The main job for a guest of its own: the embedded server keeps the accounts of the tests that
+// ran before in the process, and a guest it knows already has a trainer name and has seen the
+// intro, so the job's steps for a new guest would find nothing. Sets the device id too.
+inline std::string MainJobScriptForNewGuest(const std::string& userName,
+                                            const std::string& deviceId) {
+    device::OverrideDeviceUniqueIdentifier(deviceId);
+    std::string job = MainJobScript();
+    const std::string name = "UserNameInput Wanderer\n";
+    job.replace(job.find(name), name.size(), "UserNameInput " + userName + "\n");
+    return job;
 }
 
 }  // namespace gorvane::testing

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Kavrin/Plugins/KavrinRedirectHandler.h"
 #include "Kavrin/Scripts/KavrinEvents.h"
 #include "Kavrin/Scripts/KavrinUtils.h"
 #include "Platform/Http/Http.h"
@@ -308,6 +310,156 @@ TEST_F(KavrinPaymentTest, AnNftTransferSpendsTheKeyHoweverItEnds) {
     auto second = manager->GetWrappedDek();
     EXPECT_EQ(AwaitReal(second), key);
     EXPECT_EQ(standIn.RequestCount("/createOrRecoverAccount"), 1u);
+}
+
+TEST_F(KavrinPaymentTest, ARouteEstimateReadsItsRouteIntoBatchesAndMissingFundsGiveTheLink) {
+    auto manager = StartSignedIn();
+    auto estimated = manager->GetRouteEstimation("charge-1");
+    const std::shared_ptr<PayRouteEstimate> route = AwaitReal(estimated);
+    ASSERT_TRUE(route && route->estimation);
+    EXPECT_EQ(nlohmann::json::parse(standIn.PaymentBodies().back()),
+              nlohmann::json({{"transactionId", "charge-1"}}));
+    EXPECT_EQ(route->txId.Str(), "charge-1");
+    EXPECT_EQ(route->estimation->timeEstimate, 95);
+    std::vector<std::string> batches;
+    for (const FormattedBatch& batch : route->estimation->routeParsed)
+        batches.push_back(batch.ToString());
+    EXPECT_EQ(batches, (std::vector<std::string>{
+                           "type: BRIDGE\ntitle: Bridge USDC to Polygon\noperations: - Bridge 2 "
+                           "USDC in ETHEREUM to 1.998 USDC in POLYGON",
+                           "type: TRANSFER\ntitle: Pay the charge\noperations: - Swap 1.998 USDC "
+                           "to 2 MATIC in POLYGON\n- - Transfer 2 MATIC in POLYGON"}));
+    EXPECT_TRUE(logs.Contains("Route Estimation: txId: charge-1")) << logs.Text();
+
+    // Missing funds: RouteEstimateError with the on-ramp link, logged with its own message.
+    standIn.RefuseForMissingFunds("charge-2");
+    auto poor = manager->GetRouteEstimation("charge-2");
+    const std::exception_ptr failure = Failure(poor);
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RouteEstimateError& error) {
+        EXPECT_EQ(error.onrampLink, "https://onramp.stand-in.example");
+        EXPECT_TRUE(logs.Contains(log::Level::Error, error.what()));
+    } catch (...) {
+        ADD_FAILURE() << "not a RouteEstimateError";
+    }
+    // Any other refusal fails behind the operation's line.
+    standIn.FailNext("/pay/route", 1);
+    auto refused = manager->GetRouteEstimation("charge-1");
+    EXPECT_TRUE(Failure(refused));
+    EXPECT_TRUE(logs.Contains(
+        log::Level::Error, "There was an error calculating route for your transaction, error: "));
+}
+
+TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
+    const char* usdc = R"({"symbol":"USDC","decimals":6,"chain":"POLYGON"})";
+    const char* eth = R"({"symbol":"ETH","decimals":18,"chain":"ETHEREUM"})";
+    const std::string transfer =
+        fmt::format(R"({{"transferData":{{"fromChain":"POLYGON","fromAmount":{{"hex":"0x2625a0"}},)"
+                    R"("fromToken":{}}}}})",
+                    usdc);
+    const std::string swap = fmt::format(
+        R"({{"swapData":{{"fromChain":"ETHEREUM","fromAmount":{{"hex":"0x0de0b6b3a7640000"}},)"
+        R"("fromToken":{},"toAmount":{{"hex":"0x1e8480"}},"toToken":{}}}}})",
+        eth, usdc);
+    const std::string bridge = fmt::format(
+        R"({{"bridgeData":{{"quote":{{"fromAmount":{{"hex":"0x16345785d8a0000"}},"fromToken":{},)"
+        R"("toAmount":{{"hex":"0x0f4240"}},"toToken":{}}}}}}})",
+        eth, usdc);
+    const std::string nothing = R"({"type":"TRANSFER"})";
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        BatchType type;
+        std::vector<std::string> lines;
+    };
+    const std::string transferLine = "- Transfer 2.5 USDC in POLYGON";
+    const std::string swapLine = "- Swap 1 ETH to 2 USDC in ETHEREUM";
+    const std::string bridgeLine = "- Bridge 0.1 ETH in ETHEREUM to 1 USDC in POLYGON";
+    const std::vector<Case> cases{
+        {"no actions", {}, BatchType::TRANSFER, {}},
+        {"transfer then swap", {transfer, swap}, BatchType::SWAP, {transferLine, swapLine}},
+        {"swap then transfer", {swap, transfer}, BatchType::TRANSFER, {swapLine, transferLine}},
+        {"an empty action adds nothing", {bridge, nothing}, BatchType::BRIDGE, {bridgeLine}},
+        {"only empty actions", {nothing, nothing}, BatchType::TRANSFER, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[";
+        for (std::size_t i = 0; i < c.actions.size(); ++i)
+            text += (i ? "," : "") + c.actions[i];
+        const auto actions = json::FromJson<json::List<RouteAction>>(text + "]");
+        const FormattedBatch batch = KavrinManager::FormatBatch("Batch", actions);
+        EXPECT_EQ(batch.type, c.type);
+        EXPECT_EQ(batch.title.Str(), "Batch");
+        std::vector<std::string> lines;
+        for (const json::Text& line : batch.operations)
+            lines.push_back(line.Str());
+        EXPECT_EQ(lines, c.lines);
+    }
+    // An action without its token cannot be written.
+    const auto broken = json::FromJson<json::List<RouteAction>>(
+        R"([{"transferData":{"fromChain":"POLYGON","fromAmount":{"hex":"0x1"}}}])");
+    EXPECT_THROW(KavrinManager::FormatBatch("Batch", broken), std::runtime_error);
+}
+
+using KavrinRedirectTest = KavrinSignInTest;
+
+TEST_F(KavrinRedirectTest, TheCarvLoopbackRedirectReachesItsEntryPointOnlyOnItsPath) {
+    auto manager = Start();
+    const std::string base = "http://127.0.0.1:" + std::to_string(FreePort());
+    manager->_carvRedirectUri = base + "/carv/auth/callback";
+    KavrinRedirectHandler redirects;
+    redirects.ListenOnLoopback(manager->_carvRedirectUri, "CALLBACK_PopupLoginSuccess");
+
+    // A forged state arriving through the browser is refused like any other.
+    const std::string state = OpenPage(*manager, true);
+    EXPECT_EQ(Fetch(base + "/carv/auth/callback?code=x&state=forged").statusCode, 200);
+    ASSERT_TRUE(RunRealUntil([&] { return logs.Contains("State mismatch: forged != "); }));
+    EXPECT_EQ(Fetch(base + "/carv/auth/callbackX?code=x&state=" + state).statusCode, 404);
+    EXPECT_EQ(Fetch(base + "/").statusCode, 404);
+
+    const std::string next = OpenPage(*manager, true);
+    const http::HttpResponse page = Fetch(
+        base + "/carv/auth/callback?code=" + standIn.IssueAuthorizationCode() + "&state=" + next);
+    EXPECT_EQ(page.body, redirects.closePage);
+    ASSERT_TRUE(RunRealUntil([&] { return !carvLogins.empty(); }));
+    EXPECT_TRUE(manager->CurrentCarvCredentials());
+    EXPECT_FALSE(logs.Contains(next)) << "the redirect's address is not logged";
+    EXPECT_THROW(redirects.ListenOnLoopback("https://example.com/cb", "CALLBACK_PopupLoginSuccess"),
+                 std::invalid_argument);
+    EXPECT_THROW(redirects.ListenOnLoopback(base + "/other", "CALLBACK_Nothing"),
+                 std::invalid_argument);
+}
+
+TEST_F(KavrinRedirectTest, SchemeRedirectsAndNamesChooseTheEntryPoint) {
+    auto manager = Start();
+    // An unknown name reaches nothing.
+    EXPECT_FALSE(KavrinRedirectHandler::Deliver("CALLBACK_Nothing", "x"));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "no entry point is named 'CALLBACK_Nothing'"));
+
+    // The wallet sign-in's redirect goes to the wallet backend's exchange.
+    const std::string state = OpenPage(*manager);
+    EXPECT_FALSE(KavrinRedirectHandler::DeliverSchemeRedirect(
+        "gorvane", "other://auth?code=" + standIn.IssueAuthorizationCode() + "&state=" + state));
+    EXPECT_TRUE(
+        KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://auth?error=denied"));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "Login Failed: "));
+    EXPECT_FALSE(logs.Contains("denied")) << "the redirect's query is not logged";
+    EXPECT_TRUE(KavrinRedirectHandler::DeliverSchemeRedirect(
+        "gorvane", "gorvane://auth?code=" + standIn.IssueAuthorizationCode() + "&state=" + state));
+    ASSERT_TRUE(RunRealUntil([&] { return !logins.empty(); }));
+    EXPECT_TRUE(manager->IsAuthenticated());
+
+    // A PIN result by name, while the PIN page is open.
+    manager->OpenPinCode("charge-1");
+    EXPECT_TRUE(KavrinRedirectHandler::Deliver("CALLBACK_SetPinCodeShare", "share-1"));
+    EXPECT_EQ(manager->WrappedDek().Str(), "share-1");
+
+    EXPECT_TRUE(KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://logout"));
+    EXPECT_FALSE(manager->CurrentCredentials());
+    EXPECT_FALSE(KavrinRedirectHandler::DeliverSchemeRedirect("gorvane", "gorvane://elsewhere"));
 }
 
 }  // namespace

@@ -14,19 +14,7 @@ public:
     std::vector<std::string> urls;
 };
 
-class StandaloneBrowserTest : public gorvane::testing::LoopbackWorldTest {
-protected:
-    http::HttpResponse Fetch(const std::string& url) {
-        http::HttpRequest request;
-        request.url = url;
-        return AwaitReal(client->SendAsync(request));
-    }
-    // A free loopback port, for a redirect address given up front.
-    std::uint16_t FreePort() {
-        auto probe = http::RedirectListener::Listen(0, "/probe", nullptr);
-        return probe->Port();
-    }
-};
+using StandaloneBrowserTest = gorvane::testing::LoopbackWorldTest;
 
 TEST_F(StandaloneBrowserTest, TheFirstRedirectToTheCallbackPathCompletesWithItsAddress) {
     auto browser = std::make_shared<StandaloneBrowser>();

@@ -7,6 +7,7 @@
 
 #include "Platform/Http/HttpClient.h"
 #include "Platform/Http/LoopbackServer.h"
+#include "Platform/Http/RedirectListener.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -41,6 +42,18 @@ protected:
     }
 
     std::string Url(std::string_view path) const { return server.BaseUrl() + std::string(path); }
+
+    // A plain GET of `url` through the client.
+    http::HttpResponse Fetch(const std::string& url) {
+        http::HttpRequest request;
+        request.url = url;
+        return AwaitReal(client->SendAsync(request));
+    }
+    // A free loopback port, for a redirect address given up front.
+    static std::uint16_t FreePort() {
+        auto probe = http::RedirectListener::Listen(0, "/probe", nullptr);
+        return probe->Port();
+    }
 
     // Declared before the client: the client (and its worker) goes first.
     http::LoopbackServer server;

@@ -1,6 +1,7 @@
 // The profile popup: the name, the referral copy, the stat cards in their places, and choosing an
 // avatar.
 #include "Backend/Events/SessionEvents.h"
+#include "Platform/Content/ContentSystem.h"
 #include "Platform/Device/Device.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Profile/ProfileScreen.h"
@@ -20,6 +21,8 @@ protected:
             BuildProfileScene(scene, {testing::MakeScreenData("ChangeDisplayName")});
         });
         testing::RegisterScreenScene("ChangeDisplayName");
+        content::ContentSystem::Install(
+            content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
         AddAvatar("MaleTrainer_1");
         AddAvatar("FemaleTrainer_1");
         AddAvatar("Robot_1");
@@ -46,6 +49,10 @@ protected:
         avatar.Name = id;
         catalogue->avatars->insert_or_assign(id, avatar);
     }
+    // The name of the sprite an image shows ("" for none).
+    static std::string SpriteName(const std::shared_ptr<ui::Image>& image) {
+        return image && image->sprite() ? image->sprite()->name() : "";
+    }
     std::string ServerAvatar() const { return server->FindAccount(userId)->User.AvatarUrl; }
 
     std::shared_ptr<testing::CatalogueDouble> catalogue =
@@ -64,6 +71,11 @@ TEST_F(ProfileScreenTest, StatsKeepTheirPlacesBeforeAndAfterTheHistoryLoads) {
               (Strings{"Total Battles=N/A", "Total Wins=N/A", "Total Losses=N/A",
                        "Hours Played=N/A", "Faceoff Wins=N/A", "Duo Wins=N/A", "Trio Wins=N/A",
                        "Overall Rank=N/A", "Gorvanes=0"}));
+    // Each card's icon is the avatar record under its key.
+    ASSERT_EQ(screen->_profileHome->Stats().size(), ProfileInfo::StatsIcon.size());
+    for (std::size_t i = 0; i < ProfileInfo::StatsIcon.size(); ++i)
+        EXPECT_EQ(SpriteName(screen->_profileHome->Stats()[i]->_icon),
+                  ProfileInfo::StatsIcon[i].IconKey() + "_Icon");
     screen->CloseSelf();
     Settle();
 
@@ -127,6 +139,14 @@ TEST_F(ProfileScreenTest, AnAvatarIsChosenConfirmedAndWrittenIntoTheAccount) {
     EXPECT_TRUE(chooser->gameObject()->activeSelf());
     EXPECT_FALSE(screen->_profileHome->gameObject()->activeSelf());
     ASSERT_EQ(chooser->Slots().size(), 3u);
+    // The slots' icons come through the avatar loader: the sample content holds MaleTrainer_1's
+    // record only, so the other slots keep their image and the missing records are logged.
+    Strings icons;
+    for (const auto& slot : chooser->Slots())
+        icons.push_back(slot->gameObject()->name() + "=" + SpriteName(slot->IconImage()));
+    EXPECT_EQ(icons, (Strings{"MaleTrainer_1=MaleTrainer_1_Icon", "FemaleTrainer_1=", "Robot_1="}));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "Failed to load asset 'Robot_1'")) << logs.Text();
+    EXPECT_EQ(SpriteName(chooser->_userImage), "") << "the account has no avatar yet";
 
     // Confirming with nothing chosen does nothing.
     ASSERT_TRUE(Do(driver.Click("Profile:ProfileScreen/AvatarChooser/ConfirmButton")));
@@ -134,14 +154,14 @@ TEST_F(ProfileScreenTest, AnAvatarIsChosenConfirmedAndWrittenIntoTheAccount) {
     EXPECT_EQ(ServerAvatar(), "");
     EXPECT_TRUE(chooser->gameObject()->activeSelf());
 
-    const char* robot = "Profile:ProfileScreen/AvatarChooser/Avatars/Robot_1";
-    ASSERT_TRUE(Do(driver.Click(robot)));
-    EXPECT_EQ(chooser->SelectedAvatar().first, "Robot_1");
+    const char* trainer = "Profile:ProfileScreen/AvatarChooser/Avatars/MaleTrainer_1";
+    ASSERT_TRUE(Do(driver.Click(trainer)));
+    EXPECT_EQ(chooser->SelectedAvatar().first, "MaleTrainer_1");
     auto slot = chooser->SelectedAvatar().second;
     EXPECT_TRUE(slot->Highlight()->activeSelf());
     StepSeconds(0.2);
     EXPECT_FLOAT_EQ(slot->gameObject()->transform().localScale.x, 1.1f);
-    ASSERT_TRUE(Do(driver.Click(robot)));
+    ASSERT_TRUE(Do(driver.Click(trainer)));
     StepSeconds(0.2);
     EXPECT_TRUE(slot->Highlight()->activeSelf()) << "a selected slot stays selected";
     EXPECT_FLOAT_EQ(slot->gameObject()->transform().localScale.x, 1.1f);
@@ -150,13 +170,13 @@ TEST_F(ProfileScreenTest, AnAvatarIsChosenConfirmedAndWrittenIntoTheAccount) {
     ASSERT_TRUE(Do(driver.Click("Profile:ProfileScreen/AvatarChooser/CloseButton")));
     EXPECT_TRUE(screen->_profileHome->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(slot->gameObject()->transform().localScale.x, 1.0f);
-    EXPECT_EQ(chooser->SelectedAvatar().first, "Robot_1");
+    EXPECT_EQ(chooser->SelectedAvatar().first, "MaleTrainer_1");
     int switches = 0;
     listeners.Add<AvatarSwitchEvent>([&](const AvatarSwitchEvent&) { ++switches; });
     ASSERT_TRUE(Do(driver.Click("Profile:ProfileScreen/Page/AvatarButton")));
     ASSERT_TRUE(Do(driver.Click("Profile:ProfileScreen/AvatarChooser/ConfirmButton")));
     Settle();
-    EXPECT_EQ(ServerAvatar(), "Robot_1");
+    EXPECT_EQ(ServerAvatar(), "MaleTrainer_1");
     EXPECT_EQ(server->FindAccount(userId)->User.Username, "mira");
     EXPECT_EQ(switches, 1);
     EXPECT_TRUE(chooser->SelectedAvatar().first.empty());
@@ -164,12 +184,14 @@ TEST_F(ProfileScreenTest, AnAvatarIsChosenConfirmedAndWrittenIntoTheAccount) {
     EXPECT_TRUE(screen->_profileHome->gameObject()->activeSelf());
     EXPECT_TRUE(chooser->_userImage->gameObject()->activeSelf());
     EXPECT_FALSE(chooser->_placeHolder->activeSelf());
+    EXPECT_EQ(SpriteName(chooser->_userImage), "MaleTrainer_1_Icon");
 
     // The next opening shows the account's avatar instead of the placeholder.
     screen->CloseSelf();
     Settle();
     screen = OpenProfile();
     EXPECT_TRUE(screen->_profileAvatarPopup->_userImage->gameObject()->activeSelf());
+    EXPECT_EQ(SpriteName(screen->_profileAvatarPopup->_userImage), "MaleTrainer_1_Icon");
 }
 
 TEST_F(ProfileScreenTest, TheNameButtonOpensTheTrainerNamePopupOverTheProfile) {

@@ -5,10 +5,7 @@
 #include "Audio/AudioSystem.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Prefs/Preferences.h"
-#include "Platform/Services/ServiceLocator.h"
 #include "app/FrontEnd.h"
-#include "app/ScreenDataFiles.h"
-#include "core/UI/IUIService.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -23,14 +20,6 @@ protected:
         return testing::RunFrontEndScript(frontEnd, text);
     }
     static std::string MainJob() { return testing::MainJobScript(); }
-    // Home opens a popup over itself (the settings without the overlay, the missions with it).
-    std::string OpenPopup(const char* screen, bool overlay) {
-        auto ui = services::GetService<IUIService>();
-        ui->OpenScreenAsync(ScreenSpec{app::LoadScreenData(screen), true, false}, overlay,
-                            LoadingType::Default, !overlay)
-            .Forget();
-        return RunScript(std::string("wait-screen ") + screen + "\nwait-overlay gone\nstate\n");
-    }
     // Home's settings button opens the settings popup over it.
     std::string OpenSettings() {
         return RunScript(
@@ -73,12 +62,14 @@ TEST_F(SettingsJobTest, TheMusicVolumeSetBeforeALogoutIsKeptAfterSigningInAgain)
     EXPECT_FLOAT_EQ(AudioSystem::GetVolume(VolumeTypes::Music), 0.3f);
 }
 
-TEST_F(SettingsJobTest, DISABLED_ANewGuestFindsTheDaysMissionsAndTheCountdown) {
+TEST_F(SettingsJobTest, ANewGuestFindsTheDaysMissionsAndTheCountdown) {
     frontEnd.Boot();
-    std::string out = RunScript(MainJob());
+    std::string out =
+        RunScript(testing::MainJobScriptForNewGuest("MissionSeeker", "missions-job-device"));
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    out = OpenPopup("Missions", true);
-    out += RunScript("wait 1s\nstate\n");
+    out = RunScript(
+        "click HomeScreen/TopBar/MissionsButton\nwait-screen Missions\nwait-overlay gone\n"
+        "wait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     for (const char* line : {"MissionCard/Title: label text=\"First steps\"",
                              "MissionCard/Title: label text=\"Team up\"",

@@ -58,10 +58,8 @@ protected:
 TEST_F(WalletWindowJobTest, TheWalletWindowShowsTheStandInsBalancesAndNfts) {
     frontEnd.Boot();
     standIn.Start();
-    // A user name of its own: the embedded server keeps the accounts of earlier tests.
-    std::string job = testing::MainJobScript();
-    job.replace(job.find("Wanderer"), 8, "WalletWatcher");
-    std::string out = RunScript(job);
+    std::string out =
+        RunScript(testing::MainJobScriptForNewGuest("WalletWatcher", "wallet-window-device"));
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     ASSERT_TRUE(WaitForWalletData());
 
