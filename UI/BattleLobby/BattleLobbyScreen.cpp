@@ -27,6 +27,7 @@
 #include "Rendering/MainCamera.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
 #include "UI/BattleLobby/MatchmakingControls.h"
+#include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
@@ -215,13 +216,7 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     if (!weak.lock() || IsDestroyed())
         co_return true;
 
-    _team.clear();
-    bool anyMember = false;
-    for (const auto& member : persistence->MonsterBattleTeam())
-        anyMember = anyMember || !member.NftId.IsNullOrEmpty();
-    if (anyMember)
-        _team.assign(persistence->MonsterBattleTeam().begin(),
-                     persistence->MonsterBattleTeam().end());
+    _team = scene_parts::TeamToLayOut(persistence->MonsterBattleTeam());
     tasks::Task<IMonsterPersistence::MonsterList> spawning = persistence->SpawnTheMonsters(
         _team, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
     co_await spawning;

@@ -1,10 +1,11 @@
 #pragma once
-// The spawn points of a screen that lays the battle team out as figures: "NearSpawnPoints" and
-// "FarSpawnPoints" under `root`, three points each in a row at height `y`.
+// Laying the battle team out as figures on a screen: the spawn points ("NearSpawnPoints" and
+// "FarSpawnPoints", three points each in a row) and the records to spawn.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/Engine/GameObject.h"
 
@@ -25,6 +26,15 @@ inline void AddTeamSpawnPoints(engine::GameObject& root, float y,
         }
         (nearSide ? nearPoints : farPoints).push_back(points);
     }
+}
+
+// The records a screen lays out for the team: every slot (empty ones too) when at least one
+// slot holds a monster, else none.
+inline std::vector<MonsterDbo> TeamToLayOut(const IMonsterPersistence::BattleTeam& team) {
+    for (const auto& member : team)
+        if (!member.NftId.IsNullOrEmpty())
+            return {team.begin(), team.end()};
+    return {};
 }
 
 }  // namespace gorvane::scene_parts

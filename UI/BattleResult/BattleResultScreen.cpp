@@ -21,6 +21,7 @@
 #include "Platform/Text/Format.h"
 #include "Platform/Tween/Tweens.h"
 #include "Rendering/MainCamera.h"
+#include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/Missions/MissionInfoTemplate.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
@@ -248,13 +249,7 @@ tasks::Task<void> BattleResultScreen::SetupAsync() {
     if (!self || self->IsDestroyed() || !shown)
         co_return;
 
-    self->_team.clear();
-    bool anyMember = false;
-    for (const auto& member : self->_monsterPersistence->MonsterBattleTeam())
-        anyMember = anyMember || !member.NftId.IsNullOrEmpty();
-    if (anyMember)
-        self->_team.assign(self->_monsterPersistence->MonsterBattleTeam().begin(),
-                           self->_monsterPersistence->MonsterBattleTeam().end());
+    self->_team = scene_parts::TeamToLayOut(self->_monsterPersistence->MonsterBattleTeam());
     std::shared_ptr<IMonsterPersistence> persistence = self->_monsterPersistence;
     tasks::Task<IMonsterPersistence::MonsterList> spawning = persistence->SpawnTheMonsters(
         self->_team, self->_spawnSystemSettings, self->_nearSpawnPoints, self->_farSpawnPoints);
