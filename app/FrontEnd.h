@@ -18,7 +18,7 @@
 //                                               "<parent>/<prefix>*" keeps to the children
 //                                               whose names start with <prefix>)
 //
-// The limit defaults to 60 s of game time (per turn for play-until, at most 100 turns);
+// The limit defaults to 60 s of game time (per turn for play-until, at most 500 turns);
 // reaching it is an error. The
 // printed state ends with the screen manager's section: the active screen,
 // the history (oldest first) and the overlay, then the spawned monsters. Before each frame the
@@ -54,7 +54,7 @@ class FrontEnd {
 public:
     static constexpr float kFrameStep = 1.0f / 60.0f;
     static constexpr double kDefaultWaitLimit = 60.0;
-    static constexpr int kDefaultTurnLimit = 100;
+    static constexpr int kDefaultTurnLimit = 500;
 
     explicit FrontEnd(engine::World& world, bool realtime = false);
     FrontEnd(const FrontEnd&) = delete;
