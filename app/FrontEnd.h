@@ -9,7 +9,12 @@
 //   wait-overlay showing|gone [<frames>|<seconds>s]
 //                                               run frames until the loading
 //                                               overlay shows, or has left
-//
+//   dev-scene [<name>]                          load a developer test scene
+//                                               (development runs only; no
+//                                               name: list them)
+//   key <name> [down|up]                        press a key for one frame and
+//                                               release it the next (down: press
+//                                               only; up: release only)
 //   play-until <scene> <action> <targets> [<turns>]
 //                                               play turns by clicks until the screen of
 //                                               <scene> is active: wait for <action> to take
@@ -19,11 +24,10 @@
 //                                               whose names start with <prefix>)
 //
 // The limit defaults to 60 s of game time (per turn for play-until, at most 500 turns);
-// reaching it is an error. The
-// printed state ends with the screen manager's section: the active screen,
-// the history (oldest first) and the overlay, then the spawned monsters. Before each frame the
-// front end waits until the embedded game server's socket threads have delivered what the server
-// sent, so a script takes the same frames on every run.
+// reaching it is an error. The printed state ends with the screen manager's section: the active
+// screen, the history (oldest first) and the overlay, then the spawned monsters. Before each frame
+// the front end waits until the embedded game server's socket threads have delivered what the
+// server sent, so a script takes the same frames on every run.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -43,6 +47,7 @@ struct FrontEndOptions {
     bool strict = false;         // --strict: exit 1 when a command failed
     bool help = false;           // --help
     bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
+    bool development = false;    // --development: a development run (the editor flag on)
 };
 
 // Reads the command line; none (and `error`) when it is not understood.
@@ -87,6 +92,8 @@ private:
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
     ui::HeadlessResult PlayUntil(const std::vector<std::string>& words);
     bool TakesClick(const std::string& path) const;
+    ui::HeadlessResult Key(const std::vector<std::string>& words);
+    ui::HeadlessResult DevScene(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,
                                  const std::function<bool()>& condition);
 
