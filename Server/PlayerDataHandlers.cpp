@@ -681,8 +681,14 @@ void PlayerDataHandlers::GrantStarterMonster(const RpcContext& context) {
     const Json answer = Json::parse(handlers.Generate(context), nullptr, false);
     if (!answer.is_object() || !answer.value("success", false))
         return;
-    UpdateMetadata(server, context.UserId,
-                   [](Json& metadata) { metadata[StarterMonsterGranted] = true; });
+    // The starter monster is also the new player's first battle team, so the lobby opens with
+    // a team of one ready for a match.
+    const std::vector<std::string> owned = InGameIds(server, context.UserId);
+    UpdateMetadata(server, context.UserId, [&](Json& metadata) {
+        metadata[StarterMonsterGranted] = true;
+        if (!metadata.contains("currentBattleTeam") && !owned.empty())
+            metadata["currentBattleTeam"] = TeamJson("last", "", {owned.front()}, BattleMode::x1);
+    });
 }
 
 void PlayerDataHandlers::Install(EmbeddedServer& server) {

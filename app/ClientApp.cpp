@@ -19,6 +19,7 @@
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "Gameplay/Battle/BattleResultRewardIconData.h"
 #include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Items/ItemEffectIcons.h"
@@ -44,6 +45,9 @@
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Battle/BattleScene.h"
+#include "UI/BattleLobby/BattleLobbyScene.h"
+#include "UI/BattleResult/BattleResultScene.h"
+#include "UI/BattleSelect/BattleSelectScene.h"
 #include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
@@ -184,6 +188,41 @@ void BuildHome(engine::Scene& scene) {
     BuildHomeScene(scene, data);
 }
 
+void BuildBattleLobby(engine::Scene& scene) {
+    BattleLobbySceneData data;
+    data.home = LoadScreenData("Home");
+    data.battle = LoadScreenData("Battle");
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.battleSelect = LoadScreenData("BattleSelect");
+    data.myMonsters = HomeTarget("MyMonsters");
+    data.introDialogue = LoadScreenIntroText("BattleLobby");
+    data.introDialogueScreen = LoadScreenData("IntroDialogue");
+    BuildBattleLobbyScene(scene, data);
+}
+
+void BuildBattleSelect(engine::Scene& scene) {
+    BattleSelectSceneData data;
+    data.battle = LoadScreenData("Battle");
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.buildTeam = HomeTarget("MyTeams");
+    data.home = LoadScreenData("Home");
+    data.loading = LoadScreenData("Loading");
+    BuildBattleSelectScene(scene, data);
+}
+
+void BuildBattleResult(engine::Scene& scene) {
+    const data::DataAssets assets;
+    BattleResultSceneData data;
+    data.battleLobby = LoadScreenData("BattleLobby");
+    data.reportPlayer = LoadScreenData("ReportPlayer");
+    data.home = LoadScreenData("Home");
+    data.rewardIcons = BattleResultRewardIconData::Load(assets, "Default");
+    data.background = AudioData::Load(assets, "PregameMusic");
+    data.victory = AudioData::Load(assets, "BattleVictoryMusic");
+    data.defeat = AudioData::Load(assets, "BattleDefeatMusic");
+    BuildBattleResultScene(scene, data);
+}
+
 // The monster screens: the DNA editor and the overview, with the side menu and the carousel
 // that travel with them.
 void BuildSideMenu(engine::Scene& scene) {
@@ -235,6 +274,9 @@ const std::vector<SceneEntry>& Scenes() {
                                          ? LoadScreenData("BattleResult")
                                          : nullptr);
          }},
+        {kBattleLobbyScene, BuildBattleLobby},
+        {kBattleResultScene, BuildBattleResult},
+        {kBattleSelectScene, BuildBattleSelect},
         {kLeaderboardScene,
          [](engine::Scene& scene) { BuildLeaderboardScene(scene, LoadScreenData("Home")); }},
         {kNotificationsScene, BuildNotifications},

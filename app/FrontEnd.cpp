@@ -15,8 +15,10 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Render2D/Animator.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Text/Parse.h"
 #include "Platform/UI/HeadlessCommandParser.h"
 #include "Platform/UI/InputField.h"
+#include "Platform/UI/Selectable.h"
 #include "Platform/UI/Utf16.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Core/UISystem.h"
@@ -257,6 +259,83 @@ ui::HeadlessResult FrontEnd::WaitOverlay(const std::vector<std::string>& words) 
     });
 }
 
+bool FrontEnd::TakesClick(const std::string& path) const {
+    std::string error;
+    engine::GameObject* object = _driver.Find(path, error);
+    if (!object || object->IsDestroyed() || !object->activeInHierarchy())
+        return false;
+    auto selectable = object->GetComponent<ui::Selectable>();
+    return selectable && selectable->AcceptsInput();
+}
+
+ui::HeadlessResult FrontEnd::PlayUntil(const std::vector<std::string>& words) {
+    if (words.size() < 4 || words.size() > 5)
+        return Error("play-until: expected <scene> <action> <targets> [<turns>]");
+    const std::string scene = words[1];
+    const std::string action = words[2];
+    const std::string targets = words[3];
+    int turns = kDefaultTurnLimit;
+    if (words.size() == 5) {
+        const auto parsed = text::TryParseInt(words[4]);
+        if (!parsed || *parsed < 1)
+            return Error("play-until: bad turn limit '" + words[4] + "'");
+        turns = *parsed;
+    }
+    const auto reached = [scene] {
+        auto ui = services::GetService<IUIService>();
+        return ui && SceneOf(ui->ActiveScreen()) == scene;
+    };
+    const int maxFrames = static_cast<int>(std::ceil(kDefaultWaitLimit / kFrameStep));
+    try {
+        for (int turn = 0;; ++turn) {
+            // The player's turn, or the end.
+            int frames = 0;
+            while (!reached() && !TakesClick(action)) {
+                if (++frames > maxFrames)
+                    return Error(
+                        fmt::format("play-until '{}': turn {} did not come within {} frames", scene,
+                                    turn + 1, maxFrames));
+                RunFrame(kFrameStep);
+            }
+            if (reached())
+                return Ok(fmt::format("play-until '{}' after {} turns", scene, turn));
+            if (turn >= turns)
+                return Error(
+                    fmt::format("play-until '{}': not reached within {} turns", scene, turns));
+            if (auto clicked = _driver.Click(action); !clicked.ok)
+                return clicked;
+            // The first target that takes a click; none when the action chose its own.
+            // "<parent>/<prefix>*" picks among the children whose names start with the prefix.
+            std::string parentPath = targets;
+            std::string prefix;
+            if (!targets.empty() && targets.back() == '*') {
+                const auto slash = targets.rfind('/');
+                parentPath = slash == std::string::npos ? std::string() : targets.substr(0, slash);
+                prefix = targets.substr(slash == std::string::npos ? 0 : slash + 1);
+                prefix.pop_back();
+            }
+            std::string error;
+            if (engine::GameObject* parent = _driver.Find(parentPath, error)) {
+                for (const auto& child : parent->children()) {
+                    if (child->name().rfind(prefix, 0) != 0)
+                        continue;
+                    const std::string path = parentPath + "/" + child->name();
+                    if (!TakesClick(path))
+                        continue;
+                    if (auto clicked = _driver.Click(path); !clicked.ok)
+                        return clicked;
+                    break;
+                }
+            }
+            // The action is sent: its button turns off until the next turn.
+            for (int wait = 0; wait < maxFrames && !reached() && TakesClick(action); ++wait)
+                RunFrame(kFrameStep);
+        }
+    } catch (const std::exception& e) {
+        return Error("play-until '" + scene + "': " + e.what());
+    }
+}
+
 ui::HeadlessResult FrontEnd::Key(const std::vector<std::string>& words) {
     const bool hold = words.size() == 3 && words[2] == "down";
     const bool lift = words.size() == 3 && words[2] == "up";
@@ -311,7 +390,7 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
     if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
-        verb != "dev-scene") {
+        verb != "dev-scene" && verb != "play-until") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
@@ -321,6 +400,7 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
                                 : verb == "key"         ? Key(words)
                                 : verb == "dev-scene"   ? DevScene(words)
                                 : verb == "wait-screen" ? WaitScreen(words)
+                                : verb == "play-until"  ? PlayUntil(words)
                                                         : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;

@@ -15,12 +15,19 @@
 //   key <name> [down|up]                        press a key for one frame and
 //                                               release it the next (down: press
 //                                               only; up: release only)
+//   play-until <scene> <action> <targets> [<turns>]
+//                                               play turns by clicks until the screen of
+//                                               <scene> is active: wait for <action> to take
+//                                               clicks, click it, then the first child of
+//                                               <targets> that takes a click (if any;
+//                                               "<parent>/<prefix>*" keeps to the children
+//                                               whose names start with <prefix>)
 //
-// The limit defaults to 60 s of game time; reaching it is an error. The
-// printed state ends with the screen manager's section: the active screen,
-// the history (oldest first) and the overlay, then the spawned monsters. Before each frame the
-// front end waits until the embedded game server's socket threads have delivered what the server
-// sent, so a script takes the same frames on every run.
+// The limit defaults to 60 s of game time (per turn for play-until, at most 500 turns);
+// reaching it is an error. The printed state ends with the screen manager's section: the active
+// screen, the history (oldest first) and the overlay, then the spawned monsters. Before each frame
+// the front end waits until the embedded game server's socket threads have delivered what the
+// server sent, so a script takes the same frames on every run.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -53,6 +60,7 @@ class FrontEnd {
 public:
     static constexpr float kFrameStep = 1.0f / 60.0f;
     static constexpr double kDefaultWaitLimit = 60.0;
+    static constexpr int kDefaultTurnLimit = 500;
 
     explicit FrontEnd(engine::World& world, bool realtime = false);
     FrontEnd(const FrontEnd&) = delete;
@@ -83,6 +91,8 @@ private:
     void ReportBrokenAssets(std::ostream& out);
     ui::HeadlessResult WaitScreen(const std::vector<std::string>& words);
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
+    ui::HeadlessResult PlayUntil(const std::vector<std::string>& words);
+    bool TakesClick(const std::string& path) const;
     ui::HeadlessResult Key(const std::vector<std::string>& words);
     ui::HeadlessResult DevScene(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,

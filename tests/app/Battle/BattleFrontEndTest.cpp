@@ -1,7 +1,8 @@
 // A computer match on the embedded server, played through the headless front end: the test
 // does what the lobby will do (asks for a computer match, joins it and opens the battle screen
 // behind the Battle overlay), then clicks an ability and a target, sees the server's outputs
-// arrive and the next turn's buttons enabled by cost, and quits through the confirmation.
+// arrive and the next turn's buttons enabled by cost, and quits through the confirmation to
+// the result screen.
 #include <gtest/gtest.h>
 
 #include "Backend/Events/MatchEvents.h"
@@ -212,8 +213,9 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     EXPECT_EQ(forcedEnds, 0);
     ASSERT_TRUE(Run("click ConfirmationPopover/Panel/YesButton"));
     ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1; })) << Problems();
-    ASSERT_TRUE(Run("wait 2s"));
-    EXPECT_TRUE(Has(State(), "label text=\"The battle has ended.\"")) << State();
+    // The result screen follows: a quit is a defeat.
+    ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
+    EXPECT_TRUE(Has(State(), "BattleResultScreen/Result: label text=\"DEFEATED\"")) << State();
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 

@@ -1,5 +1,6 @@
-// The main job on a fresh user data folder, to its end on the home screen: the guest's default
-// monster stands on home, the forced trainer-name popup takes the first name, home shows it.
+// The main job on a fresh user data folder: the guest's default monster stands on home, the
+// forced trainer-name popup takes the first name, home shows it, and the job comes back to home
+// after its battle.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,10 @@ TEST_F(HomeJobTest, TheMainJobEndsOnHomeWithTheDefaultMonsterAndTheChosenTrainer
     EXPECT_EQ(frontEnd.failures(), 0) << text;
 
     const std::string home = text.substr(text.find("> click PregameScreen/HomeButton"));
+    // Home as the job first leaves it for the battle lobby, and as it ends there.
+    const std::string beforeLobby =
+        text.substr(0, text.find("> click HomeScreen/Buttons/BattleArenaButton"));
+    const std::string atHome = beforeLobby.substr(beforeLobby.rfind("> state"));
     const std::string last = text.substr(text.rfind("> state"));
     for (const char* line : {
              "HomeScreen/TopBar/UserContainer: button text=\" Wanderer\"",
@@ -43,6 +48,12 @@ TEST_F(HomeJobTest, TheMainJobEndsOnHomeWithTheDefaultMonsterAndTheChosenTrainer
              "active: HomeScene\nhistory: HomeScene\noverlay: none\n",
              "== monsters ==\nmonster ",
              "visible=true",
+         })
+        EXPECT_NE(atHome.find(line), std::string::npos) << line << "\n" << atHome;
+    for (const char* line : {
+             "HomeScreen/TopBar/UserContainer: button text=\" Wren\"",
+             "active: HomeScene\n",
+             "overlay: none\n",
          })
         EXPECT_NE(last.find(line), std::string::npos) << line << "\n" << last;
 }
