@@ -43,6 +43,7 @@
 #include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
+#include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Missions/MissionsScene.h"
@@ -175,6 +176,24 @@ void BuildHome(engine::Scene& scene) {
     BuildHomeScene(scene, data);
 }
 
+// The inventory; the screens it leads to are set when this build has them.
+void BuildInventory(engine::Scene& scene) {
+    auto optional = [](const char* name) {
+        return data::DataAssets().Contains("ScreenData", name) ? LoadScreenData(name) : nullptr;
+    };
+    InventorySceneData data;
+    data.home = LoadScreenData("Home");
+    data.lobby = optional("BattleLobby");
+    data.overview = optional("MonsterOverview");
+    data.editDna = optional("EditDna");
+    data.monsterOverview = optional("MonsterOverview");
+    data.sideMenu = optional("SideMenu");
+    data.carousel = optional("MonsterCarousel");
+    data.introDialogue = LoadScreenIntroText("MyInventory");
+    data.introDialogueScreen = LoadScreenData("IntroDialogue");
+    BuildInventoryScene(scene, data);
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
@@ -218,6 +237,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
+        {kInventoryScene, BuildInventory},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});

@@ -1,0 +1,320 @@
+// The inventory: the item grid's pool and padding, its type filters and taps, the detail
+// panel's action per effect type, the quantity stepper, and the screen on the embedded server
+// (selection, use, open, refresh).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UI/Inventory/InventoryEvents.h"
+#include "UI/Inventory/InventoryScene.h"
+#include "UI/Inventory/InventoryScreen.h"
+#include "app/ScreenDataFiles.h"
+#include "tests/UI/Popovers/ItemPopoverFixture.h"
+
+namespace gorvane::testing {
+namespace {
+
+using StackMap = ItemsCardsViewerController::StackMap;
+using ItemMap = ItemsCardsViewerController::ItemMap;
+
+ItemDbo Item(const std::string& id, ItemType type, UseType use = UseType::OutMatch) {
+    ItemDbo item;
+    item.Id = id;
+    item.Name = id;
+    item.Type = type;
+    item.UseType = use;
+    return item;
+}
+
+struct GridCounts {
+    int filled = 0;
+    int empty = 0;
+};
+
+GridCounts Count(const ItemsCardsViewerController& grid) {
+    GridCounts counts;
+    for (const auto& card : grid.Pool())
+        if (card->gameObject()->activeSelf())
+            ++(card->HoldsStack() ? counts.filled : counts.empty);
+    return counts;
+}
+
+class InventoryGridTest : public ItemPopoverTest {
+protected:
+    std::shared_ptr<ItemsCardsViewerController> NewGrid() {
+        auto object = engine::GameObject::Create("Grid");
+        auto grid = object->AddComponent<ItemsCardsViewerController>();
+        grid->_itemCardsViewerTransform = object;
+        grid->Setup();
+        return grid;
+    }
+    // `n` stacks of one unit each; the items alternate between crates and resources.
+    void Stock(int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::string id = "item" + std::to_string(i);
+            items.insert_or_assign(id, Item(id, i % 2 ? ItemType::Resource : ItemType::Crate));
+            stacks.insert_or_assign(id, ItemStackDbo{id, 1});
+        }
+    }
+    StackMap stacks;
+    ItemMap items;
+};
+
+TEST_F(InventoryGridTest, PadsTheGridToFiveRowsThenToTheEndOfTheRow) {
+    struct Case {
+        int stacks, filled, empty;
+    };
+    for (const Case c : {Case{0, 0, 35}, Case{3, 3, 32}, Case{35, 35, 0}, Case{36, 36, 6},
+                         Case{40, 40, 2}, Case{42, 42, 7}, Case{80, 80, 4}}) {
+        SCOPED_TRACE(c.stacks);
+        stacks = {};
+        items = {};
+        Stock(c.stacks);
+        auto grid = NewGrid();
+        grid->SetItems(stacks, items, false);
+        const GridCounts counts = Count(*grid);
+        EXPECT_EQ(counts.filled, c.filled);
+        EXPECT_EQ(counts.empty, c.empty);
+        EXPECT_GE(grid->Pool().size(), 140u);
+    }
+}
+
+TEST_F(InventoryGridTest, RefillsGrowThePoolOnlyWhenTheyNeedMoreCells) {
+    Stock(5);
+    auto grid = NewGrid();
+    grid->SetItems(stacks, items, false);
+    const std::size_t pool = grid->Pool().size();
+    EXPECT_EQ(pool, 140u);
+
+    // The last unit of one item was used.
+    stacks.insert_or_assign("item2", ItemStackDbo{"item2", 0});
+    grid->UpdateInventory(stacks, items);
+    GridCounts counts = Count(*grid);
+    EXPECT_EQ(counts.filled, 4);
+    EXPECT_EQ(counts.empty, 31);
+    EXPECT_FALSE(grid->ItemCards().contains("item2"));
+    EXPECT_EQ(grid->Pool().size(), pool);
+
+    // A refill needing more cells than the pool holds grows it once.
+    stacks = {};
+    Stock(150);
+    grid->UpdateInventory(stacks, items);
+    counts = Count(*grid);
+    EXPECT_EQ(counts.filled, 150);
+    EXPECT_EQ(counts.empty, 4);
+    EXPECT_EQ(grid->Pool().size(), 154u);
+}
+
+TEST_F(InventoryGridTest, PopupModeKeepsOnlyMatchItems) {
+    items.insert_or_assign("potion", Item("potion", ItemType::Miscellaneous, UseType::InMatch));
+    for (UseType use : {UseType::OutMatch, UseType::All, UseType::None}) {
+        const std::string id = "other" + std::to_string(static_cast<int>(use));
+        items.insert_or_assign(id, Item(id, ItemType::Miscellaneous, use));
+        stacks.insert_or_assign(id, ItemStackDbo{id, 2});
+    }
+    stacks.insert_or_assign("potion", ItemStackDbo{"potion", 2});
+    stacks.insert_or_assign("unknown", ItemStackDbo{"unknown", 2});
+    auto grid = NewGrid();
+    grid->SetItems(stacks, items, true);
+    ASSERT_EQ(grid->ItemCards().size(), 1u);
+    EXPECT_TRUE(grid->ItemCards().contains("potion"));
+    EXPECT_EQ(Count(*grid).empty, 34);
+}
+
+TEST_F(InventoryGridTest, TypeTogglesFilterTheCardsAndTheLastEventWins) {
+    Stock(4);
+    items.insert_or_assign("skin", Item("skin", ItemType::Skin));
+    stacks.insert_or_assign("skin", ItemStackDbo{"skin", 1});
+    auto grid = NewGrid();
+    grid->SetItems(stacks, items, false);
+
+    services::Raise(FilterItemsEvent{ItemType::Crate});
+    GridCounts counts = Count(*grid);
+    EXPECT_EQ(counts.filled, 2);
+    EXPECT_EQ(counts.empty, 33);
+    EXPECT_FALSE(grid->ItemCards().at("item1")->gameObject()->activeSelf());
+
+    // Switching toggles raises the one turned off, then the one turned on.
+    services::Raise(FilterItemsEvent{ItemType::Crate});
+    services::Raise(FilterItemsEvent{ItemType::Skin});
+    EXPECT_EQ(grid->SelectedType(), ItemType::Skin);
+    EXPECT_EQ(Count(*grid).filled, 1);
+
+    services::Raise(FilterItemsEvent{ItemType::All});
+    counts = Count(*grid);
+    EXPECT_EQ(counts.filled, 5);
+    EXPECT_EQ(counts.empty, 30);
+}
+
+TEST_F(InventoryGridTest, DisposingAGridLeavesTheOtherGridsFilterListener) {
+    Stock(4);
+    auto first = NewGrid();
+    auto second = NewGrid();
+    first->SetItems(stacks, items, false);
+    second->SetItems(stacks, items, false);
+    first->Dispose();
+    services::Raise(FilterItemsEvent{ItemType::Resource});
+    EXPECT_FALSE(first->SelectedType().has_value());
+    EXPECT_EQ(second->SelectedType(), ItemType::Resource);
+}
+
+TEST_F(InventoryGridTest, ATapRaisesOneChosenItemAfterRefillsAndAnEmptiedCardLooksEmpty) {
+    Stock(2);
+    stacks.insert_or_assign("item0", ItemStackDbo{"item0", 3});
+    auto grid = NewGrid();
+    grid->SetItems(stacks, items, false);
+    grid->UpdateInventory(stacks, items);
+    grid->UpdateInventory(stacks, items);
+    std::vector<ChosenItemEvent> chosen;
+    listeners.Add<ChosenItemEvent>([&](const ChosenItemEvent& e) { chosen.push_back(e); });
+    grid->ItemCards().at("item0")->_btn->onClick.Invoke();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].ItemId, "item0");
+    EXPECT_EQ(chosen[0].ItemStackDbo.Quantity, 3u);
+    EXPECT_FALSE(chosen[0].SlotItem.has_value());
+
+    auto card = grid->ItemCards().at("item1");
+    card->ChangeAmount(-1);
+    EXPECT_EQ(card->Quantity(), 0u);
+    EXPECT_EQ(card->qntyText->text(), "0");
+    EXPECT_FALSE(card->active->activeSelf());
+    EXPECT_TRUE(card->inactive->activeSelf());
+    card->ChangeAmount(-5);
+    EXPECT_EQ(card->Quantity(), 0u);
+}
+
+TEST(AmountControllerTest, ClampsBetweenOneAndTheBound) {
+    struct Case {
+        int value, max, expected;
+    };
+    for (const Case c : {Case{9, 5, 5}, Case{0, 5, 1}, Case{-3, 5, 1}, Case{5, 5, 5}, Case{3, 5, 3},
+                         Case{1, 5, 1}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(AmountController::Clamp(c.value, c.max), c.expected);
+    }
+    EXPECT_EQ(MonsterInfoManager::GetFourDigitIdFromNftId("abcdef"), "abcd");
+    EXPECT_EQ(MonsterInfoManager::GetFourDigitIdFromNftId("ab"), "ab");
+}
+
+TEST(InventoryRulesTest, OpensBundlesCratesAndFragmentsAndPicksTheRaritySound) {
+    EXPECT_TRUE(InventoryScreen::OpensItem("box", ItemType::Bundle));
+    EXPECT_TRUE(InventoryScreen::OpensItem("box", ItemType::Crate));
+    EXPECT_TRUE(InventoryScreen::OpensItem("dragonFragment", ItemType::Miscellaneous));
+    EXPECT_FALSE(InventoryScreen::OpensItem("dragonfragment", ItemType::Miscellaneous));
+    EXPECT_FALSE(InventoryScreen::OpensItem("potion", ItemType::Resource));
+}
+
+// ---- the detail panel ---------------------------------------------------------------------
+
+// The current monster's record, as the panel and the screen read it.
+class RecordRoster : public FakeRoster {
+public:
+    MonsterDbo record{};
+    MonsterDbo GetCurrentIndexMonsterDbo() const override { return record; }
+};
+
+class ItemPanelTest : public ItemPopoverTest {
+protected:
+    ItemPanelTest() {
+        locator().Register<IMonsterPersistence>(records);
+        InventorySceneData data;
+        data.lobby = MakeScreenData("BattleLobby");
+        data.overview = MakeScreenData("MonsterOverview");
+        data.editDna = MakeScreenData("EditDna");
+        data.monsterOverview = MakeScreenData("MonsterOverviewEnergy");
+        engine().BeginBuild(engine().scenes().activeScene());
+        BuildInventoryScene(*engine().scenes().activeScene(), data);
+        engine().EndBuild();
+        screen = Open<InventoryScreen>().front();
+        panel = screen->_itemInfoPanelManager;
+    }
+    std::shared_ptr<ItemData> Data(ItemEffectType effect, ItemStatType stat = ItemStatType::None,
+                                   std::string value = "") {
+        auto data = std::make_shared<ItemData>();
+        data->Name = "Thing";
+        data->ItemDescription = "Does things";
+        data->ItemEffectType = effect;
+        data->ItemStatType = stat;
+        data->ItemStatValue = std::move(value);
+        return data;
+    }
+    bool Active(const std::shared_ptr<engine::Component>& c) const {
+        return c->gameObject()->activeSelf();
+    }
+    std::shared_ptr<RecordRoster> records = std::make_shared<RecordRoster>();
+    std::shared_ptr<InventoryScreen> screen;
+    std::shared_ptr<ItemInfoPanelManager> panel;
+};
+
+TEST_F(ItemPanelTest, EachEffectTypeOffersItsAction) {
+    struct Case {
+        ItemEffectType effect;
+        bool fromLobby;
+        const char* confirmText;
+        bool confirmShown;
+        const char* redirectText;
+        const char* target;  // empty: the redirect button stays hidden
+    };
+    const Case cases[] = {
+        {ItemEffectType::BattleConsumable, true, "Equip item", true, "", ""},
+        {ItemEffectType::BattleConsumable, false, "", false, "Equip in lobby", "BattleLobby"},
+        {ItemEffectType::Ability, false, "Teach", true, "", ""},
+        {ItemEffectType::Openble, false, "Open", true, "", ""},
+        {ItemEffectType::EditName, false, "", false, "Edit in Overview", "MonsterOverview"},
+        {ItemEffectType::Fragment, false, "Craft", true, "", ""},
+        {ItemEffectType::Usable, false, "Use", true, "", ""},
+        {ItemEffectType::RedistributePoints, false, "", false, "Use in Edit Dna", "EditDna"},
+        {ItemEffectType::RecoverEnergy, false, "", false, "Use in Monster Overview",
+         "MonsterOverviewEnergy"},
+        {ItemEffectType::None, false, "", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.effect));
+        panel->UpdateButtonConfirmText("", false);
+        panel->UpdateButtonConfirmText("", true);
+        panel->DisplayItemInfo(Data(c.effect), 3, Item("thing", ItemType::Miscellaneous), 1,
+                               c.fromLobby);
+        EXPECT_EQ(Text(panel->_buttonText), c.confirmText);
+        EXPECT_EQ(Active(panel->_buttonConfirm), c.confirmShown);
+        EXPECT_EQ(Text(panel->_textOverwriteBttn), c.redirectText);
+        const bool redirect = std::string(c.target) != "";
+        EXPECT_EQ(Active(panel->_buttonConfirmOverwrite), redirect);
+        if (redirect)
+            EXPECT_EQ(panel->_buttonConfirmOverwrite->_sceneToBack->name(), c.target);
+        EXPECT_EQ(Text(panel->_quantityItem), "3/1");
+    }
+}
+
+TEST_F(ItemPanelTest, TheStatLineFollowsTheStatTypeAndHidingEmptiesThePanel) {
+    panel->DisplayItemInfo(Data(ItemEffectType::Usable, ItemStatType::Heal, "50"), 1,
+                           Item("thing", ItemType::Miscellaneous), 1, false);
+    EXPECT_EQ(panel->_statSection->alpha(), 1.0f);
+    EXPECT_TRUE(Active(panel->_templateStatCard));
+    EXPECT_EQ(Text(panel->_templateStatCard->_statText), "50");
+
+    panel->DisplayItemInfo(Data(ItemEffectType::Usable), 1, Item("thing", ItemType::Resource), 1,
+                           false);
+    EXPECT_EQ(panel->_statSection->alpha(), 0.0f);
+
+    panel->DisplayItemInfo(nullptr, 1, Item("thing", ItemType::Resource), 1, false);
+    EXPECT_FALSE(panel->Shown());
+    EXPECT_EQ(Text(panel->_itemName), "");
+    EXPECT_FALSE(Active(panel->_buttonConfirm));
+}
+
+TEST_F(ItemPanelTest, ConfirmNamesTheCurrentMonster) {
+    records->record.NftId = "7";
+    std::vector<ConfirmItemUseEvent> confirmed;
+    listeners.Add<ConfirmItemUseEvent>(
+        [&](const ConfirmItemUseEvent& e) { confirmed.push_back(e); });
+    panel->DisplayItemInfo(Data(ItemEffectType::Usable), 1, Item("thing", ItemType::Resource), 1,
+                           false);
+    panel->_buttonConfirm->onClick.Invoke();
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0].ItemId.Str(), "thing");
+    EXPECT_EQ(confirmed[0].MonsterId.Str(), "7");
+}
+
+}  // namespace
+}  // namespace gorvane::testing
