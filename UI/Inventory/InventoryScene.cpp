@@ -1,5 +1,6 @@
 #include "UI/Inventory/InventoryScene.h"
 
+#include <string>
 #include <utility>
 
 #include "Platform/UI/InputField.h"
@@ -118,6 +119,13 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
         AddFilter(*filters, group, "Ingredients", "Ingredients", ItemType::Ingredient));
     toggles.push_back(
         AddFilter(*filters, group, "Miscellaneous", "Miscellaneous", ItemType::Miscellaneous));
+
+    auto slots = GameObject::Create("EquipSlots", &root);
+    screen->_itemSlotsController = slots->AddComponent<ItemSlotsController>();
+    for (ItemSlotId id :
+         {ItemSlotId::FirstItemSlot, ItemSlotId::SecondItemSlot, ItemSlotId::ThirdItemSlot})
+        screen->_itemSlotsController->_itemSlotCards.push_back(
+            ItemSlotCard::Create(*slots, "Slot" + std::to_string(static_cast<int>(id) + 1), id));
 
     screen->_itemInfoPanelManager = AddDetailPanel(root, data);
     screen->_buttonConfirmOverwrite = screen->_itemInfoPanelManager->_buttonConfirmOverwrite;

@@ -100,6 +100,8 @@ void InventoryScreen::Setup() {
                         self->HandleChosenItem("", 1);
                 });
     }
+    if (_itemSlotsController)
+        _itemSlotsController->Setup();
     if (_itemInfoPanelManager)
         _itemInfoPanelManager->Hide(false);
     if (_popNewItems)
@@ -162,6 +164,8 @@ tasks::Task<void> InventoryScreen::FetchItemsAndStacks(std::shared_ptr<Inventory
         co_return;
     if (self->_itemsCardsViewerController)
         self->_itemsCardsViewerController->SetItems(stacks, self->_items, false);
+    if (self->_itemSlotsController)
+        LoadSlots(self).Forget();
     if (stacks.size() == 0)
         co_return;
     for (const auto& [id, stack] : stacks) {
@@ -171,6 +175,30 @@ tasks::Task<void> InventoryScreen::FetchItemsAndStacks(std::shared_ptr<Inventory
         }
     }
     self->HandleChosenItem("", 0);
+}
+
+tasks::Task<void> InventoryScreen::LoadSlots(std::shared_ptr<InventoryScreen> self) {
+    const MonsterDbo monster = self->_monsterPersistence->GetCurrentIndexMonsterDbo();
+    std::vector<ItemSlotDbo> slots(monster.Items.begin(), monster.Items.end());
+    try {
+        std::shared_ptr<IUserDatabaseService> service = self->_userDatabase;
+        tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>> read =
+            service->FetchEquippedItemsAsync();
+        auto equipped = co_await read;
+        for (auto& slot : slots) {
+            if (!equipped)
+                break;
+            auto found = equipped->find(slot.SlotId);
+            if (found != equipped->end()) {
+                slot.ItemId = found->second.ItemId;
+                slot.Quantity = found->second.Quantity;
+            }
+        }
+    } catch (const std::exception& e) {
+        log::Error("InventoryScreen: the equipped items could not be read: {}", e.what());
+    }
+    if (!self->Closed())
+        self->_itemSlotsController->SetSlots(slots, self->_items, monster.Level);
 }
 
 void InventoryScreen::HandleChosenItem(std::string id, std::uint32_t quantity) {

@@ -20,6 +20,7 @@
 #include "UI/Core/UIScreen.h"
 #include "UI/Inventory/ItemCards.h"
 #include "UI/Inventory/ItemInfoPanel.h"
+#include "UI/Inventory/ItemSlots.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 #include "core/UI/ScreenData.h"
 
@@ -57,6 +58,8 @@ public:
     std::shared_ptr<ScreenData> _sideMenuScreenData, _carouselScreenData, _introDialogueScreenData;
     std::shared_ptr<ScreenIntroTextSO> _introDialogueData;
     std::shared_ptr<MonsterInfoManager> _monsterInfoManager;
+    // The current monster's battle item slots (may be unset).
+    std::shared_ptr<ItemSlotsController> _itemSlotsController;
     std::shared_ptr<AudioData> _nomalRarityItemAudioData, _veryRareItemAudioData,
         _uniqueRarityItemAudioData;
 
@@ -92,6 +95,8 @@ private:
 
     static tasks::Task<void> OpenSideMenuScreen(std::shared_ptr<InventoryScreen> self);
     static tasks::Task<void> FetchItemsAndStacks(std::shared_ptr<InventoryScreen> self);
+    // The slots of the current monster: its slot records with the player's equipped items.
+    static tasks::Task<void> LoadSlots(std::shared_ptr<InventoryScreen> self);
     static tasks::Task<void> ShowChosenItem(std::shared_ptr<InventoryScreen> self, std::string id,
                                             std::uint32_t quantity);
     static tasks::Task<void> ItemRpcCallback(std::shared_ptr<InventoryScreen> self,

@@ -21,13 +21,18 @@
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PointerEvents.h"
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/Toggle.h"
 #include "UI/Inventory/InventoryEvents.h"
 
 namespace gorvane {
 
-class ItemCard : public engine::Component {
+// A card can be dragged onto an equip slot, which takes it on the drop.
+class ItemCard : public engine::Component,
+                 public ui::IBeginDragHandler,
+                 public ui::IDragHandler,
+                 public ui::IEndDragHandler {
 public:
     using ClickHandler = std::function<void(const std::string& id, const ItemStackDbo& stack)>;
 
@@ -51,6 +56,9 @@ public:
     void ChangeAmount(std::int32_t change);
     void HandleEquipButtonClick();
     void Dispose() {}
+    void OnBeginDrag(ui::PointerEventData&) override {}
+    void OnDrag(ui::PointerEventData&) override {}
+    void OnEndDrag(ui::PointerEventData&) override {}
 
     const std::string& Id() const { return _id; }
     std::uint32_t Quantity() const { return _quantity; }

@@ -318,3 +318,118 @@ TEST_F(ItemPanelTest, ConfirmNamesTheCurrentMonster) {
 
 }  // namespace
 }  // namespace gorvane::testing
+
+namespace gorvane::testing {
+namespace {
+
+// ---- equip slots --------------------------------------------------------------------------
+
+class EquipSlotsTest : public ItemPopoverTest {
+protected:
+    EquipSlotsTest() {
+        equips = Script("equipBattleItemRpc", R"({"success":true})");
+        unequips = Script("unequipBattleItemRpc", R"({"success":true})");
+        auto object = engine::GameObject::Create("Slots");
+        controller = object->AddComponent<ItemSlotsController>();
+        for (ItemSlotId id :
+             {ItemSlotId::FirstItemSlot, ItemSlotId::SecondItemSlot, ItemSlotId::ThirdItemSlot})
+            controller->_itemSlotCards.push_back(ItemSlotCard::Create(*object, "Slot", id));
+        controller->Setup();
+        items.insert_or_assign("potion", Item("potion", ItemType::Resource));
+        items.insert_or_assign("bomb", Item("bomb", ItemType::Crate));
+        items.insert_or_assign("snack", Item("snack", ItemType::Miscellaneous));
+        listeners.Add<ItemStackChangeEvent>([this](const ItemStackChangeEvent& e) {
+            log.push_back("change " + e.ItemId + " " + std::to_string(e.Amount));
+        });
+        listeners.Add<ChosenItemEvent>(
+            [this](const ChosenItemEvent& e) { log.push_back("chosen " + e.ItemId); });
+    }
+    std::vector<ItemSlotDbo> Slots(const char* first = "") {
+        return {ItemSlotDbo{ItemSlotId::FirstItemSlot, 1, first, first[0] ? 3u : 0u},
+                ItemSlotDbo{ItemSlotId::SecondItemSlot, 10, "", 0},
+                ItemSlotDbo{ItemSlotId::ThirdItemSlot, 20, "", 0}};
+    }
+    // A grid card holding `quantity` of `id`.
+    std::shared_ptr<ItemCard> Card(const std::string& id, std::uint32_t quantity) {
+        auto card = ItemCard::Create(*engine::GameObject::Create("Cards"), id);
+        card->Setup(ItemStackDbo{id, quantity}, items.at(id), false, false);
+        return card;
+    }
+    ItemSlotCard& slot(int i) { return *controller->_itemSlotCards[i]; }
+
+    std::shared_ptr<std::vector<Json>> equips, unequips;
+    std::shared_ptr<ItemSlotsController> controller;
+    ItemMap items;
+    std::vector<std::string> log;
+};
+
+TEST_F(EquipSlotsTest, LevelLocksTheSlotsAndABadgeShowsFromTwoUnits) {
+    controller->SetSlots(Slots("potion"), items, 9);
+    EXPECT_TRUE(slot(0).IsUnlocked());
+    EXPECT_FALSE(slot(0)._lockIconImage->enabled());
+    EXPECT_EQ(slot(0).ItemId(), "potion");
+    EXPECT_TRUE(slot(0)._quantityHolderGo->activeSelf());
+    EXPECT_EQ(Text(slot(0)._quantityValueText), "3");
+    for (int i : {1, 2}) {
+        EXPECT_FALSE(slot(i).IsUnlocked());
+        EXPECT_TRUE(slot(i)._lockIconImage->enabled());
+    }
+    EXPECT_EQ(Text(slot(1)._levelToUnlockText), "Level 10");
+    EXPECT_EQ(Text(slot(2)._levelToUnlockText), "Level 20");
+
+    // A drop on a locked slot changes nothing.
+    slot(1).OnReceive(Card("bomb", 2)->gameObjectPtr());
+    EXPECT_FALSE(slot(1).HasItem());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EquipSlotsTest, ReplacingAnItemReturnsTheOldOneBeforeEquippingTheNew) {
+    controller->SetSlots(Slots(), items, 30);
+    slot(0).OnReceive(Card("potion", 4)->gameObjectPtr());
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"change potion -1"}));
+    EXPECT_FALSE(slot(0)._quantityHolderGo->activeSelf());
+    ASSERT_EQ(equips->size(), 1u);
+    EXPECT_EQ((*equips)[0], (Json{{"itemId", "potion"}, {"slotId", 0}}));
+
+    log.clear();
+    slot(0).OnReceive(Card("bomb", 1)->gameObjectPtr());
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"change potion 1", "change bomb -1"}));
+    ASSERT_EQ(unequips->size(), 1u);
+    EXPECT_EQ((*unequips)[0], (Json{{"itemId", "potion"}, {"slotId", 0}}));
+    ASSERT_EQ(equips->size(), 2u);
+    EXPECT_EQ((*equips)[1], (Json{{"itemId", "bomb"}, {"slotId", 0}}));
+
+    // Tapping the filled slot takes it out; an empty one does nothing.
+    log.clear();
+    slot(0)._button->onClick.Invoke();
+    slot(0)._button->onClick.Invoke();
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"change bomb 1"}));
+    ASSERT_EQ(unequips->size(), 2u);
+    EXPECT_EQ((*unequips)[1]["itemId"], "bomb");
+    EXPECT_FALSE(slot(0).HasItem());
+}
+
+TEST_F(EquipSlotsTest, AMiscellaneousItemShowsItsDetailsAndAFullSetRefusesEquipItem) {
+    controller->SetSlots(Slots(), items, 30);
+    slot(2).OnReceive(Card("snack", 1)->gameObjectPtr());
+    EXPECT_EQ(log, (std::vector<std::string>{"chosen snack"}));
+    EXPECT_FALSE(slot(2).HasItem());
+
+    int successes = 0;
+    auto success = [&](const ItemStackDbo&, std::int32_t) { ++successes; };
+    for (int i = 0; i < 3; ++i)
+        controller->EquipItem(ItemStackDbo{"potion", 1}, std::nullopt, 1, success);
+    EXPECT_EQ(successes, 3);
+    controller->EquipItem(ItemStackDbo{"bomb", 1}, std::nullopt, 1, success);
+    EXPECT_EQ(successes, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(slot(i).ItemId(), "potion");
+    Settle();
+    EXPECT_EQ(equips->size(), 3u);
+}
+
+}  // namespace
+}  // namespace gorvane::testing

@@ -107,6 +107,33 @@ state
         Has(received, "InventoryScreen/ReceivedPopup/Text: label text=\"You just received:"))
         << received;
     EXPECT_FALSE(Has(received, "InventoryScreen/Grid/woodenCrate:")) << received;
+
+    // A miscellaneous item dropped on a slot shows its details; any other kind goes into the
+    // slot, replacing what it held, and its grid count drops by one.
+    const std::string equip = Script(R"(click InventoryScreen/ReceivedPopup/ConfirmButton
+drag InventoryScreen/Grid/item-potion InventoryScreen/EquipSlots/Slot1
+wait 10
+state
+drag InventoryScreen/Grid/item-wood InventoryScreen/EquipSlots/Slot1
+wait 30
+state
+)");
+    EXPECT_EQ(frontEnd.failures(), 0) << equip;
+    const std::string details = equip.substr(equip.find("> state"), equip.rfind("> state"));
+    for (const char* line : {
+             "InventoryScreen/EquipSlots/Slot1: button text=\"chowForNow\"",
+             "InventoryScreen/EquipSlots/Slot3/LevelToUnlock: label text=\"Level 10\"",
+             "InventoryScreen/DetailPanel/Name: label text=\"Health Potion\"",
+             "InventoryScreen/DetailPanel/RedirectButton: button text=\"Equip in lobby\"",
+         })
+        EXPECT_TRUE(Has(details, line)) << line << "\n" << details;
+    const std::string equipped = equip.substr(equip.rfind("> state"));
+    for (const char* line : {
+             "InventoryScreen/EquipSlots/Slot1: button text=\"item-wood\" interactable=true",
+             "InventoryScreen/Grid/item-wood: button text=\"11\"",
+             "InventoryScreen/Grid/chowForNow: button text=\"8\"",
+         })
+        EXPECT_TRUE(Has(equipped, line)) << line << "\n" << equipped;
 }
 
 }  // namespace
