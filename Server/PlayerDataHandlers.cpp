@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Backend/Dbos/AbilityDbo.h"
 #include "Backend/Dbos/BattleTeamDbo.h"
 #include "Backend/Dbos/MonsterBodyPartDbo.h"
 #include "Backend/Dbos/MonsterDbo.h"
@@ -198,7 +199,9 @@ struct Dice {
 json::List<AttributeDbo> RollAttributes(Dice& dice) {
     auto attributes = json::List<AttributeDbo>::Empty();
     for (const char* name : kAttributeNames) {
-        const float value = static_cast<float>(dice.Roll(8, 15));
+        // A new monster keeps points to spend: six rolls of 5 to 8 use at most 48 of the 54
+        // points of a new free-to-play monster.
+        const float value = static_cast<float>(dice.Roll(5, 8));
         attributes.push_back(AttributeDbo{value, value, value, json::Text(name)});
     }
     return attributes;
@@ -258,11 +261,20 @@ std::vector<RaceDbo> Races(const EmbeddedServer& server) {
     return races;
 }
 
-std::vector<std::string> AbilityIds(const EmbeddedServer& server) {
+// The catalogue's abilities of a genesis (those made for several kinds included), in catalogue
+// order; an ability record that does not read is left out.
+std::vector<std::string> AbilityIds(const EmbeddedServer& server, Genesis genesis) {
     std::vector<std::string> ids;
     for (const auto& object :
-         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId)))
-        ids.push_back(object.Key);
+         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId))) {
+        try {
+            const auto ability = json::FromJson<AbilityDbo>(object.Value);
+            if (std::find(ability.Genesis.begin(), ability.Genesis.end(), genesis) !=
+                ability.Genesis.end())
+                ids.push_back(object.Key);
+        } catch (const std::exception&) {
+        }
+    }
     return ids;
 }
 
@@ -328,8 +340,6 @@ struct Handlers {
             return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
         const RaceDbo& race =
             races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
-        const std::vector<std::string> abilities = AbilityIds(server);
-
         MonsterDbo monster;
         monster.NftId = NextNftId(server, context.UserId);
         monster.RaceId = race.Id;
@@ -340,6 +350,8 @@ struct Handlers {
         monster.Attributes = RollAttributes(dice);
         monster.CurrentHealthPoints = 100;
         monster.CurrentEnergyPoints = EnergyDbo{1, 0};
+        // The fixed first ability and the unlocked ones are of the monster's genesis.
+        const std::vector<std::string> abilities = AbilityIds(server, monster.Genesis[0]);
         monster.Abilities = json::List<AbilitySlotDbo>::Empty();
         const std::string first = abilities.empty() ? "" : abilities.front();
         monster.Abilities.push_back(AbilitySlotDbo{1, true, json::Text(first)});
@@ -428,10 +440,6 @@ struct Handlers {
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
         if (!monster)
             return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
-        float spent = 0;
-        for (const auto& attribute : monster->Attributes)
-            spent += attribute.BaseValue - attribute.InitialValue;
-        float wanted = 0;
         // Work on a copy: the attribute list is shared with `monster` until it is stored.
         std::vector<AttributeDbo> attributes(monster->Attributes.begin(),
                                              monster->Attributes.end());
@@ -444,12 +452,14 @@ struct Handlers {
             if (change.BaseValue < found->BaseValue)
                 return json::ToJson(
                     IncreaseAttributeResponse{false, "An attribute cannot be lowered"});
-            wanted += change.BaseValue - found->BaseValue;
             found->BaseValue = change.BaseValue;
             found->CurrentValue = change.BaseValue;
         }
-        const float available = 3.0f * static_cast<float>(monster->Level - 1) + 5.0f - spent;
-        if (wanted > available)
+        float used = 0;
+        for (const auto& attribute : attributes)
+            used += attribute.BaseValue;
+        if (used >
+            static_cast<float>(PlayerDataHandlers::AttributePoints(monster->Level, monster->Tier)))
             return json::ToJson(IncreaseAttributeResponse{false, "Not enough attribute points"});
         monster->Attributes = json::List<AttributeDbo>(std::move(attributes));
         StoreMonster(server, context.UserId, *monster);

@@ -30,11 +30,16 @@
 //   "getDefaultMonsterRpc"        {} -> {"success", "response": the id or ""}
 //
 // The game rules here are the embedded server's own stand-ins: a roster holds at most
-// MaxRosterSize monsters; a monster has 3 * (level - 1) + 5 attribute points to spend above its
-// initial values; a level costs its "xpToNextLevel" experience; the three free ability slots
-// take abilities unlocked for the monster, each from the slot's level on. A body that does not
-// read is refused with InvalidArgument; a refusal of the rules answers success false.
+// MaxRosterSize monsters; a monster's six base values together hold at most
+// 40 + 4 * min(level, 15) + its tier's number of attribute points (the points the client's
+// attribute editor shows), and no base value goes down; a level costs its "xpToNextLevel"
+// experience; the three free ability slots take abilities unlocked for the monster, each from the
+// slot's level on. A body that does not read is refused with InvalidArgument; a refusal of the
+// rules answers success false.
 #include <cstddef>
+#include <cstdint>
+
+#include "Backend/Types/Tier.h"
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
@@ -51,6 +56,11 @@ public:
 
     // The account metadata flag of a player who has received the starter monster.
     static constexpr const char* StarterMonsterGranted = "starterMonsterGranted";
+
+    // The attribute points a monster's six base values may hold together.
+    static int AttributePoints(std::uint32_t level, Tier tier) {
+        return 40 + 4 * static_cast<int>(level < 15 ? level : 15) + static_cast<int>(tier);
+    }
 
     // Registers every handler above on `server`.
     static void Install(gameserver::embedded::EmbeddedServer& server);

@@ -14,11 +14,13 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Developers/DeveloperScenes.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
+#include "Gameplay/Items/ItemEffectIcons.h"
 #include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
@@ -47,6 +49,11 @@
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Missions/MissionsScene.h"
+#include "UI/MonsterCarousel/MonsterCarouselScene.h"
+#include "UI/MonsterEditDna/EditDnaScene.h"
+#include "UI/MonsterOverview/MonsterOverviewScene.h"
+#include "UI/MonsterSideMenu/SideMenuScene.h"
+#include "UI/MonsterSkills/SkillsScene.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
@@ -194,6 +201,27 @@ void BuildInventory(engine::Scene& scene) {
     BuildInventoryScene(scene, data);
 }
 
+// The monster screens: the DNA editor and the overview, with the side menu and the carousel
+// that travel with them.
+void BuildSideMenu(engine::Scene& scene) {
+    BuildSideMenuScene(
+        scene, {HomeTarget("MonsterOverview"), HomeTarget("EditDna"), HomeTarget("MyInventory"),
+                HomeTarget("Wardrobe"), HomeTarget("Skills")});
+}
+void BuildEditDna(engine::Scene& scene) {
+    BuildEditDnaScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
+                              LoadScreenData("MonsterCarousel"),
+                              DnaEffectsIconData::Load(data::DataAssets(), "Default")});
+}
+void BuildSkills(engine::Scene& scene) {
+    BuildSkillsScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
+                             LoadScreenData("MonsterCarousel")});
+}
+void BuildMonsterOverview(engine::Scene& scene) {
+    BuildMonsterOverviewScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
+                                      LoadScreenData("MonsterCarousel")});
+}
+
 // The remote content system: the folder or URL the environment names, else the sample content.
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
@@ -238,6 +266,11 @@ const std::vector<SceneEntry>& Scenes() {
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
         {kInventoryScene, BuildInventory},
+        {kSideMenuScene, BuildSideMenu},
+        {kMonsterCarouselScene, BuildMonsterCarouselScene},
+        {kEditDnaScene, BuildEditDna},
+        {kMonsterOverviewScene, BuildMonsterOverview},
+        {kSkillsScene, BuildSkills},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
@@ -323,6 +356,10 @@ void Boot(engine::Engine& engine) {
     PreloadSettingsAssets();
     UseEmbeddedServer();
     RegisterScenes(engine.scenes());
+    // The developer test scenes exist only in a development run, like the login screen's
+    // server selector.
+    if (engine.application().isEditor)
+        developers::RegisterDeveloperScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);
 }

@@ -96,6 +96,20 @@ bool Animator::Play(std::string_view stateName, int, float normalizedTime) {
     return true;
 }
 
+bool Animator::Sample(std::string_view stateName, float normalizedTime) {
+    if (!runtimeAnimatorController)
+        return false;
+    const AnimatorState* state = runtimeAnimatorController->FindState(stateName);
+    if (!state)
+        return false;
+    _pendingState.clear();
+    _state = state;
+    _stateOwner = runtimeAnimatorController;
+    _normalizedTime = normalizedTime;
+    _fromStart = false;
+    return true;
+}
+
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
     if (!_state || _stateOwner != runtimeAnimatorController)
         return {};

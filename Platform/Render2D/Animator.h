@@ -75,6 +75,10 @@ public:
     // Without a controller yet, the state starts on the first frame that has one.
     bool Play(std::string_view stateName, int layer = -1, float normalizedTime = 0);
     bool HasState(std::string_view stateName) const;
+    // Poses the object at `normalizedTime` of a state without playing it: no clip event fires
+    // and the play history is left alone (a look sampled from a position, such as a list cell's
+    // place along its list). False for an unknown state or while there is no controller.
+    bool Sample(std::string_view stateName, float normalizedTime);
     // The current state of layer 0 (empty name before the first play).
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
 

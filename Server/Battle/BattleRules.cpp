@@ -594,7 +594,8 @@ std::vector<MonsterDbo> Battle::SideRecords(int side) const {
 BattleTimeline Battle::Timeline() const {
     BattleTimeline timeline;
     timeline.Ticks = _turn;
-    timeline.Rounds = _round;
+    // The number of the turn that begins (the battle HUD's turn counter).
+    timeline.Rounds = _turn + 1;
     timeline.Spots = json::List<std::shared_ptr<MonsterSpot>>::Empty();
     const std::vector<std::string> order = ActionOrder();
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -5,6 +5,12 @@
 
 #include "UI/Battle/BattleButtons.h"
 #include "UI/Battle/BattleScreenSystem.h"
+#include "UI/Battle/Hud/BattleDescriptionHud.h"
+#include "UI/Battle/Hud/MonsterBattleHud.h"
+#include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
+#include "UI/Battle/Hud/OrderChangeTimebar.h"
+#include "UI/Battle/Hud/TurnTimers.h"
+#include "UI/Battle/Hud/UserBattleHud.h"
 #include "UI/Battle/MatchConnectionButtons.h"
 #include "UI/Battle/MonsterInputSelection.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
@@ -101,6 +107,55 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
     screen->_managers.push_back(panel);
 
+    // The clocks.
+    auto timers = engine::GameObject::Create("Timers", hud.get())->AddComponent<TimerManager>();
+    timers->_roundTimerValueText = scene_parts::AddLabel(*timers->gameObject(), "Clock");
+    timers->_turnCount = scene_parts::AddLabel(*timers->gameObject(), "TurnCount");
+    for (auto* bar : {&timers->_playerTurnTimerSlider, &timers->_enemyTurnTimerSlider}) {
+        auto object = engine::GameObject::Create(
+            bar == &timers->_playerTurnTimerSlider ? "PlayerTurnTimer" : "EnemyTurnTimer",
+            timers->gameObject());
+        *bar = object->AddComponent<ui::Slider>();
+        (*bar)->SetInteractable(false);
+    }
+    screen->_managers.push_back(timers);
+
+    // The turn order.
+    auto rounds = hud->AddComponent<RoundManager>();
+    rounds->_orderChangeTimebar = MakeOrderChangeTimebar(*hud);
+    screen->_managers.push_back(rounds);
+
+    // The player plates and the rounds won.
+    auto plates = hud->AddComponent<UserBattleHudManager>();
+    for (auto* plate : {&plates->_userHud, &plates->_enemyUserHud}) {
+        auto object = engine::GameObject::Create(
+            plate == &plates->_userHud ? "PlayerPlate" : "EnemyPlate", hud.get());
+        *plate = object->AddComponent<UserBattleHud>();
+        (*plate)->_usernameText = scene_parts::AddLabel(*object, "Name");
+        (*plate)->_userRank = scene_parts::AddLabel(*object, "Rank");
+        (*plate)->_userImage = scene_parts::Child(*object, "Avatar")->GetComponent<ui::Image>();
+    }
+    screen->_managers.push_back(plates);
+    auto roundsWon =
+        engine::GameObject::Create("RoundsWon", hud.get())->AddComponent<RoundsWonController>();
+    roundsWon->_roundCountPlayerText = scene_parts::AddLabel(*roundsWon->gameObject(), "Player");
+    roundsWon->_roundCountEnemyText = scene_parts::AddLabel(*roundsWon->gameObject(), "Enemy");
+    screen->_managers.push_back(roundsWon);
+
+    // The description panel of the command bar's buttons.
+    auto panelObject = engine::GameObject::Create("DescriptionPanel", hud.get());
+    auto description = panelObject->AddComponent<BattleDescriptionHud>();
+    auto actionPart = engine::GameObject::Create("Action", panelObject.get());
+    description->_ablityAndConsumalesCanvasGroup = actionPart->AddComponent<ui::CanvasGroup>();
+    description->_abilityTittle = scene_parts::AddLabel(*actionPart, "Title");
+    description->_abilityDescription = scene_parts::AddLabel(*actionPart, "Description");
+    description->_abilityDescriptionImage =
+        scene_parts::Child(*actionPart, "Icon")->GetComponent<ui::Image>();
+    description->_monsterCanvasGroup =
+        engine::GameObject::Create("Monster", panelObject.get())->AddComponent<ui::CanvasGroup>();
+    panelObject->SetActive(false);
+    screen->_managers.push_back(description);
+
     // Leaving and reconnecting.
     auto quit = scene_parts::AddButton(*hud, "QuitButton");
     scene_parts::AddLabel(*quit->gameObject(), "Label", "Quit")->SetRaycastTarget(false);
@@ -147,6 +202,16 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
         engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
     targets->_nearSpawnPoints = {sides[0], sides[0], sides[0]};
     targets->_farSpawnPoints = {sides[1], sides[1], sides[1]};
+
+    // The displays and floating numbers over every monster.
+    auto huds =
+        engine::GameObject::Create("MonsterHuds", &root)->AddComponent<MonsterBattleHudManager>();
+    huds->_nearSpawnPoints = targets->_nearSpawnPoints;
+    huds->_farSpawnPoints = targets->_farSpawnPoints;
+    auto texts = engine::GameObject::Create("HealthTexts", &root)
+                     ->AddComponent<MonsterHealthTextFeedbackManager>();
+    texts->_nearSpawnPoints = targets->_nearSpawnPoints;
+    texts->_farSpawnPoints = targets->_farSpawnPoints;
 }
 
 }  // namespace gorvane

@@ -1,12 +1,11 @@
 #include "UI/Battle/MonsterInputSelection.h"
 
-#include "Backend/Services/IMatchService.h"
 #include "Gameplay/Monsters/IMonster.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
-#include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Battle/BattleHudEvents.h"
+#include "UI/Battle/Hud/MonsterOverlay.h"
 
 namespace gorvane {
 
@@ -127,16 +126,8 @@ void MonsterInputSelectionManager::Setup() {
 }
 
 void MonsterInputSelectionManager::Dispose() {
-    for (auto* list : {&_nearInputSelection, &_farInputSelection}) {
-        for (const auto& selector : *list) {
-            if (!selector)
-                continue;
-            selector->Dispose();
-            if (auto object = selector->gameObjectPtr())
-                engine::GameObject::Destroy(object);
-        }
-        list->clear();
-    }
+    DestroyOverlays(_nearInputSelection);
+    DestroyOverlays(_farInputSelection);
     if (auto* bus = EventService())
         bus->Unlock<SelectTargetMonsterEvent>(_eventKey);
     _eventService = 0;
@@ -145,18 +136,9 @@ void MonsterInputSelectionManager::Dispose() {
 
 void MonsterInputSelectionManager::SpawnMonsterInputSelection(
     bool belongsToLocalPlayer, int index, const std::shared_ptr<IMonster>& monster) {
-    auto match = services::GetService<IMatchService>();
-    const int mode = match ? match->FetchBattleMode() : 0;
-    const auto& sets = belongsToLocalPlayer ? _nearSpawnPoints : _farSpawnPoints;
-    // An anchor the scene does not provide leaves the selector at the origin
-    // rather than reading past the placement arrays.
-    engine::Vector3 anchor{};
-    if (mode >= 0 && static_cast<std::size_t>(mode) < sets.size() && sets[mode] && index >= 0 &&
-        static_cast<std::size_t>(index) < sets[mode]->Points.size() && sets[mode]->Points[index]) {
-        anchor = sets[mode]->Points[index]->transform().position();
-    } else {
-        log::Warning("MonsterInputSelectionManager: no anchor for monster index {}", index);
-    }
+    const engine::Vector3 anchor =
+        SpawnAnchor(_nearSpawnPoints, _farSpawnPoints, belongsToLocalPlayer, index,
+                    "MonsterInputSelectionManager");
 
     std::shared_ptr<MonsterInputSelection> selector;
     if (_monsterInputSelection) {
@@ -172,10 +154,8 @@ void MonsterInputSelectionManager::SpawnMonsterInputSelection(
     }
     if (!selector)
         return;
-    if (auto* object = selector->gameObject()) {
-        object->SetName("Target_" + (monster ? monster->nftId() : std::string()));
-        object->transform().SetPosition(anchor);
-    }
+    if (auto* object = selector->gameObject())
+        PlaceOverlay(*object, "Target_" + (monster ? monster->nftId() : std::string()), anchor);
     selector->Setup(monster, _targetIndicator, _currentTurnIndicator);
     std::weak_ptr<MonsterInputSelectionManager> weak =
         std::static_pointer_cast<MonsterInputSelectionManager>(shared_from_this());

@@ -4,6 +4,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
+#include "UI/Loading/BattleLoading.h"
 #include "UI/Loading/LoadingScreen.h"
 
 namespace gorvane {
@@ -30,6 +31,9 @@ void BuildLoadingScene(engine::Scene&) {
     screen->_splashContainer = Container(*root, "Splash", "Loading...");
     screen->_matchMakingContainer = Container(*root, "MatchMaking", "Searching for an opponent...");
     screen->_battleContainer = Container(*root, "Battle", "Preparing the battle...");
+    // The pre-battle screen; the container's line shows the loader's progress.
+    MakeBattleLoading(*screen->_battleContainer)->_loadingBattleText =
+        screen->_battleContainer->Child("Message")->GetComponent<ui::Label>();
     screen->_blackFadeInContainer = engine::GameObject::Create("BlackFadeIn", root.get());
     auto black = screen->_blackFadeInContainer->AddComponent<ui::Image>();
     black->SetColor(engine::Color::Black());

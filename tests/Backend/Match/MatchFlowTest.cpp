@@ -134,6 +134,12 @@ TEST_F(MatchFlowTest, ARejoinAfterADroppedSocketContinuesTheSameMatch) {
 
 TEST_F(MatchFlowTest, APlayerWhoDoesNotComeBackWithinTheWaitLosesTheMatch) {
     SignIn();
+    const auto losses = [&] {
+        auto stored = server->ReadStorage("Monsters", "nftId-101", userId);
+        const Json history = stored ? Json::parse(stored->Value)["matchHistory"] : Json();
+        return history.is_object() ? history.value("losses", 0) : 0;
+    };
+    const int lossesBefore = losses();
     answerTurns = false;
     matchmaking->CreateMatchWithNpcRpc(false).Forget();
     ASSERT_TRUE(Settle([&] { return !turns.empty(); }, 60 * 20));
@@ -144,9 +150,7 @@ TEST_F(MatchFlowTest, APlayerWhoDoesNotComeBackWithinTheWaitLosesTheMatch) {
     Run(socket->ConnectAsync(session, true, 30));
     EXPECT_EQ(Run(matchmaking->CheckForOngoingMatch()), "") << "the match is over";
     // The monsters' records count the loss.
-    auto stored = server->ReadStorage("Monsters", "nftId-101", userId);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(Json::parse(stored->Value)["matchHistory"].value("losses", 0), 1);
+    EXPECT_EQ(losses(), lossesBefore + 1);
     SettleSeconds(battles->Timings().CleanupDelay);
     EXPECT_FALSE(server->MatchExists(matchId)) << "an ended match is closed";
 }

@@ -1,4 +1,7 @@
 // The sample data the embedded server ships with reads as the services expect.
+#include <algorithm>
+#include <map>
+
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
@@ -68,8 +71,24 @@ TEST_F(SampleWorldDataTest, AGeneratedMonsterUsesTheSampleCatalogue) {
     EXPECT_EQ(completeReloads, 1);
     auto roster = Await(service->FetchMonstersAsync(std::nullopt, false, true));
     ASSERT_EQ(roster->size(), 4u);
-    EXPECT_EQ(roster->back().Abilities[0].AbilityId, "ab-ember");
-    EXPECT_EQ(roster->back().MonsterBodyPart.Current.size(), 4u);
+    // Its fixed first ability is one of the catalogue's abilities of its genesis, and unlocked.
+    const MonsterDbo& made = roster->back();
+    const std::string first = made.Abilities[0].AbilityId.Str();
+    const Genesis genesis = made.Genesis[0];
+    const std::map<Genesis, std::vector<std::string>> ofGenesis{
+        {Genesis::Fire, {"ab-ember", "ab-inferno", "ab-focus"}},
+        {Genesis::Water, {"ab-tide", "ab-mending", "ab-focus"}},
+        {Genesis::Toxic, {"ab-venom", "ab-miasma", "ab-focus"}},
+        {Genesis::Earth, {"ab-quake", "ab-stoneskin", "ab-focus"}},
+        {Genesis::Ice, {"ab-frost", "ab-glacier", "ab-focus"}},
+        {Genesis::DarkMatter, {"ab-void", "ab-focus"}}};
+    const auto& allowed = ofGenesis.at(genesis);
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), first), allowed.end()) << first;
+    const auto unlocked = Await(service->GetAvailableAbilities(made.NftId.Str()));
+    ASSERT_TRUE(unlocked);
+    for (const auto& id : unlocked->abilities)
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), id.Str()), allowed.end()) << id.Str();
+    EXPECT_EQ(made.MonsterBodyPart.Current.size(), 4u);
 }
 
 }  // namespace

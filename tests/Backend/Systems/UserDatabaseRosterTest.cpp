@@ -404,7 +404,7 @@ TEST_F(UserDatabaseRosterTest, AttributeLevelAndAbilityChangesHandBackTheServers
     spend.MonsterId = "9";
     spend.AttributeIncreaseValues = json::List<AttributeDbo>{AttributeDbo{0, 14, 10, "speed"}};
     EXPECT_TRUE(Await(service->IncreaseAttributeAsync(spend)).Success);
-    spend.AttributeIncreaseValues = json::List<AttributeDbo>{AttributeDbo{0, 30, 14, "speed"}};
+    spend.AttributeIncreaseValues = json::List<AttributeDbo>{AttributeDbo{0, 140, 14, "speed"}};
     IncreaseAttributeResponse tooMuch = Await(service->IncreaseAttributeAsync(spend));
     EXPECT_FALSE(tooMuch.Success);
     EXPECT_EQ(tooMuch.ErrorMessage, "Not enough attribute points");

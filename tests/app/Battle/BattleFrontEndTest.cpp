@@ -12,6 +12,8 @@
 #include "Platform/Engine/Engine.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "Platform/Text/Format.h"
+#include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
@@ -78,6 +80,49 @@ protected:
         return condition();
     }
 
+    // The sample player of the embedded world, who owns a team, signed in up to the Home button.
+    void LogIn() {
+        ASSERT_TRUE(Run("wait-screen Authentication"));
+        ASSERT_TRUE(Run("wait-overlay gone"));
+        // The sample player of the embedded world, who owns a team.
+        ASSERT_TRUE(Run("click AuthenticationScreen/BottomArea/LoginButton"));
+        ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/EmailInput player@example.com"));
+        ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/PasswordInput sample-password"));
+        ASSERT_TRUE(Run("click AuthenticationScreen/LoginContainer/ConfirmLoginButton"));
+        ASSERT_TRUE(Run("wait 1s"));
+        ASSERT_TRUE(Run("click AuthenticationScreen/ConsentPopup/ContinueButton"));
+        ASSERT_TRUE(Run("wait-screen Pregame"));
+        ASSERT_TRUE(WaitFor([&] {
+            return Has(State(), "HomeButton: button text=\"Home\" interactable=true");
+        })) << State();
+    }
+    // The text of the label at `path` in a state listing, or none when it is not shown.
+    static std::optional<std::string> LabelText(const std::string& state, const std::string& path) {
+        const std::string head = path + ": label text=\"";
+        const auto at = state.find(head);
+        if (at == std::string::npos)
+            return std::nullopt;
+        const auto from = at + head.size();
+        return state.substr(from, state.find('"', from) - from);
+    }
+    // Every living monster's display shows its health; a fallen one's is hidden.
+    ::testing::AssertionResult HealthNumbersShown(const std::string& state) {
+        auto battle = services::GetService<IBattleService>();
+        if (!battle || battle->Monsters().empty())
+            return ::testing::AssertionFailure() << "no battle monsters";
+        for (const auto& [id, monster] : battle->Monsters()) {
+            const auto shown =
+                LabelText(state, "BattleScreen/MonsterHuds/Hud_" + id + "/HealthText");
+            const float health = monster->CurrentHealth();
+            if (health <= 0
+                    ? shown.has_value()
+                    : shown != text::Format(MonsterBattleHud::StatsNormalTextFormat, health))
+                return ::testing::AssertionFailure()
+                       << id << " health " << health << " shows " << shown.value_or("nothing");
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // What the lobby will do: a computer match, joined, the battle screen behind the overlay.
     void StartComputerMatch() {
         listeners.Add<MatchmakingMatchEvent>([](const MatchmakingMatchEvent& e) {
@@ -105,20 +150,8 @@ protected:
 };
 
 TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuittingIsConfirmed) {
-    ASSERT_TRUE(Run("wait-screen Authentication"));
-    ASSERT_TRUE(Run("wait-overlay gone"));
-    // The sample player of the embedded world, who owns a team.
-    ASSERT_TRUE(Run("click AuthenticationScreen/BottomArea/LoginButton"));
-    ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/EmailInput player@example.com"));
-    ASSERT_TRUE(Run("type AuthenticationScreen/LoginContainer/PasswordInput sample-password"));
-    ASSERT_TRUE(Run("click AuthenticationScreen/LoginContainer/ConfirmLoginButton"));
-    ASSERT_TRUE(Run("wait 1s"));
-    ASSERT_TRUE(Run("click AuthenticationScreen/ConsentPopup/ContinueButton"));
-    ASSERT_TRUE(Run("wait-screen Pregame"));
-    ASSERT_TRUE(WaitFor([&] {
-        return Has(State(), "HomeButton: button text=\"Home\" interactable=true");
-    })) << State();
-
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
     StartComputerMatch();
     ASSERT_TRUE(Run("wait-screen Battle"));
     const std::string bar = "BattleScreen/Hud/CommandBar/";
@@ -160,6 +193,41 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1; })) << Problems();
     ASSERT_TRUE(Run("wait 2s"));
     EXPECT_TRUE(Has(State(), "label text=\"The battle has ended.\"")) << State();
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMoveOnAfterATurn) {
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    StartComputerMatch();
+    ASSERT_TRUE(Run("wait-screen Battle"));
+    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    const std::string turnPath = "BattleScreen/Hud/Timers/TurnCount";
+    const std::string clockPath = "BattleScreen/Hud/Timers/Clock";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+
+    const std::string before = State();
+    EXPECT_TRUE(HealthNumbersShown(before)) << before;
+    const auto turn = LabelText(before, turnPath);
+    const auto clock = LabelText(before, clockPath);
+    ASSERT_TRUE(turn && clock) << before;
+    EXPECT_EQ(turn->rfind("Turn: ", 0), 0u) << *turn;
+    ASSERT_EQ(clock->size(), 5u) << *clock;
+    EXPECT_EQ((*clock)[2], ':') << *clock;
+    EXPECT_NE(before.find("BattleScreen/Hud/Timers/PlayerTurnTimer: slider"), std::string::npos);
+
+    // One turn: an ability on the opponent's first monster.
+    ASSERT_TRUE(Run("click " + bar + "Abilities/Ability0"));
+    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-1"));
+    ASSERT_TRUE(WaitFor([&] { return outputs > 0; })) << Problems();
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+
+    const std::string after = State();
+    EXPECT_TRUE(HealthNumbersShown(after)) << after;
+    EXPECT_NE(LabelText(after, turnPath), turn) << "the turn counter moved on";
+    EXPECT_NE(LabelText(after, clockPath), clock) << "the match clock runs";
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 

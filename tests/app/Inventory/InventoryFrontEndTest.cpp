@@ -1,5 +1,6 @@
 // The inventory through the front end, as the sample player: home's button opens it, the grid
-// shows an item of every kind with the first one's details (the intro dialogue skipped), a usable
+// shows an item of every kind with the first one's details beside the side menu and the
+// carousel (the intro dialogue skipped), a usable
 // item is used on the current monster and its count drops, and a crate opens into the
 // received-items popup.
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ wait-screen MyInventory
 wait-overlay gone
 wait 10
 click IntroDialogueScreen/Panel/SkipButton
-wait-screen MyInventory
+wait-screen MonsterCarousel
 state
 )";
 
@@ -71,7 +72,9 @@ TEST_F(InventoryFrontEndTest, TheSamplePlayerUsesAndOpensItemsFromTheInventory) 
              "InventoryScreen/Grid/EmptyCell: button text=\"\" interactable=false",
              "InventoryScreen/DetailPanel/Name: label text=\"Bio Code Shift\"",
              "InventoryScreen/DetailPanel/RedirectButton: button text=\"Use in Edit Dna\"",
-             "active: MyInventory",
+             "SideMenuScreen/List/SideMenu_InventoryHolder: button text=\"Inventory\"",
+             "active: MonsterCarousel",
+             "history: MyInventory (additive), SideMenu (additive)",
          })
         EXPECT_TRUE(Has(state, line)) << line << "\n" << state;
 
@@ -94,7 +97,7 @@ state
     EXPECT_TRUE(Has(after, "InventoryScreen/DetailPanel/Quantity: label text=\"1/1\"")) << after;
 
     const std::string crate = Script(R"(click SimplePopover/Panel/OkButton
-wait-screen MyInventory
+wait-screen MonsterCarousel
 click InventoryScreen/Grid/woodenCrate
 wait 10
 click InventoryScreen/DetailPanel/ConfirmButton

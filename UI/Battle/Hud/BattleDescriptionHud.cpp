@@ -1,0 +1,144 @@
+#include "UI/Battle/Hud/BattleDescriptionHud.h"
+
+#include "Gameplay/Abilities/AbilityReferences.h"
+#include "Gameplay/Battle/IBattleService.h"
+#include "Gameplay/Items/ItemData.h"
+#include "Gameplay/Monsters/IMonster.h"
+#include "Platform/Content/ContentSystem.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Try.h"
+
+namespace gorvane {
+
+std::vector<std::string> BattleDescriptionHud::SplitCamelCase(std::string_view text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i > 0 && c >= 'A' && c <= 'Z') {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+        part.push_back(c);
+    }
+    if (!text.empty())
+        parts.push_back(std::move(part));
+    return parts;
+}
+
+void BattleDescriptionHud::Setup() {
+    _battleService = services::GetService<IBattleService>();
+    if (!services::EventBus::Current())
+        return;
+    std::weak_ptr<BattleDescriptionHud> weak =
+        std::static_pointer_cast<BattleDescriptionHud>(shared_from_this());
+    auto alive = [weak]() -> std::shared_ptr<BattleDescriptionHud> {
+        auto self = weak.lock();
+        return self && !self->IsDestroyed() ? self : nullptr;
+    };
+    _eventHandles.Add<BattleAbilityDescriptionEvent>(
+        [alive](const BattleAbilityDescriptionEvent& e) {
+            if (auto self = alive())
+                self->AbilitySelected(e.Ability, e.SourceName);
+        });
+    _eventHandles.Add<BattleItemDescriptionEvent>([alive](const BattleItemDescriptionEvent& e) {
+        if (auto self = alive())
+            self->ItemSelected(e.Item, e.SourceName);
+    });
+    _eventHandles.Listen<BeginRoundMessageReceivedEvent>(*this,
+                                                         &BattleDescriptionHud::HandleBeginRound);
+}
+
+void BattleDescriptionHud::Dispose() {
+    _eventHandles.RemoveAll();
+}
+
+void BattleDescriptionHud::HandleBeginRound(const BeginRoundMessageReceivedEvent& e) {
+    if (!_battleService)
+        return;
+    const auto sides = _battleService->BattleMonsters();
+    if (!sides.SelfMonsters)
+        return;
+    const std::string actor = e.Message.CurrentMonsterAction.Str();
+    for (const auto& entry : *sides.SelfMonsters) {
+        if (entry.Monster && entry.Monster->Id() == actor) {
+            _currentMonster = entry.Monster;
+            return;
+        }
+    }
+}
+
+void BattleDescriptionHud::Clear() {
+    if (auto* object = gameObject())
+        object->SetActive(false);
+    if (_abilityTittle)
+        _abilityTittle->SetText("");
+    if (_abilityDescription)
+        _abilityDescription->SetText("");
+}
+
+void BattleDescriptionHud::ShowActionPart() {
+    if (auto* object = gameObject())
+        object->SetActive(true);
+    for (const auto& group : {_ablityAndConsumalesCanvasGroup, _monsterCanvasGroup})
+        if (group)
+            group->SetAlpha(0);
+    if (_ablityAndConsumalesCanvasGroup)
+        _ablityAndConsumalesCanvasGroup->SetAlpha(1);
+}
+
+void BattleDescriptionHud::AbilitySelected(std::shared_ptr<AbilityReferences> ability,
+                                           std::string sourceName) {
+    ShowAbilityAsync(std::move(ability), std::move(sourceName)).Forget();
+}
+
+void BattleDescriptionHud::ItemSelected(std::shared_ptr<ItemData> itemData,
+                                        std::string sourceName) {
+    ShowItemAsync(std::move(itemData), std::move(sourceName)).Forget();
+}
+
+tasks::Task<void> BattleDescriptionHud::ShowAbilityAsync(std::shared_ptr<AbilityReferences> ability,
+                                                         std::string sourceName) {
+    if (sourceName.empty() || !ability) {
+        Clear();
+        co_return;
+    }
+    std::string title;
+    for (const auto& part : SplitCamelCase(sourceName))
+        title += part + " ";
+    ShowActionPart();
+    if (_abilityTittle)
+        _abilityTittle->SetText(title);
+    const float power = _currentMonster ? _currentMonster->PowerAttribute().CurrentValue : 0;
+    if (_abilityDescription)
+        _abilityDescription->SetText(ability->GetBattleDescription(power));
+    if (_abilityDescriptionImage)
+        _abilityDescriptionImage->SetSprite(ability->NormalIconReference());
+}
+
+tasks::Task<void> BattleDescriptionHud::ShowItemAsync(std::shared_ptr<ItemData> itemData,
+                                                      std::string sourceName) {
+    if (sourceName.empty() || !itemData) {
+        Clear();
+        co_return;
+    }
+    ShowActionPart();
+    if (_abilityTittle)
+        _abilityTittle->SetText(sourceName);
+    if (_abilityDescription)
+        _abilityDescription->SetText(itemData->ItemDescription);
+    auto content = content::ContentSystem::Current();
+    std::shared_ptr<ui::Image> icon = _abilityDescriptionImage;
+    if (!content || !icon || !icon->gameObject() || itemData->NormalIconReference.empty())
+        co_return;
+    content::Handle<engine::Sprite> handle =
+        content->TryLoadAssetAsync<engine::Sprite>(itemData->NormalIconReference);
+    handle.ReleaseWith(*icon->gameObject());
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading = handle.Task();
+    tasks::Outcome<std::shared_ptr<engine::Sprite>> sprite = co_await tasks::Try(loading);
+    // An icon that cannot be loaded keeps the previous one.
+    if (sprite && *sprite && !icon->IsDestroyed())
+        icon->SetSprite(*sprite);
+}
+
+}  // namespace gorvane
