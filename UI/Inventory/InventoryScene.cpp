@@ -103,8 +103,11 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
     screen->_monsterInfoManager = header->AddComponent<MonsterInfoManager>();
     screen->_monsterInfoManager->_monsterName = AddLabel(*header, "MonsterName");
     screen->_monsterInfoManager->_monsterId = AddLabel(*header, "MonsterId");
-    screen->_monsterInfoManager->_leftButton = AddButton(*header, "PreviousMonster", "<");
-    screen->_monsterInfoManager->_rightButton = AddButton(*header, "NextMonster", ">");
+    screen->_cycleMonsterThrough = header->AddComponent<CycleMonsterThrough>();
+    screen->_cycleMonsterThrough->_selectMonsterLeftArrowButton =
+        AddButton(*header, "PreviousMonster", "<");
+    screen->_cycleMonsterThrough->_selectMonsterRightArrowButton =
+        AddButton(*header, "NextMonster", ">");
 
     auto filters = GameObject::Create("Filters", &root);
     auto group = filters->AddComponent<ui::ToggleGroup>();

@@ -120,6 +120,8 @@ void InventoryScreen::Setup() {
     }
     if (_monsterInfoManager)
         _monsterInfoManager->Setup();
+    if (_cycleMonsterThrough)
+        _cycleMonsterThrough->Setup();
 }
 
 void InventoryScreen::Open() {

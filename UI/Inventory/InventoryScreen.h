@@ -58,6 +58,7 @@ public:
     std::shared_ptr<ScreenData> _sideMenuScreenData, _carouselScreenData, _introDialogueScreenData;
     std::shared_ptr<ScreenIntroTextSO> _introDialogueData;
     std::shared_ptr<MonsterInfoManager> _monsterInfoManager;
+    std::shared_ptr<CycleMonsterThrough> _cycleMonsterThrough;
     // The current monster's battle item slots (may be unset).
     std::shared_ptr<ItemSlotsController> _itemSlotsController;
     std::shared_ptr<AudioData> _nomalRarityItemAudioData, _veryRareItemAudioData,

@@ -313,6 +313,8 @@ void MonsterInfoManager::Setup() {
     if (!_monsterPersistence || !services::EventBus::Current())
         return;
     _listeners.RemoveAll();
+    _listeners.Listen<MonsterSelectionChangeEvent>(
+        *this, &MonsterInfoManager::HandleSelectNextMonsterEvent);
     _listeners.Add<MonstersChangedEvent>(
         [weak = std::weak_ptr<MonsterInfoManager>(
              std::static_pointer_cast<MonsterInfoManager>(shared_from_this()))](const auto&) {
@@ -327,20 +329,6 @@ void MonsterInfoManager::Setup() {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->SetupMonsterInfo(index);
     });
-    if (!_wired) {
-        _wired = true;
-        if (_leftButton)
-            AddButtonSounds::SetupButtonAudio(_leftButton, UIAudioNames::CommonButtonClick, [weak] {
-                if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    self->Step(false);
-            });
-        if (_rightButton)
-            AddButtonSounds::SetupButtonAudio(
-                _rightButton, UIAudioNames::CommonButtonClick, [weak] {
-                    if (auto self = weak.lock(); self && !self->IsDestroyed())
-                        self->Step(true);
-                });
-    }
     SetupMonsterInfo(0);
 }
 
@@ -359,10 +347,10 @@ void MonsterInfoManager::SetupMonsterInfo(std::int32_t) {
     log::Info("MonsterInfoManager: SetupMonsterInfo NftId : {}", id);
 }
 
-void MonsterInfoManager::Step(bool right) {
+void MonsterInfoManager::HandleSelectNextMonsterEvent(const MonsterSelectionChangeEvent& e) {
     if (!_monsterPersistence)
         return;
-    if (right)
+    if (e.Direction == DragDirection::RightDrag)
         _monsterPersistence->HandleSelectRightButtonClick(_monster);
     else
         _monsterPersistence->HandleSelectLeftButtonClick(_monster);

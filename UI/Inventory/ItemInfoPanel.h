@@ -20,6 +20,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Selectable.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
+#include "UI/MonsterOverview/OverviewPanels.h"
 #include "core/UI/ScreenData.h"
 
 namespace gorvane {
@@ -108,19 +109,18 @@ private:
     bool _shown = false;
 };
 
-// The inventory's header: the current monster's nickname and short id, and the arrows that
-// step through the roster.
+// The inventory's header: the current monster's nickname and short id; a monster-selection step
+// (the screen's arrows and swipes) moves the roster to the previous or next monster.
 class MonsterInfoManager : public engine::Component {
 public:
     std::shared_ptr<ui::Label> _monsterName, _monsterId;
-    std::shared_ptr<ui::Button> _leftButton, _rightButton;
 
     // The first four characters of an NFT id (all of a shorter one).
     static std::string GetFourDigitIdFromNftId(const std::string& nftId);
 
     void Setup();
     void SetupMonsterInfo(std::int32_t newIndex);
-    void Step(bool right);
+    void HandleSelectNextMonsterEvent(const MonsterSelectionChangeEvent& e);
 
 protected:
     void OnDestroy() override;
@@ -130,7 +130,6 @@ private:
     std::shared_ptr<IMonster> _monster;
     services::ListenerSet _listeners;
     std::optional<services::Action<std::int32_t>::Id> _indexListener;
-    bool _wired = false;
 };
 
 }  // namespace gorvane

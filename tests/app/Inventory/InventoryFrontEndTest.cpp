@@ -137,6 +137,10 @@ state
              "InventoryScreen/Grid/chowForNow: button text=\"8\"",
          })
         EXPECT_TRUE(Has(equipped, line)) << line << "\n" << equipped;
+
+    const std::string next = Script("click InventoryScreen/Header/NextMonster\nwait 10\nstate\n");
+    EXPECT_EQ(frontEnd.failures(), 0) << next;
+    EXPECT_TRUE(Has(next, "InventoryScreen/Header/MonsterName: label text=\"Brine\"")) << next;
 }
 
 }  // namespace
