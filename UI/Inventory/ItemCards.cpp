@@ -32,6 +32,7 @@ std::shared_ptr<ItemCard> ItemCard::Create(engine::GameObject& parent, std::stri
     auto button = scene_parts::AddButton(parent, std::move(name));
     engine::GameObject& root = *button->gameObject();
     auto card = root.AddComponent<ItemCard>();
+    root.AddComponent<CanDragMe>();
     card->_btn = button;
     card->active = engine::GameObject::Create("Active", &root);
     card->_iconImage = scene_parts::Child(*card->active, "Icon")->GetComponent<ui::Image>();

@@ -21,18 +21,15 @@
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/PointerEvents.h"
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/Toggle.h"
 #include "UI/Inventory/InventoryEvents.h"
+#include "UI/MonsterSkills/AbilityCards.h"
 
 namespace gorvane {
 
-// A card can be dragged onto an equip slot, which takes it on the drop.
-class ItemCard : public engine::Component,
-                 public ui::IBeginDragHandler,
-                 public ui::IDragHandler,
-                 public ui::IEndDragHandler {
+// A card can be dragged (its CanDragMe handle) onto an equip slot, which receives it.
+class ItemCard : public engine::Component, public ISendDrag {
 public:
     using ClickHandler = std::function<void(const std::string& id, const ItemStackDbo& stack)>;
 
@@ -56,9 +53,6 @@ public:
     void ChangeAmount(std::int32_t change);
     void HandleEquipButtonClick();
     void Dispose() {}
-    void OnBeginDrag(ui::PointerEventData&) override {}
-    void OnDrag(ui::PointerEventData&) override {}
-    void OnEndDrag(ui::PointerEventData&) override {}
 
     const std::string& Id() const { return _id; }
     std::uint32_t Quantity() const { return _quantity; }

@@ -113,15 +113,11 @@ void ItemSlotCard::RequestEquipItemSlot(const ItemCard& itemCard) {
         OnItemConsumableRequest(_slot, itemCard.ItemStackDbo());
 }
 
-void ItemSlotCard::OnReceive(const std::shared_ptr<engine::GameObject>& dragged) {
-    auto card = dragged ? dragged->GetComponent<ItemCard>() : nullptr;
+void ItemSlotCard::OnReceive(engine::Object*, ISendDrag* component) {
+    auto* card = dynamic_cast<ItemCard*>(component);
     if (!card || !card->HoldsStack())
         return;
     RequestEquipItemSlot(*card);
-}
-
-void ItemSlotCard::OnDrop(ui::PointerEventData& data) {
-    OnReceive(data.pointerDrag);
 }
 
 void ItemSlotCard::RemoveItem() {

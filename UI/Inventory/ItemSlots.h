@@ -20,15 +20,15 @@
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/PointerEvents.h"
 #include "Platform/UI/Selectable.h"
+#include "UI/MonsterSkills/AbilityCards.h"
 
 namespace gorvane {
 
 class IUserDatabaseService;
 class ItemCard;
 
-class ItemSlotCard : public engine::Component, public ui::IDropHandler {
+class ItemSlotCard : public engine::Component, public IReceiveYourDrag {
 public:
     using SlotChangeHandler =
         std::function<void(ItemSlotCard& card, const std::string& itemId, std::int32_t quantity)>;
@@ -59,8 +59,7 @@ public:
     void SetQuantity(std::int32_t value);
     void RequestEquipItemSlot(const ItemCard& itemCard);
     // A dragged object let go over the slot: only an item card is taken.
-    void OnReceive(const std::shared_ptr<engine::GameObject>& dragged);
-    void OnDrop(ui::PointerEventData& data) override;
+    void OnReceive(engine::Object* sender, ISendDrag* component) override;
     void RemoveItem();
     void HandleUnequipButtonClick();
 

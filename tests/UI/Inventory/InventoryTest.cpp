@@ -378,14 +378,14 @@ TEST_F(EquipSlotsTest, LevelLocksTheSlotsAndABadgeShowsFromTwoUnits) {
     EXPECT_EQ(Text(slot(2)._levelToUnlockText), "Level 20");
 
     // A drop on a locked slot changes nothing.
-    slot(1).OnReceive(Card("bomb", 2)->gameObjectPtr());
+    slot(1).OnReceive(nullptr, Card("bomb", 2).get());
     EXPECT_FALSE(slot(1).HasItem());
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EquipSlotsTest, ReplacingAnItemReturnsTheOldOneBeforeEquippingTheNew) {
     controller->SetSlots(Slots(), items, 30);
-    slot(0).OnReceive(Card("potion", 4)->gameObjectPtr());
+    slot(0).OnReceive(nullptr, Card("potion", 4).get());
     Settle();
     EXPECT_EQ(log, (std::vector<std::string>{"change potion -1"}));
     EXPECT_FALSE(slot(0)._quantityHolderGo->activeSelf());
@@ -393,7 +393,7 @@ TEST_F(EquipSlotsTest, ReplacingAnItemReturnsTheOldOneBeforeEquippingTheNew) {
     EXPECT_EQ((*equips)[0], (Json{{"itemId", "potion"}, {"slotId", 0}}));
 
     log.clear();
-    slot(0).OnReceive(Card("bomb", 1)->gameObjectPtr());
+    slot(0).OnReceive(nullptr, Card("bomb", 1).get());
     Settle();
     EXPECT_EQ(log, (std::vector<std::string>{"change potion 1", "change bomb -1"}));
     ASSERT_EQ(unequips->size(), 1u);
@@ -414,7 +414,7 @@ TEST_F(EquipSlotsTest, ReplacingAnItemReturnsTheOldOneBeforeEquippingTheNew) {
 
 TEST_F(EquipSlotsTest, AMiscellaneousItemShowsItsDetailsAndAFullSetRefusesEquipItem) {
     controller->SetSlots(Slots(), items, 30);
-    slot(2).OnReceive(Card("snack", 1)->gameObjectPtr());
+    slot(2).OnReceive(nullptr, Card("snack", 1).get());
     EXPECT_EQ(log, (std::vector<std::string>{"chosen snack"}));
     EXPECT_FALSE(slot(2).HasItem());
 
