@@ -10,28 +10,14 @@
 
 #include "Platform/Device/Device.h"
 #include "app/FrontEnd.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
 namespace {
 
-constexpr const char* kSignIn = R"(wait-screen Authentication
-wait-overlay gone
-click AuthenticationScreen/BottomArea/LoginButton
-type AuthenticationScreen/LoginContainer/EmailInput player@example.com
-type AuthenticationScreen/LoginContainer/PasswordInput sample-password
-click AuthenticationScreen/LoginContainer/ConfirmLoginButton
-wait 1s
-click AuthenticationScreen/ConsentPopup/ContinueButton
-wait-screen Pregame
-wait 2s
-click PregameScreen/HomeButton
-wait-screen HomeScene
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen HomeScene
-click HomeScreen/Buttons/InventoryButton
+const std::string kSignIn =
+    std::string(testing::kSamplePlayerSignInScript) + R"(click HomeScreen/Buttons/InventoryButton
 wait-screen MyInventory
 wait-overlay gone
 wait 10
