@@ -433,3 +433,148 @@ TEST_F(EquipSlotsTest, AMiscellaneousItemShowsItsDetailsAndAFullSetRefusesEquipI
 
 }  // namespace
 }  // namespace gorvane::testing
+
+#include "UI/Inventory/BaseSlot.h"
+
+namespace gorvane::testing {
+namespace {
+
+// ---- drag-and-drop slot base --------------------------------------------------------------
+
+class TestSlot : public BaseSlot<TestSlot, int> {
+protected:
+    void OnInitialize() override {}
+    TestSlot* GetInstance() override { return this; }
+};
+
+class TestSlotManager : public BaseSlotManager<TestSlot, int> {};
+
+class SlotBaseTest : public WorldTest {
+protected:
+    SlotBaseTest() {
+        auto root = engine::GameObject::Create("Page");
+        manager = root->AddComponent<TestSlotManager>();
+        manager->_pagesContainer = root;
+        manager->_slotTemplate = {
+            "Slot", [](engine::GameObject& object) { object.AddComponent<TestSlot>(); }};
+        image = engine::GameObject::Create("DragImage")->AddComponent<ui::RawImage>();
+        image->gameObject()->SetActive(false);
+        manager->InitializeSlots(3, image);
+        for (const auto& slot : manager->Slots())
+            slot->SetContent(1);
+        manager->OnSlotClick.Add([this](TestSlot* s) { log.push_back("click " + Name(s)); });
+        manager->OnSlotBeginDrag.Add([this](TestSlot* s) { log.push_back("lift " + Name(s)); });
+        manager->OnSlotSwap.Add(
+            [this](TestSlot* a, TestSlot* b) { log.push_back("swap " + Name(a) + " " + Name(b)); });
+        manager->OnSlotRelease.Add([this] { log.push_back("release"); });
+    }
+    static std::string Name(TestSlot* slot) { return slot ? slot->gameObject()->name() : "none"; }
+    TestSlot& slot(int i) { return *manager->Slots()[i]; }
+    ui::PointerEventData At(engine::Vector2 press, engine::Vector2 now, bool dragging,
+                            TestSlot* dragged = nullptr) {
+        ui::PointerEventData data;
+        data.pressPosition = press;
+        data.position = now;
+        data.delta = now - press;
+        data.dragging = dragging;
+        if (dragged)
+            data.pointerDrag = dragged->gameObjectPtr();
+        return data;
+    }
+
+    std::shared_ptr<TestSlotManager> manager;
+    std::shared_ptr<ui::RawImage> image;
+    std::vector<std::string> log;
+};
+
+TEST_F(SlotBaseTest, GestureSequencesRaiseTheirEvents) {
+    EXPECT_EQ(Name(&slot(2)), "Slot_3");
+    const engine::Vector2 p{10, 10};
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"tap",
+         [&] {
+             auto d = At(p, p, false);
+             slot(0).OnPointerDown(d);
+             Step(5);
+             slot(0).OnPointerUp(d);
+         },
+         {"release", "click Slot_1"}},
+        {"hold and release",
+         [&] {
+             auto d = At(p, p, false);
+             slot(0).OnPointerDown(d);
+             Step(20);
+             EXPECT_TRUE(image->gameObject()->activeSelf());
+             slot(0).OnPointerUp(d);
+             EXPECT_FALSE(image->gameObject()->activeSelf());
+         },
+         {"lift Slot_1", "release"}},
+        {"hold, drag sideways, drop on another",
+         [&] {
+             auto d = At(p, p, false);
+             slot(0).OnPointerDown(d);
+             Step(20);
+             auto move = At(p, {40, 12}, true, &slot(0));
+             slot(0).OnBeginDrag(move);
+             slot(0).OnDrag(move);
+             slot(0).OnPointerUp(move);
+             slot(1).OnDrop(move);
+             slot(0).OnEndDrag(move);
+         },
+         {"lift Slot_1", "release", "swap Slot_1 Slot_2"}},
+        {"quick sideways drag",
+         [&] {
+             auto d = At(p, p, false);
+             slot(0).OnPointerDown(d);
+             auto move = At(p, {40, 12}, true, &slot(0));
+             slot(0).OnBeginDrag(move);
+             slot(0).OnPointerUp(move);
+             slot(1).OnDrop(move);
+             slot(0).OnEndDrag(move);
+         },
+         {"release"}},
+        {"vertical flick scrolls",
+         [&] {
+             auto d = At(p, p, false);
+             slot(0).OnPointerDown(d);
+             auto move = At(p, {12, 60}, true, &slot(0));
+             slot(0).OnBeginDrag(move);
+             EXPECT_TRUE(slot(0).ScrollIsActivated());
+             Step(30);
+             slot(0).OnPointerUp(move);
+             slot(1).OnDrop(move);
+             slot(0).OnEndDrag(move);
+             EXPECT_FALSE(slot(0).ScrollIsActivated());
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.gesture();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(manager->DraggingSlot(), nullptr);
+    }
+}
+
+TEST_F(SlotBaseTest, ATapDuringAnotherSlotsValidDragIsNoClick) {
+    const engine::Vector2 p{10, 10};
+    auto d = At(p, p, false);
+    slot(0).OnPointerDown(d);
+    Step(20);
+    log.clear();
+    slot(1).OnPointerDown(d);
+    slot(1).OnPointerUp(d);
+    EXPECT_EQ(log, (std::vector<std::string>{"release"}));
+    // Equal movement counts as horizontal: free with the default flags.
+    EXPECT_FALSE(slot(2).IsToBlockDrag({0, 0}, {5, 5}));
+    EXPECT_TRUE(slot(2).IsToBlockDrag({0, 0}, {1, 5}));
+}
+
+}  // namespace
+}  // namespace gorvane::testing
