@@ -18,6 +18,7 @@ namespace {
 using namespace playerstore;
 
 constexpr int kSlotCount = 3;
+constexpr int kBundleItemType = 1;
 constexpr int kCrateItemType = 2;
 constexpr int kUseInMatch = 0;
 constexpr int kUseAll = 2;
@@ -185,7 +186,8 @@ Json Open(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     if (!itemId)
         return OpenRefusal("No item was given.");
     const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
-    if (!item || IntegerMember(item->value, "type") != kCrateItemType)
+    const auto type = item ? IntegerMember(item->value, "type") : std::nullopt;
+    if (type != kCrateItemType && type != kBundleItemType)
         return OpenRefusal("This item cannot be opened.");
     if (OwnedQuantity(server, context.UserId, *itemId) == 0)
         return OpenRefusal("You don't have this item.");

@@ -8,7 +8,8 @@
 //                                             {success, itemsEquipped}
 //   "unequipBattleItemRpc" {itemId, slotId}   empties the slot holding that item
 //   "useItemRpc"           {monsterId, itemId} spends one item: {success, message}
-//   "openItemRpc"          {monsterId, itemId} opens a crate (an item of type 2 naming a bundle):
+//   "openItemRpc"          {monsterId, itemId} opens a crate or a bundle item (type 2 or 1,
+//                                             naming a bundle):
 //                                             {success, errorMessage, newItems, itemId, rarity}
 //   "craftItemRpc"         {monsterId, itemId} makes one item from its recipe's ingredients
 //   "redistributePointsEffectRpc"             spends an item of effect "RedistributePoints" on a

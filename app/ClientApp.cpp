@@ -51,6 +51,7 @@
 #include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
+#include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/Missions/MissionsScene.h"
@@ -223,6 +224,24 @@ void BuildBattleResult(engine::Scene& scene) {
     BuildBattleResultScene(scene, data);
 }
 
+// The inventory; the screens it leads to are set when this build has them.
+void BuildInventory(engine::Scene& scene) {
+    auto optional = [](const char* name) {
+        return data::DataAssets().Contains("ScreenData", name) ? LoadScreenData(name) : nullptr;
+    };
+    InventorySceneData data;
+    data.home = LoadScreenData("Home");
+    data.lobby = optional("BattleLobby");
+    data.overview = optional("MonsterOverview");
+    data.editDna = optional("EditDna");
+    data.monsterOverview = optional("MonsterOverview");
+    data.sideMenu = optional("SideMenu");
+    data.carousel = optional("MonsterCarousel");
+    data.introDialogue = LoadScreenIntroText("MyInventory");
+    data.introDialogueScreen = LoadScreenData("IntroDialogue");
+    BuildInventoryScene(scene, data);
+}
+
 // The monster screens: the DNA editor and the overview, with the side menu and the carousel
 // that travel with them.
 void BuildSideMenu(engine::Scene& scene) {
@@ -290,6 +309,7 @@ const std::vector<SceneEntry>& Scenes() {
         {kRedeemCodeScene, BuildRedeemCodeScene},
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
+        {kInventoryScene, BuildInventory},
         {kSideMenuScene, BuildSideMenu},
         {kMonsterCarouselScene, BuildMonsterCarouselScene},
         {kEditDnaScene, BuildEditDna},

@@ -10,6 +10,25 @@
 
 namespace gorvane::testing {
 
+// Signs the sample world's player in by e-mail and ends on the home screen, its intro skipped.
+inline constexpr const char* kSamplePlayerSignInScript = R"(wait-screen Authentication
+wait-overlay gone
+click AuthenticationScreen/BottomArea/LoginButton
+type AuthenticationScreen/LoginContainer/EmailInput player@example.com
+type AuthenticationScreen/LoginContainer/PasswordInput sample-password
+click AuthenticationScreen/LoginContainer/ConfirmLoginButton
+wait 1s
+click AuthenticationScreen/ConsentPopup/ContinueButton
+wait-screen Pregame
+wait 2s
+click PregameScreen/HomeButton
+wait-screen HomeScene
+wait-overlay gone
+wait 10
+click IntroDialogueScreen/Panel/SkipButton
+wait-screen HomeScene
+)";
+
 // Runs `text` through the front end, echoing each command; gives what it printed.
 inline std::string RunFrontEndScript(app::FrontEnd& frontEnd, const std::string& text) {
     std::istringstream in(text);

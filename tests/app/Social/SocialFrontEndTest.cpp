@@ -16,28 +16,13 @@
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
 namespace {
 
-constexpr const char* kSignIn = R"(wait-screen Authentication
-wait-overlay gone
-click AuthenticationScreen/BottomArea/LoginButton
-type AuthenticationScreen/LoginContainer/EmailInput player@example.com
-type AuthenticationScreen/LoginContainer/PasswordInput sample-password
-click AuthenticationScreen/LoginContainer/ConfirmLoginButton
-wait 1s
-click AuthenticationScreen/ConsentPopup/ContinueButton
-wait-screen Pregame
-wait 2s
-click PregameScreen/HomeButton
-wait-screen HomeScene
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen HomeScene
-)";
+const std::string kSignIn = testing::kSamplePlayerSignInScript;
 
 class SocialFrontEndTest : public testing::WorldTest {
 protected:

@@ -1,0 +1,36 @@
+#pragma once
+// The inventory screen's scene (its ScreenData: data/ScreenData/MyInventory.json):
+//   InventoryScreen/{Background,
+//       Header/{MonsterName, MonsterId, PreviousMonster, NextMonster},
+//       Filters/{All, Bundles, Crates, Skins, Resources, Ingredients, Miscellaneous},
+//       Grid/<a cell per item, named by its item id; EmptyCell for padding>,
+//       EquipSlots/{Slot1, Slot2, Slot3}/{Item, Icon, LockIcon, LevelToUnlock,
+//       QuantityBadge/Value}, DetailPanel/{TypeIcon, Icon, FragmentMask/DeactivatedIcon, Name,
+//       Description, Quantity,
+//           StatSection/StatCard/{Icon, Value}, ConfirmButton/Label, RedirectButton/Label,
+//           Amount/{Decrease, Field, Increase}},
+//       UnselectButton, BackButton, HomeButton, LoadingShade,
+//       ReceivedPopup/{Text, Grid, ConfirmButton, CloseButton}}
+#include <memory>
+
+#include "Audio/AudioData.h"
+#include "Platform/Engine/Scene.h"
+#include "core/UI/ScreenData.h"
+
+namespace gorvane {
+
+class ScreenIntroTextSO;
+
+inline constexpr const char* kInventoryScene = "MyInventory";
+
+// The screens the inventory leads to; any may be unset.
+struct InventorySceneData {
+    std::shared_ptr<ScreenData> home, lobby, overview, editDna, monsterOverview, sideMenu, carousel,
+        introDialogueScreen;
+    std::shared_ptr<ScreenIntroTextSO> introDialogue;
+    std::shared_ptr<AudioData> normalRarity, veryRare, uniqueRarity;
+};
+
+void BuildInventoryScene(engine::Scene& scene, const InventorySceneData& data);
+
+}  // namespace gorvane
