@@ -14,6 +14,7 @@
 #include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
+#include "Developers/DeveloperScenes.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
@@ -340,6 +341,10 @@ void Boot(engine::Engine& engine) {
     PreloadSettingsAssets();
     UseEmbeddedServer();
     RegisterScenes(engine.scenes());
+    // The developer test scenes exist only in a development run, like the login screen's
+    // server selector.
+    if (engine.application().isEditor)
+        developers::RegisterDeveloperScenes(engine.scenes());
     AddStartupSteps(engine);
     engine.Boot(kFirstScene);
 }

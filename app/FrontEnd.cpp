@@ -9,6 +9,7 @@
 #include <ostream>
 #include <thread>
 
+#include "Developers/DeveloperScenes.h"
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -54,12 +55,14 @@ std::shared_ptr<ILoadingService> LiveOverlay() {
 
 std::string FrontEndUsage() {
     return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] "
-           "[--wallet-stand-in] [--help]\n"
+           "[--wallet-stand-in] [--development] [--help]\n"
            "  --script FILE   run the commands of FILE, then exit\n"
            "  --interactive   read commands from standard input (after the script, if any)\n"
            "  --realtime      pace frames to real time (1/60 s each)\n"
            "  --strict        exit with status 1 when any command failed\n"
            "  --wallet-stand-in  run the wallet client against a loopback stand-in of its service\n"
+           "  --development   a development run: the server selector and the developer test "
+           "scenes\n"
            "  --help          show this text\n";
 }
 
@@ -82,6 +85,8 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
             options.strict = true;
         } else if (argument == "--wallet-stand-in") {
             options.walletStandIn = true;
+        } else if (argument == "--development") {
+            options.development = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -240,18 +245,69 @@ ui::HeadlessResult FrontEnd::WaitOverlay(const std::vector<std::string>& words) 
     });
 }
 
+ui::HeadlessResult FrontEnd::Key(const std::vector<std::string>& words) {
+    const bool hold = words.size() == 3 && words[2] == "down";
+    const bool lift = words.size() == 3 && words[2] == "up";
+    if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && !hold && !lift))
+        return Error("key: expected <name> [down|up]");
+    const std::optional<engine::KeyCode> key = engine::KeyCodeFromName(words[1]);
+    if (!key)
+        return Error("key: unknown key '" + words[1] + "'");
+    engine::Keyboard& keyboard = _world.engine().keyboard();
+    const std::string name(engine::KeyName(*key));
+    try {
+        if (!lift) {
+            keyboard.Press(*key);
+            RunFrame(kFrameStep);
+        }
+        if (!hold) {
+            keyboard.Release(*key);
+            RunFrame(kFrameStep);
+        }
+    } catch (const std::exception& e) {
+        return Error("key " + name + ": " + e.what());
+    }
+    return Ok(hold ? "key " + name + " down" : lift ? "key " + name + " up" : "key " + name);
+}
+
+ui::HeadlessResult FrontEnd::DevScene(const std::vector<std::string>& words) {
+    engine::Engine& engine = _world.engine();
+    if (!engine.application().isEditor)
+        return Error("dev-scene: the developer scenes are only in a development run");
+    if (words.size() == 1) {
+        std::string names;
+        for (const auto& scene : developers::DeveloperScenes())
+            names += (names.empty() ? "" : ", ") + std::string(scene.name);
+        return Ok("developer scenes: " + names);
+    }
+    if (words.size() != 2)
+        return Error("dev-scene: expected [<name>]");
+    const std::string& name = words[1];
+    if (!developers::IsDeveloperScene(name) || !engine.scenes().IsRegistered(name))
+        return Error("dev-scene: no developer scene '" + name + "'");
+    std::shared_ptr<engine::AsyncOperation> load = engine.scenes().LoadSceneAsync(name);
+    auto loaded = WaitUntil("dev-scene " + name, "", [load] { return load->isDone(); });
+    if (!loaded.ok)
+        return loaded;
+    RunFrame(kFrameStep);  // the scene's components start
+    return Ok("dev-scene " + name + " loaded");
+}
+
 ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) {
     std::vector<std::string> words;
     std::string error;
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
-    if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault") {
+    if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
+        verb != "dev-scene") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
         return result;
     }
     ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
+                                : verb == "key"         ? Key(words)
+                                : verb == "dev-scene"   ? DevScene(words)
                                 : verb == "wait-screen" ? WaitScreen(words)
                                                         : WaitOverlay(words);
     if (!result.ok) {
@@ -333,6 +389,7 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
     WalletStandInRun walletStandIn;
     engine::World world;
     FrontEnd frontEnd(world, options->realtime);
+    world.engine().application().isEditor = options->development;
     try {
         frontEnd.Boot();
     } catch (const std::exception& e) {

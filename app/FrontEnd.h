@@ -9,6 +9,12 @@
 //   wait-overlay showing|gone [<frames>|<seconds>s]
 //                                               run frames until the loading
 //                                               overlay shows, or has left
+//   dev-scene [<name>]                          load a developer test scene
+//                                               (development runs only; no
+//                                               name: list them)
+//   key <name> [down|up]                        press a key for one frame and
+//                                               release it the next (down: press
+//                                               only; up: release only)
 //
 // The limit defaults to 60 s of game time; reaching it is an error. The
 // printed state ends with the screen manager's section: the active screen,
@@ -34,6 +40,7 @@ struct FrontEndOptions {
     bool strict = false;         // --strict: exit 1 when a command failed
     bool help = false;           // --help
     bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
+    bool development = false;    // --development: a development run (the editor flag on)
 };
 
 // Reads the command line; none (and `error`) when it is not understood.
@@ -75,6 +82,8 @@ private:
     void ReportBrokenAssets(std::ostream& out);
     ui::HeadlessResult WaitScreen(const std::vector<std::string>& words);
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
+    ui::HeadlessResult Key(const std::vector<std::string>& words);
+    ui::HeadlessResult DevScene(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,
                                  const std::function<bool()>& condition);
 

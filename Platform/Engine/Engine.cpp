@@ -621,6 +621,7 @@ void Engine::Frame(float deltaSeconds) {
     _time.time += _time.deltaTime;
     _time.unscaledTime += deltaSeconds;
     _time.realtimeSinceStartup += deltaSeconds;
+    _keyboard.BeginFrame();
 
     _scheduler.BeginFrame(_time.time, _time.realtimeSinceStartup, _time.frameCount);
     _scenes.ProcessPending();

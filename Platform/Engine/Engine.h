@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Keyboard.h"
 #include "Platform/Engine/Scene.h"
 
 namespace gorvane::tasks {
@@ -104,6 +105,8 @@ public:
     ApplicationInfo& application() { return _application; }
     ScreenInfo& screen() { return _screen; }
     QualitySettings& quality() { return _quality; }
+    // Keys held, and gone down or up this frame (fed by the front end).
+    Keyboard& keyboard() { return _keyboard; }
     SceneManager& scenes() { return _scenes; }
     tasks::Scheduler& scheduler() { return _scheduler; }
 
@@ -133,6 +136,7 @@ private:
     ApplicationInfo _application;
     ScreenInfo _screen;
     QualitySettings _quality;
+    Keyboard _keyboard;
     SceneManager _scenes;
     std::vector<std::pair<StartupPhase, std::function<void()>>> _startups;
 

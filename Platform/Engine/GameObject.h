@@ -1,10 +1,12 @@
 #pragma once
 // Scene objects: game objects with a transform, ordered children and
 // components with lifecycle hooks.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Platform/Engine/Math.h"
@@ -100,6 +102,42 @@ private:
     std::unique_ptr<tasks::CancellationTokenSource> _destroySource;
 };
 
+namespace detail {
+
+// `component` as a T, or null. Whether one component type is a T never changes, so each thread
+// remembers the answer per type and asks dynamic_cast only for the types that are.
+template <class T>
+T* ComponentAs(Component* component) {
+    if (!component)
+        return nullptr;
+    struct Known {
+        const std::type_info* type;
+        bool isT;
+    };
+    constexpr std::size_t kSlots = 64;
+    thread_local Known known[kSlots] = {};
+    const std::type_info* type = &typeid(*component);
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) % kSlots;
+    for (std::size_t probe = 0; probe < kSlots; ++probe, slot = (slot + 1) % kSlots) {
+        if (known[slot].type == type)
+            return known[slot].isT ? dynamic_cast<T*>(component) : nullptr;
+        if (!known[slot].type) {
+            T* t = dynamic_cast<T*>(component);
+            known[slot] = {type, t != nullptr};
+            return t;
+        }
+    }
+    return dynamic_cast<T*>(component);
+}
+
+template <class T>
+std::shared_ptr<T> ComponentAs(const std::shared_ptr<Component>& component) {
+    T* t = ComponentAs<T>(component.get());
+    return t ? std::shared_ptr<T>(component, t) : nullptr;
+}
+
+}  // namespace detail
+
 class GameObject : public Object {
 public:
     // A new root object in the scene being built, else the active scene.
@@ -142,7 +180,7 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const {
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c))
+            if (auto t = detail::ComponentAs<T>(c))
                 return t;
         return nullptr;
     }
@@ -150,7 +188,7 @@ public:
     std::vector<std::shared_ptr<T>> GetComponents() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c))
+            if (auto t = detail::ComponentAs<T>(c))
                 found.push_back(std::move(t));
         return found;
     }
@@ -209,7 +247,7 @@ private:
         if (!includeInactive && !_activeInHierarchy)
             return;
         for (const auto& c : _components)
-            if (auto t = std::dynamic_pointer_cast<T>(c))
+            if (auto t = detail::ComponentAs<T>(c))
                 found.push_back(std::move(t));
         for (const auto& child : _children)
             child->CollectInChildren<T>(found, includeInactive);

@@ -8,6 +8,7 @@
 // again. A raise of a type from inside its own delivery is skipped and logged.
 // An owner may lock a type with its EventKey; raises with another key are
 // refused and logged. Diagnostics name the type, never the payload.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,10 +62,8 @@ public:
     ListenerHandle Subscribe(std::function<void(const E&)> listener) {
         Channel& channel = _channels[typeid(E)];
         const std::uint64_t id = NextListenerId();
-        channel.listeners.push_back(
-            {id, std::make_shared<const Untyped>([listener = std::move(listener)](const void* e) {
-                 listener(*static_cast<const E*>(e));
-             })});
+        Target target(new std::function<void(const E&)>(std::move(listener)), &DeleteAs<E>);
+        channel.listeners.push_back({id, std::move(target)});
         return {typeid(E), id};
     }
 
@@ -82,7 +81,22 @@ public:
 
     template <class E>
     RaiseResult Invoke(const E& event, const EventKey* key = nullptr) {
-        return Raise(typeid(E), TypeNameOf<E>(), &event, key);
+        RaiseResult result = RaiseResult::Delivered;
+        Channel* channel = BeginDelivery(typeid(E), TypeNameOf<E>(), key, result);
+        if (!channel)
+            return result;
+        // Nothing leaves the list while the type is delivered (a removal only marks its
+        // entry), so indices are stable: the listeners present now are called in order, one
+        // removed meanwhile is skipped, one added meanwhile (at the end) waits for the next
+        // raise. Channels are never erased while the bus lives.
+        const DeliveryScope scope{*channel};
+        const std::size_t count = channel->listeners.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Listener& listener = channel->listeners[i];
+            if (!listener.removed)
+                (*static_cast<const std::function<void(const E&)>*>(listener.target.get()))(event);
+        }
+        return result;
     }
 
     // Locks E so that only raises with `key` are delivered. Fails (false,
@@ -104,32 +118,68 @@ public:
     template <class E>
     std::size_t ListenerCount() const {
         auto it = _channels.find(typeid(E));
-        return it == _channels.end() ? 0 : it->second.listeners.size();
+        return it == _channels.end()
+                   ? 0
+                   : it->second.listeners.size() - it->second.removedDuringDelivery;
     }
 
     void Reset();
 
 private:
-    using Untyped = std::function<void(const void*)>;
+    // A listener's function lives on the heap, so it stays where it is while the list grows
+    // (a listener may subscribe others while it runs).
+    using Target = std::unique_ptr<void, void (*)(void*)>;
     struct Listener {
         std::uint64_t id;
-        std::shared_ptr<const Untyped> call;  // shared: a call outlives its removal
+        Target target;  // a std::function<void(const E&)> of the channel's E
+        // Removed while its type was being delivered: kept (and skipped) until that delivery
+        // ends, so a running listener outlives its own removal.
+        bool removed = false;
     };
     struct Channel {
         std::vector<Listener> listeners;
         const EventKey* lockKey = nullptr;
         bool delivering = false;
-        bool removedDuringDelivery = false;
+        std::size_t removedDuringDelivery = 0;
     };
 
-    RaiseResult Raise(std::type_index type, const std::string& name, const void* event,
-                      const EventKey* key);
+    template <class E>
+    static void DeleteAs(void* target) {
+        delete static_cast<std::function<void(const E&)>*>(target);
+    }
+    static void MarkRemoved(Channel& channel, Listener& listener);
+    static void DropRemoved(Channel& channel);
+    // Removes every listener of `channel` (marks them while it is delivered); the functions
+    // removed at once go to `removed`, to be destroyed by the caller.
+    static void TakeAll(Channel& channel, std::vector<Listener>& removed);
+
+    // The channel to deliver to, marked as delivering; null when there is nothing to deliver
+    // or the raise is refused or skipped (`result` says which).
+    Channel* BeginDelivery(const std::type_info& type, const std::string& name, const EventKey* key,
+                           RaiseResult& result);
+    struct DeliveryScope {
+        Channel& channel;
+        ~DeliveryScope() {
+            channel.delivering = false;
+            if (channel.removedDuringDelivery != 0)
+                DropRemoved(channel);
+        }
+    };
+    // The channel of `type` when it has one, through a small cache in front of the table.
+    Channel* FindChannel(const std::type_info& type);
     bool LockType(std::type_index type, const std::string& name, const EventKey* key);
     bool UnlockType(std::type_index type, const std::string& name, const EventKey* key);
     void RemoveAllOf(std::type_index type);
 
     static std::uint64_t NextListenerId();
     std::unordered_map<std::type_index, Channel> _channels;
+    // Recently raised types and their channels (a channel's address is stable: channels are
+    // never erased while the bus lives).
+    struct CachedChannel {
+        const std::type_info* type = nullptr;
+        Channel* channel = nullptr;
+    };
+    std::array<CachedChannel, 32> _recentChannels{};
     std::uint64_t _generation;
 };
 

@@ -105,80 +105,98 @@ void EventBus::Uninstall() {
         g_bus = nullptr;
 }
 
-RaiseResult EventBus::Raise(std::type_index type, const std::string& name, const void* event,
-                            const EventKey* key) {
+EventBus::Channel* EventBus::FindChannel(const std::type_info& type) {
+    CachedChannel& cached =
+        _recentChannels[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % _recentChannels.size()];
+    if (cached.type == &type)
+        return cached.channel;
     auto it = _channels.find(type);
     if (it == _channels.end())
-        return RaiseResult::Delivered;
-    Channel& channel = it->second;
-    if (channel.lockKey && channel.lockKey != key) {
+        return nullptr;
+    cached = {&type, &it->second};
+    return &it->second;
+}
+
+EventBus::Channel* EventBus::BeginDelivery(const std::type_info& type, const std::string& name,
+                                           const EventKey* key, RaiseResult& result) {
+    Channel* channel = FindChannel(type);
+    if (!channel)
+        return nullptr;
+    if (channel->lockKey && channel->lockKey != key) {
         log::Warning("EventBus: refused to raise {}: the type is locked by its owner", name);
-        return RaiseResult::RefusedLocked;
+        result = RaiseResult::RefusedLocked;
+        return nullptr;
     }
-    if (channel.delivering) {
+    if (channel->delivering) {
         log::Warning("EventBus: skipped raising {} from inside its own delivery", name);
-        return RaiseResult::SkippedReentrant;
+        result = RaiseResult::SkippedReentrant;
+        return nullptr;
     }
-    if (channel.listeners.empty())
-        return RaiseResult::Delivered;
+    if (channel->listeners.empty())
+        return nullptr;
+    channel->delivering = true;
+    return channel;
+}
 
-    channel.delivering = true;
-    struct Reset {
-        Channel& channel;
-        ~Reset() { channel.delivering = false; }
-    } reset{channel};
+void EventBus::MarkRemoved(Channel& channel, Listener& listener) {
+    listener.removed = true;
+    ++channel.removedDuringDelivery;
+}
 
-    // Listeners are called from a snapshot of the ids; one removed meanwhile
-    // is skipped, one added meanwhile waits for the next raise.
-    const std::size_t count = channel.listeners.size();
-    std::uint64_t small[16];
-    std::vector<std::uint64_t> large;
-    std::uint64_t* ids = small;
-    if (count > 16) {
-        large.resize(count);
-        ids = large.data();
+void EventBus::DropRemoved(Channel& channel) {
+    // The removed functions are destroyed after the list is whole again (their captures'
+    // destructors may reach the bus).
+    std::vector<Listener> removed;
+    removed.reserve(channel.removedDuringDelivery);
+    auto& listeners = channel.listeners;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        if (listeners[i].removed)
+            removed.push_back(std::move(listeners[i]));
+        else if (kept++ != i)
+            listeners[kept - 1] = std::move(listeners[i]);
     }
-    for (std::size_t i = 0; i < count; ++i)
-        ids[i] = channel.listeners[i].id;
-
-    // Channels are never erased while the bus lives, so `channel` stays valid.
-    std::size_t cursor = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& listeners = channel.listeners;
-        // Usually the listener sits where the cursor is: no search needed.
-        if (cursor >= listeners.size() || listeners[cursor].id != ids[i]) {
-            cursor = 0;
-            while (cursor < listeners.size() && listeners[cursor].id != ids[i])
-                ++cursor;
-            if (cursor == listeners.size()) {
-                cursor = 0;
-                continue;
-            }
-        }
-        std::shared_ptr<const Untyped> call = listeners[cursor].call;
-        ++cursor;
-        (*call)(event);
-    }
-    return RaiseResult::Delivered;
+    listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(kept), listeners.end());
+    channel.removedDuringDelivery = 0;
 }
 
 bool EventBus::Remove(const ListenerHandle& handle) {
     auto it = _channels.find(handle.type);
     if (it == _channels.end())
         return false;
-    auto& listeners = it->second.listeners;
+    Channel& channel = it->second;
+    auto& listeners = channel.listeners;
     auto found = std::find_if(listeners.begin(), listeners.end(),
-                              [&](const Listener& l) { return l.id == handle.id; });
+                              [&](const Listener& l) { return l.id == handle.id && !l.removed; });
     if (found == listeners.end())
         return false;
-    listeners.erase(found);
+    if (channel.delivering) {
+        MarkRemoved(channel, *found);
+    } else {
+        Listener removed = std::move(*found);
+        listeners.erase(found);
+    }
     return true;
 }
 
 void EventBus::RemoveAllOf(std::type_index type) {
     auto it = _channels.find(type);
-    if (it != _channels.end())
-        it->second.listeners.clear();
+    if (it == _channels.end())
+        return;
+    std::vector<Listener> removed;
+    TakeAll(it->second, removed);
+}
+
+void EventBus::TakeAll(Channel& channel, std::vector<Listener>& removed) {
+    if (channel.delivering) {
+        for (auto& listener : channel.listeners)
+            if (!listener.removed)
+                MarkRemoved(channel, listener);
+        return;
+    }
+    for (auto& listener : channel.listeners)
+        removed.push_back(std::move(listener));
+    channel.listeners.clear();
 }
 
 bool EventBus::LockType(std::type_index type, const std::string& name, const EventKey* key) {
@@ -204,8 +222,9 @@ bool EventBus::UnlockType(std::type_index type, const std::string& name, const E
 }
 
 void EventBus::Reset() {
+    std::vector<Listener> removed;
     for (auto& [type, channel] : _channels) {
-        channel.listeners.clear();
+        TakeAll(channel, removed);
         channel.lockKey = nullptr;
     }
 }

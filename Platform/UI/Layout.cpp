@@ -8,37 +8,78 @@
 
 namespace gorvane::ui {
 
-engine::Vector2 RectSize(const engine::GameObject& object) {
-    const auto& t = object.transform();
+namespace {
+
+// A root canvas (not in world space) covers the screen over its scale factor.
+bool RootCanvasSize(const engine::GameObject& object, engine::Vector2& size) {
     if (auto canvas = object.GetComponent<Canvas>();
         canvas && canvas->enabled() && canvas->isRootCanvas() &&
         canvas->renderMode() != RenderMode::WorldSpace) {
         if (engine::Engine* engine = engine::Engine::Current()) {
             const float scale = canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1;
-            return {engine->screen().width / scale, engine->screen().height / scale};
+            size = {engine->screen().width / scale, engine->screen().height / scale};
+            return true;
         }
     }
+    return false;
+}
+
+// RectSize of `object` whose parent's size is already known.
+engine::Vector2 RectSizeUnder(const engine::GameObject& object, engine::Vector2 parentSize) {
+    engine::Vector2 size;
+    if (RootCanvasSize(object, size))
+        return size;
+    const auto& t = object.transform();
+    return {parentSize.x * (t.anchorMax.x - t.anchorMin.x) + t.sizeDelta.x,
+            parentSize.y * (t.anchorMax.y - t.anchorMin.y) + t.sizeDelta.y};
+}
+
+// A child's own size (its layout element's preferred size when set).
+engine::Vector2 ChildSizeUnder(const engine::GameObject& child, const LayoutElement* element,
+                               engine::Vector2 parentSize) {
+    engine::Vector2 size = RectSizeUnder(child, parentSize);
+    if (element && element->enabled()) {
+        if (element->preferredWidth >= 0)
+            size.x = element->preferredWidth;
+        if (element->preferredHeight >= 0)
+            size.y = element->preferredHeight;
+    }
+    return size;
+}
+
+}  // namespace
+
+engine::Vector2 RectSize(const engine::GameObject& object) {
+    engine::Vector2 size;
+    if (RootCanvasSize(object, size))
+        return size;
     const engine::GameObject* parent = object.parent();
     if (!parent)
-        return t.sizeDelta;
-    const engine::Vector2 p = RectSize(*parent);
-    return {p.x * (t.anchorMax.x - t.anchorMin.x) + t.sizeDelta.x,
-            p.y * (t.anchorMax.y - t.anchorMin.y) + t.sizeDelta.y};
+        return object.transform().sizeDelta;
+    return RectSizeUnder(object, RectSize(*parent));
 }
 
 // ---- layout group -------------------------------------------------------------
 
 const std::vector<engine::GameObject*>& LayoutGroup::LayoutChildren() const {
+    return CollectChildren(false);
+}
+
+const std::vector<engine::GameObject*>& LayoutGroup::CollectChildren(bool withSizes) const {
     _children.clear();
+    _childSizes.clear();
     if (!gameObject())
         return _children;
+    const engine::Vector2 own = withSizes ? RectSize(*gameObject()) : engine::Vector2{};
     for (const auto& child : gameObject()->children()) {
         if (child->IsDestroyed() || !child->activeSelf())
             continue;
-        if (auto element = child->GetComponent<LayoutElement>();
-            element && element->enabled() && element->ignoreLayout)
+        auto element = child->GetComponent<LayoutElement>();
+        if (element && element->enabled() && element->ignoreLayout)
             continue;
         _children.push_back(child.get());
+        if (withSizes)
+            _childSizes.push_back(ChildSizeUnder(*child, element.get(), own));
     }
     return _children;
 }
@@ -72,10 +113,9 @@ engine::Vector2 LayoutGroup::AlignmentFactor() const {
 // ---- horizontal and vertical ----------------------------------------------------
 
 engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
-    const auto& children = LayoutChildren();
+    const auto& children = CollectChildren(true);
     float main = 0, cross = 0;
-    for (const auto* child : children) {
-        const engine::Vector2 s = ChildSize(*child);
+    for (const engine::Vector2 s : _childSizes) {
         main += _vertical ? s.y : s.x;
         cross = std::max(cross, _vertical ? s.x : s.y);
     }
@@ -88,7 +128,7 @@ engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
     if (!gameObject() || IsDestroyed())
         return;
-    const auto& children = LayoutChildren();
+    const auto& children = CollectChildren(true);
     const engine::Vector2 own = RectSize(*gameObject());
     const engine::Vector2 avail{own.x - padding.horizontal(), own.y - padding.vertical()};
     const bool controlMain = _vertical ? childControlHeight : childControlWidth;
@@ -102,10 +142,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     const float alignCross = _vertical ? align.x : align.y;
 
     float total = 0;
-    for (const auto* child : children) {
-        const engine::Vector2 s = ChildSize(*child);
+    for (const engine::Vector2 s : _childSizes)
         total += _vertical ? s.y : s.x;
-    }
     if (children.size() > 1)
         total += spacing * static_cast<float>(children.size() - 1);
     const float spare = std::max(0.0f, availMain - total);
@@ -116,8 +154,9 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
 
     const std::size_t n = children.size();
     for (std::size_t k = 0; k < n; ++k) {
-        engine::GameObject* child = children[reverseArrangement ? n - 1 - k : k];
-        const engine::Vector2 s = ChildSize(*child);
+        const std::size_t index = reverseArrangement ? n - 1 - k : k;
+        engine::GameObject* child = children[index];
+        const engine::Vector2 s = _childSizes[index];
         float mainSize = (_vertical ? s.y : s.x) + extra;
         float crossSize = _vertical ? s.x : s.y;
         if (controlCross && expandCross)

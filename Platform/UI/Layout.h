@@ -70,6 +70,10 @@ protected:
     // 0, 0.5 or 1 along each axis for the alignment.
     engine::Vector2 AlignmentFactor() const;
 
+    // LayoutChildren, with each one's ChildSize in _childSizes when `withSizes`.
+    const std::vector<engine::GameObject*>& CollectChildren(bool withSizes) const;
+    mutable std::vector<engine::Vector2> _childSizes;
+
 private:
     mutable std::vector<engine::GameObject*> _children;
 };

@@ -287,6 +287,11 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
 
     if (auto found = index->find(key); found != index->end()) {
         AccountRecord& account = accounts.at(found->second);
+        if (op == ops::kAuthenticateEmail && !account.unhashedPassword.empty()) {
+            account.passwordHash = HashPassword(account.unhashedPassword);
+            sodium_memzero(account.unhashedPassword.data(), account.unhashedPassword.size());
+            account.unhashedPassword.clear();
+        }
         if (op == ops::kAuthenticateEmail &&
             crypto_pwhash_str_verify(account.passwordHash.c_str(), password.data(),
                                      password.size()) != 0)
@@ -414,7 +419,7 @@ std::string EmbeddedServer::State::AddAccount(const NewAccount& seed) {
     account.metadata = seed.Metadata;
     if (!email.empty()) {
         account.email = email;
-        account.passwordHash = HashPassword(seed.Password);
+        account.unhashedPassword = seed.Password;
         emails[email] = userId;
     }
     for (const auto& device : seed.DeviceIds) {

@@ -253,6 +253,10 @@ TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
         CreateClient(Endpoint{"http", "127.0.0.1", 7350, world->ServerKey()}, world->Transport());
     EXPECT_FALSE(world->ServerKey().empty());
 
+    // The seed password is hashed at the first e-mail sign-in, whether that one fails or not.
+    EXPECT_EQ(ApiStatus(sample->AuthenticateEmailAsync("player@example.com", "sample-passwore", "",
+                                                       false)),
+              401);
     SessionPtr session =
         Run(sample->AuthenticateEmailAsync("player@example.com", "sample-password", "", false));
     Account account = Run(sample->GetAccountAsync(session));

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "Platform/Services/Action.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ObjectPool.h"
@@ -41,6 +46,41 @@ TEST_F(EventBusTest, AddingAndRemovingDuringDeliveryIsSafe) {
     calls.clear();
     bus().Invoke(PingEvent{});
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "added"}));
+}
+
+TEST_F(EventBusTest, AListenerRemovingItselfOrAllOfItsTypeKeepsRunningUntilTheDeliveryEnds) {
+    auto payload = std::make_shared<std::string>("still here");
+    std::weak_ptr<std::string> watch = payload;
+    std::vector<std::string> calls;
+    ListenerHandle self;
+    self = bus().Subscribe<PingEvent>([&, payload](const PingEvent&) {
+        EXPECT_TRUE(bus().Remove(self));
+        EXPECT_FALSE(bus().Remove(self)) << "already removed";
+        EXPECT_EQ(bus().ListenerCount<PingEvent>(), 2u);
+        calls.push_back(*payload);  // its captures are alive while it runs
+    });
+    payload.reset();
+    bus().Subscribe<PingEvent>([&](const PingEvent&) {
+        calls.push_back("removes all");
+        bus().RemoveAll<PingEvent>();
+        EXPECT_EQ(bus().ListenerCount<PingEvent>(), 0u);
+    });
+    bus().Subscribe<PingEvent>([&](const PingEvent&) { calls.push_back("never"); });
+
+    bus().Invoke(PingEvent{});
+    EXPECT_EQ(calls, (std::vector<std::string>{"still here", "removes all"}));
+    EXPECT_TRUE(watch.expired()) << "a removed listener is destroyed once the delivery ends";
+    EXPECT_EQ(bus().ListenerCount<PingEvent>(), 0u);
+
+    // A listener that throws ends the delivery too: the next raise is not taken as re-entrant.
+    int heard = 0;
+    bus().Subscribe<PingEvent>([&](const PingEvent&) {
+        if (++heard == 1)
+            throw std::runtime_error("listener failed");
+    });
+    EXPECT_THROW(bus().Invoke(PingEvent{}), std::runtime_error);
+    EXPECT_EQ(bus().Invoke(PingEvent{}), RaiseResult::Delivered);
+    EXPECT_EQ(heard, 2);
 }
 
 TEST_F(EventBusTest, ARaiseOfTheSameTypeFromItsOwnDeliveryIsSkippedAndLogged) {

@@ -32,6 +32,9 @@ struct AccountRecord {
     std::string wallet = "{}";
     std::string email;  // lower case
     std::string passwordHash;
+    // A seeded account's password until its first e-mail sign-in hashes it (worlds load
+    // without paying for a hash per account).
+    std::string unhashedPassword;
     std::vector<std::string> devices;
     std::string customKey;
     std::int64_t createMs = 0;

@@ -1,0 +1,73 @@
+// Layout: a vertical list of 10,000 items (every other one with a layout element) under a root
+// canvas, its group `depth` objects below the canvas. Measured per item: one relayout of the
+// list, and one frame of the world while nothing changes (the group lays out as it ticks).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Engine/World.h"
+#include "Platform/Log/Log.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/Layout.h"
+
+namespace {
+
+using namespace gorvane;
+
+constexpr int kItems = 10000;
+
+struct List {
+    std::shared_ptr<engine::GameObject> canvas;
+    std::shared_ptr<ui::VerticalLayoutGroup> group;
+};
+
+List MakeList(int depth) {
+    List list;
+    list.canvas = engine::GameObject::Create("Canvas");
+    list.canvas->AddComponent<ui::Canvas>();
+    engine::GameObject* parent = list.canvas.get();
+    for (int i = 0; i < depth; ++i) {
+        auto level = engine::GameObject::Create("Level", parent);
+        level->transform().anchorMin = {0, 0};
+        level->transform().anchorMax = {1, 1};
+        level->transform().sizeDelta = {-4, -4};
+        parent = level.get();
+    }
+    auto content = engine::GameObject::Create("Content", parent);
+    list.group = content->AddComponent<ui::VerticalLayoutGroup>();
+    list.group->spacing = 2;
+    list.group->childControlWidth = true;
+    list.group->childForceExpandHeight = false;
+    for (int i = 0; i < kItems; ++i) {
+        auto item = engine::GameObject::Create("Item", content.get());
+        item->transform().sizeDelta = {80, 20};
+        if (i % 2 == 0)
+            item->AddComponent<ui::LayoutElement>()->preferredHeight = 30;
+    }
+    return list;
+}
+
+void BM_RelayoutPerItem(benchmark::State& state) {
+    log::SetConsoleEnabled(false);
+    engine::World world;
+    List list = MakeList(static_cast<int>(state.range(0)));
+    world.Frame(1.0f / 60);
+    for (auto _ : state)
+        list.group->SetLayout();
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RelayoutPerItem)->Arg(1)->Arg(8)->Arg(32);
+
+void BM_IdleFramePerItem(benchmark::State& state) {
+    log::SetConsoleEnabled(false);
+    engine::World world;
+    List list = MakeList(static_cast<int>(state.range(0)));
+    world.Frame(1.0f / 60);
+    for (auto _ : state)
+        world.Frame(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_IdleFramePerItem)->Arg(1)->Arg(8)->Arg(32);
+
+}  // namespace
