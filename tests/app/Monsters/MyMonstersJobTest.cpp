@@ -15,20 +15,13 @@
 #include "app/FrontEnd.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
+#include "tests/app/Monsters/MonsterJobSupport.h"
 
 namespace gorvane {
 namespace {
 
-class MyMonstersJobTest : public testing::WorldTest {
+class MyMonstersJobTest : public testing::MonsterJobTest {
 protected:
-    std::string Run(const std::string& text) { return testing::RunFrontEndScript(frontEnd, text); }
-    static bool Has(const std::string& text, const std::string& part) {
-        return text.find(part) != std::string::npos;
-    }
-    std::string UserId() const {
-        auto auth = services::GetService<IAuthenticationService>();
-        return auth && auth->FetchUserSession() ? auth->FetchUserSession()->UserId() : "";
-    }
     // Copies of the starter monster, each its own id, name and level.
     void AddMonsters(int count) {
         const MonsterDbo starter =
@@ -38,17 +31,9 @@ protected:
             copy.NftId = "roster-" + std::to_string(i);
             copy.Nickname = "Copy " + std::to_string(i);
             copy.Level = static_cast<std::uint32_t>(2 + i);
-            gameserver::WriteStorageObject object;
-            object.Collection = "Monsters";
-            object.Key = "nftId-" + copy.NftId.Str();
-            object.Value = json::ToJson(copy);
-            object.PermissionRead = gameserver::ReadPermission::OwnerRead;
-            object.PermissionWrite = gameserver::WritePermission::NoWrite;
-            DefaultEmbeddedServer()->WriteStorage(UserId(), object);
+            Store(copy);
         }
     }
-
-    app::FrontEnd frontEnd{world()};
 };
 
 TEST_F(MyMonstersJobTest, HomeOpensThePickerItPagesAndTheDefaultMonsterIsSet) {
