@@ -9,6 +9,7 @@
 #include "Server/AccountRpcs.h"
 #include "Server/AuthenticationRpcs.h"
 #include "Server/Battle/BattleServer.h"
+#include "Server/Chat/ChatRpcs.h"
 #include "Server/InventoryRpcs.h"
 #include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
@@ -33,14 +34,16 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         return server;
     tried = true;
     try {
-        auto created = gameserver::embedded::CreateEmbeddedServer(data::DataAssets::DefaultRoot() /
-                                                                  "ServerWorld" / "Default.json");
+        const auto world = data::DataAssets::DefaultRoot() / "ServerWorld";
+        auto created = gameserver::embedded::CreateEmbeddedServer(world / "Default.json");
         AuthenticationRpcs::Install(*created);
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
         AccountRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
         MonsterAnimationRpcs::Install(*created);
+        ChatRpcs::Install(*created);
+        ChatRpcs::LoadSamples(*created, world / "Default" / "Chat.json");
         server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());

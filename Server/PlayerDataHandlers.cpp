@@ -278,7 +278,10 @@ std::vector<std::string> AbilityIds(const EmbeddedServer& server, Genesis genesi
     return ids;
 }
 
-std::string NextNftId(const EmbeddedServer& server, const std::string& owner) {
+// The id of a new monster: past every id of the owner's roster and every id generated for any
+// player before (a server-wide counter), so no two players' monsters share an id and the two
+// teams of a battle never collide.
+std::string NextNftId(EmbeddedServer& server, const std::string& owner) {
     std::int64_t highest = 1000;
     for (const auto& object : server.ListStorage(DB::MonstersCollection, owner)) {
         const std::string id = object.Key.substr(std::string(DB::NftKeyPrefix).size());
@@ -287,7 +290,23 @@ std::string NextNftId(const EmbeddedServer& server, const std::string& owner) {
         } catch (const std::exception&) {
         }
     }
-    return std::to_string(highest + 1);
+    constexpr const char* kCounters = "ServerCounters";
+    constexpr const char* kLastNftId = "lastGeneratedNftId";
+    const std::string system(DatabaseSettings::SystemUserId);
+    if (const auto counter = server.ReadStorage(kCounters, kLastNftId, system)) {
+        const Json value = Json::parse(counter->Value, nullptr, false);
+        if (value.is_object() && value.value("last", Json()).is_number_integer())
+            highest = std::max<std::int64_t>(highest, value["last"].get<std::int64_t>());
+    }
+    const std::int64_t next = highest + 1;
+    WriteStorageObject object;
+    object.Collection = kCounters;
+    object.Key = kLastNftId;
+    object.Value = Json{{"last", next}}.dump();
+    object.PermissionRead = ReadPermission::NoRead;
+    object.PermissionWrite = WritePermission::NoWrite;
+    server.WriteStorage(system, object);
+    return std::to_string(next);
 }
 
 // ---- handlers -----------------------------------------------------------------------------

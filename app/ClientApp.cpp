@@ -1,6 +1,7 @@
 #include "app/ClientApp.h"
 
 #include "Audio/AudioSystem.h"
+#include "Backend/Chat/ChatSystem.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/Analytics/AnalyticsDataFile.h"
 #include "Backend/Systems/Analytics/AnalyticsSystem.h"
@@ -43,6 +44,7 @@
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Authentication/AuthenticationScene.h"
 #include "UI/Battle/BattleScene.h"
+#include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
@@ -256,6 +258,7 @@ const std::vector<SceneEntry>& Scenes() {
          [](engine::Scene& s) {
              BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
          }},
+        {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
@@ -282,6 +285,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "ChatSystem", ChatSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
          MatchmakingSystem::Setup},

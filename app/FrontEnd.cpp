@@ -23,6 +23,7 @@
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
 #include "app/FaultCommands.h"
+#include "app/NetworkServer.h"
 #include "app/ScreenDataFiles.h"
 #include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
@@ -55,7 +56,7 @@ std::shared_ptr<ILoadingService> LiveOverlay() {
 
 std::string FrontEndUsage() {
     return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] "
-           "[--wallet-stand-in] [--development] [--help]\n"
+           "[--wallet-stand-in] [--development] [--server ADDRESS] [--help]\n"
            "  --script FILE   run the commands of FILE, then exit\n"
            "  --interactive   read commands from standard input (after the script, if any)\n"
            "  --realtime      pace frames to real time (1/60 s each)\n"
@@ -63,6 +64,9 @@ std::string FrontEndUsage() {
            "  --wallet-stand-in  run the wallet client against a loopback stand-in of its service\n"
            "  --development   a development run: the server selector and the developer test "
            "scenes\n"
+           "  --server ADDRESS  play on a running game server (local, HOST:PORT or PORT) instead "
+           "of\n"
+           "                  the embedded one; frames are paced to real time\n"
            "  --help          show this text\n";
 }
 
@@ -87,6 +91,13 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
             options.walletStandIn = true;
         } else if (argument == "--development") {
             options.development = true;
+        } else if (argument == "--server") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                error = "--server needs an address";
+                return std::nullopt;
+            }
+            options.server = arguments[++i];
+            options.realtime = true;  // the network answers in real time
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -117,8 +128,9 @@ void FrontEnd::Boot() {
 void FrontEnd::RunFrame(float delta) {
     // What the embedded game server's socket threads have sent reaches this frame, so a run of
     // commands takes the same frames every time.
-    if (auto server = DefaultEmbeddedServer())
-        server->WaitForDelivery();
+    if (!UsesNetworkServer())
+        if (auto server = DefaultEmbeddedServer())
+            server->WaitForDelivery();
     _world.Frame(delta);
     if (!_realtime)
         return;
@@ -395,6 +407,10 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
     } catch (const std::exception& e) {
         err << "gorvane: the client did not boot: " << e.what() << '\n';
         return 1;
+    }
+    if (!options->server.empty() && !UseNetworkServer(options->server, error)) {
+        err << "gorvane: " << error << '\n';
+        return 2;
     }
     if (options->walletStandIn)
         walletStandIn.Start();

@@ -41,6 +41,7 @@ struct FrontEndOptions {
     bool help = false;           // --help
     bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
     bool development = false;    // --development: a development run (the editor flag on)
+    std::string server;          // --server ADDRESS: a running game server (paces to real time)
 };
 
 // Reads the command line; none (and `error`) when it is not understood.

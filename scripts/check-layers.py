@@ -10,7 +10,8 @@ Kavrin (the wallet client) includes only Platform; only UI, Developers and app
 include Kavrin. Server code - Server/ and the in-process server core
 Platform/GameServer/Embedded/ - is included by no client library (only by
 Server, app, tests, bench and fuzz); the core includes only Platform, and
-Server only Platform, core, Utils and Backend.
+Server only Platform, core, Utils and Backend. ServerApp (the standalone
+server that hosts them on a port) is server code too.
 
 Usage: check-layers.py [ROOT]   (ROOT defaults to the repository)
 """
@@ -40,7 +41,7 @@ def top(path):
 
 
 def is_server(path):
-    return top(path) == "Server" or path.startswith(EMBEDDED)
+    return top(path) in ("Server", "ServerApp") or path.startswith(EMBEDDED)
 
 
 def violation(source, target):

@@ -12,8 +12,10 @@ packages=(
   libgmp-dev              # big integers of the wallet service's amounts
   libmd4c-dev             # the markdown label (CommonMark)
   libpng-dev              # pictures the developer tools download
+  libicu-dev              # locale-aware ordering of names
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks
+  libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
 )
 
 missing=()

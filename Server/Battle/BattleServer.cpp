@@ -26,6 +26,7 @@
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Scheduler.h"
 #include "Server/Battle/BattleRules.h"
+#include "Server/Chat/ChatRpcs.h"
 
 namespace gorvane::battle {
 
@@ -211,6 +212,8 @@ public:
             std::all_of(_players.begin(), _players.end(),
                         [](const Player& p) { return p.joined; })) {
             _phase = Phase::Loading;
+            if (_players.size() == 2)
+                ChatRpcs::RecordOpponents(match.Server(), _players[0].userId, _players[1].userId);
             // Later, so the players' clients hold the match before the set-up reaches them.
             After(_battles->Timings().LoadingSetupDelay, "setup");
         }

@@ -243,6 +243,19 @@ public:
                                  const std::string& contentJson, int code,
                                  const std::string& senderId = {}, bool persistent = true);
 
+    // ---- friends, chat history and user search (ServerSocial.cpp) ----
+    // Sets the friendship of two users: `accepted` makes them friends on both sides, else
+    // `fromId` has an open request to `toId` (sent on one side, received on the other). No
+    // notification is sent. Unknown users or a user with itself: std::invalid_argument.
+    void SetFriendship(const std::string& fromId, const std::string& toId, bool accepted);
+    // Appends a persisted message of `senderId` to the direct channel of the two users and
+    // delivers it to the channel's members online; gives the channel id.
+    std::string AddDirectMessage(const std::string& senderId, const std::string& otherId,
+                                 const std::string& contentJson);
+    // Users whose user name or display name holds `text` (ASCII letters ignoring case), in
+    // user-name order, at most `limit`; none for an empty text.
+    std::vector<User> SearchUsers(const std::string& text, std::size_t limit) const;
+
     // An authoritative match run by the handler registered as `handlerName`.
     std::string CreateMatch(const std::string& handlerName,
                             const std::map<std::string, std::string>& params = {});

@@ -14,6 +14,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Session.h"
+#include "tests/Support/SettledTasks.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::gameserver::testing {
@@ -76,24 +77,15 @@ protected:
 
     template <class T>
     T Run(const tasks::Task<T>& task) {
-        if (!Settle([&] { return task.IsCompleted(); }))
-            throw std::runtime_error("task did not complete");
-        return task.Result();
+        return gorvane::testing::SettledResult(task,
+                                               [this](const auto& done) { return Settle(done); });
     }
 
     // The failure of a task that must fail.
     template <class T>
     std::exception_ptr Failure(const tasks::Task<T>& task) {
-        EXPECT_TRUE(Settle([&] { return task.IsCompleted(); }));
-        if (!task.IsCompleted())
-            return nullptr;
-        try {
-            task.Result();
-        } catch (...) {
-            return std::current_exception();
-        }
-        ADD_FAILURE() << "the task succeeded";
-        return nullptr;
+        return gorvane::testing::SettledFailure(task,
+                                                [this](const auto& done) { return Settle(done); });
     }
 
     // The status of the ApiResponseException the task failed with (0: another failure).

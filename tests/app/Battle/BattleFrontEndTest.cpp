@@ -143,6 +143,39 @@ protected:
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
     }
 
+    // Each ability button of the acting monster takes clicks exactly when its points reach the
+    // cost shown on it.
+    void ExpectAbilitiesFollowTheirCosts(const std::string& bar) {
+        const MonsterDbo actor = ActingRecord();
+        ASSERT_FALSE(actor.NftId.IsNullOrEmpty());
+        const std::string state = State();
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = bar + "Abilities/Ability" + std::to_string(i);
+            const auto at = state.find(path + ": button text=\"");
+            ASSERT_NE(at, std::string::npos) << state;
+            const std::string cost = state.substr(at + path.size() + 14, 1);
+            if (cost == "\"")
+                continue;  // no ability in that slot
+            EXPECT_EQ(Interactable(path), std::stof(cost) <= actor.CurrentAbilityPoints)
+                << path << " cost " << cost << " points " << actor.CurrentAbilityPoints;
+        }
+    }
+
+    // The acting monster's first affordable ability on the opponent's first monster, or a pass
+    // when none is affordable.
+    void PlayOneAction(const std::string& bar) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string ability = bar + "Abilities/Ability" + std::to_string(i);
+            if (!Interactable(ability))
+                continue;
+            ASSERT_TRUE(Run("hover " + ability));
+            ASSERT_TRUE(Run("click " + ability));
+            ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-1"));
+            return;
+        }
+        ASSERT_TRUE(Run("click " + bar + "PassTurn"));
+    }
+
     app::FrontEnd frontEnd{world()};
     services::ListenerSet listeners;
     int outputs = 0;
@@ -157,32 +190,20 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     const std::string bar = "BattleScreen/Hud/CommandBar/";
     ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
         << State() << Problems();
-    ASSERT_TRUE(Interactable(bar + "Abilities/Ability0")) << State();
-    EXPECT_FALSE(Interactable(bar + "Abilities/Ability1")) << "its cost is above the points";
+    // Whatever monster acts first (the turn order depends on the match's seed), its ability
+    // buttons are on exactly where its points reach the cost.
+    ExpectAbilitiesFollowTheirCosts(bar);
 
-    // An ability, then an opponent's monster: the turn's one action.
-    ASSERT_TRUE(Run("hover " + bar + "Abilities/Ability0"));
-    ASSERT_TRUE(Run("click " + bar + "Abilities/Ability0"));
-    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-1"));
+    // An affordable ability, then an opponent's monster: the turn's one action.
+    PlayOneAction(bar);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(Interactable(bar + "AttackGroup/Attack")) << "everything is off after the send";
     ASSERT_TRUE(WaitFor([&] { return outputs > 0; })) << Problems();
 
     // The player's next turn: the buttons are on again where the points reach the cost.
     ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
         << State() << Problems();
-    const MonsterDbo actor = ActingRecord();
-    ASSERT_FALSE(actor.NftId.IsNullOrEmpty());
-    const std::string state = State();
-    for (int i = 0; i < 4; ++i) {
-        const std::string path = bar + "Abilities/Ability" + std::to_string(i);
-        const auto at = state.find(path + ": button text=\"");
-        ASSERT_NE(at, std::string::npos) << state;
-        const std::string cost = state.substr(at + path.size() + 14, 1);
-        if (cost == "\"")
-            continue;  // no ability in that slot
-        EXPECT_EQ(Interactable(path), std::stof(cost) <= actor.CurrentAbilityPoints)
-            << path << " cost " << cost << " points " << actor.CurrentAbilityPoints;
-    }
+    ExpectAbilitiesFollowTheirCosts(bar);
 
     // Quitting asks first; the confirmed quit ends the match.
     ASSERT_TRUE(Run("click BattleScreen/Hud/QuitButton"));
@@ -217,9 +238,9 @@ TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMo
     EXPECT_EQ((*clock)[2], ':') << *clock;
     EXPECT_NE(before.find("BattleScreen/Hud/Timers/PlayerTurnTimer: slider"), std::string::npos);
 
-    // One turn: an ability on the opponent's first monster.
-    ASSERT_TRUE(Run("click " + bar + "Abilities/Ability0"));
-    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-1"));
+    // One turn: an affordable ability on the opponent's first monster.
+    PlayOneAction(bar);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitFor([&] { return outputs > 0; })) << Problems();
     ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
         << State() << Problems();
