@@ -50,7 +50,7 @@ namespace gorvane {
 
 class PlayerDataHandlers {
 public:
-    static constexpr std::size_t MaxRosterSize = 12;
+    static constexpr std::size_t MaxRosterSize = 200;
     static constexpr std::size_t MaxNicknameLength = 24;
     static constexpr std::size_t TeamSize = 3;
 

@@ -60,6 +60,7 @@
 #include "UI/MonsterOverview/MonsterOverviewScene.h"
 #include "UI/MonsterSideMenu/SideMenuScene.h"
 #include "UI/MonsterSkills/SkillsScene.h"
+#include "UI/MyMonsters/MyMonstersScene.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/PopoverScenes.h"
@@ -315,6 +316,10 @@ const std::vector<SceneEntry>& Scenes() {
         {kEditDnaScene, BuildEditDna},
         {kMonsterOverviewScene, BuildMonsterOverview},
         {kSkillsScene, BuildSkills},
+        {kMyMonstersScene,
+         [](engine::Scene& s) {
+             BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
+         }},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
         {kProfileScene,
          [](engine::Scene& scene) {

@@ -16,23 +16,16 @@
 #include "app/FrontEnd.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
+#include "tests/app/Monsters/MonsterJobSupport.h"
 
 namespace gorvane {
 namespace {
 
-class MonsterScreensJobTest : public testing::WorldTest {
+class MonsterScreensJobTest : public testing::MonsterJobTest {
 protected:
     // The embedded server lives as long as the test process: a device of its own.
     MonsterScreensJobTest() { device::OverrideDeviceUniqueIdentifier("monster-screens-device"); }
 
-    std::string Run(const std::string& text) { return testing::RunFrontEndScript(frontEnd, text); }
-    static bool Has(const std::string& text, const std::string& part) {
-        return text.find(part) != std::string::npos;
-    }
-    std::string UserId() const {
-        auto auth = services::GetService<IAuthenticationService>();
-        return auth && auth->FetchUserSession() ? auth->FetchUserSession()->UserId() : "";
-    }
     std::string MonsterId() const {
         return services::GetService<IMonsterPersistence>()->GetCurrentIndexMonsterDbo().NftId.Str();
     }
@@ -42,23 +35,12 @@ protected:
             DefaultEmbeddedServer()->ReadStorage("Monsters", "nftId-" + MonsterId(), UserId());
         return object ? json::FromJson<MonsterDbo>(object->Value) : MonsterDbo{};
     }
-    void Store(const MonsterDbo& monster) {
-        gameserver::WriteStorageObject object;
-        object.Collection = "Monsters";
-        object.Key = "nftId-" + monster.NftId.Str();
-        object.Value = json::ToJson(monster);
-        object.PermissionRead = gameserver::ReadPermission::OwnerRead;
-        object.PermissionWrite = gameserver::WritePermission::NoWrite;
-        DefaultEmbeddedServer()->WriteStorage(UserId(), object);
-    }
     static float Base(const MonsterDbo& monster, const char* id) {
         for (const auto& a : monster.Attributes)
             if (a.Id == id)
                 return a.BaseValue;
         return -1;
     }
-
-    app::FrontEnd frontEnd{world()};
 };
 
 TEST_F(MonsterScreensJobTest,
