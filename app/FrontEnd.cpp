@@ -315,7 +315,12 @@ ui::HeadlessResult FrontEnd::PlayUntil(const std::vector<std::string>& words) {
                 prefix.pop_back();
             }
             std::string error;
-            if (engine::GameObject* parent = _driver.Find(parentPath, error)) {
+            if (prefix.empty() && parentPath == targets) {
+                // One named target.
+                if (!targets.empty() && TakesClick(targets))
+                    if (auto clicked = _driver.Click(targets); !clicked.ok)
+                        return clicked;
+            } else if (engine::GameObject* parent = _driver.Find(parentPath, error)) {
                 for (const auto& child : parent->children()) {
                     if (child->name().rfind(prefix, 0) != 0)
                         continue;
