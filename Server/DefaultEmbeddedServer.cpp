@@ -13,6 +13,7 @@
 #include "Server/InventoryRpcs.h"
 #include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
+#include "Server/WheelRpcs.h"
 
 namespace gorvane {
 
@@ -43,6 +44,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         Battles() = battle::BattleServer::Install(*created);
         MonsterAnimationRpcs::Install(*created);
         ChatRpcs::Install(*created);
+        WheelRpcs::Install(*created);
         ChatRpcs::LoadSamples(*created, world / "Default" / "Chat.json");
         server = std::move(created);
     } catch (const std::exception& e) {

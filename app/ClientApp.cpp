@@ -66,6 +66,7 @@
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/PrizeWheel/PrizeWheelScene.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Report/ReportPlayerScene.h"
 #include "UI/Settings/RedeemCodeScene.h"
@@ -324,6 +325,11 @@ const std::vector<SceneEntry>& Scenes() {
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
+        {kRouletteScene,
+         [](engine::Scene& scene) {
+             BuildRouletteScene(scene, {LoadScreenData("Home"), LoadScreenData("IntroDialogue"),
+                                        LoadScreenIntroText("Roulette")});
          }},
     };
     return scenes;
