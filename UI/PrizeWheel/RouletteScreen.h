@@ -88,6 +88,8 @@ public:
     std::shared_ptr<ui::Label> _nextExecutionTimeText;
     float _updateInterval = 60;  // seconds of real time between checks
 
+    RouletteTimer() { EnableUpdate(); }
+
     // The time left read as the label shows it: whole hours and the minutes within the hour.
     static std::string FormatTimeLeft(std::chrono::seconds left);
 
