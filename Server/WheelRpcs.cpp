@@ -131,8 +131,8 @@ Json Spin(EmbeddedServer& server, const RpcContext& context, const std::string&)
             key ? CatalogueEntry(server, WheelRpcs::RewardsCollection, "key", *key) : std::nullopt;
         if (!entry)
             continue;
-        const std::int64_t weight =
-            std::clamp<std::int64_t>(IntegerMember(entry->value, "weight").value_or(1), 1, kMaxWeight);
+        const std::int64_t weight = std::clamp<std::int64_t>(
+            IntegerMember(entry->value, "weight").value_or(1), 1, kMaxWeight);
         candidates.push_back({i, weight, entry->value.value("rewards", Json::array())});
         total += weight;
     }

@@ -20,9 +20,8 @@ using scene_parts::Child;
 constexpr int kPrizePictures = 12;
 
 std::shared_ptr<engine::Sprite> Picture(std::string name) {
-    return std::make_shared<engine::Sprite>(std::move(name),
-                                            std::make_shared<engine::Texture2D>(2, 2),
-                                            engine::Rect{0, 0, 2, 2});
+    return std::make_shared<engine::Sprite>(
+        std::move(name), std::make_shared<engine::Texture2D>(2, 2), engine::Rect{0, 0, 2, 2});
 }
 
 std::shared_ptr<ButtonWithText> AddTextButton(GameObject& parent, std::string name,
@@ -98,8 +97,10 @@ void BuildRouletteScene(engine::Scene&, const RouletteSceneData& data) {
     screen->_buyWindow = AddBuyWindow(root);
 
     auto topBar = GameObject::Create("TopBar", &root);
-    screen->_backButton = scene_parts::AddBackToHomeButton(*topBar, "BackButton", "Back", data.home);
-    screen->_homeButton = scene_parts::AddBackToHomeButton(*topBar, "HomeButton", "Home", data.home);
+    screen->_backButton =
+        scene_parts::AddBackToHomeButton(*topBar, "BackButton", "Back", data.home);
+    screen->_homeButton =
+        scene_parts::AddBackToHomeButton(*topBar, "HomeButton", "Home", data.home);
     scene_parts::AddMonsterSpawnPoints(*screen, root, -4.0f, 4.0f);
 
     screen->_spinSound = data.spinSound;

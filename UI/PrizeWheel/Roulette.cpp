@@ -1,8 +1,8 @@
 #include "UI/PrizeWheel/Roulette.h"
 
 #include <charconv>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 

@@ -190,15 +190,15 @@ void RouletteBuyWindow::SpawnCards(const std::vector<OfferDbo>& offers) {
     // One card per picture: the window shows the first three offers.
     const std::size_t count = std::min<std::size_t>(offers.size(), std::size(pictures));
     for (std::size_t k = 0; k < count; ++k) {
-        auto object = engine::GameObject::Create("Offer" + std::to_string(offers[k].Id),
-                                                 _container.get());
+        auto object =
+            engine::GameObject::Create("Offer" + std::to_string(offers[k].Id), _container.get());
         auto image = object->AddComponent<ui::Image>();
         auto toggle = object->AddComponent<ui::Toggle>();
         toggle->SetTargetGraphic(image);
         auto card = object->AddComponent<TicketOfferCard>();
         card->_toggle = toggle;
-        card->_picture = engine::GameObject::Create("Picture", object.get())
-                             ->AddComponent<ui::Image>();
+        card->_picture =
+            engine::GameObject::Create("Picture", object.get())->AddComponent<ui::Image>();
         card->_title = engine::GameObject::Create("Title", object.get())->AddComponent<ui::Label>();
         card->_cost = engine::GameObject::Create("Cost", object.get())->AddComponent<ui::Label>();
         card->Setup(offers[k], pictures[k]);
@@ -487,8 +487,7 @@ tasks::Task<void> RouletteScreen::SpinAsync(std::weak_ptr<RouletteScreen> weak) 
     self->_casinoTickets -= RollFee;
     if (self->_audioService && self->_spinSound) {
         try {
-            self->_audioService->PlayAudio(self->_spinSound, VolumeTypes::Ui,
-                                           &self->_audioHandles);
+            self->_audioService->PlayAudio(self->_spinSound, VolumeTypes::Ui, &self->_audioHandles);
         } catch (const std::exception& e) {
             log::Warning("RouletteScreen: the spin sound could not play: {}", e.what());
         }

@@ -163,7 +163,8 @@ public:
     static constexpr int RollFee = 1;
     static constexpr const char* SpinText = "Spin";
     static constexpr const char* BuySpinsText = "Buy Spins";
-    static constexpr const char* AvailableSpinsFormat = "<color=#F9B41A>{0}</color> spins available";
+    static constexpr const char* AvailableSpinsFormat =
+        "<color=#F9B41A>{0}</color> spins available";
 
     // Editor data.
     std::shared_ptr<BackToHomeButton> _homeButton, _backButton;

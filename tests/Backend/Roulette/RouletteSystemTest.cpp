@@ -41,8 +41,8 @@ TEST_F(RouletteSystemTest, ASpinGivesTheAnswersTextWhateverItsSuccessFlag) {
 }
 
 TEST_F(RouletteSystemTest, BuyingSendsTheOfferIdAsABareNumber) {
-    auto payloads = Script(RouletteSystem::BuyWheelTicketsRpcId,
-                           R"({"success": true, "response": "6"})");
+    auto payloads =
+        Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "6"})");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(12)).Str(), "6");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(3)).Str(), "6");
     EXPECT_EQ(*payloads, (std::vector<std::string>{"12", "3"}));

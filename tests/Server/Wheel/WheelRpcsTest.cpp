@@ -36,8 +36,7 @@ TEST_F(WheelRpcsTest, TheDailyTicketComesOncePerUtcDay) {
         int tickets;
     };
     for (const Step& step : {Step{0, true, 3}, Step{0, false, 3}, Step{59 * 60'000, false, 3},
-                             Step{60'000, true, 4}, Step{kDay - 1, false, 4},
-                             Step{1, true, 5}}) {
+                             Step{60'000, true, 4}, Step{kDay - 1, false, 4}, Step{1, true, 5}}) {
         now += step.advance;
         const Json answer = Call("dailyTicketRpc");
         EXPECT_EQ(answer["success"], step.given) << answer;
@@ -56,10 +55,11 @@ TEST_F(WheelRpcsTest, TicketsAreBoughtForTheOffersCostInCredits) {
         int credits;
         int tickets;
     };
-    for (const Case& c : {Case{"2", true, "5", 50, 5}, Case{"1", false, "Not enough credits.", 50, 5},
-                          Case{"9", false, "This offer is not sold.", 50, 5},
-                          Case{R"({"id": 2})", false, "No offer was given.", 50, 5},
-                          Case{"", false, "No offer was given.", 50, 5}}) {
+    for (const Case& c :
+         {Case{"2", true, "5", 50, 5}, Case{"1", false, "Not enough credits.", 50, 5},
+          Case{"9", false, "This offer is not sold.", 50, 5},
+          Case{R"({"id": 2})", false, "No offer was given.", 50, 5},
+          Case{"", false, "No offer was given.", 50, 5}}) {
         SCOPED_TRACE(c.payload);
         const Json answer = Call("buyWheelTicketsRpc", c.payload);
         EXPECT_EQ(answer["success"], c.success);

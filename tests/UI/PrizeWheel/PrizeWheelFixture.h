@@ -87,8 +87,8 @@ protected:
         object.Collection = collection;
         object.Key = key;
         object.Value = value.dump();
-        object.PermissionRead = secret ? gameserver::ReadPermission::NoRead
-                                       : gameserver::ReadPermission::PublicRead;
+        object.PermissionRead =
+            secret ? gameserver::ReadPermission::NoRead : gameserver::ReadPermission::PublicRead;
         object.PermissionWrite = gameserver::WritePermission::NoWrite;
         server->WriteStorage(gameserver::kSystemUserId, object);
     }
@@ -128,8 +128,9 @@ protected:
                                                      std::optional<std::string> answer) {
         auto payloads = std::make_shared<std::vector<std::string>>();
         server->RegisterRpc(
-            rpcId, [payloads, answer](const gameserver::embedded::RpcContext&,
-                                      const std::string& payload) -> std::optional<std::string> {
+            rpcId,
+            [payloads, answer](const gameserver::embedded::RpcContext&,
+                               const std::string& payload) -> std::optional<std::string> {
                 payloads->push_back(payload);
                 if (!answer)
                     throw gameserver::ApiResponseException(gameserver::ErrorKind::Internal,

@@ -79,8 +79,8 @@ protected:
         Script(RouletteSystem::DailyTicketRpcId, R"({"success": true, "response": "1"})");
         auto object = engine::GameObject::Create("Wheel");
         wheel = object->AddComponent<Roulette>();
-        wheel->rouletteBackground =
-            engine::GameObject::Create("Background", object.get())->AddComponent<RouletteBackground>();
+        wheel->rouletteBackground = engine::GameObject::Create("Background", object.get())
+                                        ->AddComponent<RouletteBackground>();
         wheel->spinningRoulette = engine::GameObject::Create("Spinner", object.get());
         wheel->pieceParent = engine::GameObject::Create("Pieces", wheel->spinningRoulette.get());
         wheel->lineParent = engine::GameObject::Create("Lines", wheel->spinningRoulette.get());
@@ -128,7 +128,8 @@ TEST_F(RouletteWheelTest, SetupBuildsOneTurnedPieceAndDividerPerSliceAfterTheDai
     ASSERT_EQ(wheel->Lines().size(), 8u);
     EXPECT_FLOAT_EQ(wheel->Pieces()[3]->transform().localEulerAngles.z, -135);
     EXPECT_FLOAT_EQ(wheel->Lines()[3]->transform().localEulerAngles.z, -157.5f);
-    EXPECT_EQ(wheel->Pieces()[3]->GetComponent<RoulettePiece>()->textDescription->text(), "Prize 3");
+    EXPECT_EQ(wheel->Pieces()[3]->GetComponent<RoulettePiece>()->textDescription->text(),
+              "Prize 3");
     EXPECT_EQ(wheel->rouletteBackground->Slices(), 8);
     // A chance of 0 counts as 1.
     EXPECT_EQ(wheel->roulettePieceData[1].chance, 1);
@@ -151,13 +152,13 @@ TEST_F(RouletteWheelTest, ASpinTurnsFullTurnsToTheServersSliceThenHandsItOver) {
 }
 
 TEST_F(RouletteWheelTest, AnAnswerThatIsNoSliceOfTheWheelIsRefusedWithAMessage) {
-    for (const auto& [slices, answer] : std::vector<std::pair<int, std::string>>{
-             {4, R"({"success": true, "response": "4"})"},
-             {4, R"({"success": true, "response": "-1"})"},
-             {4, R"({"success": true, "response": "two"})"},
-             {4, R"({"success": true, "response": "1.5"})"},
-             {4, R"({"success": false})"},
-             {0, R"({"success": true, "response": "0"})"}}) {
+    for (const auto& [slices, answer] :
+         std::vector<std::pair<int, std::string>>{{4, R"({"success": true, "response": "4"})"},
+                                                  {4, R"({"success": true, "response": "-1"})"},
+                                                  {4, R"({"success": true, "response": "two"})"},
+                                                  {4, R"({"success": true, "response": "1.5"})"},
+                                                  {4, R"({"success": false})"},
+                                                  {0, R"({"success": true, "response": "0"})"}}) {
         SCOPED_TRACE(answer + " on " + std::to_string(slices));
         Build(slices);
         logs.Clear();
@@ -191,8 +192,8 @@ protected:
         engine().BeginBuild(engine().scenes().activeScene());
         auto object = engine::GameObject::Create("Timer");
         timer = object->AddComponent<RouletteTimer>();
-        timer->_nextExecutionTimeText = engine::GameObject::Create("TimeLeft", object.get())
-                                            ->AddComponent<ui::Label>();
+        timer->_nextExecutionTimeText =
+            engine::GameObject::Create("TimeLeft", object.get())->AddComponent<ui::Label>();
         engine().EndBuild();
     }
     std::string Label() const { return timer->_nextExecutionTimeText->text(); }
@@ -332,7 +333,8 @@ TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
     EXPECT_EQ(cards[1]->_picture->sprite(), window._bigSprite);
     EXPECT_FALSE(window._buyButton->_button->interactable());
 
-    auto bought = Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "3"})");
+    auto bought =
+        Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "3"})");
     cards[1]->_toggle->SetIsOn(true);
     EXPECT_TRUE(window._buyButton->_button->interactable());
     window._buyButton->_button->onClick.Invoke();

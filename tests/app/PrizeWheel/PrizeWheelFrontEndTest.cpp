@@ -39,7 +39,9 @@ protected:
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
-    static std::string LastState(const std::string& out) { return out.substr(out.rfind("> state")); }
+    static std::string LastState(const std::string& out) {
+        return out.substr(out.rfind("> state"));
+    }
     static std::string UserId() {
         auto auth = services::GetService<IAuthenticationService>();
         auto account = auth ? auth->FetchApiAccount() : nullptr;
@@ -83,13 +85,15 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
     out = Script("click RouletteScreen/SpinButton\nwait 30\nstate\nwait 6s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     const std::string spinning = out.substr(out.find("> state"), out.rfind("> state"));
-    EXPECT_TRUE(Has(spinning, "RouletteScreen/GoodLuck/Label: label text=\"Good luck!\"")) << spinning;
+    EXPECT_TRUE(Has(spinning, "RouletteScreen/GoodLuck/Label: label text=\"Good luck!\""))
+        << spinning;
     EXPECT_TRUE(Has(spinning, "RouletteScreen/SpinButton: button text=\"Spin\" interactable=false"))
         << spinning;
     EXPECT_TRUE(Has(spinning, "RouletteScreen/AvailableSpins: label text=\"0 spins available\""))
         << spinning;
     state = LastState(out);
-    EXPECT_TRUE(Has(state, "RouletteScreen/SpinButton: button text=\"Buy Spins\" interactable=true"))
+    EXPECT_TRUE(
+        Has(state, "RouletteScreen/SpinButton: button text=\"Buy Spins\" interactable=true"))
         << state;
     EXPECT_FALSE(Has(state, "GoodLuck")) << state;
 
@@ -132,7 +136,9 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
     EXPECT_FALSE(Has(LastState(out), "RouletteScreen/BuyWindow")) << LastState(out);
     EXPECT_EQ(Wallet(userId)["casinoTicket"], 0);
 
-    out = Script("click RouletteScreen/TopBar/HomeButton\nwait-screen HomeScene\nwait-overlay gone\nstate\n");
+    out = Script(
+        "click RouletteScreen/TopBar/HomeButton\nwait-screen HomeScene\nwait-overlay "
+        "gone\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_FALSE(Has(LastState(out), "== scene Roulette ==")) << LastState(out);
 }
