@@ -39,6 +39,33 @@ tasks::Task<std::shared_ptr<WalletDbo>> ReadWalletAsync(
     co_return wallet;
 }
 
+template <class Owner>
+struct OwnerAndWallet {
+    std::shared_ptr<Owner> owner;
+    std::shared_ptr<WalletDbo> wallet;
+};
+
+// Reads the wallet without holding `self` during the read. Gives the owner again with the
+// wallet: no owner when it has gone or closed meanwhile, no wallet when the read failed (logged
+// under `who`).
+template <class Owner>
+tasks::Task<OwnerAndWallet<Owner>> ReadWalletFor(std::shared_ptr<Owner> self,
+                                                 std::shared_ptr<IUserDatabaseService> userDatabase,
+                                                 const char* who) {
+    std::weak_ptr<Owner> weak = self;
+    self.reset();
+    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(std::move(userDatabase));
+    auto wallet = co_await tasks::Try(read);
+    auto owner = weak.lock();
+    if (!owner || owner->Closed())
+        co_return OwnerAndWallet<Owner>{};
+    if (!wallet) {
+        log::Error("{}: the wallet could not be read: {}", who, wallet.Message());
+        co_return OwnerAndWallet<Owner>{std::move(owner), nullptr};
+    }
+    co_return OwnerAndWallet<Owner>{std::move(owner), *wallet};
+}
+
 void PlayUiSound(const std::shared_ptr<IAudioService>& audio, UIAudioNames name) {
     if (!audio)
         return;
@@ -229,17 +256,17 @@ tasks::Task<void> RouletteBuyWindow::ReadWallet(std::weak_ptr<RouletteBuyWindow>
     auto self = weak.lock();
     if (!self)
         co_return;
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->IsDestroyed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteBuyWindow>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteBuyWindow");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteBuyWindow: the wallet could not be read: {}", wallet.Message());
         co_return;
     }
-    self->_userWallet = *wallet;
+    self->_userWallet = wallet;
 }
 
 void RouletteBuyWindow::HandleCardSelectedEvent(const TicketCardSelectedEvent&) {
@@ -300,20 +327,20 @@ tasks::Task<void> RouletteBuyWindow::UpdateWallet(std::weak_ptr<RouletteBuyWindo
     auto self = weak.lock();
     if (!self)
         co_return;
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->IsDestroyed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteBuyWindow>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteBuyWindow");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteBuyWindow: the wallet could not be read: {}", wallet.Message());
         co_return;
     }
-    self->_userWallet = *wallet;
+    self->_userWallet = wallet;
     if (services::EventBus::Current()) {
-        services::Raise(UpdateWalletEvent((*wallet)->GVT));
-        services::Raise(UpdateSpinButtonEvent{(*wallet)->CasinoTicket});
+        services::Raise(UpdateWalletEvent(wallet->GVT));
+        services::Raise(UpdateSpinButtonEvent{wallet->CasinoTicket});
     }
 }
 
@@ -414,17 +441,17 @@ tasks::Task<void> RouletteScreen::SetupAsync(std::weak_ptr<RouletteScreen> weak)
     auto self = weak.lock();
     if (!self)
         co_return;
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->Closed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteScreen>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteScreen: the wallet could not be read: {}", wallet.Message());
         co_return;
     }
-    self->_casinoTickets = (*wallet)->CasinoTicket;
+    self->_casinoTickets = wallet->CasinoTicket;
     self->UpdateButtonText(self->_casinoTickets > 0);
     self->UpdateAvailableSpins();
 
@@ -464,19 +491,19 @@ tasks::Task<void> RouletteScreen::SpinAsync(std::weak_ptr<RouletteScreen> weak) 
         co_return;
     if (self->_buttonSpin)
         self->_buttonSpin->DisableButton();
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->Closed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteScreen>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteScreen: the wallet could not be read: {}", wallet.Message());
         if (self->_buttonSpin)
             self->_buttonSpin->EnableButton();
         co_return;
     }
-    self->_casinoTickets = (*wallet)->CasinoTicket;
+    self->_casinoTickets = wallet->CasinoTicket;
     if (self->_casinoTickets <= 0) {
         if (self->_buttonSpin)
             self->_buttonSpin->EnableButton();
@@ -505,17 +532,17 @@ tasks::Task<void> RouletteScreen::RecoverFromFailedSpin(std::weak_ptr<RouletteSc
         co_return;
     if (self->_buttonSpin)
         self->_buttonSpin->EnableButton();
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->Closed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteScreen>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteScreen: the wallet could not be read: {}", wallet.Message());
         co_return;
     }
-    self->_casinoTickets = (*wallet)->CasinoTicket;
+    self->_casinoTickets = wallet->CasinoTicket;
     self->UpdateButtonText(self->_casinoTickets > 0);
     self->UpdateAvailableSpins();
 }
@@ -548,18 +575,18 @@ tasks::Task<void> RouletteScreen::EndOfSpinAsync(std::weak_ptr<RouletteScreen> w
     auto self = weak.lock();
     if (!self)
         co_return;
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(self->_userDatabaseService);
-    self.reset();
-    auto wallet = co_await tasks::Try(read);
-    self = weak.lock();
-    if (!self || self->Closed())
+    auto userDatabase = self->_userDatabaseService;
+    tasks::Task<OwnerAndWallet<RouletteScreen>> read =
+        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+    auto [owner, wallet] = co_await read;
+    if (!owner)
         co_return;
+    self = std::move(owner);
     if (!wallet) {
-        log::Error("RouletteScreen: the wallet could not be read: {}", wallet.Message());
         co_return;
     }
-    services::Raise(UpdateWalletEvent((*wallet)->GVT));
-    self->UpdateButtonText((*wallet)->CasinoTicket > 0);
+    services::Raise(UpdateWalletEvent(wallet->GVT));
+    self->UpdateButtonText(wallet->CasinoTicket > 0);
 }
 
 void RouletteScreen::UpdateAvailableSpins() {

@@ -133,6 +133,7 @@ public:
 
     TicketCardGroup& Cards() { return _selectionManager; }
     const std::shared_ptr<WalletDbo>& Wallet() const { return _userWallet; }
+    bool Closed() const { return IsDestroyed(); }
 
 protected:
     void OnDestroy() override { Dispose(); }
@@ -193,6 +194,7 @@ public:
     void Dispose() override;
 
     int CasinoTickets() const { return _casinoTickets; }
+    bool Closed() const { return _disposed || IsDestroyed(); }
 
 protected:
     void OnDestroy() override;
@@ -208,7 +210,6 @@ private:
     void UpdateAvailableSpins();
     void UpdateButtonText(bool hasFunds);
     void HandleUpdateButtonEvent(const UpdateSpinButtonEvent& e);
-    bool Closed() const { return _disposed || IsDestroyed(); }
 
     bool _firstRoll = true;
     int _casinoTickets = 0;
