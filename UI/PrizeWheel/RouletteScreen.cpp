@@ -45,16 +45,19 @@ struct OwnerAndWallet {
     std::shared_ptr<WalletDbo> wallet;
 };
 
-// Reads the wallet without holding `self` during the read. Gives the owner again with the
-// wallet: no owner when it has gone or closed meanwhile, no wallet when the read failed (logged
-// under `who`).
+// Reads the wallet through the owner's player data service, not holding the owner during the
+// read. Gives the owner again with the wallet: no owner when it has gone or closed meanwhile, no
+// wallet when the read failed (logged under `who`).
 template <class Owner>
-tasks::Task<OwnerAndWallet<Owner>> ReadWalletFor(std::shared_ptr<Owner> self,
-                                                 std::shared_ptr<IUserDatabaseService> userDatabase,
-                                                 const char* who) {
-    std::weak_ptr<Owner> weak = self;
-    self.reset();
-    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(std::move(userDatabase));
+tasks::Task<OwnerAndWallet<Owner>> ReadWalletFor(
+    std::weak_ptr<Owner> weak, std::shared_ptr<IUserDatabaseService> Owner::*userDatabase,
+    const char* who) {
+    std::shared_ptr<IUserDatabaseService> service;
+    if (auto self = weak.lock())
+        service = (*self).*userDatabase;
+    else
+        co_return OwnerAndWallet<Owner>{};
+    tasks::Task<std::shared_ptr<WalletDbo>> read = ReadWalletAsync(std::move(service));
     auto wallet = co_await tasks::Try(read);
     auto owner = weak.lock();
     if (!owner || owner->Closed())
@@ -253,19 +256,11 @@ bool RouletteBuyWindow::IsShown() const {
 }
 
 tasks::Task<void> RouletteBuyWindow::ReadWallet(std::weak_ptr<RouletteBuyWindow> weak) {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    auto userDatabase = self->_userDatabaseService;
     tasks::Task<OwnerAndWallet<RouletteBuyWindow>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteBuyWindow");
-    auto [owner, wallet] = co_await read;
-    if (!owner)
+        ReadWalletFor(weak, &RouletteBuyWindow::_userDatabaseService, "RouletteBuyWindow");
+    auto [self, wallet] = co_await read;
+    if (!self || !wallet)
         co_return;
-    self = std::move(owner);
-    if (!wallet) {
-        co_return;
-    }
     self->_userWallet = wallet;
 }
 
@@ -324,19 +319,11 @@ tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, 
 }
 
 tasks::Task<void> RouletteBuyWindow::UpdateWallet(std::weak_ptr<RouletteBuyWindow> weak) {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    auto userDatabase = self->_userDatabaseService;
     tasks::Task<OwnerAndWallet<RouletteBuyWindow>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteBuyWindow");
-    auto [owner, wallet] = co_await read;
-    if (!owner)
+        ReadWalletFor(weak, &RouletteBuyWindow::_userDatabaseService, "RouletteBuyWindow");
+    auto [self, wallet] = co_await read;
+    if (!self || !wallet)
         co_return;
-    self = std::move(owner);
-    if (!wallet) {
-        co_return;
-    }
     self->_userWallet = wallet;
     if (services::EventBus::Current()) {
         services::Raise(UpdateWalletEvent(wallet->GVT));
@@ -438,19 +425,11 @@ void RouletteScreen::Setup() {
 }
 
 tasks::Task<void> RouletteScreen::SetupAsync(std::weak_ptr<RouletteScreen> weak) {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    auto userDatabase = self->_userDatabaseService;
     tasks::Task<OwnerAndWallet<RouletteScreen>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
-    auto [owner, wallet] = co_await read;
-    if (!owner)
+        ReadWalletFor(weak, &RouletteScreen::_userDatabaseService, "RouletteScreen");
+    auto [self, wallet] = co_await read;
+    if (!self || !wallet)
         co_return;
-    self = std::move(owner);
-    if (!wallet) {
-        co_return;
-    }
     self->_casinoTickets = wallet->CasinoTicket;
     self->UpdateButtonText(self->_casinoTickets > 0);
     self->UpdateAvailableSpins();
@@ -491,9 +470,9 @@ tasks::Task<void> RouletteScreen::SpinAsync(std::weak_ptr<RouletteScreen> weak) 
         co_return;
     if (self->_buttonSpin)
         self->_buttonSpin->DisableButton();
-    auto userDatabase = self->_userDatabaseService;
+    self.reset();
     tasks::Task<OwnerAndWallet<RouletteScreen>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+        ReadWalletFor(weak, &RouletteScreen::_userDatabaseService, "RouletteScreen");
     auto [owner, wallet] = co_await read;
     if (!owner)
         co_return;
@@ -532,16 +511,13 @@ tasks::Task<void> RouletteScreen::RecoverFromFailedSpin(std::weak_ptr<RouletteSc
         co_return;
     if (self->_buttonSpin)
         self->_buttonSpin->EnableButton();
-    auto userDatabase = self->_userDatabaseService;
+    self.reset();
     tasks::Task<OwnerAndWallet<RouletteScreen>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
+        ReadWalletFor(weak, &RouletteScreen::_userDatabaseService, "RouletteScreen");
     auto [owner, wallet] = co_await read;
-    if (!owner)
+    if (!owner || !wallet)
         co_return;
     self = std::move(owner);
-    if (!wallet) {
-        co_return;
-    }
     self->_casinoTickets = wallet->CasinoTicket;
     self->UpdateButtonText(self->_casinoTickets > 0);
     self->UpdateAvailableSpins();
@@ -572,19 +548,11 @@ void RouletteScreen::EndOfSpin(const RoulettePieceData& slice) {
 }
 
 tasks::Task<void> RouletteScreen::EndOfSpinAsync(std::weak_ptr<RouletteScreen> weak) {
-    auto self = weak.lock();
-    if (!self)
-        co_return;
-    auto userDatabase = self->_userDatabaseService;
     tasks::Task<OwnerAndWallet<RouletteScreen>> read =
-        ReadWalletFor(std::move(self), std::move(userDatabase), "RouletteScreen");
-    auto [owner, wallet] = co_await read;
-    if (!owner)
+        ReadWalletFor(weak, &RouletteScreen::_userDatabaseService, "RouletteScreen");
+    auto [self, wallet] = co_await read;
+    if (!self || !wallet)
         co_return;
-    self = std::move(owner);
-    if (!wallet) {
-        co_return;
-    }
     services::Raise(UpdateWalletEvent(wallet->GVT));
     self->UpdateButtonText(wallet->CasinoTicket > 0);
 }
