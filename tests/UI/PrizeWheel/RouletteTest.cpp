@@ -357,5 +357,53 @@ TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
     EXPECT_EQ(SpinText(), "Spin");
 }
 
+TEST_F(RouletteScreenTest, APurchaseTheServerRefusesClosesTheWindowAFailedOneKeepsIt) {
+    SetWallet({{"casinoTicket", 0}, {"credits", 5000}});
+    OpenScreen();
+    auto& window = *screen->_buyWindow;
+    struct Case {
+        std::optional<std::string> answer;  // none: the call fails
+        bool closes;
+    };
+    for (const Case& c : {Case{std::nullopt, false},
+                          Case{R"({"success": false, "response": "Sold out."})", true}}) {
+        SCOPED_TRACE(c.answer.value_or("(failure)"));
+        window.Show();
+        Settle(10);
+        auto bought = Script(RouletteSystem::BuyWheelTicketsRpcId, c.answer);
+        const auto card = window.Cards().Cards()[0];
+        card->_toggle->SetIsOn(true);
+        window._buyButton->_button->onClick.Invoke();
+        Settle(20);
+        EXPECT_EQ(bought->size(), 1u);
+        EXPECT_EQ(window.IsShown(), !c.closes);
+        EXPECT_EQ(card->IsSelected(), !c.closes);
+    }
+    // The refused purchase still read the wallet again: the server's balances show.
+    EXPECT_EQ(spinEvents, std::vector<int>{Wallet()["casinoTicket"].get<int>()});
+    EXPECT_TRUE(corners.empty());
+}
+
+TEST_F(RouletteScreenTest, ATapOnTheWindowOutsideTheCardsDeselectsThemAndTurnsBuyingOff) {
+    OpenScreen();
+    auto& window = *screen->_buyWindow;
+    window.Show();
+    Settle(5);
+    const auto card = window.Cards().Cards()[1];
+    for (const auto& [pressed, keeps] :
+         std::vector<std::pair<std::shared_ptr<engine::GameObject>, bool>>{
+             {nullptr, false},
+             {window.gameObject()->ptr(), false},
+             {card->gameObject()->ptr(), true}}) {
+        card->_toggle->SetIsOn(true);
+        ASSERT_TRUE(window._buyButton->_button->interactable());
+        ui::PointerEventData tap;
+        tap.pointerPress = pressed;
+        window.OnPointerClick(tap);
+        EXPECT_EQ(card->IsSelected(), keeps);
+        EXPECT_FALSE(window._buyButton->_button->interactable());
+    }
+}
+
 }  // namespace
 }  // namespace gorvane::testing
