@@ -14,7 +14,6 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
-#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
@@ -381,13 +380,15 @@ tasks::Task<void> MonsterGeneratorScreen::GenerateAsync() {
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
     const int reloadsBefore = _reloadsSeen;
     ++_generating;
-    tasks::Task<void> generation = database->GenerateMonsterAsync();
-    tasks::Outcome<void> outcome = co_await tasks::Try(std::move(generation));
+    try {
+        tasks::Task<void> generation = database->GenerateMonsterAsync();
+        co_await generation;
+    } catch (const std::exception& e) {
+        log::Error("MonsterGeneratorScreen: the generation failed: {}", e.what());
+    }
     --_generating;
     if (_disposed || IsDestroyed())
         co_return;
-    if (!outcome)
-        log::Error("MonsterGeneratorScreen: the generation failed: {}", outcome.Message());
     if (_reloadsSeen != reloadsBefore)
         co_return;
     const bool capped = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size()) &&
@@ -423,6 +424,8 @@ tasks::Task<void> MonsterGeneratorScreen::SetupNewMonster() {
             co_return;
         tasks::Task<void> fetch = FetchFreeToPlayInfo();
         co_await fetch;
+    } catch (const tasks::OperationCanceledException&) {
+        co_return;
     } catch (const std::exception& e) {
         log::Error("MonsterGeneratorScreen: the refresh after a generation stopped: {}", e.what());
         co_return;
