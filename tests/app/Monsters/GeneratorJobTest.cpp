@@ -42,8 +42,8 @@ TEST_F(GeneratorJobTest, AGeneratedMonsterShowsInTheGeneratorAndInTheRoster) {
     out = OpenGenerator();
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "MonsterGeneratorScreen/Section/Slot: label text=\"SLOT: 1\"")) << out;
-    EXPECT_TRUE(Has(out, "MonsterGeneratorScreen/Info/Name: label text=\"" +
-                             starter.Nickname.Str() + "\""))
+    EXPECT_TRUE(
+        Has(out, "MonsterGeneratorScreen/Info/Name: label text=\"" + starter.Nickname.Str() + "\""))
         << out;
     EXPECT_TRUE(Has(out, "MonsterGeneratorScreen/Info/Rolls: label text=\"0 ROLLS AVAILABLE\""))
         << out;
@@ -62,9 +62,9 @@ TEST_F(GeneratorJobTest, AGeneratedMonsterShowsInTheGeneratorAndInTheRoster) {
     EXPECT_TRUE(Has(out, "MonsterGeneratorScreen/Section/Slot: label text=\"SLOT: 2\"")) << out;
     EXPECT_FALSE(Has(out, "MonsterGeneratorScreen/Section/UnlockText")) << out;
     EXPECT_FALSE(Has(out, "MonsterGeneratorScreen/Info/Name: label text=\"\"")) << out;
-    EXPECT_TRUE(
-        Has(out, "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
-                 "interactable=true"))
+    EXPECT_TRUE(Has(out,
+                    "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
+                    "interactable=true"))
         << out;
     EXPECT_EQ(Wallet(), R"({"monsterSlot":0})");
 
@@ -121,8 +121,7 @@ TEST_F(GeneratorJobTest, TheSlotPanelBuysSlotsAndIsRefusedWhenTheWalletIsShort) 
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "MonsterGeneratorScreen/BuySlotPopup/Total: label text=\"TOTAL: 100\""))
         << out;
-    EXPECT_TRUE(Has(out, "ErrorPopover/Panel/Message: label text=\"Not enough credits.\""))
-        << out;
+    EXPECT_TRUE(Has(out, "ErrorPopover/Panel/Message: label text=\"Not enough credits.\"")) << out;
     EXPECT_EQ(Wallet(), R"({"credits":100,"monsterSlot":2})");
 }
 
