@@ -75,7 +75,8 @@ public:
     }
 };
 
-class GeneratorRoster : public testing::IdleMonsterPersistence, public IMonsterSpawnService {
+class GeneratorRoster : public testing::IdleMonsterPersistence,
+                        public testing::IdleMonsterSpawnService {
 public:
     MonsterList spawned{std::make_shared<testing::StatMonster>()};
     MonsterMap map;
@@ -97,26 +98,6 @@ public:
     tasks::Task<void> SetMonsterData(std::shared_ptr<IMonster>, MonsterDbo dbo, bool) override {
         dressed.push_back(dbo.NftId.Str());
         return tasks::CompletedTask();
-    }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo>, int,
-                                                            int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo>, int,
-                                                           int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<void> DestroyAllMonsters() override { return tasks::CompletedTask(); }
-    void SetSpawnPointsAndSettings(std::vector<std::shared_ptr<MonsterSpawnSystemSettings>>,
-                                   std::vector<std::shared_ptr<SpawnPoints>>,
-                                   std::vector<std::shared_ptr<SpawnPoints>>) override {}
-    void UpdateMonsterTransform(const std::shared_ptr<IMonster>&, int, int) override {}
-    void RemoveMonster(const std::shared_ptr<IMonster>&) override {}
-    tasks::Task<std::shared_ptr<IMonster>> SpawnMonsterToTakePicture() override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
     }
 };
 
