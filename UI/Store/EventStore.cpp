@@ -193,7 +193,6 @@ void CarouselManager::Setup() {
         return;
     _started = true;
     _waitFrames = 1;
-    EnableUpdate();
 }
 
 void CarouselManager::InitializePositions() {
