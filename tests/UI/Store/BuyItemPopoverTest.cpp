@@ -64,6 +64,8 @@ TEST_F(BuyItemPopoverTest, ConfirmSendsOneBuyWithTheQuantityAndHidesAtOnce) {
     popover->_increase->Press();
     popover->_confirmButton->Press();
     EXPECT_FALSE(popover->gameObject()->activeSelf());
+    // A second tap finds the popover gone: one purchase.
+    EXPECT_FALSE(popover->_confirmButton->Press());
     ASSERT_EQ(purchases->items.size(), 1u);
     EXPECT_EQ(purchases->items[0].ItemId.Str(), "potion");
     EXPECT_EQ(purchases->items[0].Quantity, 3);
