@@ -17,12 +17,9 @@
 
 namespace gorvane {
 
-namespace {
+using store_parts::SetText;
 
-void SetText(const std::shared_ptr<ui::Label>& label, const std::string& text) {
-    if (label)
-        label->SetText(text);
-}
+namespace {
 
 // Puts the avatar record's icon of `key` into `image` (released with the image's object); a
 // failure is logged.
@@ -67,14 +64,12 @@ tasks::Task<void> ItemCardBundle::Load(std::shared_ptr<ItemCardBundle> self, Ite
     std::shared_ptr<ItemData> data = co_await reading;
     if (self->IsDestroyed())
         co_return;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (data && loader && !data->NormalIconReference.empty()) {
+    if (data) {
         tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-            loader->LoadIconAsync(data->NormalIconReference);
+            store_parts::LoadIcon(data->NormalIconReference);
         std::shared_ptr<engine::Sprite> sprite = co_await loading;
         if (self->IsDestroyed()) {
-            if (sprite)
-                loader->ReleaseIcon(sprite);
+            store_parts::GiveBack(sprite);
             co_return;
         }
         if (sprite) {

@@ -9,6 +9,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/ScreenSceneParts.h"
+#include "UI/Store/StoreWidgetParts.h"
 
 namespace gorvane {
 
@@ -96,22 +97,11 @@ tasks::Task<void> MarketItemSlot::SetItemDataAsync(std::shared_ptr<MarketItemSlo
         co_return;
     log::Info("file: MarketItemSlot:90  _itemData: {}", data->Name);
     self->ReleaseSprite();
-    std::shared_ptr<engine::Sprite> sprite;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (loader && !data->NormalIconReference.empty()) {
-        try {
-            tasks::Task<std::shared_ptr<engine::Sprite>> read =
-                loader->LoadIconAsync(data->NormalIconReference);
-            sprite = co_await read;
-        } catch (const std::exception&) {
-            sprite = nullptr;
-        }
-        if (!sprite)
-            log::Info("MarketItemSlot: the icon load failed: {}", data->NormalIconReference);
-    }
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIcon(data->NormalIconReference);
+    std::shared_ptr<engine::Sprite> sprite = co_await loading;
     if (self->IsDestroyed() || load != self->_load) {
-        if (sprite && loader)
-            loader->ReleaseIcon(sprite);
+        store_parts::GiveBack(sprite);
         co_return;
     }
     self->_itemSprite = sprite;
@@ -122,9 +112,7 @@ tasks::Task<void> MarketItemSlot::SetItemDataAsync(std::shared_ptr<MarketItemSlo
 }
 
 void MarketItemSlot::ReleaseSprite() {
-    if (_itemSprite)
-        if (auto loader = services::GetService<IItemIconLoader>())
-            loader->ReleaseIcon(_itemSprite);
+    store_parts::GiveBack(_itemSprite);
     _itemSprite.reset();
 }
 

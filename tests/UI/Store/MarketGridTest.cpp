@@ -26,20 +26,8 @@ protected:
                 return *slot;
         throw std::out_of_range(id);
     }
-    // The ids of the shown slots, in on-screen order.
-    std::vector<std::string> Shown() {
-        std::vector<std::string> ids;
-        for (const auto& child : grid->_pagesContainer->children())
-            if (child->activeSelf())
-                ids.push_back(child->name());
-        return ids;
-    }
-    std::vector<std::string> OnScreen() {
-        std::vector<std::string> ids;
-        for (const auto& child : grid->_pagesContainer->children())
-            ids.push_back(child->name());
-        return ids;
-    }
+    std::vector<std::string> Shown() { return SlotOrder(*grid, true); }
+    std::vector<std::string> OnScreen() { return SlotOrder(*grid, false); }
     void Tap(MarketItemSlot& slot) {
         ui::PointerEventData data;
         slot.OnPointerDown(data);

@@ -32,19 +32,8 @@ protected:
             [this](const SwitchStoreEvent& e) { switches.push_back(e.Store); });
         Step();  // the components wire themselves when they start
     }
-    std::vector<std::string> Shown() {
-        std::vector<std::string> ids;
-        for (const auto& child : grid->_pagesContainer->children())
-            if (child->activeSelf())
-                ids.push_back(child->name());
-        return ids;
-    }
-    std::vector<std::string> OnScreen() {
-        std::vector<std::string> ids;
-        for (const auto& child : grid->_pagesContainer->children())
-            ids.push_back(child->name());
-        return ids;
-    }
+    std::vector<std::string> Shown() { return SlotOrder(*grid, true); }
+    std::vector<std::string> OnScreen() { return SlotOrder(*grid, false); }
     std::vector<std::shared_ptr<ui::Toggle>> ElementToggles() {
         const auto& r = *widgets.rarity;
         const auto& g = *widgets.genesis;

@@ -14,6 +14,7 @@
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/CompletionSource.h"
+#include "UI/Store/MarketItemSlot.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -142,6 +143,15 @@ inline BundleDbo Bundle(const std::string& id, std::vector<ItemStackDbo> items =
     for (auto& stack : items)
         bundle.Items.push_back(std::move(stack));
     return bundle;
+}
+
+// The names of a grid's slot objects in on-screen order: all of them, or the shown ones.
+inline std::vector<std::string> SlotOrder(const MarketItemSlotManager& grid, bool shownOnly) {
+    std::vector<std::string> ids;
+    for (const auto& child : grid._pagesContainer->children())
+        if (!shownOnly || child->activeSelf())
+            ids.push_back(child->name());
+    return ids;
 }
 
 class StoreTest : public WorldTest {
