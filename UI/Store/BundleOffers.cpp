@@ -11,8 +11,6 @@
 
 namespace gorvane {
 
-using store_parts::GiveBack;
-using store_parts::LoadIcon;
 using store_parts::SetText;
 
 namespace {
@@ -70,13 +68,11 @@ tasks::Task<void> BundleItemCard::Load(std::shared_ptr<BundleItemCard> self, Ite
         log::Error("BundleItemCard: no item data for {}", stack.TargetId.Str());
         co_return;
     }
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
+    if (self->IsDestroyed())
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     ShowSprite(self->_icon, sprite, false);
     SetText(self->_amount, std::to_string(stack.Quantity));
     SetText(self->_title, data->Name);
@@ -121,13 +117,11 @@ tasks::Task<void> BundleCard::Load(std::shared_ptr<BundleCard> self, BundleDbo b
         co_return;
     }
     SetText(self->_bundleTitle, data->Name);
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
+    if (self->IsDestroyed())
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     ShowSprite(self->_bundleImage, sprite, false);
     SetText(self->_bundleDescription, data->ItemDescription);
     if (!HasStoreDiscount(shop.PriceOptions.get())) {
@@ -347,14 +341,11 @@ tasks::Task<void> BundlePopover::UpdateBundleItemData(std::shared_ptr<BundlePopo
 
 tasks::Task<void> BundlePopover::ShowIcon(std::shared_ptr<BundlePopover> self,
                                           std::shared_ptr<ItemData> data) {
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
-        co_return;
-    }
-    self->_iconHold.Keep(sprite);
-    ShowSprite(self->_itemImage, sprite, true);
+    if (!self->IsDestroyed())
+        ShowSprite(self->_itemImage, sprite, true);
 }
 
 void BundlePopover::SetPopupState(bool on) {

@@ -75,15 +75,13 @@ tasks::Task<void> BuyItemPopover::SetIconSpritesAsync(std::shared_ptr<BuyItemPop
     std::shared_ptr<ItemData> data = co_await reading;
     if (!data || self->IsDestroyed() || load != self->_load)
         co_return;
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-        store_parts::LoadIcon(data->NormalIconReference);
-    std::shared_ptr<engine::Sprite> sprite = co_await loading;
     // A later opening wins; an icon that arrives too late goes back at once.
-    if (self->IsDestroyed() || load != self->_load) {
-        store_parts::GiveBack(sprite);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference,
+                                  [self, load] { return load == self->_load; });
+    std::shared_ptr<engine::Sprite> sprite = co_await loading;
+    if (self->IsDestroyed() || load != self->_load)
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     if (self->_itemIconImage) {
         self->_itemIconImage->SetSprite(sprite);
         self->_itemIconImage->SetPreserveAspect(true);

@@ -66,18 +66,13 @@ tasks::Task<void> ItemCardBundle::Load(std::shared_ptr<ItemCardBundle> self, Ite
         co_return;
     if (data) {
         tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-            store_parts::LoadIcon(data->NormalIconReference);
+            store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
         std::shared_ptr<engine::Sprite> sprite = co_await loading;
-        if (self->IsDestroyed()) {
-            store_parts::GiveBack(sprite);
+        if (self->IsDestroyed())
             co_return;
-        }
-        if (sprite) {
-            self->_iconHold.Keep(sprite);
-            if (self->_icon) {
-                self->_icon->SetSprite(sprite);
-                self->_icon->SetPreserveAspect(true);
-            }
+        if (sprite && self->_icon) {
+            self->_icon->SetSprite(sprite);
+            self->_icon->SetPreserveAspect(true);
         }
     }
     SetText(self->_quantity, std::to_string(item.Quantity));

@@ -96,28 +96,21 @@ tasks::Task<void> MarketItemSlot::SetItemDataAsync(std::shared_ptr<MarketItemSlo
     if (!data)
         co_return;
     log::Info("file: MarketItemSlot:90  _itemData: {}", data->Name);
-    self->ReleaseSprite();
+    self->_iconHold.Release();
     tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-        store_parts::LoadIcon(data->NormalIconReference);
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference,
+                                  [self, load] { return load == self->_load; });
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed() || load != self->_load) {
-        store_parts::GiveBack(sprite);
+    if (self->IsDestroyed() || load != self->_load)
         co_return;
-    }
-    self->_itemSprite = sprite;
     if (self->_iconImage)
         self->_iconImage->SetSprite(sprite);
     if (self->_itemNameText)
         self->_itemNameText->SetText(data->Name);
 }
 
-void MarketItemSlot::ReleaseSprite() {
-    store_parts::GiveBack(_itemSprite);
-    _itemSprite.reset();
-}
-
 void MarketItemSlot::OnDestroy() {
-    ReleaseSprite();
+    _iconHold.Release();
 }
 
 // ---- grid ---------------------------------------------------------------------------------

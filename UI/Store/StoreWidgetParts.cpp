@@ -25,6 +25,20 @@ tasks::Task<std::shared_ptr<engine::Sprite>> LoadIcon(std::string reference) {
     co_return sprite;
 }
 
+tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconInto(std::shared_ptr<engine::Component> owner,
+                                                          IconHold& hold, std::string reference,
+                                                          std::function<bool()> wanted) {
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(std::move(reference));
+    std::shared_ptr<engine::Sprite> sprite = co_await loading;
+    if (owner->IsDestroyed() || (wanted && !wanted())) {
+        GiveBack(sprite);
+        co_return nullptr;
+    }
+    if (sprite)
+        hold.Keep(sprite);
+    co_return sprite;
+}
+
 void GiveBack(const std::shared_ptr<engine::Sprite>& sprite) {
     if (!sprite)
         return;

@@ -2,6 +2,7 @@
 // Pieces shared by the store widgets: labels, icons loaded through IItemIconLoader and given
 // back, the purchase popovers' shown state and quantity picker, and button wiring that does
 // nothing once the owner is gone.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Selectable.h"
+
+namespace gorvane {
+class IconHold;
+}
 
 namespace gorvane::store_parts {
 
@@ -23,6 +28,13 @@ inline void SetText(const std::shared_ptr<ui::Label>& label, const std::string& 
 tasks::Task<std::shared_ptr<engine::Sprite>> LoadIcon(std::string reference);
 // Gives an icon from LoadIcon back to the loader.
 void GiveBack(const std::shared_ptr<engine::Sprite>& sprite);
+
+// Loads the icon of `reference` into `hold` (a member of `owner`, which keeps the old icon until
+// then) and returns it; none when it did not load, or when `owner` was destroyed or `wanted`
+// says no by the time it arrived (the icon then goes back at once).
+tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconInto(std::shared_ptr<engine::Component> owner,
+                                                          IconHold& hold, std::string reference,
+                                                          std::function<bool()> wanted = {});
 
 // Shows or hides a popover: its canvas group opaque, interactable and blocking, or not, and its
 // object active or not.
