@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Platform/Content/ContentSystem.h"
 #include "UI/Store/EventStore.h"
 #include "tests/UI/Store/StoreFixture.h"
 
@@ -13,6 +14,7 @@ namespace {
 class EventStoreTest : public StoreTest {
 protected:
     EventStoreTest() {
+        content::ContentSystem::Install(contentSystem);
         auto root = engine::GameObject::Create("Store");
         store = EventStore::Create(*root, "EventStore");
     }
@@ -38,6 +40,8 @@ protected:
         return scales;
     }
 
+    std::shared_ptr<content::ContentSystem> contentSystem =
+        content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     std::shared_ptr<EventStore> store;
     std::vector<BundleDbo> bundles;
 };
@@ -50,6 +54,7 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
     Offer("duckEgg", ItemRarity::Rare, 400);
     Offer("henEgg", ItemRarity::Common, 350);
     bundles.push_back(Bundle("unlisted"));
+    items->data.at("DuckEgg")->_isFragment = true;
     store->Setup(bundles);
     Step(3);
 
@@ -69,6 +74,13 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
         quantities.push_back(tile->_quantity->text());
     }
     EXPECT_EQ(glow, (std::vector<bool>{false, false, true}));
+    // The picture follows the item's kind, the flag its rarity (sample content).
+    ASSERT_TRUE(chick._image->sprite());
+    EXPECT_EQ(chick._image->sprite()->name(), "Event_Chickn_03a_Icon");
+    ASSERT_TRUE(chick._tag->sprite());
+    EXPECT_EQ(chick._tag->sprite()->name(), "SideFlag_Common_Icon");
+    EXPECT_EQ(store->Cards()[3]->_tag->sprite()->name(), "SideFlag_Legendary_Icon");
+    EXPECT_EQ(store->Cards()[2]->_image->sprite()->name(), "Event_Chickn_01a_Icon");
     EXPECT_EQ(quantities, (std::vector<std::string>{"1", "2", "5"}));
 
     std::vector<std::string> tapped;
@@ -80,6 +92,8 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
     engine::GameObject::Destroy(store->gameObjectPtr());
     Step();
     EXPECT_TRUE(icons->held.empty());
+    EXPECT_EQ(contentSystem->ReferenceCount("SideFlag_Common_Icon"), 0);
+    EXPECT_EQ(contentSystem->ReferenceCount("Event_Chickn_03a_Icon"), 0);
 }
 
 TEST(EventCardKeysTest, PictureAndFlagKeys) {
