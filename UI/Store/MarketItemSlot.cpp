@@ -68,8 +68,14 @@ void MarketItemSlot::Refresh(std::optional<ItemShopDbo> item, bool isBundleItem)
 }
 
 MarketItemSlot* MarketItemSlot::GetInstance() {
-    if (auto audio = services::GetService<IAudioService>())
-        audio->PlayUiAudioData(UIAudioNames::CommonButtonClick);
+    // A missing sound must not break the tap.
+    if (auto audio = services::GetService<IAudioService>()) {
+        try {
+            audio->PlayUiAudioData(UIAudioNames::CommonButtonClick);
+        } catch (const std::exception& e) {
+            log::Error("MarketItemSlot: {}", e.what());
+        }
+    }
     return this;
 }
 
