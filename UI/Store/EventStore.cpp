@@ -134,13 +134,14 @@ tasks::Task<void> EventCard::Load(std::shared_ptr<EventCard> self, BundleDbo bun
         log::Error("EventCard: no item data for {}", shop.ItemId.Str());
         co_return;
     }
+    // An item that is both a fragment and an ability has no picture; the rest of its card
+    // still shows.
     const std::string picture = PictureKey(data->_isFragment, data->_isAbility);
-    if (picture.empty()) {
+    if (picture.empty())
         log::Error("EventCard: {} is both a fragment and an ability: no picture",
                    shop.ItemId.Str());
-        co_return;
-    }
-    ShowAvatar(self->_image, picture).Forget();
+    else
+        ShowAvatar(self->_image, picture).Forget();
     SetText(self->_title, data->Name);
     SetText(self->_description, data->ItemDescription);
     ShowAvatar(self->_tag, TagKey(shop.Rarity)).Forget();

@@ -55,6 +55,8 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
     Offer("henEgg", ItemRarity::Common, 350);
     bundles.push_back(Bundle("unlisted"));
     items->data.at("DuckEgg")->_isFragment = true;
+    items->data.at("HenEgg")->_isFragment = true;
+    items->data.at("HenEgg")->_isAbility = true;
     store->Setup(bundles);
     Step(3);
 
@@ -81,6 +83,11 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
     EXPECT_EQ(chick._tag->sprite()->name(), "SideFlag_Common_Icon");
     EXPECT_EQ(store->Cards()[3]->_tag->sprite()->name(), "SideFlag_Legendary_Icon");
     EXPECT_EQ(store->Cards()[2]->_image->sprite()->name(), "Event_Chickn_01a_Icon");
+    // Both a fragment and an ability: no picture, the rest of the card shows.
+    const EventCard& hen = *store->Cards()[1];
+    EXPECT_FALSE(hen._image->sprite());
+    EXPECT_EQ(hen._price->text(), "350");
+    EXPECT_EQ(hen._tag->sprite()->name(), "SideFlag_Common_Icon");
     EXPECT_EQ(quantities, (std::vector<std::string>{"1", "2", "5"}));
 
     std::vector<std::string> tapped;
