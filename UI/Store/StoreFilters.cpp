@@ -217,8 +217,10 @@ void MarketSearchByName::HandleSearchInputFieldValueChanged(const std::string& v
 }
 
 void MarketSearchByName::SetBundlesEnable(bool value) {
-    if (_bundleContainer && value == _bundleContainer->activeInHierarchy())
+    const bool shown = _bundleContainer ? _bundleContainer->activeInHierarchy() : _bundlesShown;
+    if (value == shown)
         return;
+    _bundlesShown = value;
     if (_itemsRectTransform) {
         std::weak_ptr<engine::GameObject> panel = _itemsRectTransform;
         const engine::Vector2 target{1, value ? _itemContainerStartAnchor : 1.0f};

@@ -142,6 +142,8 @@ protected:
 
 private:
     float _itemContainerStartAnchor = 1;
+    // Whether the bundle area shows, for a search without one.
+    bool _bundlesShown = true;
     tween::TweenPtr _anchorTween;
     bool _wired = false;
 };
