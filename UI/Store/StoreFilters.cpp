@@ -87,11 +87,20 @@ void MarketplaceTabs::HandleEvents(bool) {
 
 // ---- rarity and genesis -------------------------------------------------------------------
 
-void RaritySort::Setup() {
+void StoreElementFilter::Setup() {
     if (_wired || !services::EventBus::Current())
         return;
     _wired = true;
-    _eventHandles.Listen(*this, &RaritySort::HandleCleanMarketFiltersEvent);
+    _eventHandles.Listen(*this, &StoreElementFilter::HandleCleanMarketFiltersEvent);
+    WireToggles();
+}
+
+void StoreElementFilter::HandleCleanMarketFiltersEvent(const CleanMarketFiltersEvent& e) {
+    for (const auto& toggle : Toggles())
+        CleanToggle(toggle, e.SetFiltersInteractable);
+}
+
+void RaritySort::WireToggles() {
     Wire(*this, _commonToggle, &RaritySort::HandleCommonToggleValueChanged);
     Wire(*this, _rareToggle, &RaritySort::HandleRareToggleValueChanged);
     Wire(*this, _epicToggle, &RaritySort::HandleEpicToggleValueChanged);
@@ -115,16 +124,7 @@ void RaritySort::HandleLegendaryToggleValueChanged(bool isOn) {
         _slotManager->SetSlotEnableByRarity(ItemRarity::Legendary, isOn);
 }
 
-void RaritySort::HandleCleanMarketFiltersEvent(const CleanMarketFiltersEvent& e) {
-    for (const auto* toggle : {&_commonToggle, &_rareToggle, &_epicToggle, &_legendaryToggle})
-        CleanToggle(*toggle, e.SetFiltersInteractable);
-}
-
-void GenesisSort::Setup() {
-    if (_wired || !services::EventBus::Current())
-        return;
-    _wired = true;
-    _eventHandles.Listen(*this, &GenesisSort::HandleCleanMarketFiltersEvent);
+void GenesisSort::WireToggles() {
     Wire(*this, _darkMatterToggle, &GenesisSort::HandleDarkMatterToggleValueChanged);
     Wire(*this, _earthToggle, &GenesisSort::HandleEarthToggleValueChanged);
     Wire(*this, _fireToggle, &GenesisSort::HandleFireToggleValueChanged);
@@ -156,12 +156,6 @@ void GenesisSort::HandleToxicToggleValueChanged(bool isOn) {
 void GenesisSort::HandleWaterToggleValueChanged(bool isOn) {
     if (_slotManager)
         _slotManager->SetSlotEnableByGenesis(Genesis::Water, isOn);
-}
-
-void GenesisSort::HandleCleanMarketFiltersEvent(const CleanMarketFiltersEvent& e) {
-    for (const auto* toggle : {&_darkMatterToggle, &_earthToggle, &_fireToggle, &_iceToggle,
-                               &_toxicToggle, &_waterToggle})
-        CleanToggle(*toggle, e.SetFiltersInteractable);
 }
 
 // ---- level sort ---------------------------------------------------------------------------

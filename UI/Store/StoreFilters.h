@@ -52,20 +52,21 @@ private:
     bool _wired = false;
 };
 
-class RaritySort : public engine::Component {
+// The common part of the rarity and genesis filters: wired once when it starts (not without an
+// event bus), it switches all its toggles on and sets whether they can be changed on every
+// CleanMarketFiltersEvent, and stops hearing it when destroyed.
+class StoreElementFilter : public engine::Component {
 public:
     // Editor data.
-    std::shared_ptr<ui::Toggle> _commonToggle, _rareToggle, _epicToggle, _legendaryToggle;
     std::shared_ptr<MarketItemSlotManager> _slotManager;
 
     void Setup();
-    void HandleCommonToggleValueChanged(bool isOn);
-    void HandleRareToggleValueChanged(bool isOn);
-    void HandleEpicToggleValueChanged(bool isOn);
-    void HandleLegendaryToggleValueChanged(bool isOn);
     void HandleCleanMarketFiltersEvent(const CleanMarketFiltersEvent& e);
 
 protected:
+    // The toggles in the order they are cleaned.
+    virtual std::vector<std::shared_ptr<ui::Toggle>> Toggles() const = 0;
+    virtual void WireToggles() = 0;
     void Start() override { Setup(); }
     void OnDestroy() override { _eventHandles.RemoveAll(); }
 
@@ -74,29 +75,42 @@ private:
     bool _wired = false;
 };
 
-class GenesisSort : public engine::Component {
+class RaritySort : public StoreElementFilter {
+public:
+    // Editor data.
+    std::shared_ptr<ui::Toggle> _commonToggle, _rareToggle, _epicToggle, _legendaryToggle;
+
+    void HandleCommonToggleValueChanged(bool isOn);
+    void HandleRareToggleValueChanged(bool isOn);
+    void HandleEpicToggleValueChanged(bool isOn);
+    void HandleLegendaryToggleValueChanged(bool isOn);
+
+protected:
+    std::vector<std::shared_ptr<ui::Toggle>> Toggles() const override {
+        return {_commonToggle, _rareToggle, _epicToggle, _legendaryToggle};
+    }
+    void WireToggles() override;
+};
+
+class GenesisSort : public StoreElementFilter {
 public:
     // Editor data.
     std::shared_ptr<ui::Toggle> _darkMatterToggle, _earthToggle, _fireToggle, _iceToggle,
         _toxicToggle, _waterToggle;
-    std::shared_ptr<MarketItemSlotManager> _slotManager;
 
-    void Setup();
     void HandleDarkMatterToggleValueChanged(bool isOn);
     void HandleEarthToggleValueChanged(bool isOn);
     void HandleFireToggleValueChanged(bool isOn);
     void HandleIceToggleValueChanged(bool isOn);
     void HandleToxicToggleValueChanged(bool isOn);
     void HandleWaterToggleValueChanged(bool isOn);
-    void HandleCleanMarketFiltersEvent(const CleanMarketFiltersEvent& e);
 
 protected:
-    void Start() override { Setup(); }
-    void OnDestroy() override { _eventHandles.RemoveAll(); }
-
-private:
-    services::ListenerSet _eventHandles;
-    bool _wired = false;
+    std::vector<std::shared_ptr<ui::Toggle>> Toggles() const override {
+        return {_darkMatterToggle, _earthToggle, _fireToggle,
+                _iceToggle,        _toxicToggle, _waterToggle};
+    }
+    void WireToggles() override;
 };
 
 class LevelSort : public engine::Component {
