@@ -312,10 +312,10 @@ std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     auto coin = options->find("coinType");
     const bool gvt = coin != options->end() && coin->is_boolean() && coin->get<bool>();
     // The price the store shows: computed in single precision and truncated toward zero.
-    const auto each =
-        discount > 0 ? static_cast<std::int64_t>(static_cast<float>(*price) *
-                                                 (1.0f - static_cast<float>(discount)))
-                     : *price;
+    const auto each = discount > 0
+                          ? static_cast<std::int64_t>(static_cast<float>(*price) *
+                                                      (1.0f - static_cast<float>(discount)))
+                          : *price;
     return Price{gvt ? "gvt" : "credits", each * quantity};
 }
 
