@@ -69,7 +69,9 @@ void BuildMarketplaceScene(engine::Scene&, const MarketplaceSceneData& data) {
     auto filters = GameObject::Create("Filters", &root);
     AddStoreFilters(*filters, screen->_marketItemSlotManager, featured, items);
 
+    // The event bundles show in place of the grid when the Events tab is chosen.
     screen->_eventStore = EventStore::Create(root, "Events");
+    screen->_eventStore->gameObject()->SetActive(false);
     screen->_buyItemPopover = BuyItemPopover::Create(root, "BuyItemPopover");
 
     scene_parts::AddMonsterSpawnPoints(*screen, root, 3.0f, -3.0f);
