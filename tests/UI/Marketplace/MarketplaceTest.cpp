@@ -219,6 +219,13 @@ TEST_F(MarketplaceTest, SlotTapsCheckOutTheirEntryAndTheTabsSwitchTheAreas) {
         EXPECT_EQ(grid->activeSelf(), store);
         EXPECT_EQ(events->activeSelf(), !store);
     }
+
+    // Leaving the store closes the checkout even while it shows.
+    ASSERT_TRUE(popup->Shown());
+    screen->CloseSelf();
+    Settle(10);
+    EXPECT_TRUE(Open<StorePopUp>().empty());
+    EXPECT_TRUE(Open<MarketplaceScreen>().empty());
 }
 
 TEST_F(MarketplaceTest, ThePopupShowsItemRowsOrBundleRowsWithTheirPrice) {

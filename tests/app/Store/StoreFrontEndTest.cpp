@@ -1,6 +1,7 @@
 // The store through the front end, as the sample player: home's Store button opens it over the
 // checkout popup's screen, a category filter narrows the grid, an item bought with credits shows
-// in the wallet header and in the inventory, and a double click on the buy button buys once.
+// in the wallet header and in the inventory, a double click on the buy button buys once, and a
+// bundle the player cannot pay for is refused with the server's message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +112,32 @@ state
     EXPECT_TRUE(Has(after, "MarketplaceScreen/Wallet/Credits: label text=\"380\"")) << after;
     EXPECT_TRUE(Has(after, "You have successfully purchased the Cluck Charge")) << after;
     EXPECT_FALSE(Has(after, "StorePopUpScreen/Panel")) << after;
+
+    // The featured bundle checks out as a bundle at its discounted price, which the player
+    // cannot pay: the server's refusal shows in the error popover and nothing is spent.
+    const std::string refused = testing::RunFrontEndScript(
+        frontEnd, R"(click MarketplaceScreen/FeaturedBundle/BundleCard/BuyButton
+wait 10
+state
+click StorePopUpScreen/Panel/BuyButton
+wait 30
+state
+click ErrorPopover/Panel/CloseButton
+wait 30
+)");
+    EXPECT_EQ(frontEnd.failures(), 1) << refused;
+    const std::string bundle = refused.substr(refused.find("> state"), refused.rfind("> state"));
+    for (const char* line : {
+             "Content/Row0/Name: label text=\"Health Potion\"",
+             "Content/Row0/Amount: label text=\"3\"",
+             "Content/Row2/Name: label text=\"Chow For Now\"",
+             "StorePopUpScreen/Panel/Price: label text=\"800\"",
+         })
+        EXPECT_TRUE(Has(bundle, line)) << line << "\n" << bundle;
+    const std::string refusal = LastState(refused);
+    EXPECT_TRUE(Has(refusal, "Not enough credits.")) << refusal;
+    EXPECT_TRUE(Has(refusal, "MarketplaceScreen/Wallet/Credits: label text=\"380\"")) << refusal;
+    EXPECT_FALSE(Has(refusal, "StorePopUpScreen/Panel")) << refusal;
 
     // Home, then the inventory, which holds the one Cluck Charge bought.
     const std::string inventory =
