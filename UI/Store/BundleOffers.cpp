@@ -11,6 +11,8 @@
 
 namespace gorvane {
 
+using store_parts::SetText;
+
 namespace {
 
 // The presentation data under the key FirstCharToUpper(id); none without an item service.
@@ -21,35 +23,6 @@ tasks::Task<std::shared_ptr<ItemData>> ReadItemData(std::string id) {
     const std::string key = FirstCharToUpper(id);
     tasks::Task<std::shared_ptr<ItemData>> read = itemService->GetItemDataByExactlyIdAsync(key);
     co_return co_await read;
-}
-
-// The icon of `reference`; none (logged) when it does not load.
-tasks::Task<std::shared_ptr<engine::Sprite>> LoadIcon(std::string reference) {
-    auto loader = services::GetService<IItemIconLoader>();
-    if (!loader || reference.empty())
-        co_return nullptr;
-    std::shared_ptr<engine::Sprite> sprite;
-    try {
-        tasks::Task<std::shared_ptr<engine::Sprite>> read = loader->LoadIconAsync(reference);
-        sprite = co_await read;
-    } catch (const std::exception&) {
-        sprite = nullptr;
-    }
-    if (!sprite)
-        log::Info("The icon load failed: {}", reference);
-    co_return sprite;
-}
-
-void GiveBack(const std::shared_ptr<engine::Sprite>& sprite) {
-    if (!sprite)
-        return;
-    if (auto loader = services::GetService<IItemIconLoader>())
-        loader->ReleaseIcon(sprite);
-}
-
-void SetText(const std::shared_ptr<ui::Label>& label, const std::string& text) {
-    if (label)
-        label->SetText(text);
 }
 
 void ShowSprite(const std::shared_ptr<ui::Image>& image,
@@ -67,20 +40,6 @@ std::shared_ptr<T> Self(T& component) {
 }
 
 }  // namespace
-
-// ---- icons --------------------------------------------------------------------------------
-
-void IconHold::Keep(std::shared_ptr<engine::Sprite> sprite) {
-    if (sprite == _sprite)
-        return;
-    Release();
-    _sprite = std::move(sprite);
-}
-
-void IconHold::Release() {
-    GiveBack(_sprite);
-    _sprite.reset();
-}
 
 // ---- content row --------------------------------------------------------------------------
 
@@ -109,13 +68,11 @@ tasks::Task<void> BundleItemCard::Load(std::shared_ptr<BundleItemCard> self, Ite
         log::Error("BundleItemCard: no item data for {}", stack.TargetId.Str());
         co_return;
     }
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
+    if (self->IsDestroyed())
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     ShowSprite(self->_icon, sprite, false);
     SetText(self->_amount, std::to_string(stack.Quantity));
     SetText(self->_title, data->Name);
@@ -160,13 +117,11 @@ tasks::Task<void> BundleCard::Load(std::shared_ptr<BundleCard> self, BundleDbo b
         co_return;
     }
     SetText(self->_bundleTitle, data->Name);
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
+    if (self->IsDestroyed())
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     ShowSprite(self->_bundleImage, sprite, false);
     SetText(self->_bundleDescription, data->ItemDescription);
     if (!HasStoreDiscount(shop.PriceOptions.get())) {
@@ -217,9 +172,7 @@ void BundleCard::OnDestroy() {
 
 // ---- self-scrolling strip -----------------------------------------------------------------
 
-void BundleDisplay::SetAnimation() {
-    if (!_scrollRect)
-        return;
+tween::TweenPtr BundleDisplay::MoveTo(float position, float duration) {
     std::weak_ptr<ui::ScrollRect> scroll = _scrollRect;
     if (_tween)
         _tween->Kill();
@@ -232,10 +185,15 @@ void BundleDisplay::SetAnimation() {
                      if (auto s = scroll.lock())
                          s->SetHorizontalNormalizedPosition(x);
                  },
-                 1.0f, _tweenDuration)
+                 position, duration)
                  ->SetEase(tween::Ease::Linear)
-                 ->SetLoops(-1, tween::LoopType::Restart)
                  ->SetTarget(_scrollRect);
+    return _tween;
+}
+
+void BundleDisplay::SetAnimation() {
+    if (_scrollRect)
+        MoveTo(1.0f, _tweenDuration)->SetLoops(-1, tween::LoopType::Restart);
 }
 
 void BundleDisplay::OnBeginDrag(ui::PointerEventData&) {
@@ -249,29 +207,15 @@ void BundleDisplay::OnEndDrag(ui::PointerEventData&) {
         return;
     std::weak_ptr<ui::ScrollRect> scroll = _scrollRect;
     std::weak_ptr<BundleDisplay> weak = Self(*this);
-    const float duration = _tweenDuration * _scrollRect->horizontalNormalizedPosition();
-    if (_tween)
-        _tween->Kill();
-    _tween = tween::To(
-                 [scroll] {
-                     auto s = scroll.lock();
-                     return s ? s->horizontalNormalizedPosition() : 0.0f;
-                 },
-                 [scroll](float x) {
-                     if (auto s = scroll.lock())
-                         s->SetHorizontalNormalizedPosition(x);
-                 },
-                 _targetValue, duration)
-                 ->SetEase(tween::Ease::Linear)
-                 ->SetTarget(_scrollRect)
-                 ->OnComplete([weak, scroll] {
-                     auto self = weak.lock();
-                     if (!self || self->IsDestroyed())
-                         return;
-                     if (auto s = scroll.lock())
-                         s->SetNormalizedPosition({0, 0});
-                     self->SetAnimation();
-                 });
+    MoveTo(_targetValue, _tweenDuration * _scrollRect->horizontalNormalizedPosition())
+        ->OnComplete([weak, scroll] {
+            auto self = weak.lock();
+            if (!self || self->IsDestroyed())
+                return;
+            if (auto s = scroll.lock())
+                s->SetNormalizedPosition({0, 0});
+            self->SetAnimation();
+        });
 }
 
 void BundleDisplay::OnDestroy() {
@@ -337,31 +281,18 @@ void BundlePopover::Setup() {
     _wired = true;
     if (!_popupCanvas)
         _popupCanvas = GetComponent<ui::CanvasGroup>();
-    std::weak_ptr<BundlePopover> weak = Self(*this);
-    auto on = [weak](void (*call)(BundlePopover&)) {
-        return [weak, call] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                call(*self);
-        };
-    };
-    if (_closeButton)
-        _closeButton->onClick.AddListener(on([](BundlePopover& p) { p.HandleCloseButtonClick(); }));
-    if (_buyButton)
-        _buyButton->onClick.AddListener(on([](BundlePopover& p) { p.HandleBuyButtonClick(); }));
-    if (_decrease)
-        _decrease->onClick.AddListener(on([](BundlePopover& p) { p.SetQuantity(p._qnty - 1); }));
-    if (_increase)
-        _increase->onClick.AddListener(on([](BundlePopover& p) { p.SetQuantity(p._qnty + 1); }));
+    using store_parts::OnClick;
+    OnClick<BundlePopover>(_closeButton, *this,
+                           [](BundlePopover& p) { p.HandleCloseButtonClick(); });
+    OnClick<BundlePopover>(_buyButton, *this, [](BundlePopover& p) { p.HandleBuyButtonClick(); });
+    OnClick<BundlePopover>(_decrease, *this, [](BundlePopover& p) { p.SetQuantity(p._qnty - 1); });
+    OnClick<BundlePopover>(_increase, *this, [](BundlePopover& p) { p.SetQuantity(p._qnty + 1); });
     SetQuantity(1);
 }
 
 void BundlePopover::SetQuantity(int value) {
-    if (value <= 0)
-        return;
-    _qnty = value;
-    SetText(_quantityText, std::to_string(value));
-    SetText(_totalValueText,
-            std::string(_TotalString) + std::to_string(static_cast<long long>(_price) * value));
+    store_parts::SetPurchaseQuantity(value, _price, _qnty, _quantityText.get(),
+                                     _totalValueText.get());
 }
 
 void BundlePopover::ShowPopUp(const ItemShopDbo& bundle) {
@@ -410,24 +341,15 @@ tasks::Task<void> BundlePopover::UpdateBundleItemData(std::shared_ptr<BundlePopo
 
 tasks::Task<void> BundlePopover::ShowIcon(std::shared_ptr<BundlePopover> self,
                                           std::shared_ptr<ItemData> data) {
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed()) {
-        GiveBack(sprite);
-        co_return;
-    }
-    self->_iconHold.Keep(sprite);
-    ShowSprite(self->_itemImage, sprite, true);
+    if (!self->IsDestroyed())
+        ShowSprite(self->_itemImage, sprite, true);
 }
 
 void BundlePopover::SetPopupState(bool on) {
-    if (_popupCanvas) {
-        _popupCanvas->SetAlpha(on ? 1.0f : 0.0f);
-        _popupCanvas->SetInteractable(on);
-        _popupCanvas->SetBlocksRaycasts(on);
-    }
-    if (gameObject())
-        gameObject()->SetActive(on);
+    store_parts::SetPopupShown(gameObject(), _popupCanvas.get(), on);
 }
 
 void BundlePopover::HandleSlotClick(const std::string& id) {

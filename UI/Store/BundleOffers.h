@@ -35,25 +35,9 @@
 #include "UI/Inventory/ItemCards.h"
 #include "UI/Store/StoreCatalogue.h"
 #include "UI/Store/StoreEvents.h"
+#include "UI/Store/StoreWidgetParts.h"
 
 namespace gorvane {
-
-// Icons loaded for one widget, given back to the loader when replaced or when the widget goes.
-class IconHold {
-public:
-    IconHold() = default;
-    IconHold(const IconHold&) = delete;
-    IconHold& operator=(const IconHold&) = delete;
-    ~IconHold() { Release(); }
-
-    const std::shared_ptr<engine::Sprite>& sprite() const { return _sprite; }
-    // Keeps `sprite`, giving back the one kept before.
-    void Keep(std::shared_ptr<engine::Sprite> sprite);
-    void Release();
-
-private:
-    std::shared_ptr<engine::Sprite> _sprite;
-};
 
 // Objects: <row: item id>/{Icon, Title, Amount}.
 class BundleItemCard : public engine::Component {
@@ -136,6 +120,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A linear move of the horizontal position, replacing the move under way.
+    tween::TweenPtr MoveTo(float position, float duration);
     tween::TweenPtr _tween;
 };
 

@@ -32,50 +32,27 @@ void BuyItemPopover::Setup() {
     _cGroup = GetComponent<ui::CanvasGroup>();
     if (!_wired) {
         _wired = true;
-        std::weak_ptr<BuyItemPopover> weak =
-            std::static_pointer_cast<BuyItemPopover>(shared_from_this());
-        auto on = [weak](void (*call)(BuyItemPopover&)) {
-            return [weak, call] {
-                if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    call(*self);
-            };
-        };
-        if (_confirmButton)
-            _confirmButton->onClick.AddListener(
-                on([](BuyItemPopover& p) { p.HandleConfirmButtonClick(); }));
-        if (_closeButton)
-            _closeButton->onClick.AddListener(
-                on([](BuyItemPopover& p) { p.HandleCloseButtonClick(); }));
-        if (_decrease)
-            _decrease->onClick.AddListener(
-                on([](BuyItemPopover& p) { p.SetQuantity(p._qnty - 1); }));
-        if (_increase)
-            _increase->onClick.AddListener(
-                on([](BuyItemPopover& p) { p.SetQuantity(p._qnty + 1); }));
+        using store_parts::OnClick;
+        OnClick<BuyItemPopover>(_confirmButton, *this,
+                                [](BuyItemPopover& p) { p.HandleConfirmButtonClick(); });
+        OnClick<BuyItemPopover>(_closeButton, *this,
+                                [](BuyItemPopover& p) { p.HandleCloseButtonClick(); });
+        OnClick<BuyItemPopover>(_decrease, *this,
+                                [](BuyItemPopover& p) { p.SetQuantity(p._qnty - 1); });
+        OnClick<BuyItemPopover>(_increase, *this,
+                                [](BuyItemPopover& p) { p.SetQuantity(p._qnty + 1); });
     }
     SetQuantity(DefaultQuantitySelectItem);
     _userDatabaseService = services::GetService<IUserDatabaseService>();
 }
 
 void BuyItemPopover::SetPopupState(bool on) {
-    if (_cGroup) {
-        _cGroup->SetAlpha(on ? 1.0f : 0.0f);
-        _cGroup->SetBlocksRaycasts(on);
-        _cGroup->SetInteractable(on);
-    }
-    if (gameObject())
-        gameObject()->SetActive(on);
+    store_parts::SetPopupShown(gameObject(), _cGroup.get(), on);
 }
 
 void BuyItemPopover::SetQuantity(int value) {
-    if (value <= 0)
-        return;
-    _qnty = value;
-    if (_itemAmountSelectedText)
-        _itemAmountSelectedText->SetText(std::to_string(value));
-    if (_totalValueText)
-        _totalValueText->SetText(std::string(_TotalString) +
-                                 std::to_string(static_cast<long long>(_price) * value));
+    store_parts::SetPurchaseQuantity(value, _price, _qnty, _itemAmountSelectedText.get(),
+                                     _totalValueText.get());
 }
 
 void BuyItemPopover::ShowPopUp(const ItemShopDbo& itemDbo) {
@@ -98,20 +75,13 @@ tasks::Task<void> BuyItemPopover::SetIconSpritesAsync(std::shared_ptr<BuyItemPop
     std::shared_ptr<ItemData> data = co_await reading;
     if (!data || self->IsDestroyed() || load != self->_load)
         co_return;
-    std::shared_ptr<engine::Sprite> sprite;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (loader && !data->NormalIconReference.empty()) {
-        tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-            loader->LoadIconAsync(data->NormalIconReference);
-        sprite = co_await loading;
-    }
     // A later opening wins; an icon that arrives too late goes back at once.
-    if (self->IsDestroyed() || load != self->_load) {
-        if (sprite && loader)
-            loader->ReleaseIcon(sprite);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference,
+                                  [self, load] { return load == self->_load; });
+    std::shared_ptr<engine::Sprite> sprite = co_await loading;
+    if (self->IsDestroyed() || load != self->_load)
         co_return;
-    }
-    self->_iconHold.Keep(sprite);
     if (self->_itemIconImage) {
         self->_itemIconImage->SetSprite(sprite);
         self->_itemIconImage->SetPreserveAspect(true);

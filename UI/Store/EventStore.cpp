@@ -17,12 +17,9 @@
 
 namespace gorvane {
 
-namespace {
+using store_parts::SetText;
 
-void SetText(const std::shared_ptr<ui::Label>& label, const std::string& text) {
-    if (label)
-        label->SetText(text);
-}
+namespace {
 
 // Puts the avatar record's icon of `key` into `image` (released with the image's object); a
 // failure is logged.
@@ -67,22 +64,15 @@ tasks::Task<void> ItemCardBundle::Load(std::shared_ptr<ItemCardBundle> self, Ite
     std::shared_ptr<ItemData> data = co_await reading;
     if (self->IsDestroyed())
         co_return;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (data && loader && !data->NormalIconReference.empty()) {
+    if (data) {
         tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-            loader->LoadIconAsync(data->NormalIconReference);
+            store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
         std::shared_ptr<engine::Sprite> sprite = co_await loading;
-        if (self->IsDestroyed()) {
-            if (sprite)
-                loader->ReleaseIcon(sprite);
+        if (self->IsDestroyed())
             co_return;
-        }
-        if (sprite) {
-            self->_iconHold.Keep(sprite);
-            if (self->_icon) {
-                self->_icon->SetSprite(sprite);
-                self->_icon->SetPreserveAspect(true);
-            }
+        if (sprite && self->_icon) {
+            self->_icon->SetSprite(sprite);
+            self->_icon->SetPreserveAspect(true);
         }
     }
     SetText(self->_quantity, std::to_string(item.Quantity));
@@ -193,7 +183,6 @@ void CarouselManager::Setup() {
         return;
     _started = true;
     _waitFrames = 1;
-    EnableUpdate();
 }
 
 void CarouselManager::InitializePositions() {

@@ -87,6 +87,9 @@ private:
 
 class CarouselManager : public engine::Component {
 public:
+    // Runs a step per frame once set up.
+    CarouselManager() { EnableUpdate(); }
+
     // Editor data: the scroll view of the cards (its horizontal position, 0 to 1).
     std::shared_ptr<ui::ScrollRect> _scrollbar;
     // Whether the primary pointer is held; by default, whether the scroll view is dragged.

@@ -9,6 +9,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/ScreenSceneParts.h"
+#include "UI/Store/StoreWidgetParts.h"
 
 namespace gorvane {
 
@@ -95,41 +96,21 @@ tasks::Task<void> MarketItemSlot::SetItemDataAsync(std::shared_ptr<MarketItemSlo
     if (!data)
         co_return;
     log::Info("file: MarketItemSlot:90  _itemData: {}", data->Name);
-    self->ReleaseSprite();
-    std::shared_ptr<engine::Sprite> sprite;
-    auto loader = services::GetService<IItemIconLoader>();
-    if (loader && !data->NormalIconReference.empty()) {
-        try {
-            tasks::Task<std::shared_ptr<engine::Sprite>> read =
-                loader->LoadIconAsync(data->NormalIconReference);
-            sprite = co_await read;
-        } catch (const std::exception&) {
-            sprite = nullptr;
-        }
-        if (!sprite)
-            log::Info("MarketItemSlot: the icon load failed: {}", data->NormalIconReference);
-    }
-    if (self->IsDestroyed() || load != self->_load) {
-        if (sprite && loader)
-            loader->ReleaseIcon(sprite);
+    self->_iconHold.Release();
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading =
+        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference,
+                                  [self, load] { return load == self->_load; });
+    std::shared_ptr<engine::Sprite> sprite = co_await loading;
+    if (self->IsDestroyed() || load != self->_load)
         co_return;
-    }
-    self->_itemSprite = sprite;
     if (self->_iconImage)
         self->_iconImage->SetSprite(sprite);
     if (self->_itemNameText)
         self->_itemNameText->SetText(data->Name);
 }
 
-void MarketItemSlot::ReleaseSprite() {
-    if (_itemSprite)
-        if (auto loader = services::GetService<IItemIconLoader>())
-            loader->ReleaseIcon(_itemSprite);
-    _itemSprite.reset();
-}
-
 void MarketItemSlot::OnDestroy() {
-    ReleaseSprite();
+    _iconHold.Release();
 }
 
 // ---- grid ---------------------------------------------------------------------------------

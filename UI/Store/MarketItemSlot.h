@@ -20,6 +20,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "UI/Inventory/BaseSlot.h"
+#include "UI/Store/StoreWidgetParts.h"
 
 namespace gorvane {
 
@@ -43,7 +44,7 @@ public:
     const std::shared_ptr<ItemData>& GetItemData() const { return _itemData; }
     void SetSlotEnable(bool value) { SetActive(value); }
     // The icon shown; none before it has loaded.
-    const std::shared_ptr<engine::Sprite>& ItemSprite() const { return _itemSprite; }
+    const std::shared_ptr<engine::Sprite>& ItemSprite() const { return _iconHold.sprite(); }
 
 protected:
     void OnInitialize() override {}
@@ -54,10 +55,10 @@ protected:
 private:
     static tasks::Task<void> SetItemDataAsync(std::shared_ptr<MarketItemSlot> self,
                                               ItemShopDbo item, std::uint64_t load);
-    void ReleaseSprite();
 
     std::shared_ptr<ItemData> _itemData;
-    std::shared_ptr<engine::Sprite> _itemSprite;
+    // The icon loaded last, given back before the next one loads.
+    IconHold _iconHold;
     std::uint64_t _load = 0;
 };
 

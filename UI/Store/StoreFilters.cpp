@@ -202,8 +202,6 @@ void MarketSearchByName::Setup() {
 }
 
 void MarketSearchByName::HandleSearchInputFieldValueChanged(const std::string& value) {
-    if (_slotManager)
-        _slotManager->SearchByName(value);
     if (_searchText)
         _searchText->SetText(value);
     if (_searchContainer)
@@ -211,7 +209,11 @@ void MarketSearchByName::HandleSearchInputFieldValueChanged(const std::string& v
     if (_featureItemsTextContainer)
         _featureItemsTextContainer->SetActive(value.empty());
     SetBundlesEnable(value.empty());
+    // The element toggles switch on first: a toggle that was off re-applies the filter, which
+    // would undo a search made before it.
     services::Raise(CleanMarketFiltersEvent{value.empty()});
+    if (_slotManager)
+        _slotManager->SearchByName(value);
 }
 
 void MarketSearchByName::SetBundlesEnable(bool value) {
