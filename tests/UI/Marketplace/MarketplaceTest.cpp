@@ -207,8 +207,10 @@ TEST_F(MarketplaceTest, SlotTapsCheckOutTheirEntryAndTheTabsSwitchTheAreas) {
     for (int tap = 0; tap < 2; ++tap)
         ASSERT_TRUE(Click("MarketplaceScreen/Items/Grid/Content/chowForNow"));
     ASSERT_TRUE(Click("MarketplaceScreen/Items/Grid/Content/crate"));
+    // An event card's tap checks its bundle out.
+    services::Raise(BuyEventBundleEvent(store->shop->at("crate")));
     EXPECT_EQ(opened, (std::vector<std::string>{"chowForNow item 1", "chowForNow item 1",
-                                                "crate bundle 1"}));
+                                                "crate bundle 1", "crate bundle 1"}));
     EXPECT_TRUE(popup->Shown());
     EXPECT_EQ(popup->Item().ItemId, "crate");
 
