@@ -54,6 +54,7 @@
 #include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Marketplace/MarketplaceScene.h"
 #include "UI/Missions/MissionsScene.h"
 #include "UI/MonsterCarousel/MonsterCarouselScene.h"
 #include "UI/MonsterEditDna/EditDnaScene.h"
@@ -319,6 +320,13 @@ const std::vector<SceneEntry>& Scenes() {
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
         {kInventoryScene, BuildInventory},
+        {kMarketplaceScene,
+         [](engine::Scene& scene) {
+             BuildMarketplaceScene(
+                 scene, {LoadScreenData("Home"), LoadScreenData("StorePopUp"),
+                         LoadScreenData("IntroDialogue"), LoadScreenIntroText("Marketplace")});
+         }},
+        {kStorePopUpScene, BuildStorePopUpScene},
         {kSideMenuScene, BuildSideMenu},
         {kMonsterCarouselScene, BuildMonsterCarouselScene},
         {kEditDnaScene, BuildEditDna},
