@@ -9,6 +9,7 @@
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "UI/Credits/IAPCreditsScreen.h"
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
@@ -38,8 +39,14 @@ protected:
         auto ui = services::GetService<IUIService>();
         ASSERT_TRUE(ui);
         ui->OpenScreenAdditiveAsync(app::LoadScreenData("Credits")).Forget();
-        const std::string opened = Script("wait-screen Credits\nwait 10\n");
+        const std::string opened = Script("wait-screen Credits\n");
         EXPECT_EQ(frontEnd.failures(), 0) << opened;
+        // Its cards come once the store's products are read.
+        EXPECT_TRUE(RunUntil([ui] {
+            auto screen = std::dynamic_pointer_cast<IAPCreditsScreen>(ui->ActiveScreen());
+            return screen && screen->Cards().size() == 5;
+        }));
+        Script("wait 5\n");
     }
 
     std::int64_t Credits() {
