@@ -110,6 +110,21 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
     EXPECT_TRUE(Has(bought, "confirmed=2")) << bought;
     EXPECT_FALSE(Has(LastState(bought), "IAPCreditsScreen")) << bought;
     EXPECT_EQ(Credits(), before + 1100);
+
+    // The server cannot be reached when the payment completes: the purchase stays with the store,
+    // unconfirmed, and the screen stays; delivered again once the server is back, it is
+    // validated, the screen closes and the credits arrive.
+    OpenCredits();
+    const std::string unreachable = Script(
+        "click Credits:IAPCreditsScreen/Cards/com.brinewick.gorvane.200credits\n"
+        "fault unreachable on\nclick Credits:IAPCreditsScreen/BuyButton\nwait 60\nstore\n"
+        "fault unreachable off\nstore redeliver\nwait 60\nstore\nstate\n");
+    EXPECT_EQ(frontEnd.failures(), 0) << unreachable;
+    EXPECT_TRUE(Has(unreachable, "pending=[com.brinewick.gorvane.200credits] confirmed=2"))
+        << unreachable;
+    EXPECT_TRUE(Has(unreachable, "pending=[] confirmed=3")) << unreachable;
+    EXPECT_FALSE(Has(LastState(unreachable), "IAPCreditsScreen")) << unreachable;
+    EXPECT_EQ(Credits(), before + 1300);
 }
 
 }  // namespace
