@@ -123,6 +123,10 @@ void IAPSystem::OnPurchaseClicked(std::string productName, std::string productId
 purchasing::PurchaseProcessingResult IAPSystem::ProcessPurchase(
     std::shared_ptr<purchasing::Product> purchase) {
     log::Info("file: IAPSystem:112  ProcessPurchase: {}", Describe(*purchase));
+    if (IsDisposed()) {
+        // The login ended: the store delivers it again to the next login's service.
+        return purchasing::PurchaseProcessingResult::Pending;
+    }
     // The store keeps the purchase until the server validated it: ValidatePurchase confirms it.
     if (_validating.insert(purchase->transactionID).second)
         ValidatePurchase(shared_from_this(), purchase).Forget();

@@ -71,6 +71,9 @@ bool IAPCreditsScreen::IsPaymentAddress(const std::string& url) {
     if (lower.rfind("http://", 0) != 0)
         return false;
     const std::string rest = lower.substr(7);
+    // No user part: "http://localhost:1@host/" goes to "host".
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string::npos)
+        return false;
     for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
         const std::string h(host);
         if (rest.rfind(h, 0) == 0 &&

@@ -196,6 +196,25 @@ TEST_F(IAPSystemTest, APurchaseValidatedWhoseAnswerWasLostIsCreditedAndAnnounced
     EXPECT_EQ(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).size(), 2u);
 }
 
+TEST_F(IAPSystemTest, APaymentThatCompletesAfterTheLoginEndedGoesToTheNextLogin) {
+    Login();
+    const std::int64_t before = Credits();
+    store->SetMode(LocalStore::Mode::Hold);
+    Buy();
+    auto ended = iap;
+    ended->Dispose();
+    store->CompleteHeld();
+    Settle();
+    EXPECT_TRUE(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).empty());
+    EXPECT_EQ(store->Pending(), std::vector<std::string>{kPack});
+
+    iap = std::static_pointer_cast<IAPSystem>(IAPSystem::Provide(client, session, store));
+    Settle([&] { return !store->Confirmed().empty(); });
+    EXPECT_EQ(store->Confirmed().size(), 1u);
+    EXPECT_EQ(Credits(), before + 200);
+    EXPECT_EQ(announced.size(), 1u);
+}
+
 TEST_F(IAPSystemTest, ADeliveryDuringItsValidationStartsNoSecondOne) {
     Login();
     store->SetMode(LocalStore::Mode::Hold);

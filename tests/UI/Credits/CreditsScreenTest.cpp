@@ -179,8 +179,9 @@ TEST_F(CreditsScreenTest, OnlyHttpsPaymentPagesOpenOrHttpOnTheLoopbackAddress) {
          {Case{"https://pay.example/c/1", true}, Case{"HTTPS://pay.example/c/1", true},
           Case{"http://127.0.0.1:8080/pay", true}, Case{"http://localhost/pay", true},
           Case{"http://pay.example/c/1", false}, Case{"http://127.0.0.1.evil.example/pay", false},
-          Case{"javascript:alert(1)", false}, Case{"file:///etc/passwd", false},
-          Case{"https://", false}}) {
+          Case{"http://localhost:80@evil.example/pay", false},
+          Case{"http://127.0.0.1/pay?next=a@b", true}, Case{"javascript:alert(1)", false},
+          Case{"file:///etc/passwd", false}, Case{"https://", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(IAPCreditsScreen::IsPaymentAddress(c.url), c.opened);
     }
