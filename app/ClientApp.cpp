@@ -325,7 +325,7 @@ const std::vector<SceneEntry>& Scenes() {
              BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
          }},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
-        {"Credits",
+        {kCreditsScene,
          [](engine::Scene& scene) {
              BuildCreditsScene(scene, CreditsScreenData::Load("Default"));
          }},

@@ -5,6 +5,8 @@
 
 namespace gorvane {
 
+inline constexpr const char* kCreditsScene = "Credits";
+
 class IAPCreditsScreen;
 struct CreditsScreenData;
 
