@@ -13,6 +13,7 @@
 #include "Server/InventoryRpcs.h"
 #include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
+#include "Server/PurchaseRpcs.h"
 #include "Server/WheelRpcs.h"
 
 namespace gorvane {
@@ -40,6 +41,7 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         AuthenticationRpcs::Install(*created);
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
+        PurchaseRpcs::Install(*created);
         AccountRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
         MonsterAnimationRpcs::Install(*created);

@@ -2,6 +2,8 @@
 
 #include "Audio/AudioSystem.h"
 #include "Backend/Chat/ChatSystem.h"
+#include "Backend/IAP/IAPSystem.h"
+#include "Backend/IAP/LocalStoreInstall.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/Analytics/AnalyticsDataFile.h"
 #include "Backend/Systems/Analytics/AnalyticsSystem.h"
@@ -50,6 +52,8 @@
 #include "UI/BattleSelect/BattleSelectScene.h"
 #include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Credits/CreditsScene.h"
+#include "UI/Credits/IAPCreditsScreen.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
@@ -338,6 +342,10 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {kMonsterGeneratorScene, BuildMonsterGenerator},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
+        {kCreditsScene,
+         [](engine::Scene& scene) {
+             BuildCreditsScene(scene, CreditsScreenData::Load("Default"));
+         }},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
@@ -362,6 +370,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "ContentSystem", InstallContentSystem},
         {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "LocalStore", [] { InstallLocalStore(); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
          GlobalDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
@@ -369,6 +378,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "IAPSystem", IAPSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "ChatSystem", ChatSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
