@@ -1,6 +1,6 @@
-// The credits screen through the front end, as the sample player: opened over home the way the
-// wallet header's credits button opens it, it lists the five packs of the local store; a pack is
-// bought and validated by the game server, the screen closes and the wallet holds the credits.
+// The credits screen through the front end, as the sample player: opened from home through the
+// store's wallet header, it lists the five packs of the local store; a pack is bought and
+// validated by the game server, the screen closes and the wallet holds the credits.
 // A declined payment and one that waits until it is completed walk the other outcomes.
 #include <gtest/gtest.h>
 
@@ -33,14 +33,27 @@ protected:
         return out.substr(out.rfind("> state"));
     }
 
-    // What the wallet header's credits button does: the credits screen over the current one,
-    // no overlay.
+    // Home, the store (its intro dialogue skipped on the first visit), then the credits button of
+    // its wallet header: the credits screen over the store, no overlay.
+    void OpenStore() {
+        const std::string opened = Script(R"(click HomeScreen/Buttons/MarketplaceButton
+wait-screen StorePopUp
+wait-overlay gone
+wait 10
+click IntroDialogueScreen/Panel/SkipButton
+wait-screen StorePopUp
+wait 10
+)");
+        ASSERT_EQ(frontEnd.failures(), 0) << opened;
+    }
     void OpenCredits() {
         auto ui = services::GetService<IUIService>();
         ASSERT_TRUE(ui);
-        ui->OpenScreenAdditiveAsync(app::LoadScreenData("Credits")).Forget();
-        const std::string opened = Script("wait-screen Credits\n");
+        const std::string opened =
+            Script("click MarketplaceScreen/Wallet/CreditsButton\nwait-screen Credits\nstate\n");
         EXPECT_EQ(frontEnd.failures(), 0) << opened;
+        EXPECT_TRUE(Has(LastState(opened), "StorePopUp (additive), Credits (additive)")) << opened;
+        EXPECT_TRUE(Has(LastState(opened), "overlay: none")) << opened;
         // Its cards come once the store's products are read.
         EXPECT_TRUE(RunUntil([ui] {
             auto screen = std::dynamic_pointer_cast<IAPCreditsScreen>(ui->ActiveScreen());
@@ -65,6 +78,7 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
     const std::int64_t before = Credits();
     ASSERT_GE(before, 0);
 
+    OpenStore();
     OpenCredits();
     const std::string listed = LastState(Script("state\n"));
     for (const char* line : {
