@@ -8,8 +8,6 @@
 
 namespace gorvane {
 
-namespace {
-
 engine::Prefab OfferCardTemplate() {
     return engine::Prefab{
         "OfferCard", [](engine::GameObject& root) {
@@ -29,8 +27,6 @@ engine::Prefab OfferCardTemplate() {
             highlight->SetActive(false);
         }};
 }
-
-}  // namespace
 
 std::shared_ptr<IAPCreditsScreen> BuildCreditsScene(engine::Scene&,
                                                     std::shared_ptr<CreditsScreenData> data) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "UI/Core/ScreenSceneParts.h"
+#include "UI/Credits/CreditsScene.h"
 #include "UI/MonsterOverview/MonsterSceneParts.h"
 #include "UI/PrizeWheel/RouletteScreen.h"
 
@@ -62,6 +63,8 @@ std::shared_ptr<RouletteBuyWindow> AddBuyWindow(GameObject& root) {
     window->_backgroundInteractable = AddButton(*object, "Background");
     AddLabel(*object, "Title", "Buy Spins");
     window->_container = GameObject::Create("Cards", object.get());
+    window->_selectionManager = window->_container->AddComponent<SelectionManager>();
+    window->_offerCard = OfferCardTemplate();
     window->_buyButton = AddTextButton(*object, "BuyButton", "Buy");
     window->_closeButton = AddButton(*object, "CloseButton", "Close");
     window->_smallSprite = Picture("TicketsSmall");

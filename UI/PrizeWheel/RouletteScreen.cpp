@@ -20,6 +20,7 @@
 #include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "UI/Core/WeakCall.h"
+#include "UI/Credits/OfferCard.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "core/UI/FinishedLoadingEvent.h"
 
@@ -80,54 +81,6 @@ void PlayUiSound(const std::shared_ptr<IAudioService>& audio, UIAudioNames name)
 }
 
 }  // namespace
-
-// ---- cards ----
-
-void TicketOfferCard::Setup(const OfferDbo& offer, std::shared_ptr<engine::Sprite> picture) {
-    _offer = offer;
-    if (_picture)
-        _picture->SetSprite(std::move(picture));
-    if (_title)
-        _title->SetText(text::Format(offer.Amount == 1 ? "{0} Spin" : "{0} Spins", offer.Amount));
-    if (_cost)
-        _cost->SetText(text::Format("{0} Credits", offer.Cost));
-    SetSelected(false);
-}
-
-void TicketOfferCard::SetSelected(bool selected) {
-    if (_toggle)
-        _toggle->SetIsOnWithoutNotify(selected);
-}
-
-void TicketCardGroup::Add(const std::shared_ptr<TicketOfferCard>& card) {
-    if (!card || !card->_toggle)
-        return;
-    _cards.push_back(card);
-    std::weak_ptr<TicketOfferCard> weak = card;
-    card->_toggle->onValueChanged.AddListener([this, weak](bool) {
-        if (auto tapped = weak.lock(); tapped && !tapped->IsDestroyed())
-            Select(tapped);
-    });
-}
-
-void TicketCardGroup::Select(const std::shared_ptr<TicketOfferCard>& card) {
-    for (const auto& other : _cards)
-        other->SetSelected(other == card);
-    PlayUiSound(_audio, UIAudioNames::SelectButtonClick);
-    services::Raise(TicketCardSelectedEvent{});
-}
-
-void TicketCardGroup::DeselectAll() {
-    for (const auto& card : _cards)
-        card->SetSelected(false);
-}
-
-std::shared_ptr<TicketOfferCard> TicketCardGroup::Selected() const {
-    for (const auto& card : _cards)
-        if (card->IsSelected() && !card->IsDestroyed())
-            return card;
-    return nullptr;
-}
 
 // ---- countdown ----
 
@@ -204,10 +157,10 @@ void RouletteBuyWindow::Setup(const std::vector<OfferDbo>& offers) {
         _buyButton->Setup(WeakCall(*this, &RouletteBuyWindow::HandleBuyButtonClick),
                           UIAudioNames::ConfirmButtonClick);
     }
-    _selectionManager.SetAudioService(_audioService);
+    if (_selectionManager)
+        _selectionManager->SetupAudio(_audioService);
     _eventHandles.RemoveAll();
-    _eventHandles.Listen<TicketCardSelectedEvent>(*this,
-                                                  &RouletteBuyWindow::HandleCardSelectedEvent);
+    _eventHandles.Listen<CardSelectedEvent>(*this, &RouletteBuyWindow::HandleCardSelectedEvent);
     SpawnCards(offers);
     if (_buyButton)
         _buyButton->DisableButton();
@@ -220,19 +173,12 @@ void RouletteBuyWindow::SpawnCards(const std::vector<OfferDbo>& offers) {
     // One card per picture: the window shows the first three offers.
     const std::size_t count = std::min<std::size_t>(offers.size(), std::size(pictures));
     for (std::size_t k = 0; k < count; ++k) {
-        auto object =
-            engine::GameObject::Create("Offer" + std::to_string(offers[k].Id), _container.get());
-        auto image = object->AddComponent<ui::Image>();
-        auto toggle = object->AddComponent<ui::Toggle>();
-        toggle->SetTargetGraphic(image);
-        auto card = object->AddComponent<TicketOfferCard>();
-        card->_toggle = toggle;
-        card->_picture =
-            engine::GameObject::Create("Picture", object.get())->AddComponent<ui::Image>();
-        card->_title = engine::GameObject::Create("Title", object.get())->AddComponent<ui::Label>();
-        card->_cost = engine::GameObject::Create("Cost", object.get())->AddComponent<ui::Label>();
-        card->Setup(offers[k], pictures[k]);
-        _selectionManager.Add(card);
+        auto object = engine::Instantiate(_offerCard, _container.get());
+        object->SetName("Offer" + std::to_string(offers[k].Id));
+        if (auto card = object->GetComponent<OfferCard>())
+            card->Setup(offers[k], pictures[k]);
+        if (auto handler = object->GetComponent<SelectionHandler>(); handler && _selectionManager)
+            _selectionManager->AddCard(handler);
     }
 }
 
@@ -264,29 +210,35 @@ tasks::Task<void> RouletteBuyWindow::ReadWallet(std::weak_ptr<RouletteBuyWindow>
     self->_userWallet = wallet;
 }
 
-void RouletteBuyWindow::HandleCardSelectedEvent(const TicketCardSelectedEvent&) {
+void RouletteBuyWindow::HandleCardSelectedEvent(const CardSelectedEvent&) {
     if (_buyButton)
         _buyButton->EnableButton();
 }
 
+void RouletteBuyWindow::DeselectAll() {
+    if (_selectionManager)
+        _selectionManager->DeselectAll();
+}
+
 void RouletteBuyWindow::HandleCloseButtonClick() {
-    _selectionManager.DeselectAll();
+    DeselectAll();
     Hide();
 }
 
 void RouletteBuyWindow::OnPointerClick(ui::PointerEventData& data) {
-    if (!data.pointerPress || !data.pointerPress->GetComponent<TicketOfferCard>())
-        _selectionManager.DeselectAll();
+    if (!data.pointerPress || !data.pointerPress->GetComponent<SelectionHandler>())
+        DeselectAll();
     if (_buyButton)
         _buyButton->DisableButton();
 }
 
 void RouletteBuyWindow::HandleBuyButtonClick() {
     PlayUiSound(_audioService, UIAudioNames::CommonButtonClick);
-    auto card = _selectionManager.Selected();
+    auto selected = _selectionManager ? _selectionManager->SelectedCard() : nullptr;
+    auto card = selected ? selected->GetComponent<OfferCard>() : nullptr;
     if (!card || _buying)
         return;
-    const OfferDbo offer = card->OfferObj();
+    const OfferDbo offer = card->OfferObj;
     // Without a wallet read yet nothing is known to be enough.
     if (!_userWallet || _userWallet->Credits < offer.Cost) {
         services::Raise(CornerPopoverEvent{NotEnoughCredits, false});
@@ -313,7 +265,7 @@ tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, 
                    bought.Message());
         co_return;
     }
-    self->_selectionManager.DeselectAll();
+    self->DeselectAll();
     UpdateWallet(weak).Forget();
     self->Hide();
 }

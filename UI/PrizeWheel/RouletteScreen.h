@@ -21,8 +21,8 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PointerEvents.h"
 #include "Platform/UI/Selectable.h"
-#include "Platform/UI/Toggle.h"
 #include "UI/Core/UIScreen.h"
+#include "UI/Credits/Selection.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 #include "UI/PrizeWheel/Roulette.h"
 #include "UI/Widgets/SharedWidgets.h"
@@ -40,44 +40,6 @@ class MonsterSpawnSystemSettings;
 class ScreenIntroTextSO;
 class SpawnPoints;
 struct UpdateSpinButtonEvent;
-
-// ---- the ticket window's cards ----
-
-// A ticket card was tapped.
-struct TicketCardSelectedEvent {};
-
-// One offer of the ticket window: its picture, tickets and price. Tapping it selects it.
-class TicketOfferCard : public engine::Component {
-public:
-    std::shared_ptr<ui::Toggle> _toggle;
-    std::shared_ptr<ui::Image> _picture;
-    std::shared_ptr<ui::Label> _title, _cost;
-
-    void Setup(const OfferDbo& offer, std::shared_ptr<engine::Sprite> picture);
-    const OfferDbo& OfferObj() const { return _offer; }
-    bool IsSelected() const { return _toggle && _toggle->isOn(); }
-    void SetSelected(bool selected);
-
-private:
-    OfferDbo _offer;
-};
-
-// The ticket window's cards, at most one selected.
-class TicketCardGroup {
-public:
-    void SetAudioService(std::shared_ptr<IAudioService> audio) { _audio = std::move(audio); }
-    void Add(const std::shared_ptr<TicketOfferCard>& card);
-    void DeselectAll();
-    // The selected card, or none.
-    std::shared_ptr<TicketOfferCard> Selected() const;
-    const std::vector<std::shared_ptr<TicketOfferCard>>& Cards() const { return _cards; }
-
-private:
-    void Select(const std::shared_ptr<TicketOfferCard>& card);
-
-    std::vector<std::shared_ptr<TicketOfferCard>> _cards;
-    std::shared_ptr<IAudioService> _audio;
-};
 
 // ---- the daily ticket countdown ----
 
@@ -120,6 +82,9 @@ public:
     std::shared_ptr<ui::Button> _closeButton, _backgroundInteractable;
     std::shared_ptr<ButtonWithText> _buyButton;
     std::shared_ptr<engine::GameObject> _container;
+    std::shared_ptr<SelectionManager> _selectionManager;
+    // The card of one offer: an OfferCard and a SelectionHandler.
+    engine::Prefab _offerCard;
     // The pictures of the first, second and third card.
     std::shared_ptr<engine::Sprite> _smallSprite, _bigSprite, _grandSprite;
 
@@ -131,7 +96,6 @@ public:
     void OnPointerClick(ui::PointerEventData& data) override;
     void Dispose();
 
-    TicketCardGroup& Cards() { return _selectionManager; }
     const std::shared_ptr<WalletDbo>& Wallet() const { return _userWallet; }
     bool Closed() const { return IsDestroyed(); }
 
@@ -141,12 +105,12 @@ protected:
 private:
     void HandleBuyButtonClick();
     void HandleCloseButtonClick();
-    void HandleCardSelectedEvent(const TicketCardSelectedEvent&);
+    void HandleCardSelectedEvent(const CardSelectedEvent&);
+    void DeselectAll();
     static tasks::Task<void> ReadWallet(std::weak_ptr<RouletteBuyWindow> weak);
     static tasks::Task<void> Buy(std::weak_ptr<RouletteBuyWindow> weak, OfferDbo offer);
     static tasks::Task<void> UpdateWallet(std::weak_ptr<RouletteBuyWindow> weak);
 
-    TicketCardGroup _selectionManager;
     std::shared_ptr<WalletDbo> _userWallet;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;

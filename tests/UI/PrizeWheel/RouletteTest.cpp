@@ -10,6 +10,7 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Systems/Roulette/RouletteSystem.h"
+#include "UI/Credits/OfferCard.h"
 #include "UI/PrizeWheel/PrizeWheelScene.h"
 #include "UI/PrizeWheel/Roulette.h"
 #include "UI/PrizeWheel/RouletteScreen.h"
@@ -264,6 +265,22 @@ protected:
     std::string SpinText() const { return screen->_buttonSpin->_text->text(); }
     std::string Available() const { return screen->_availableSpin->PlainText(); }
 
+    // The ticket window's cards and what each stands for.
+    const std::vector<std::shared_ptr<SelectionHandler>>& Cards() const {
+        return screen->_buyWindow->_selectionManager->AllCards();
+    }
+    static const OfferCard& Offer(const std::shared_ptr<SelectionHandler>& card) {
+        return *card->GetComponent<OfferCard>();
+    }
+    static void Tap(const std::shared_ptr<SelectionHandler>& card) {
+        ui::PointerEventData tap;
+        tap.pointerPress = card->gameObject()->ptr();
+        card->OnPointerClick(tap);
+    }
+    bool IsSelected(const std::shared_ptr<SelectionHandler>& card) const {
+        return screen->_buyWindow->_selectionManager->SelectedCard() == card && card->Highlighted();
+    }
+
     services::ListenerSet listeners;
     std::vector<std::string> corners;
     std::vector<int> spinEvents;
@@ -326,31 +343,33 @@ TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
     EXPECT_TRUE(SpinEnabled());
     ASSERT_TRUE(window.IsShown());
     // Offers by id: the lowest gets the small picture.
-    const auto& cards = window.Cards().Cards();
+    const auto& cards = Cards();
     ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(cards[0]->OfferObj().Id, 2);
-    EXPECT_EQ(cards[0]->_picture->sprite(), window._smallSprite);
-    EXPECT_EQ(cards[1]->_picture->sprite(), window._bigSprite);
+    EXPECT_EQ(Offer(cards[0]).OfferObj.Id, 2);
+    EXPECT_EQ(Offer(cards[0])._icon->sprite(), window._smallSprite);
+    EXPECT_EQ(Offer(cards[1])._icon->sprite(), window._bigSprite);
+    EXPECT_EQ(Offer(cards[1])._amount->text(), "10");
+    EXPECT_EQ(Offer(cards[1])._price->text(), "900");
     EXPECT_FALSE(window._buyButton->_button->interactable());
 
     auto bought =
         Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "3"})");
-    cards[1]->_toggle->SetIsOn(true);
+    Tap(cards[1]);
     EXPECT_TRUE(window._buyButton->_button->interactable());
     window._buyButton->_button->onClick.Invoke();
     Settle(10);
     EXPECT_EQ(corners, std::vector<std::string>{RouletteBuyWindow::NotEnoughCredits});
     EXPECT_TRUE(bought->empty());
     EXPECT_TRUE(window.IsShown());
-    EXPECT_TRUE(cards[1]->IsSelected());
+    EXPECT_TRUE(IsSelected(cards[1]));
 
     WheelRpcs::Install(*server);
-    cards[0]->_toggle->SetIsOn(true);
-    EXPECT_FALSE(cards[1]->IsSelected());
+    Tap(cards[0]);
+    EXPECT_FALSE(IsSelected(cards[1]));
     window._buyButton->_button->onClick.Invoke();
     Settle(20);
     EXPECT_FALSE(window.IsShown());
-    EXPECT_FALSE(cards[0]->IsSelected());
+    EXPECT_FALSE(IsSelected(cards[0]));
     EXPECT_EQ(Wallet()["credits"], 399);
     EXPECT_EQ(spinEvents, std::vector<int>{3});
     EXPECT_EQ(Available(), "3 spins available");
@@ -371,13 +390,13 @@ TEST_F(RouletteScreenTest, APurchaseTheServerRefusesClosesTheWindowAFailedOneKee
         window.Show();
         Settle(10);
         auto bought = Script(RouletteSystem::BuyWheelTicketsRpcId, c.answer);
-        const auto card = window.Cards().Cards()[0];
-        card->_toggle->SetIsOn(true);
+        const auto card = Cards()[0];
+        Tap(card);
         window._buyButton->_button->onClick.Invoke();
         Settle(20);
         EXPECT_EQ(bought->size(), 1u);
         EXPECT_EQ(window.IsShown(), !c.closes);
-        EXPECT_EQ(card->IsSelected(), !c.closes);
+        EXPECT_EQ(IsSelected(card), !c.closes);
     }
     // The refused purchase still read the wallet again: the server's balances show.
     EXPECT_EQ(spinEvents, std::vector<int>{Wallet()["casinoTicket"].get<int>()});
@@ -389,18 +408,18 @@ TEST_F(RouletteScreenTest, ATapOnTheWindowOutsideTheCardsDeselectsThemAndTurnsBu
     auto& window = *screen->_buyWindow;
     window.Show();
     Settle(5);
-    const auto card = window.Cards().Cards()[1];
+    const auto card = Cards()[1];
     for (const auto& [pressed, keeps] :
          std::vector<std::pair<std::shared_ptr<engine::GameObject>, bool>>{
              {nullptr, false},
              {window.gameObject()->ptr(), false},
              {card->gameObject()->ptr(), true}}) {
-        card->_toggle->SetIsOn(true);
+        Tap(card);
         ASSERT_TRUE(window._buyButton->_button->interactable());
         ui::PointerEventData tap;
         tap.pointerPress = pressed;
         window.OnPointerClick(tap);
-        EXPECT_EQ(card->IsSelected(), keeps);
+        EXPECT_EQ(IsSelected(card), keeps);
         EXPECT_FALSE(window._buyButton->_button->interactable());
     }
 }

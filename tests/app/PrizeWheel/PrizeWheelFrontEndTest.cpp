@@ -125,11 +125,13 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     const std::string window = out.substr(out.find("> state"));
     for (const char* line : {
-             "RouletteScreen/BuyWindow/Cards/Offer1: toggle on=false text=\"1 Spin\"",
-             "RouletteScreen/BuyWindow/Cards/Offer1/Cost: label text=\"100 Credits\"",
-             "RouletteScreen/BuyWindow/Cards/Offer2: toggle on=false text=\"5 Spins\"",
+             "RouletteScreen/BuyWindow/Cards/Offer1/Title: label text=\"single\"",
+             "RouletteScreen/BuyWindow/Cards/Offer1/Amount: label text=\"1\"",
+             "RouletteScreen/BuyWindow/Cards/Offer1/Price: label text=\"100\"",
+             "RouletteScreen/BuyWindow/Cards/Offer2/Amount: label text=\"5\"",
+             "RouletteScreen/BuyWindow/Cards/Offer2/DiscountFlag/Discount: label text=\"10%\"",
              "RouletteScreen/BuyWindow/BuyButton: button text=\"Buy\" interactable=false",
-             "RouletteScreen/BuyWindow/Cards/Offer2: toggle on=true",
+             "RouletteScreen/BuyWindow/Cards/Offer2/Highlight/Label: label text=\"Selected\"",
              "CornerPopover/Container: button text=\"Not enough credits!\"",
          })
         EXPECT_TRUE(Has(window, line)) << line << "\n" << window;
