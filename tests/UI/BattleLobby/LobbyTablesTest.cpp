@@ -17,7 +17,7 @@
 #include "UI/BattleLobby/LobbyTeamPanels.h"
 #include "UI/BattleLobby/MatchmakingControls.h"
 #include "UI/Core/ScreenSceneParts.h"
-#include "UI/Tutorial/IIntroDialogueProgressService.h"
+#include "tests/Support/CountingIntros.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
@@ -43,19 +43,6 @@ public:
         SetBattleMonstersResponse response;
         response.Success = success;
         pending.at(i)->TrySetResult(response);
-    }
-};
-
-class NoIntro : public IIntroDialogueProgressService {
-public:
-    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
-        return tasks::FromResult(false);
-    }
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
-                                        std::shared_ptr<ScreenData>) override {
-        return tasks::CompletedTask();
     }
 };
 
@@ -229,7 +216,7 @@ TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishe
     locator->Register<IAudioService>(std::make_shared<SilentAudio>());
     locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
     locator->Register<IMatchmakingService>(matchmaking);
-    locator->Register<IIntroDialogueProgressService>(std::make_shared<NoIntro>());
+    locator->Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
     std::vector<std::string> questions;
     std::function<void(bool)> answer;
     services::ListenerSet listeners;

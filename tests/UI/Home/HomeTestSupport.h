@@ -22,9 +22,9 @@
 #include "UI/Home/HomeScreen.h"
 #include "UI/Loading/LoadingScene.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
-#include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "UI/Tutorial/ScreenIntroTextSO.h"
 #include "core/UI/FinishedLoadingEvent.h"
+#include "tests/Support/CountingIntros.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/IdleMatchmakingService.h"
@@ -170,21 +170,6 @@ public:
     }
 };
 
-class RecordingIntroDialogues : public IIntroDialogueProgressService {
-public:
-    int plays = 0;
-    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
-        return tasks::FromResult(true);
-    }
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
-                                        std::shared_ptr<ScreenData>) override {
-        ++plays;
-        return tasks::CompletedTask();
-    }
-};
-
 // The screens the home buttons open, each a test screen in a scene of its name.
 inline const std::vector<std::string>& HomeTargetScenes() {
     static const std::vector<std::string> names{
@@ -283,7 +268,11 @@ protected:
     std::shared_ptr<IdleAuthenticationService> auth = std::make_shared<IdleAuthenticationService>();
     std::shared_ptr<HomeRoster> roster = std::make_shared<HomeRoster>();
     std::shared_ptr<HomeUserDatabase> userDatabase = std::make_shared<HomeUserDatabase>();
-    std::shared_ptr<RecordingIntroDialogues> intros = std::make_shared<RecordingIntroDialogues>();
+    std::shared_ptr<CountingIntros> intros = [] {
+        auto intros = std::make_shared<CountingIntros>();
+        intros->pending = true;
+        return intros;
+    }();
     std::shared_ptr<HomeCatalogue> catalogue = std::make_shared<HomeCatalogue>();
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<HomeScreen> home;

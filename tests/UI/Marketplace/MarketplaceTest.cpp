@@ -15,25 +15,12 @@
 #include "UI/Store/BundleOffers.h"
 #include "UI/Store/MarketItemSlot.h"
 #include "UI/Store/StoreEvents.h"
-#include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "UI/WalletCoins/WalletCoins.h"
+#include "tests/Support/CountingIntros.h"
 #include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane::testing {
 namespace {
-
-class NoIntros : public IIntroDialogueProgressService {
-public:
-    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
-        return tasks::FromResult(false);
-    }
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
-                                        std::shared_ptr<ScreenData>) override {
-        return tasks::CompletedTask();
-    }
-};
 
 class CreditsScreen : public TestScreen {};
 
@@ -78,7 +65,8 @@ protected:
         });
         engine().scenes().Register(kStorePopUpScene, BuildStorePopUpScene);
         locator().Register<IGlobalDatabaseService>(store);
-        locator().Register<IIntroDialogueProgressService>(std::make_shared<NoIntros>());
+        locator().Register<IIntroDialogueProgressService>(
+            std::make_shared<testing::CountingIntros>());
         server->SetWallet(userId, R"({"gvt": 0, "nrg": 7, "credits": 500})");
         itemService->Add("item-potion", "Health Potion", "50");
         itemService->Add("starter", "Starter Bundle", "0");

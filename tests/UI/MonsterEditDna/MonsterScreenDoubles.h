@@ -14,7 +14,7 @@
 #include "Platform/Engine/Engine.h"
 #include "UI/MonsterEditDna/EditDnaScene.h"
 #include "UI/MonsterEditDna/EditDnaScreen.h"
-#include "UI/Tutorial/IIntroDialogueProgressService.h"
+#include "tests/Support/CountingIntros.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/MonsterDoubles.h"
 
@@ -187,21 +187,6 @@ public:
     void StopAudio(const std::string&) override {}
     void StopAllAudios() override {}
     void ClearSFX() override {}
-};
-
-class CountingIntros : public IIntroDialogueProgressService {
-public:
-    int plays = 0;
-    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
-        return tasks::FromResult(false);
-    }
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
-                                        std::shared_ptr<ScreenData>) override {
-        ++plays;
-        return tasks::CompletedTask();
-    }
 };
 
 // "<screen> <reason> <detail>" per screen-ended record.

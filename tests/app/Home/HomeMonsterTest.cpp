@@ -6,9 +6,9 @@
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Home/HomeScreen.h"
-#include "UI/Tutorial/IIntroDialogueProgressService.h"
 #include "app/FrontEnd.h"
 #include "tests/Gameplay/Monsters/MonsterTestSupport.h"
+#include "tests/Support/CountingIntros.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
@@ -25,19 +25,6 @@ public:
     tasks::Task<void> FetchUserRecords() override { return tasks::CompletedTask(); }
 };
 
-class NoIntros : public IIntroDialogueProgressService {
-public:
-    tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
-        return tasks::FromResult(false);
-    }
-    tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
-                                        std::shared_ptr<ScreenData>) override {
-        return tasks::CompletedTask();
-    }
-};
-
 class HomeMonsterTest : public testing::MonsterWorldTest {
 protected:
     std::shared_ptr<HomeScreen> SetUpHome() {
@@ -51,7 +38,7 @@ protected:
 TEST_F(HomeMonsterTest, HomeShowsTheDefaultMonsterAndTheStateListsIt) {
     EXPECT_EQ(app::FrontEnd::MonsterState(), (std::vector<std::string>{"none"}));
     locator().Register<IUserDatabaseService>(std::make_shared<Roster>());
-    locator().Register<IIntroDialogueProgressService>(std::make_shared<NoIntros>());
+    locator().Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
     locator().Register<IGlobalDatabaseService>(std::make_shared<testing::IdleCatalogue>());
     locator().Register<IMatchmakingService>(std::make_shared<testing::IdleMatchmakingService>());
     auto roster = engine::GameObject::Create("Roster")->AddComponent<MonsterPersistence>();
