@@ -23,18 +23,6 @@ using scene_parts::AddButton;
 using scene_parts::AddLabel;
 using scene_parts::Child;
 
-std::shared_ptr<ui::ScrollRect> AddList(GameObject& parent, const char* name) {
-    auto object = GameObject::Create(name, &parent);
-    auto list = object->AddComponent<ui::ScrollRect>();
-    auto viewport = GameObject::Create("Viewport", object.get());
-    auto content = GameObject::Create("Content", viewport.get());
-    content->AddComponent<ui::VerticalLayoutGroup>();
-    list->SetViewport(viewport);
-    list->SetContent(content);
-    list->SetHorizontal(false);
-    return list;
-}
-
 std::shared_ptr<ui::InputField> AddInput(GameObject& parent, const char* name,
                                          const char* placeholder) {
     auto object = GameObject::Create(name, &parent);
@@ -112,7 +100,7 @@ std::shared_ptr<BackToHomeButton> AddHomeButton(GameObject& parent, const char* 
 void BuildChatWindow(GameObject& root, ChatScreen& screen) {
     auto object = GameObject::Create("ChatWindow", &root);
     auto window = object->AddComponent<ChatWindow>();
-    window->_scrollView = AddList(*object, "Messages");
+    window->_scrollView = scene_parts::AddVerticalList(*object, "Messages");
     window->_userMessageInputField = AddInput(*object, "MessageInput", ChatWindow::NoFriends);
     window->_sendButton = AddButton(*object, "SendButton", "Send");
     window->_messageTemplate = engine::Prefab{"Message", BuildBubble};
@@ -184,7 +172,7 @@ void BuildChatScene(engine::Scene&, std::shared_ptr<ScreenData> homeScreenData) 
     screen->_requestButton = AddButton(*root, "RequestButton", "Requests");
     screen->_requestCounter = AddBadge(*screen->_requestButton->gameObject(), "RequestBadge");
 
-    auto friends = AddList(*root, "Friends");
+    auto friends = scene_parts::AddVerticalList(*root, "Friends");
     screen->_listContent = friends->content();
     screen->_friendTemplate = engine::Prefab{"Friend", BuildFriendRow};
 

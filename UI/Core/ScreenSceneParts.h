@@ -7,6 +7,8 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layout.h"
+#include "Platform/UI/ScrollRect.h"
 #include "Platform/UI/Selectable.h"
 
 namespace gorvane::scene_parts {
@@ -53,6 +55,21 @@ inline std::shared_ptr<ui::Button> AddButton(engine::GameObject& parent, std::st
     auto button = AddButton(parent, std::move(name));
     AddLabel(*button->gameObject(), "Label", std::move(caption));
     return button;
+}
+
+// A vertical scroll list `name`: a scroll rect whose `Viewport/Content` (its `content()`) stacks
+// the rows from the top.
+inline std::shared_ptr<ui::ScrollRect> AddVerticalList(engine::GameObject& parent,
+                                                       std::string name) {
+    auto object = engine::GameObject::Create(std::move(name), &parent);
+    auto list = object->AddComponent<ui::ScrollRect>();
+    auto viewport = engine::GameObject::Create("Viewport", object.get());
+    auto content = engine::GameObject::Create("Content", viewport.get());
+    content->AddComponent<ui::VerticalLayoutGroup>();
+    list->SetViewport(viewport);
+    list->SetContent(content);
+    list->SetHorizontal(false);
+    return list;
 }
 
 }  // namespace gorvane::scene_parts

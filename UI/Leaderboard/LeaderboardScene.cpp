@@ -90,14 +90,7 @@ void BuildLeaderboardScene(engine::Scene&, std::shared_ptr<ScreenData> homeScree
     AddLabel(*screen->_loading, "Label", "Loading...");
     screen->_loading->SetActive(false);
 
-    auto rows = GameObject::Create("Rows", root.get());
-    auto list = rows->AddComponent<ui::ScrollRect>();
-    auto viewport = GameObject::Create("Viewport", rows.get());
-    screen->_contentSpawn = GameObject::Create("Content", viewport.get());
-    screen->_contentSpawn->AddComponent<ui::VerticalLayoutGroup>();
-    list->SetViewport(viewport);
-    list->SetContent(screen->_contentSpawn);
-    list->SetHorizontal(false);
+    screen->_contentSpawn = scene_parts::AddVerticalList(*root, "Rows")->content();
     screen->_templateLeaderboardPosition = engine::Prefab{"LeaderboardPosition", BuildRow};
 
     auto own = GameObject::Create("PlayerPosition", root.get());

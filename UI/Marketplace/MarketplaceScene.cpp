@@ -22,20 +22,6 @@ using scene_parts::AddButton;
 using scene_parts::AddLabel;
 using scene_parts::Child;
 
-// A vertical scroll area `name` whose Viewport/Content takes the rows.
-std::shared_ptr<ui::ScrollRect> AddScrollArea(GameObject& parent, std::string name,
-                                              std::shared_ptr<GameObject>& content) {
-    auto object = GameObject::Create(std::move(name), &parent);
-    auto area = object->AddComponent<ui::ScrollRect>();
-    auto viewport = GameObject::Create("Viewport", object.get());
-    content = GameObject::Create("Content", viewport.get());
-    content->AddComponent<ui::VerticalLayoutGroup>();
-    area->SetViewport(viewport);
-    area->SetContent(content);
-    area->SetHorizontal(false);
-    return area;
-}
-
 }  // namespace
 
 void BuildMarketplaceScene(engine::Scene&, const MarketplaceSceneData& data) {
@@ -90,7 +76,8 @@ void BuildStorePopUpScene(engine::Scene&) {
     screen->_popup = panel;
     screen->_background = AddButton(*panel, "Background");
     screen->_closeButton = AddButton(*panel, "CloseButton", "Close");
-    screen->_scrollRect = AddScrollArea(*panel, "Rows", screen->_container);
+    screen->_scrollRect = scene_parts::AddVerticalList(*panel, "Rows");
+    screen->_container = screen->_scrollRect->content();
     screen->_itemTemplate = CheckoutItem::Template();
     screen->_price = AddLabel(*panel, "Price");
     screen->_buyButton = AddButton(*panel, "BuyButton", "Buy");

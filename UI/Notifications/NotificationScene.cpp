@@ -56,18 +56,6 @@ void BuildRequestRow(GameObject& root) {
     row->_rejectButton = AddButton(root, "RejectButton", "Reject");
 }
 
-std::shared_ptr<ui::ScrollRect> AddList(GameObject& parent, const char* name) {
-    auto object = GameObject::Create(name, &parent);
-    auto list = object->AddComponent<ui::ScrollRect>();
-    auto viewport = GameObject::Create("Viewport", object.get());
-    auto content = GameObject::Create("Content", viewport.get());
-    content->AddComponent<ui::VerticalLayoutGroup>();
-    list->SetViewport(viewport);
-    list->SetContent(content);
-    list->SetHorizontal(false);
-    return list;
-}
-
 std::shared_ptr<ui::Toggle> AddTab(GameObject& parent, const char* name, const char* caption,
                                    const std::shared_ptr<ui::ToggleGroup>& group) {
     auto object = scene_parts::Child(parent, name);
@@ -97,8 +85,8 @@ void BuildNotificationScene(engine::Scene&, std::shared_ptr<ScreenData> changeLo
             ->GetComponent<ui::Image>();
     screen->_changeLogNotfier->gameObject()->SetActive(false);
 
-    screen->_notificationListRewards = AddList(*root, "RewardsList");
-    screen->_notificationListChangeLogs = AddList(*root, "ChangeLogsList");
+    screen->_notificationListRewards = scene_parts::AddVerticalList(*root, "RewardsList");
+    screen->_notificationListChangeLogs = scene_parts::AddVerticalList(*root, "ChangeLogsList");
     screen->_notificationListChangeLogs->gameObject()->SetActive(false);
 
     auto sign = scene_parts::Child(*root, "NoNotificationsSign");
