@@ -15,17 +15,19 @@ public:
     std::shared_ptr<json::OrderedMap<std::string, AbilityDbo>> abilities = Empty<AbilityDbo>();
     std::shared_ptr<json::OrderedMap<std::string, ItemDbo>> items = Empty<ItemDbo>();
     std::shared_ptr<json::OrderedMap<std::string, AvatarDbo>> avatars = Empty<AvatarDbo>();
+    // The store: its entries by item id and its bundles.
+    std::shared_ptr<json::OrderedMap<std::string, ItemShopDbo>> shop = Empty<ItemShopDbo>();
+    std::shared_ptr<json::OrderedMap<std::string, BundleDbo>> bundles = Empty<BundleDbo>();
 
     View<RaceDbo> FetchRaces() override { return Empty<RaceDbo>(); }
     View<AbilityDbo> FetchAbilities() override { return abilities; }
     View<ItemDbo> FetchItems() override { return items; }
-    View<BundleDbo> FetchBundles() override { return Empty<BundleDbo>(); }
-    View<ItemShopDbo> FetchShopItems(bool) override { return Empty<ItemShopDbo>(); }
+    View<BundleDbo> FetchBundles() override { return bundles; }
+    View<ItemShopDbo> FetchShopItems(bool) override { return shop; }
     View<OfferDbo> FetchOffers() override { return Empty<OfferDbo>(); }
     View<PrizeDbo> FetchPrizes() override { return Empty<PrizeDbo>(); }
-    ItemShopDbo FetchSingleItemShop(const std::string&) override {
-        throw std::out_of_range("no store entries");
-    }
+    // Throws std::out_of_range for an item the store does not sell.
+    ItemShopDbo FetchSingleItemShop(const std::string& id) override { return shop->at(id); }
     View<AvatarDbo> FetchAvatars() override { return avatars; }
     View<TipDbo> FetchTips() override { return Empty<TipDbo>(); }
     View<RewardDbo> FetchRewards() override { return Empty<RewardDbo>(); }

@@ -29,12 +29,28 @@ click IntroDialogueScreen/Panel/SkipButton
 wait-screen HomeScene
 )";
 
+// From home: opens the store and skips its intro dialogue of the first visit; ends with the
+// store's checkout popup the active screen, the store taking clicks underneath.
+inline constexpr const char* kOpenStoreScript = R"(click HomeScreen/Buttons/MarketplaceButton
+wait-screen StorePopUp
+wait-overlay gone
+wait 10
+click IntroDialogueScreen/Panel/SkipButton
+wait-screen StorePopUp
+wait 10
+)";
+
 // Runs `text` through the front end, echoing each command; gives what it printed.
 inline std::string RunFrontEndScript(app::FrontEnd& frontEnd, const std::string& text) {
     std::istringstream in(text);
     std::ostringstream out;
     frontEnd.Run(in, out, true);
     return out.str();
+}
+
+// What the last `state` of a script's output printed.
+inline std::string LastState(const std::string& output) {
+    return output.substr(output.rfind("> state"));
 }
 
 // The text of app/scripts/main-job.txt.

@@ -24,17 +24,6 @@ namespace {
 
 class CreditsScreen : public TestScreen {};
 
-// The catalogue double with a store: entries and bundles as the catalogue service caches them.
-class StoreCatalogue : public FakeCatalogue {
-public:
-    std::shared_ptr<json::OrderedMap<std::string, ItemShopDbo>> shop = Empty<ItemShopDbo>();
-    std::shared_ptr<json::OrderedMap<std::string, BundleDbo>> bundles = Empty<BundleDbo>();
-
-    View<ItemShopDbo> FetchShopItems(bool) override { return shop; }
-    View<BundleDbo> FetchBundles() override { return bundles; }
-    ItemShopDbo FetchSingleItemShop(const std::string& id) override { return shop->at(id); }
-};
-
 ItemShopDbo Entry(const std::string& id, ItemShopCategory category, int price,
                   std::optional<float> discount = std::nullopt, bool gvt = false) {
     ItemShopDbo entry;
@@ -116,7 +105,7 @@ protected:
     }
     std::shared_ptr<WalletDbo> Wallet() { return userDatabase->FetchWallet(); }
 
-    std::shared_ptr<StoreCatalogue> store = std::make_shared<StoreCatalogue>();
+    std::shared_ptr<FakeCatalogue> store = std::make_shared<FakeCatalogue>();
     std::shared_ptr<StorePopUp> popup;
     std::vector<std::string> notices, errors, opened;
 };

@@ -97,15 +97,6 @@ public:
     void ClearSFX() override {}
 };
 
-class StoreCatalogueDouble : public CatalogueDouble {
-public:
-    std::shared_ptr<json::OrderedMap<std::string, ItemShopDbo>> shop = Empty<ItemShopDbo>();
-    std::shared_ptr<json::OrderedMap<std::string, BundleDbo>> bundles = Empty<BundleDbo>();
-    View<ItemShopDbo> FetchShopItems(bool) override { return shop; }
-    View<BundleDbo> FetchBundles() override { return bundles; }
-    ItemShopDbo FetchSingleItemShop(const std::string& id) override { return shop->at(id); }
-};
-
 class RecordingPurchases : public IUserDatabaseService {
 public:
     std::vector<BuyItemPayload> items;
@@ -167,7 +158,7 @@ protected:
     std::shared_ptr<StoreItemService> items = std::make_shared<StoreItemService>();
     std::shared_ptr<CountingIconLoader> icons = std::make_shared<CountingIconLoader>();
     std::shared_ptr<CountingAudio> audio = std::make_shared<CountingAudio>();
-    std::shared_ptr<StoreCatalogueDouble> catalogue = std::make_shared<StoreCatalogueDouble>();
+    std::shared_ptr<CatalogueDouble> catalogue = std::make_shared<CatalogueDouble>();
     std::shared_ptr<RecordingPurchases> purchases = std::make_shared<RecordingPurchases>();
 };
 

@@ -11,7 +11,6 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Credits/IAPCreditsScreen.h"
 #include "app/FrontEnd.h"
-#include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
@@ -29,21 +28,11 @@ protected:
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
-    static std::string LastState(const std::string& out) {
-        return out.substr(out.rfind("> state"));
-    }
 
     // Home, the store (its intro dialogue skipped on the first visit), then the credits button of
     // its wallet header: the credits screen over the store, no overlay.
     void OpenStore() {
-        const std::string opened = Script(R"(click HomeScreen/Buttons/MarketplaceButton
-wait-screen StorePopUp
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen StorePopUp
-wait 10
-)");
+        const std::string opened = Script(testing::kOpenStoreScript);
         ASSERT_EQ(frontEnd.failures(), 0) << opened;
     }
     void OpenCredits() {
@@ -52,8 +41,9 @@ wait 10
         const std::string opened =
             Script("click MarketplaceScreen/Wallet/CreditsButton\nwait-screen Credits\nstate\n");
         EXPECT_EQ(frontEnd.failures(), 0) << opened;
-        EXPECT_TRUE(Has(LastState(opened), "StorePopUp (additive), Credits (additive)")) << opened;
-        EXPECT_TRUE(Has(LastState(opened), "overlay: none")) << opened;
+        EXPECT_TRUE(Has(testing::LastState(opened), "StorePopUp (additive), Credits (additive)"))
+            << opened;
+        EXPECT_TRUE(Has(testing::LastState(opened), "overlay: none")) << opened;
         // Its cards come once the store's products are read.
         EXPECT_TRUE(RunUntil([ui] {
             auto screen = std::dynamic_pointer_cast<IAPCreditsScreen>(ui->ActiveScreen());
@@ -80,7 +70,7 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
 
     OpenStore();
     OpenCredits();
-    const std::string listed = LastState(Script("state\n"));
+    const std::string listed = testing::LastState(Script("state\n"));
     for (const char* line : {
              "IAPCreditsScreen/Cards/com.brinewick.gorvane.200credits/Title: label text=\"200 "
              "Credits\"",
@@ -99,9 +89,11 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
                                         "\nclick Credits:IAPCreditsScreen/BuyButton\nwait 30\n"
                                         "state\n");
     EXPECT_EQ(frontEnd.failures(), 0) << declined;
-    EXPECT_TRUE(Has(LastState(declined), "active: Credits")) << declined;
-    EXPECT_TRUE(Has(LastState(declined), "BuyButton: button text=\"Buy\" interactable=false"));
-    EXPECT_TRUE(Has(LastState(declined), "900credits/Highlight/Label: label text=\"Selected\""));
+    EXPECT_TRUE(Has(testing::LastState(declined), "active: Credits")) << declined;
+    EXPECT_TRUE(
+        Has(testing::LastState(declined), "BuyButton: button text=\"Buy\" interactable=false"));
+    EXPECT_TRUE(
+        Has(testing::LastState(declined), "900credits/Highlight/Label: label text=\"Selected\""));
     EXPECT_EQ(Credits(), before);
 
     // Held: the payment waits; once it completes the server validates it and the screen closes.
@@ -111,7 +103,7 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
     EXPECT_EQ(frontEnd.failures(), 0) << held;
     EXPECT_TRUE(Has(held, "held=[com.brinewick.gorvane.900credits]")) << held;
     EXPECT_TRUE(Has(held, "mode=hold held=[] pending=[] confirmed=1")) << held;
-    EXPECT_FALSE(Has(LastState(held), "active: Credits")) << held;
+    EXPECT_FALSE(Has(testing::LastState(held), "active: Credits")) << held;
     EXPECT_EQ(Credits(), before + 900);
 
     // Completed at once, again from the screen.
@@ -122,7 +114,7 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
         "Credits:IAPCreditsScreen/BuyButton\nwait 60\nstore\nstate\n");
     EXPECT_EQ(frontEnd.failures(), 0) << bought;
     EXPECT_TRUE(Has(bought, "confirmed=2")) << bought;
-    EXPECT_FALSE(Has(LastState(bought), "IAPCreditsScreen")) << bought;
+    EXPECT_FALSE(Has(testing::LastState(bought), "IAPCreditsScreen")) << bought;
     EXPECT_EQ(Credits(), before + 1100);
 
     // The server cannot be reached when the payment completes: the purchase stays with the store,
@@ -137,7 +129,7 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
     EXPECT_TRUE(Has(unreachable, "pending=[com.brinewick.gorvane.200credits] confirmed=2"))
         << unreachable;
     EXPECT_TRUE(Has(unreachable, "pending=[] confirmed=3")) << unreachable;
-    EXPECT_FALSE(Has(LastState(unreachable), "IAPCreditsScreen")) << unreachable;
+    EXPECT_FALSE(Has(testing::LastState(unreachable), "IAPCreditsScreen")) << unreachable;
     EXPECT_EQ(Credits(), before + 1300);
 }
 

@@ -39,9 +39,6 @@ protected:
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
-    static std::string LastState(const std::string& out) {
-        return out.substr(out.rfind("> state"));
-    }
     static std::string UserId() {
         auto auth = services::GetService<IAuthenticationService>();
         auto account = auth ? auth->FetchApiAccount() : nullptr;
@@ -61,7 +58,7 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     out = Script(kOpenWheel);
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    std::string state = LastState(out);
+    std::string state = testing::LastState(out);
     for (const char* line : {
              "RouletteScreen/Wheel/Spinner/Pieces/Piece0/Description: label text=\"50 Credits\"",
              "RouletteScreen/Wheel/Spinner/Pieces/Piece1/Description: label text=\"Health Potion\"",
@@ -91,7 +88,7 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
         << spinning;
     EXPECT_TRUE(Has(spinning, "RouletteScreen/AvailableSpins: label text=\"0 spins available\""))
         << spinning;
-    state = LastState(out);
+    state = testing::LastState(out);
     EXPECT_TRUE(
         Has(state, "RouletteScreen/SpinButton: button text=\"Buy Spins\" interactable=true"))
         << state;
@@ -135,14 +132,15 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
              "CornerPopover/Container: button text=\"Not enough credits!\"",
          })
         EXPECT_TRUE(Has(window, line)) << line << "\n" << window;
-    EXPECT_FALSE(Has(LastState(out), "RouletteScreen/BuyWindow")) << LastState(out);
+    EXPECT_FALSE(Has(testing::LastState(out), "RouletteScreen/BuyWindow"))
+        << testing::LastState(out);
     EXPECT_EQ(Wallet(userId)["casinoTicket"], 0);
 
     out = Script(
         "click RouletteScreen/TopBar/HomeButton\nwait-screen HomeScene\nwait-overlay "
         "gone\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    EXPECT_FALSE(Has(LastState(out), "== scene Roulette ==")) << LastState(out);
+    EXPECT_FALSE(Has(testing::LastState(out), "== scene Roulette ==")) << testing::LastState(out);
 }
 
 }  // namespace

@@ -14,25 +14,13 @@
 namespace gorvane {
 namespace {
 
-const std::string kOpenStore = std::string(testing::kSamplePlayerSignInScript) +
-                               R"(click HomeScreen/Buttons/MarketplaceButton
-wait-screen StorePopUp
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen StorePopUp
-wait 10
-state
-)";
+const std::string kOpenStore =
+    std::string(testing::kSamplePlayerSignInScript) + testing::kOpenStoreScript + "state\n";
 
 class StoreFrontEndTest : public testing::WorldTest {
 protected:
     static bool Has(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
-    }
-    // What the last `state` of `output` printed.
-    static std::string LastState(const std::string& output) {
-        return output.substr(output.rfind("> state"));
     }
     app::FrontEnd frontEnd{world()};
 };
@@ -42,7 +30,7 @@ TEST_F(StoreFrontEndTest, TheSamplePlayerFiltersTheStoreAndBuysAnItemOnce) {
     frontEnd.Boot();
     const std::string opened = testing::RunFrontEndScript(frontEnd, kOpenStore);
     EXPECT_EQ(frontEnd.failures(), 0) << opened;
-    const std::string store = LastState(opened);
+    const std::string store = testing::LastState(opened);
     for (const char* line : {
              "MarketplaceScreen/Wallet/Credits: label text=\"500\"",
              "MarketplaceScreen/Wallet/GVT: label text=\"0\"",
@@ -78,7 +66,7 @@ state
         Has(eventArea, "MarketplaceScreen/Events/Cards/dragonFragment/Price: label text=\"250\""))
         << eventArea;
     EXPECT_FALSE(Has(eventArea, "MarketplaceScreen/Items/Grid")) << eventArea;
-    const std::string filtered = LastState(events);
+    const std::string filtered = testing::LastState(events);
     EXPECT_TRUE(Has(filtered, "Grid/Content/cluckCharge/Name")) << filtered;
     EXPECT_TRUE(Has(filtered, "Grid/Content/xpSnack/Name")) << filtered;
     for (const char* hidden : {"Grid/Content/chowForNow", "Grid/Content/nameTag",
@@ -108,7 +96,7 @@ state
          })
         EXPECT_TRUE(Has(checkout, line)) << line << "\n" << checkout;
     EXPECT_FALSE(Has(checkout, "Content/Row1")) << checkout;
-    const std::string after = LastState(bought);
+    const std::string after = testing::LastState(bought);
     EXPECT_TRUE(Has(after, "MarketplaceScreen/Wallet/Credits: label text=\"380\"")) << after;
     EXPECT_TRUE(Has(after, "You have successfully purchased the Cluck Charge")) << after;
     EXPECT_FALSE(Has(after, "StorePopUpScreen/Panel")) << after;
@@ -134,7 +122,7 @@ wait 30
              "StorePopUpScreen/Panel/Price: label text=\"800\"",
          })
         EXPECT_TRUE(Has(bundle, line)) << line << "\n" << bundle;
-    const std::string refusal = LastState(refused);
+    const std::string refusal = testing::LastState(refused);
     EXPECT_TRUE(Has(refusal, "Not enough credits.")) << refusal;
     EXPECT_TRUE(Has(refusal, "MarketplaceScreen/Wallet/Credits: label text=\"380\"")) << refusal;
     EXPECT_FALSE(Has(refusal, "StorePopUpScreen/Panel")) << refusal;
@@ -157,8 +145,9 @@ state
     const std::string home =
         inventory.substr(inventory.find("> state"), inventory.rfind("> state"));
     EXPECT_FALSE(Has(home, "StorePopUp")) << "the checkout closes with the store\n" << home;
-    EXPECT_TRUE(Has(LastState(inventory), "InventoryScreen/Grid/cluckCharge: button text=\"1\""))
-        << LastState(inventory);
+    EXPECT_TRUE(
+        Has(testing::LastState(inventory), "InventoryScreen/Grid/cluckCharge: button text=\"1\""))
+        << testing::LastState(inventory);
 }
 
 }  // namespace
