@@ -3,7 +3,8 @@
 // scripts/run-two-players.sh). They sign in, search a match with the same options, the
 // matchmaker pairs them, they play the battle turn by turn to its end and both see the result:
 // one won and the other was defeated. Every wait is bounded; the port is the server's pick.
-// It needs the battle lobby (its find-match button) and the front end's play-until command.
+// Each starter monster is given a damaging ability first, so the battle ends within a few turns
+// whatever the match's seed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -80,17 +81,7 @@ int WaitFor(pid_t pid, Clock::time_point deadline) {
 
 class TwoPlayersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The players search through the battle lobby's screen.
-        if (!fs::exists(fs::path(GORVANE_SOURCE_DIR) / "data" / "ScreenData" / "BattleLobby.json"))
-            GTEST_SKIP() << "the battle lobby is not built yet";
-        // Paced to the wall clock, two starter monsters whose first ability does no damage play
-        // to the round's turn limit: minutes, more than the suite's per-test limit. Run by hand
-        // (or with scripts/run-two-players.sh) until the scripts pick a damaging ability.
-        if (!std::getenv("GORVANE_TWO_PLAYERS_TEST"))
-            GTEST_SKIP() << "set GORVANE_TWO_PLAYERS_TEST=1 to run the two-player battle";
-        folder = userData.Folder();
-    }
+    void SetUp() override { folder = userData.Folder(); }
     void TearDown() override {
         if (server > 0) {
             kill(server, SIGTERM);
@@ -139,7 +130,8 @@ TEST_F(TwoPlayersTest, TwoClientsArePairedAndPlayOneBattleToItsEnd) {
                   folder / (who + ".log")));
         ASSERT_GT(clients.back(), 0);
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(240);
+    // About half a minute under the sanitizers; the rest is room for a loaded machine.
+    const auto deadline = Clock::now() + std::chrono::seconds(100);
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < players.size(); ++i) {
         const int status = WaitFor(clients[i], deadline);
