@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Prefs/TemporaryUserData.h"
+#include "tests/Support/FrontEndScripts.h"
 
 extern char** environ;
 
@@ -226,22 +227,7 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
         first.push_back(PlayerScript(who, "play-until") +
                         "wait-screen ErrorPopover 60s\nstate\n"
                         "click ErrorPopover/Panel/TryAgainButton\nwait 2s\nstate\n");
-        again.push_back(R"(wait-screen Authentication 60s
-wait-overlay gone
-click AuthenticationScreen/BottomArea/PlayAsGuestButton
-wait 1s
-click AuthenticationScreen/ConsentPopup/ContinueButton
-wait-screen Pregame
-wait 2s
-click PregameScreen/HomeButton
-wait-screen HomeScene
-wait-overlay gone
-click HomeScreen/Buttons/BattleArenaButton
-wait-screen ConfirmationPopover
-state
-click ConfirmationPopover/Panel/YesButton
-wait-screen Battle 60s
-)" + ScriptLine(full, "play-until") +
+        again.push_back(std::string(testing::kGuestRejoinScript) + ScriptLine(full, "play-until") +
                         "\nwait 1s\nstate\n");
     }
     const std::vector<pid_t> pids = StartPlayers(address, first);
