@@ -288,6 +288,20 @@ std::string FrontEnd::FirstShown(const std::vector<std::string>& paths) const {
     return {};
 }
 
+ui::HeadlessResult FrontEnd::WaitShown(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3)
+        return Error("wait-shown: expected <path> [<frames>|<seconds>s]");
+    const std::string path = words[1];
+    return WaitUntil("wait-shown '" + path + "'", words.size() == 3 ? words[2] : "", [&] {
+        if (FirstShown({path}).empty())
+            return false;
+        std::string error;
+        engine::GameObject* object = _driver.Find(path, error);
+        auto selectable = object ? object->GetComponent<ui::Selectable>() : nullptr;
+        return !selectable || selectable->AcceptsInput();
+    });
+}
+
 ui::HeadlessResult FrontEnd::DragFirstShown(const std::vector<std::string>& words) {
     if (words.size() != 3)
         return Error("drag: expected <from> <to>");
@@ -437,7 +451,7 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     const bool dragAlternatives =
         verb == "drag" && words.size() > 1 && words[1].find('|') != std::string::npos;
     if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
-        verb != "dev-scene" && verb != "play-until" && !dragAlternatives) {
+        verb != "dev-scene" && verb != "play-until" && verb != "wait-shown" && !dragAlternatives) {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
@@ -449,6 +463,7 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
                                 : verb == "wait-screen" ? WaitScreen(words)
                                 : verb == "play-until"  ? PlayUntil(words)
                                 : dragAlternatives      ? DragFirstShown(words)
+                                : verb == "wait-shown"  ? WaitShown(words)
                                                         : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;

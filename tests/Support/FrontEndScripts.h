@@ -34,10 +34,11 @@ wait-screen HomeScene
 inline constexpr const char* kGuestRejoinScript = R"(wait-screen Authentication
 wait-overlay gone
 click AuthenticationScreen/BottomArea/PlayAsGuestButton
-wait 1s
+wait-shown AuthenticationScreen/ConsentPopup/ContinueButton
 click AuthenticationScreen/ConsentPopup/ContinueButton
 wait-screen Pregame
 wait 2s
+wait-shown PregameScreen/HomeButton
 click PregameScreen/HomeButton
 wait-screen HomeScene
 wait-overlay gone

@@ -1,6 +1,6 @@
 // The front end's play-until on a small board of its own (no client booted): every turn the
 // first action of the list that takes clicks, then the target the command names, in full or by
-// a prefix; the turn limit ends the command with an error.
+// a prefix; the turn limit ends the command with an error. And wait-shown on the same board.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +116,29 @@ TEST_F(PlayUntilTest, ATurnThatNeverComesAndBadLinesAreErrors) {
         EXPECT_FALSE(result.ok) << line;
         EXPECT_EQ(result.output.rfind("error: play-until: ", 0), 0u) << result.output;
     }
+}
+
+TEST_F(PlayUntilTest, WaitShownWaitsForAnObjectThatTakesClicks) {
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    for (const Case& c : {
+             Case{"wait-shown Board/Bar/Action 5", true},
+             Case{"wait-shown Board/Targets 5", true},            // no control: shown is enough
+             Case{"wait-shown Board/Bar/Off 5", false},           // shown but never interactable
+             Case{"wait-shown Board/Targets/Target_a 5", false},  // not its turn
+             Case{"wait-shown Board/Nowhere 5", false},
+             Case{"wait-shown", false},
+             Case{"wait-shown Board/Bar/Action soon", false},
+         }) {
+        const auto result = frontEnd.ExecuteLine(c.line);
+        EXPECT_EQ(result.ok, c.ok) << c.line << " -> " << result.output;
+    }
+    // The pick of a target: the targets take clicks, the actions do not.
+    SetTurn(false);
+    EXPECT_TRUE(frontEnd.ExecuteLine("wait-shown Board/Targets/Target_a 5").ok);
+    EXPECT_FALSE(frontEnd.ExecuteLine("wait-shown Board/Bar/Action 5").ok);
 }
 
 }  // namespace
