@@ -19,6 +19,7 @@
 #include "UI/Inventory/InventoryEvents.h"
 #include "UI/Inventory/ItemCards.h"
 #include "UI/Inventory/ItemInfoPanel.h"
+#include "UI/Inventory/ItemReads.h"
 
 namespace gorvane {
 
@@ -241,20 +242,14 @@ void PopupEquipItemSystem::HandleChosenItem(std::string id, std::uint32_t qnty) 
 
 tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
     std::shared_ptr<PopupEquipItemSystem> self, std::string id, std::uint32_t qnty) {
-    std::shared_ptr<ItemData> data;
-    try {
-        std::shared_ptr<IItemService> service = self->_itemService;
-        tasks::Task<std::shared_ptr<ItemData>> read = service->GetItemDataAsync(id);
-        data = co_await read;
-    } catch (const std::exception& e) {
-        log::Error("PopupEquipItemSystem: the data of {} could not be read: {}", id, e.what());
-        co_return;
-    }
-    if (self->IsDestroyed() || self->_disposed)
+    tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
+        ReadItemDataAsync(self->_itemService, id, "PopupEquipItemSystem");
+    const std::optional<std::shared_ptr<ItemData>> data = co_await read;
+    if (!data || self->IsDestroyed() || self->_disposed)
         co_return;
     log::Info("PopupEquipItemSystem: HandleChosenItem: {}", id);
     if (self->_itemInfoPanelManager)
-        self->_itemInfoPanelManager->DisplayItemInfo(data, qnty, ItemDbo{}, 1, true);
+        self->_itemInfoPanelManager->DisplayItemInfo(*data, qnty, ItemDbo{}, 1, true);
 }
 
 // ---- equipping ------------------------------------------------------------------------------
@@ -289,33 +284,17 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
         self->FetchStacksLater();
         co_return;
     }
-    std::string name = itemId;
-    try {
-        std::shared_ptr<IItemService> service = self->_itemService;
-        tasks::Task<std::shared_ptr<ItemData>> read = service->GetItemDataAsync(itemId);
-        if (auto data = co_await read; data && !data->Name.empty())
-            name = data->Name;
-    } catch (const std::exception& e) {
-        log::Error("PopupEquipItemSystem: the data of {} could not be read: {}", itemId, e.what());
-    }
+    tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
+        ReadItemDataAsync(self->_itemService, itemId, "PopupEquipItemSystem");
+    const std::shared_ptr<ItemData> data = (co_await read).value_or(nullptr);
+    const std::string name = data && !data->Name.empty() ? data->Name : itemId;
     if (self->IsDestroyed() || self->_disposed || !services::EventBus::Current())
         co_return;
     services::Raise(CornerPopoverEvent{json::Text(name + AlreadyEquippedSuffix), false});
 }
 
 void PopupEquipItemSystem::FetchStacksLater() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
-    [](std::shared_ptr<IUserDatabaseService> data) -> tasks::Task<void> {
-        try {
-            tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
-                data->FetchItemStacks();
-            co_await read;
-        } catch (const std::exception& e) {
-            log::Error("PopupEquipItemSystem: the item stacks could not be read again: {}",
-                       e.what());
-        }
-    }(service)
-                                                          .Forget();
+    FetchItemStacksLater(_userDatabaseService, "PopupEquipItemSystem");
 }
 
 // ---- slot pictures --------------------------------------------------------------------------
@@ -332,10 +311,10 @@ tasks::Task<void> PopupEquipItemSystem::UpdateItemSlotAsync(
     std::uint64_t update) {
     std::shared_ptr<engine::Sprite> picture, effect;
     if (!itemId.empty()) {
+        tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
+            ReadItemDataAsync(self->_itemService, itemId, "PopupEquipItemSystem");
+        const std::shared_ptr<ItemData> data = (co_await read).value_or(nullptr);
         try {
-            std::shared_ptr<IItemService> service = self->_itemService;
-            tasks::Task<std::shared_ptr<ItemData>> read = service->GetItemDataAsync(itemId);
-            std::shared_ptr<ItemData> data = co_await read;
             if (data) {
                 tasks::Task<std::shared_ptr<engine::Sprite>> icon =
                     LoadImagesAsync(data->NormalIconReference);
