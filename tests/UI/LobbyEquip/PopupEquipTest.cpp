@@ -75,30 +75,25 @@ protected:
         popup->_confirmBttn->onClick.Invoke();
         Settle();
     }
+    template <class T>
+    static T Pick(int slot, T first, T second, T third) {
+        return slot == 0 ? first : slot == 1 ? second : third;
+    }
     std::shared_ptr<ui::Label> ItemText(int slot) const {
-        return slot == 0   ? popup->firstItemText
-               : slot == 1 ? popup->secondItemText
-                           : popup->thirdItemText;
+        return Pick(slot, popup->firstItemText, popup->secondItemText, popup->thirdItemText);
     }
     std::shared_ptr<ui::Image> AddIcon(int slot) const {
-        return slot == 0   ? popup->firstAddIcon
-               : slot == 1 ? popup->secondAddIcon
-                           : popup->thirdAddIcon;
+        return Pick(slot, popup->firstAddIcon, popup->secondAddIcon, popup->thirdAddIcon);
     }
     std::shared_ptr<ui::Image> Picture(int slot) const {
-        return slot == 0   ? popup->firstItemSlot
-               : slot == 1 ? popup->secondItemSlot
-                           : popup->thirdItemSlot;
+        return Pick(slot, popup->firstItemSlot, popup->secondItemSlot, popup->thirdItemSlot);
     }
     std::shared_ptr<ui::Image> Ring(int slot) const {
-        return slot == 0   ? popup->firstEffectGlowingRing
-               : slot == 1 ? popup->secondEffectGlowingRing
-                           : popup->thirdEffectGlowingRing;
+        return Pick(slot, popup->firstEffectGlowingRing, popup->secondEffectGlowingRing,
+                    popup->thirdEffectGlowingRing);
     }
     std::shared_ptr<ui::Image> EffectIcon(int slot) const {
-        return slot == 0   ? popup->firstEffectIcon
-               : slot == 1 ? popup->secondEffectIcon
-                           : popup->thirdEffectIcon;
+        return Pick(slot, popup->firstEffectIcon, popup->secondEffectIcon, popup->thirdEffectIcon);
     }
     // The server's stored item of each slot.
     std::vector<std::string> Stored() {

@@ -10,6 +10,7 @@
 #include "app/FrontEnd.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
+#include "tests/app/Inventory/InventoryScripts.h"
 
 namespace gorvane {
 namespace {
@@ -42,13 +43,7 @@ TEST_F(EquipFrontEndTest, ANewGuestEquipsByDragAndInTheLobbysPopup) {
         Run(testing::MainJobScriptForNewGuest("Equipper", "equip-front-end-device"));
     ASSERT_EQ(frontEnd.failures(), 0) << job;
 
-    const std::string inventory = Run(R"(click HomeScreen/Buttons/InventoryButton
-wait-screen MyInventory
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen MonsterCarousel
-state
+    const std::string inventory = Run(std::string(testing::kOpenInventoryFromHomeScript) + R"(state
 click InventoryScreen/Grid/xpSnack
 wait 10
 click InventoryScreen/DetailPanel/ConfirmButton

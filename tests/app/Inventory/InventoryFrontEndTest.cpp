@@ -12,19 +12,13 @@
 #include "app/FrontEnd.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
+#include "tests/app/Inventory/InventoryScripts.h"
 
 namespace gorvane {
 namespace {
 
-const std::string kSignIn =
-    std::string(testing::kSamplePlayerSignInScript) + R"(click HomeScreen/Buttons/InventoryButton
-wait-screen MyInventory
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen MonsterCarousel
-state
-)";
+const std::string kSignIn = std::string(testing::kSamplePlayerSignInScript) +
+                            testing::kOpenInventoryFromHomeScript + "state\n";
 
 class InventoryFrontEndTest : public testing::WorldTest {
 protected:
