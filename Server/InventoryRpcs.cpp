@@ -9,6 +9,7 @@
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
+#include "Server/GeneratorSlots.h"
 #include "Server/PlayerStore.h"
 
 namespace gorvane {
@@ -391,7 +392,7 @@ Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEnt
     wallet[price->walletMember] = Balance(wallet, price->walletMember) - price->amount;
     SetWallet(server, context.UserId, wallet);
     for (const auto& [target, count] : contents)
-        AddItems(server, context.UserId, target, count);
+        GeneratorSlots::GrantPurchase(server, context.UserId, target, count);
     if (limited) {
         options["quantityLeft"] = left - quantity;
         WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);

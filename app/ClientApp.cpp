@@ -57,6 +57,7 @@
 #include "UI/Missions/MissionsScene.h"
 #include "UI/MonsterCarousel/MonsterCarouselScene.h"
 #include "UI/MonsterEditDna/EditDnaScene.h"
+#include "UI/MonsterGenerator/MonsterGeneratorScene.h"
 #include "UI/MonsterOverview/MonsterOverviewScene.h"
 #include "UI/MonsterSideMenu/SideMenuScene.h"
 #include "UI/MonsterSkills/SkillsScene.h"
@@ -259,6 +260,12 @@ void BuildSkills(engine::Scene& scene) {
     BuildSkillsScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                              LoadScreenData("MonsterCarousel")});
 }
+void BuildMonsterGenerator(engine::Scene& scene) {
+    BuildMonsterGeneratorScene(
+        scene, {LoadScreenData("Home"),
+                data::DataAssets().ReadText("TextAsset", "BlackMonsterBody").value_or(""),
+                LoadScreenIntroText("MonsterGenerator"), LoadScreenData("IntroDialogue")});
+}
 void BuildMonsterOverview(engine::Scene& scene) {
     BuildMonsterOverviewScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                                       LoadScreenData("MonsterCarousel")});
@@ -320,6 +327,7 @@ const std::vector<SceneEntry>& Scenes() {
          [](engine::Scene& s) {
              BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
          }},
+        {kMonsterGeneratorScene, BuildMonsterGenerator},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
         {kProfileScene,
          [](engine::Scene& scene) {
