@@ -20,6 +20,7 @@
 #include "UI/Inventory/ItemCards.h"
 #include "UI/Inventory/ItemInfoPanel.h"
 #include "UI/Inventory/ItemReads.h"
+#include "UI/Widgets/ItemIcons.h"
 
 namespace gorvane {
 
@@ -29,19 +30,10 @@ constexpr int kSlotCount = 3;
 
 // An icon through the registered loader; none without a loader, a reference or an icon.
 tasks::Task<std::shared_ptr<engine::Sprite>> LoadImagesAsync(std::string reference) {
-    auto loader = services::GetService<IItemIconLoader>();
-    if (!loader || reference.empty())
+    if (reference.empty())
         co_return nullptr;
-    tasks::Task<std::shared_ptr<engine::Sprite>> load = loader->LoadIconAsync(reference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> load = LoadIconByReferenceAsync(reference);
     co_return co_await load;
-}
-
-void Release(std::shared_ptr<engine::Sprite>& sprite) {
-    if (!sprite)
-        return;
-    if (auto loader = services::GetService<IItemIconLoader>())
-        loader->ReleaseIcon(sprite);
-    sprite.reset();
 }
 
 }  // namespace
@@ -339,8 +331,8 @@ tasks::Task<void> PopupEquipItemSystem::UpdateItemSlotAsync(
     }
     const auto slot = static_cast<std::size_t>(index);
     if (self->IsDestroyed() || update != self->_slotUpdates[slot]) {
-        Release(picture);
-        Release(effect);
+        ReleaseItemIcon(picture);
+        ReleaseItemIcon(effect);
         co_return;
     }
     const SlotView view = self->View(index);
@@ -361,8 +353,8 @@ tasks::Task<void> PopupEquipItemSystem::UpdateItemSlotAsync(
 void PopupEquipItemSystem::KeepSprite(int index, std::shared_ptr<engine::Sprite> picture,
                                       std::shared_ptr<engine::Sprite> effect) {
     auto& kept = _slotSprites[static_cast<std::size_t>(index)];
-    Release(kept[0]);
-    Release(kept[1]);
+    ReleaseItemIcon(kept[0]);
+    ReleaseItemIcon(kept[1]);
     kept[0] = std::move(picture);
     kept[1] = std::move(effect);
 }
