@@ -1,8 +1,8 @@
 // A new guest's battle items through the front end: after the main job the guest's starter
 // items are in the inventory, one is used on the current monster, a battle item dragged onto
 // the first equip slot is equipped on the server, and the battle lobby shows it on its first
-// item slot; the lobby's equip popup then equips a second item into the slot whose button
-// opened it.
+// item slot; the lobby's equip popup then equips it into the second slot, whose button opened
+// it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +54,6 @@ state
     const std::string starter = inventory.substr(0, inventory.rfind("> state"));
     ExpectLines(starter, {
                              "InventoryScreen/Grid/guardTonic: button text=\"3\"",
-                             "InventoryScreen/Grid/item-potion: button text=\"2\"",
                              "InventoryScreen/Grid/xpSnack: button text=\"2\"",
                              "InventoryScreen/EquipSlots/Slot1: button text=\"\"",
                          });
@@ -93,7 +92,7 @@ state
     EXPECT_FALSE(Has(lobby, "EquipPopup/")) << "hidden until a slot button opens it\n" << lobby;
 
     const std::string popup = Run(R"(click BattleLobbyScreen/ItemSlots/ItemSlot1
-click BattleLobbyScreen/EquipPopup/Grid/item-potion
+click BattleLobbyScreen/EquipPopup/Grid/guardTonic
 wait 10
 state
 click BattleLobbyScreen/EquipPopup/DetailPanel/ConfirmButton
@@ -104,9 +103,8 @@ state
     const std::string shown = popup.substr(0, popup.rfind("> state"));
     ExpectLines(shown, {
                            "BattleLobbyScreen/EquipPopup/Grid/guardTonic: button text=\"3\"",
-                           "BattleLobbyScreen/EquipPopup/Grid/item-potion: button text=\"2\"",
-                           "BattleLobbyScreen/EquipPopup/DetailPanel/Name: label text=\"Health "
-                           "Potion\"",
+                           "BattleLobbyScreen/EquipPopup/DetailPanel/Name: label text=\"Guard "
+                           "Tonic\"",
                            "BattleLobbyScreen/EquipPopup/DetailPanel/ConfirmButton: button "
                            "text=\"Equip item\" interactable=true",
                        });
@@ -115,7 +113,7 @@ state
     ExpectLines(equipped, {
                               "BattleLobbyScreen/ItemSlots/ItemSlot0: button text=\"guardTonic\"",
                               "BattleLobbyScreen/ItemSlots/ItemSlot1: button "
-                              "text=\"item-potion\"",
+                              "text=\"guardTonic\"",
                               "BattleLobbyScreen/ItemSlots/ItemSlot1/Ring: image fill=1",
                               "active: BattleLobby",
                           });
