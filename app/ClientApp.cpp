@@ -326,9 +326,10 @@ const std::vector<SceneEntry>& Scenes() {
         {kInventoryScene, BuildInventory},
         {kMarketplaceScene,
          [](engine::Scene& scene) {
-             BuildMarketplaceScene(
-                 scene, {LoadScreenData("Home"), LoadScreenData("StorePopUp"),
-                         LoadScreenData("IntroDialogue"), LoadScreenIntroText("Marketplace")});
+             BuildMarketplaceScene(scene,
+                                   {LoadScreenData("Home"), LoadScreenData("StorePopUp"),
+                                    LoadScreenData("IntroDialogue"), LoadScreenData("Credits"),
+                                    LoadScreenIntroText("Marketplace")});
          }},
         {kStorePopUpScene, BuildStorePopUpScene},
         {kSideMenuScene, BuildSideMenu},

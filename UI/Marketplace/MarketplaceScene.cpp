@@ -48,13 +48,16 @@ void BuildMarketplaceScene(engine::Scene&, const MarketplaceSceneData& data) {
         scene_parts::AddBackToHomeButton(*topBar, "BackButton", "Back", data.home),
         scene_parts::AddBackToHomeButton(*topBar, "HomeButton", "Home", data.home)};
 
-    // The balances only: the store needs no button to itself, and the credits screen is not
-    // part of this build.
+    // The balances and the way to buy credits; the store needs no button to itself.
     auto wallet = GameObject::Create("Wallet", &root);
     auto coins = wallet->AddComponent<WalletCoins>();
     coins->_gvtText = AddLabel(*wallet, "GVT");
     coins->_nrgText = AddLabel(*wallet, "NRG");
     coins->_crText = AddLabel(*wallet, "Credits");
+    if (data.credits) {
+        coins->_iapCreditsButton = AddButton(*wallet, "CreditsButton", "+");
+        coins->_iapCreditsScreenData = data.credits;
+    }
     screen->_walletCoins = coins;
 
     auto featured = GameObject::Create("FeaturedBundle", &root);

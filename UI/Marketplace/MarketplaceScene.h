@@ -19,7 +19,7 @@ inline constexpr const char* kMarketplaceScene = "Marketplace";
 inline constexpr const char* kStorePopUpScene = "StorePopUp";
 
 struct MarketplaceSceneData {
-    std::shared_ptr<ScreenData> home, popup, introDialogueScreen;
+    std::shared_ptr<ScreenData> home, popup, introDialogueScreen, credits;
     std::shared_ptr<ScreenIntroTextSO> introDialogue;
 };
 
