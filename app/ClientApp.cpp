@@ -2,6 +2,8 @@
 
 #include "Audio/AudioSystem.h"
 #include "Backend/Chat/ChatSystem.h"
+#include "Backend/IAP/IAPSystem.h"
+#include "Backend/IAP/LocalStoreInstall.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/Analytics/AnalyticsDataFile.h"
 #include "Backend/Systems/Analytics/AnalyticsSystem.h"
@@ -50,10 +52,13 @@
 #include "UI/BattleSelect/BattleSelectScene.h"
 #include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Credits/CreditsScene.h"
+#include "UI/Credits/IAPCreditsScreen.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Marketplace/MarketplaceScene.h"
 #include "UI/Missions/MissionsScene.h"
 #include "UI/MonsterCarousel/MonsterCarouselScene.h"
 #include "UI/MonsterEditDna/EditDnaScene.h"
@@ -67,6 +72,7 @@
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/PrizeWheel/PrizeWheelScene.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Report/ReportPlayerScene.h"
 #include "UI/Settings/RedeemCodeScene.h"
@@ -318,6 +324,14 @@ const std::vector<SceneEntry>& Scenes() {
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
         {kInventoryScene, BuildInventory},
+        {kMarketplaceScene,
+         [](engine::Scene& scene) {
+             BuildMarketplaceScene(scene,
+                                   {LoadScreenData("Home"), LoadScreenData("StorePopUp"),
+                                    LoadScreenData("IntroDialogue"), LoadScreenData("Credits"),
+                                    LoadScreenIntroText("Marketplace")});
+         }},
+        {kStorePopUpScene, BuildStorePopUpScene},
         {kSideMenuScene, BuildSideMenu},
         {kMonsterCarouselScene, BuildMonsterCarouselScene},
         {kEditDnaScene, BuildEditDna},
@@ -329,9 +343,18 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {kMonsterGeneratorScene, BuildMonsterGenerator},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
+        {kCreditsScene,
+         [](engine::Scene& scene) {
+             BuildCreditsScene(scene, CreditsScreenData::Load("Default"));
+         }},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
+        {kRouletteScene,
+         [](engine::Scene& scene) {
+             BuildRouletteScene(scene, {LoadScreenData("Home"), LoadScreenData("IntroDialogue"),
+                                        LoadScreenIntroText("Roulette")});
          }},
     };
     return scenes;
@@ -348,6 +371,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "ContentSystem", InstallContentSystem},
         {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "LocalStore", [] { InstallLocalStore(); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
          GlobalDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
@@ -355,6 +379,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "IAPSystem", IAPSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "ChatSystem", ChatSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",

@@ -27,6 +27,7 @@
 #include "app/FaultCommands.h"
 #include "app/NetworkServer.h"
 #include "app/ScreenDataFiles.h"
+#include "app/StoreCommands.h"
 #include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
 #include "core/Utility/ObjectExtensions.h"
@@ -451,13 +452,15 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     const bool dragAlternatives =
         verb == "drag" && words.size() > 1 && words[1].find('|') != std::string::npos;
     if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
-        verb != "dev-scene" && verb != "play-until" && verb != "wait-shown" && !dragAlternatives) {
+        verb != "dev-scene" && verb != "play-until" && verb != "wait-shown" && verb != "store" &&
+        !dragAlternatives) {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
         return result;
     }
     ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
+                                : verb == "store"       ? RunStoreCommand(words)
                                 : verb == "key"         ? Key(words)
                                 : verb == "dev-scene"   ? DevScene(words)
                                 : verb == "wait-screen" ? WaitScreen(words)
