@@ -50,6 +50,16 @@ std::string SceneOf(const std::shared_ptr<IUIScreen>& screen) {
     return scene ? scene->name() : "none";
 }
 
+// The alternatives of "a|b|c", in order.
+std::vector<std::string> Alternatives(const std::string& paths) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = paths.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(paths.substr(start, bar - start));
+    parts.push_back(paths.substr(start));
+    return parts;
+}
+
 std::shared_ptr<ILoadingService> LiveOverlay() {
     auto overlay = services::GetService<ILoadingService>();
     return ObjectExtensions::IsNullOrDestroyed(overlay) ? nullptr : overlay;
@@ -269,11 +279,47 @@ bool FrontEnd::TakesClick(const std::string& path) const {
     return selectable && selectable->AcceptsInput();
 }
 
+std::string FrontEnd::FirstShown(const std::vector<std::string>& paths) const {
+    for (const auto& path : paths) {
+        std::string error;
+        engine::GameObject* object = path.empty() ? nullptr : _driver.Find(path, error);
+        if (object && !object->IsDestroyed() && object->activeInHierarchy())
+            return path;
+    }
+    return {};
+}
+
+ui::HeadlessResult FrontEnd::WaitShown(const std::vector<std::string>& words) {
+    if (words.size() < 2 || words.size() > 3)
+        return Error("wait-shown: expected <path> [<frames>|<seconds>s]");
+    const std::string path = words[1];
+    return WaitUntil("wait-shown '" + path + "'", words.size() == 3 ? words[2] : "", [&] {
+        if (FirstShown({path}).empty())
+            return false;
+        std::string error;
+        engine::GameObject* object = _driver.Find(path, error);
+        auto selectable = object ? object->GetComponent<ui::Selectable>() : nullptr;
+        return !selectable || selectable->AcceptsInput();
+    });
+}
+
+ui::HeadlessResult FrontEnd::DragFirstShown(const std::vector<std::string>& words) {
+    if (words.size() != 3)
+        return Error("drag: expected <from> <to>");
+    const std::vector<std::string> sources = Alternatives(words[1]);
+    auto shown = WaitUntil("drag", "", [&] { return !FirstShown(sources).empty(); });
+    if (!shown.ok)
+        return Error("drag: none of '" + words[1] + "' showed");
+    const std::string from = FirstShown(sources);
+    return _driver.ExecuteLine("drag " + ui::HeadlessCommandParser::Quote(from) + " " +
+                               ui::HeadlessCommandParser::Quote(words[2]));
+}
+
 ui::HeadlessResult FrontEnd::PlayUntil(const std::vector<std::string>& words) {
     if (words.size() < 4 || words.size() > 5)
         return Error("play-until: expected <scene> <action> <targets> [<turns>]");
     const std::string scene = words[1];
-    const std::string action = words[2];
+    const std::vector<std::string> actions = Alternatives(words[2]);
     const std::string targets = words[3];
     int turns = kDefaultTurnLimit;
     if (words.size() == 5) {
@@ -286,12 +332,20 @@ ui::HeadlessResult FrontEnd::PlayUntil(const std::vector<std::string>& words) {
         auto ui = services::GetService<IUIService>();
         return ui && SceneOf(ui->ActiveScreen()) == scene;
     };
+    // The first of the actions that takes a click now, if any.
+    const auto ready = [&] {
+        for (const auto& action : actions)
+            if (TakesClick(action))
+                return action;
+        return std::string();
+    };
     const int maxFrames = static_cast<int>(std::ceil(kDefaultWaitLimit / kFrameStep));
     try {
         for (int turn = 0;; ++turn) {
             // The player's turn, or the end.
             int frames = 0;
-            while (!reached() && !TakesClick(action)) {
+            std::string action;
+            while (!reached() && (action = ready()).empty()) {
                 if (++frames > maxFrames)
                     return Error(
                         fmt::format("play-until '{}': turn {} did not come within {} frames", scene,
@@ -333,8 +387,8 @@ ui::HeadlessResult FrontEnd::PlayUntil(const std::vector<std::string>& words) {
                     break;
                 }
             }
-            // The action is sent: its button turns off until the next turn.
-            for (int wait = 0; wait < maxFrames && !reached() && TakesClick(action); ++wait)
+            // The action is sent: the buttons turn off until the next turn.
+            for (int wait = 0; wait < maxFrames && !reached() && !ready().empty(); ++wait)
                 RunFrame(kFrameStep);
         }
     } catch (const std::exception& e) {
@@ -395,8 +449,11 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     std::string error;
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
+    const bool dragAlternatives =
+        verb == "drag" && words.size() > 1 && words[1].find('|') != std::string::npos;
     if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
-        verb != "dev-scene" && verb != "play-until" && verb != "store") {
+        verb != "dev-scene" && verb != "play-until" && verb != "wait-shown" && verb != "store" &&
+        !dragAlternatives) {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
@@ -408,6 +465,8 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
                                 : verb == "dev-scene"   ? DevScene(words)
                                 : verb == "wait-screen" ? WaitScreen(words)
                                 : verb == "play-until"  ? PlayUntil(words)
+                                : dragAlternatives      ? DragFirstShown(words)
+                                : verb == "wait-shown"  ? WaitShown(words)
                                                         : WaitOverlay(words);
     if (!result.ok) {
         ++_failures;

@@ -93,6 +93,10 @@ private:
     ui::HeadlessResult WaitOverlay(const std::vector<std::string>& words);
     ui::HeadlessResult PlayUntil(const std::vector<std::string>& words);
     bool TakesClick(const std::string& path) const;
+    // The first of the '|'-separated paths of `paths` that finds a live, active object.
+    std::string FirstShown(const std::vector<std::string>& paths) const;
+    ui::HeadlessResult DragFirstShown(const std::vector<std::string>& words);
+    ui::HeadlessResult WaitShown(const std::vector<std::string>& words);
     ui::HeadlessResult Key(const std::vector<std::string>& words);
     ui::HeadlessResult DevScene(const std::vector<std::string>& words);
     ui::HeadlessResult WaitUntil(const std::string& what, const std::string& limit,

@@ -1,20 +1,18 @@
 #include "Platform/Http/LoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <fstream>
-#include <list>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -24,13 +22,22 @@
 
 #include "Platform/Log/Log.h"
 
+// Boost.Beast reads the requests and Asio carries the connections (the library of the game
+// server's host too); the answers are written as they are, so that the test controls (delays,
+// slow pieces, a body cut short) reach the wire exactly.
 namespace gorvane::http {
 namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = asio::ip::tcp;
 
 constexpr std::size_t kMaxHeaderBytes = 64u << 10;
 constexpr std::size_t kMaxBodyBytes = 16u << 20;
 constexpr std::size_t kMaxConnections = 64;
 constexpr auto kReadDeadline = std::chrono::seconds(10);
+constexpr int kThreads = 4;
 
 std::string_view ReasonPhrase(int status) {
     switch (status) {
@@ -104,42 +111,190 @@ bool IsWithin(const std::filesystem::path& root, const std::filesystem::path& ca
     return true;
 }
 
-struct Connection {
-    std::thread thread;
-    int fd = -1;  // guarded by the server mutex; -1 once the connection thread closed it
-    std::atomic<bool> done{false};
+}  // namespace
+
+struct LoopbackServer::Impl : std::enable_shared_from_this<LoopbackServer::Impl> {
+    mutable std::mutex mutex;
+    std::vector<std::pair<std::string, LoopbackHandler>> routes;
+    std::unordered_map<std::string, std::size_t> counts;
+    std::size_t total = 0;
+    std::uint16_t port = 0;
+    bool running = false;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> connections{0};
+    std::unique_ptr<asio::io_context> ioc;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+
+    void Accept();
+    void Dispatch(const LoopbackRequest& request, LoopbackResponse& response);
+};
+
+namespace {
+
+// Reads one request with its header fields in the order they came.
+class RequestReader final : public bhttp::basic_parser<true> {
+public:
+    LoopbackRequest request;
+
+private:
+    void on_request_impl(bhttp::verb, beast::string_view method, beast::string_view target, int,
+                         beast::error_code&) override {
+        request.method = std::string(method);
+        request.target = std::string(target);
+    }
+    void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
+    void on_field_impl(bhttp::field, beast::string_view name, beast::string_view value,
+                       beast::error_code&) override {
+        request.headers.Add(std::string(name), std::string(value));
+    }
+    void on_header_impl(beast::error_code&) override {}
+    void on_body_init_impl(const boost::optional<std::uint64_t>& length,
+                           beast::error_code&) override {
+        if (length)
+            request.body.reserve(static_cast<std::size_t>(*length));
+    }
+    std::size_t on_body_impl(beast::string_view part, beast::error_code&) override {
+        request.body.append(part.data(), part.size());
+        return part.size();
+    }
+    void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view part,
+                                   beast::error_code&) override {
+        request.body.append(part.data(), part.size());
+        return part.size();
+    }
+    void on_finish_impl(beast::error_code&) override {}
+};
+
+// One request and its answer; the connection closes after it.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(std::shared_ptr<LoopbackServer::Impl> server, tcp::socket socket)
+        : _server(std::move(server)), _stream(std::move(socket)), _timer(_stream.get_executor()) {
+        ++_server->connections;
+    }
+    ~Connection() { --_server->connections; }
+
+    void Start() {
+        _parser.emplace();
+        _parser->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
+        _parser->body_limit(kMaxBodyBytes);
+        _stream.expires_after(kReadDeadline);
+        bhttp::async_read(
+            _stream, _buffer, *_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+    }
+
+private:
+    void OnRead(beast::error_code ec) {
+        _stream.expires_never();
+        if (ec == bhttp::error::header_limit)
+            return Answer(LoopbackResponse::Text(431, std::string(ReasonPhrase(431))));
+        if (ec == bhttp::error::body_limit)
+            return Answer(LoopbackResponse::Text(413, std::string(ReasonPhrase(413))));
+        if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+            ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message)
+            return Answer(LoopbackResponse::Text(400, std::string(ReasonPhrase(400))));
+        if (ec || _server->stopping)
+            return Close();
+        LoopbackRequest request = std::move(_parser->request);
+        const std::string_view target = request.target;
+        const auto q = target.find('?');
+        request.path = PercentDecode(target.substr(0, q));
+        request.query = q == std::string_view::npos ? "" : std::string(target.substr(q + 1));
+        LoopbackResponse response;
+        _server->Dispatch(request, response);
+        Answer(std::move(response));
+    }
+
+    void Answer(LoopbackResponse response) {
+        _response = std::move(response);
+        if (_response.delay.count() <= 0)
+            return WriteHead();
+        _timer.expires_after(_response.delay);
+        _timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec)
+                self->WriteHead();
+        });
+    }
+
+    void WriteHead() {
+        const LoopbackResponse& r = _response;
+        _head = fmt::format("HTTP/1.1 {} {}\r\n", r.status,
+                            r.reason.empty() ? ReasonPhrase(r.status) : std::string_view(r.reason));
+        for (const auto& h : r.headers) {
+            if (h.name == "Content-Length" || h.name == "Connection")
+                continue;
+            _head += fmt::format("{}: {}\r\n", h.name, h.value);
+        }
+        _head += fmt::format("Content-Length: {}\r\nConnection: close\r\n\r\n", r.body.size());
+        _body = r.body;
+        if (r.dropAfter)
+            _body = _body.substr(0, std::min(_body.size(), *r.dropAfter));
+        _piece = r.chunkSize > 0 ? r.chunkSize : std::max<std::size_t>(_body.size(), 1);
+        asio::async_write(_stream, asio::buffer(_head),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                  return self->Close();
+                              self->WriteBody(false);
+                          });
+    }
+
+    void WriteBody(bool pause) {
+        if (_body.empty())
+            return Close();
+        if (pause && _response.chunkDelay.count() > 0) {
+            _timer.expires_after(_response.chunkDelay);
+            _timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+                if (!ec)
+                    self->WriteBody(false);
+            });
+            return;
+        }
+        const std::string_view piece = _body.substr(0, _piece);
+        _body.remove_prefix(piece.size());
+        asio::async_write(_stream, asio::buffer(piece.data(), piece.size()),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                  return self->Close();
+                              self->WriteBody(true);
+                          });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        _stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        _stream.socket().close(ignored);
+    }
+
+    std::shared_ptr<LoopbackServer::Impl> _server;
+    beast::tcp_stream _stream;
+    asio::steady_timer _timer;
+    beast::flat_buffer _buffer;
+    std::optional<RequestReader> _parser;
+    LoopbackResponse _response;
+    std::string _head;
+    std::string_view _body;  // of _response
+    std::size_t _piece = 1;
 };
 
 }  // namespace
 
-struct LoopbackServer::Impl {
-    mutable std::mutex mutex;
-    std::condition_variable stopCv;
-    std::vector<std::pair<std::string, LoopbackHandler>> routes;
-    std::list<std::shared_ptr<Connection>> connections;
-    std::unordered_map<std::string, std::size_t> counts;
-    std::size_t total = 0;
-    int listenFd = -1;
-    int wakeRead = -1;
-    int wakeWrite = -1;
-    std::uint16_t port = 0;
-    bool running = false;
-    std::atomic<bool> stopping{false};
-    std::thread acceptThread;
-
-    // Waits up to `duration`; false when the server is stopping.
-    bool Pause(std::chrono::milliseconds duration) {
-        std::unique_lock lock(mutex);
-        return !stopCv.wait_for(lock, duration, [&] { return stopping.load(); });
-    }
-
-    void AcceptLoop();
-    void Serve(const std::shared_ptr<Connection>& connection);
-    bool ReadRequest(int fd, LoopbackRequest& request, int& errorStatus);
-    void Dispatch(const LoopbackRequest& request, LoopbackResponse& response);
-    void Write(int fd, const LoopbackResponse& response);
-    bool SendAll(int fd, std::string_view data);
-};
+void LoopbackServer::Impl::Accept() {
+    acceptor->async_accept(asio::make_strand(*ioc), [self = shared_from_this()](
+                                                        beast::error_code ec, tcp::socket socket) {
+        if (self->stopping)
+            return;
+        if (!ec) {
+            if (self->connections.load() < kMaxConnections)
+                std::make_shared<Connection>(self, std::move(socket))->Start();
+        } else if (ec == asio::error::operation_aborted) {
+            return;
+        }
+        self->Accept();
+    });
+}
 
 std::optional<std::string> LoopbackRequest::QueryValue(std::string_view name) const {
     for (auto& field : DecodeForm(query))
@@ -217,37 +372,28 @@ void LoopbackServer::Start(std::uint16_t port) {
     std::lock_guard lock(_impl->mutex);
     if (_impl->running)
         throw std::logic_error("The loopback server is already running");
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "socket");
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 64) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(),
+    auto ioc = std::make_unique<asio::io_context>(kThreads);
+    tcp::acceptor acceptor(*ioc);
+    beast::error_code ec;
+    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        acceptor.bind(endpoint, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::system_error(ec.value(), std::generic_category(),
                                 fmt::format("cannot listen on 127.0.0.1:{}", port));
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(), "pipe");
-    }
-    _impl->listenFd = fd;
-    _impl->wakeRead = pipeFds[0];
-    _impl->wakeWrite = pipeFds[1];
-    _impl->port = ntohs(address.sin_port);
+    _impl->port = acceptor.local_endpoint().port();
+    _impl->ioc = std::move(ioc);
+    _impl->acceptor.emplace(std::move(acceptor));
     _impl->stopping = false;
     _impl->running = true;
-    _impl->acceptThread = std::thread([impl = _impl.get()] { impl->AcceptLoop(); });
+    _impl->Accept();
+    for (int i = 0; i < kThreads; ++i)
+        _impl->threads.emplace_back([ioc = _impl->ioc.get()] { ioc->run(); });
 }
 
 void LoopbackServer::Stop() {
@@ -257,27 +403,18 @@ void LoopbackServer::Stop() {
             return;
         _impl->stopping = true;
     }
-    _impl->stopCv.notify_all();
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(_impl->wakeWrite, &byte, 1);
-    if (_impl->acceptThread.joinable())
-        _impl->acceptThread.join();
-    std::list<std::shared_ptr<Connection>> connections;
-    {
-        std::lock_guard lock(_impl->mutex);
-        for (auto& c : _impl->connections)
-            if (c->fd >= 0)
-                ::shutdown(c->fd, SHUT_RDWR);
-        connections.swap(_impl->connections);
-    }
-    for (auto& c : connections)
-        if (c->thread.joinable())
-            c->thread.join();
+    // Every wait, read and write ends where it is; dropping what was pending closes the
+    // connections.
+    _impl->ioc->stop();
+    for (auto& thread : _impl->threads)
+        if (thread.joinable())
+            thread.join();
+    _impl->threads.clear();
     std::lock_guard lock(_impl->mutex);
-    ::close(_impl->listenFd);
-    ::close(_impl->wakeRead);
-    ::close(_impl->wakeWrite);
-    _impl->listenFd = _impl->wakeRead = _impl->wakeWrite = -1;
+    beast::error_code ignored;
+    _impl->acceptor->close(ignored);
+    _impl->acceptor.reset();
+    _impl->ioc.reset();
     _impl->running = false;
 }
 
@@ -306,153 +443,6 @@ std::size_t LoopbackServer::RequestCount(std::string_view path) const {
     return it == _impl->counts.end() ? 0 : it->second;
 }
 
-void LoopbackServer::Impl::AcceptLoop() {
-    for (;;) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, 1000);
-        if (stopping)
-            return;
-        {
-            // Join the connections that have ended.
-            std::lock_guard lock(mutex);
-            for (auto it = connections.begin(); it != connections.end();) {
-                if ((*it)->done) {
-                    (*it)->thread.join();
-                    it = connections.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        if (ready <= 0 || !(fds[0].revents & POLLIN))
-            continue;
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::lock_guard lock(mutex);
-        if (connections.size() >= kMaxConnections) {
-            ::close(fd);
-            continue;
-        }
-        auto connection = std::make_shared<Connection>();
-        connection->fd = fd;
-        connections.push_back(connection);
-        connection->thread = std::thread([this, connection] { Serve(connection); });
-    }
-}
-
-void LoopbackServer::Impl::Serve(const std::shared_ptr<Connection>& connection) {
-    int fd;
-    {
-        std::lock_guard lock(mutex);
-        fd = connection->fd;
-    }
-    LoopbackRequest request;
-    int errorStatus = 0;
-    if (ReadRequest(fd, request, errorStatus)) {
-        LoopbackResponse response;
-        Dispatch(request, response);
-        Write(fd, response);
-    } else if (errorStatus != 0) {
-        Write(fd, LoopbackResponse::Text(errorStatus, std::string(ReasonPhrase(errorStatus))));
-    }
-    {
-        std::lock_guard lock(mutex);
-        ::close(connection->fd);
-        connection->fd = -1;
-    }
-    connection->done = true;
-}
-
-bool LoopbackServer::Impl::ReadRequest(int fd, LoopbackRequest& request, int& errorStatus) {
-    const auto deadline = std::chrono::steady_clock::now() + kReadDeadline;
-    std::string data;
-    std::size_t headerEnd = std::string::npos;
-    std::size_t bodyLength = 0;
-    bool haveHeaders = false;
-    char buffer[16384];
-    for (;;) {
-        if (!haveHeaders) {
-            headerEnd = data.find("\r\n\r\n");
-            if (headerEnd != std::string::npos) {
-                haveHeaders = true;
-                std::string_view head(data.data(), headerEnd);
-                const auto lineEnd = head.find("\r\n");
-                std::string_view requestLine = head.substr(0, lineEnd);
-                const auto sp1 = requestLine.find(' ');
-                const auto sp2 = requestLine.rfind(' ');
-                if (sp1 == std::string_view::npos || sp2 == sp1 ||
-                    !requestLine.substr(sp2 + 1).starts_with("HTTP/1.")) {
-                    errorStatus = 400;
-                    return false;
-                }
-                request.method = std::string(requestLine.substr(0, sp1));
-                request.target = std::string(requestLine.substr(sp1 + 1, sp2 - sp1 - 1));
-                std::string_view rest = lineEnd == std::string_view::npos
-                                            ? std::string_view{}
-                                            : head.substr(lineEnd + 2);
-                while (!rest.empty()) {
-                    const auto end = rest.find("\r\n");
-                    std::string_view line = rest.substr(0, end);
-                    rest =
-                        end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
-                    const auto colon = line.find(':');
-                    if (colon == std::string_view::npos)
-                        continue;
-                    std::string_view value = line.substr(colon + 1);
-                    while (!value.empty() && value.front() == ' ')
-                        value.remove_prefix(1);
-                    while (!value.empty() && value.back() == ' ')
-                        value.remove_suffix(1);
-                    request.headers.Add(std::string(line.substr(0, colon)), std::string(value));
-                }
-                if (request.headers.Has("Transfer-Encoding")) {
-                    errorStatus = 411;
-                    return false;
-                }
-                if (auto length = request.headers.Get("Content-Length")) {
-                    try {
-                        bodyLength = std::stoull(*length);
-                    } catch (...) {
-                        errorStatus = 400;
-                        return false;
-                    }
-                    if (bodyLength > kMaxBodyBytes) {
-                        errorStatus = 413;
-                        return false;
-                    }
-                }
-                const std::string_view target = request.target;
-                const auto q = target.find('?');
-                request.path = PercentDecode(target.substr(0, q));
-                request.query =
-                    q == std::string_view::npos ? "" : std::string(target.substr(q + 1));
-            } else if (data.size() > kMaxHeaderBytes) {
-                errorStatus = 431;
-                return false;
-            }
-        }
-        if (haveHeaders && data.size() >= headerEnd + 4 + bodyLength) {
-            request.body = data.substr(headerEnd + 4, bodyLength);
-            return true;
-        }
-        if (stopping || std::chrono::steady_clock::now() > deadline)
-            return false;
-        pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, 100);
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (ready <= 0)
-            continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 void LoopbackServer::Impl::Dispatch(const LoopbackRequest& request, LoopbackResponse& response) {
     LoopbackHandler handler;
     {
@@ -477,49 +467,6 @@ void LoopbackServer::Impl::Dispatch(const LoopbackRequest& request, LoopbackResp
         log::Warning("Loopback handler for {} failed: {}", request.path, e.what());
         response = LoopbackResponse::Text(500, "Internal Server Error");
     }
-}
-
-bool LoopbackServer::Impl::SendAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void LoopbackServer::Impl::Write(int fd, const LoopbackResponse& response) {
-    if (response.delay.count() > 0 && !Pause(response.delay))
-        return;
-    std::string head = fmt::format("HTTP/1.1 {} {}\r\n", response.status,
-                                   response.reason.empty() ? ReasonPhrase(response.status)
-                                                           : std::string_view(response.reason));
-    for (const auto& h : response.headers) {
-        if (h.name == "Content-Length" || h.name == "Connection")
-            continue;
-        head += fmt::format("{}: {}\r\n", h.name, h.value);
-    }
-    head += fmt::format("Content-Length: {}\r\nConnection: close\r\n\r\n", response.body.size());
-    if (!SendAll(fd, head))
-        return;
-    std::string_view body = response.body;
-    if (response.dropAfter)
-        body = body.substr(0, std::min(body.size(), *response.dropAfter));
-    const std::size_t chunk = response.chunkSize > 0 ? response.chunkSize : body.size();
-    while (!body.empty()) {
-        const std::string_view piece = body.substr(0, chunk);
-        if (!SendAll(fd, piece))
-            return;
-        body.remove_prefix(piece.size());
-        if (!body.empty() && response.chunkDelay.count() > 0 && !Pause(response.chunkDelay))
-            return;
-    }
-    if (response.dropAfter)
-        ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace gorvane::http

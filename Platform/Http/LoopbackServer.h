@@ -1,6 +1,6 @@
 #pragma once
-// A tiny HTTP/1.1 server bound to 127.0.0.1 only: the listener of desktop OAuth redirects, and
-// the server that tests talk to. One request per connection (every answer says
+// A small HTTP/1.1 server (Boost.Beast) bound to 127.0.0.1 only: the listener of desktop OAuth
+// redirects, and the server that tests talk to. One request per connection (every answer says
 // "Connection: close"). Handlers run on the server's own threads: they must not touch the
 // client's state (post to the main thread for that).
 #include <chrono>

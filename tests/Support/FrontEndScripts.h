@@ -40,6 +40,26 @@ wait-screen StorePopUp
 wait 10
 )";
 
+// A guest this device knows signs in again, opens the battle lobby and accepts its offer to
+// rejoin the running battle; ends once the battle screen is active.
+inline constexpr const char* kGuestRejoinScript = R"(wait-screen Authentication
+wait-overlay gone
+click AuthenticationScreen/BottomArea/PlayAsGuestButton
+wait-shown AuthenticationScreen/ConsentPopup/ContinueButton
+click AuthenticationScreen/ConsentPopup/ContinueButton
+wait-screen Pregame
+wait 2s
+wait-shown PregameScreen/HomeButton
+click PregameScreen/HomeButton
+wait-screen HomeScene
+wait-overlay gone
+click HomeScreen/Buttons/BattleArenaButton
+wait-screen ConfirmationPopover
+state
+click ConfirmationPopover/Panel/YesButton
+wait-screen Battle
+)";
+
 // Runs `text` through the front end, echoing each command; gives what it printed.
 inline std::string RunFrontEndScript(app::FrontEnd& frontEnd, const std::string& text) {
     std::istringstream in(text);

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,25 @@ namespace gorvane::http {
 namespace {
 
 using testing::LoopbackWorldTest;
+
+// Sends `request` as written on a raw socket to 127.0.0.1:`port`; everything that comes back.
+std::string RawExchange(std::uint16_t port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
 
 class LoopbackServerTest : public LoopbackWorldTest {
 protected:
@@ -48,20 +68,8 @@ TEST_F(LoopbackServerTest, ServesFilesOnlyFromInsideTheRoot) {
           Case{"/elsewhere", 404, ""}}) {
         SCOPED_TRACE(c.target);
         // A raw socket, so that the target reaches the server exactly as written.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(server.Port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        const std::string request = "GET " + c.target + " HTTP/1.1\r\nHost: x\r\n\r\n";
-        ASSERT_EQ(::send(fd, request.data(), request.size(), 0),
-                  static_cast<ssize_t>(request.size()));
-        std::string answer;
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-            answer.append(buffer, static_cast<std::size_t>(n));
-        ::close(fd);
+        const std::string answer =
+            RawExchange(server.Port(), "GET " + c.target + " HTTP/1.1\r\nHost: x\r\n\r\n");
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status))) << answer;
         if (c.status == 200) {
             EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << answer;
@@ -113,6 +121,35 @@ TEST_F(LoopbackServerTest, AFailingHandlerAnswers500AndStopIsPrompt) {
     EXPECT_FALSE(server.IsRunning());
     ASSERT_TRUE(RunRealUntil([&] { return hanging.IsCompleted(); }));
     EXPECT_THROW(hanging.Result(), HttpException);
+}
+
+TEST_F(LoopbackServerTest, MalformedOrOversizedRequestsGetAnErrorAndNoHandlerRuns) {
+    std::atomic<int> handled{0};
+    server.Route("/", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        ++handled;
+        response = LoopbackResponse::Text(200, "ok");
+    });
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    for (const Case& c : {
+             Case{"GARBAGE\r\n\r\n", "400"},
+             Case{"GET / HTTP/1.1\r\nHost x\r\n\r\n", "400"},
+             Case{"GET / HTTP/1.1\r\nX-Big: " + std::string(70000, 'a') + "\r\n\r\n", "431"},
+             Case{"POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", "413"},
+         }) {
+        SCOPED_TRACE(c.request.substr(0, 40));
+        const std::string answer = RawExchange(server.Port(), c.request);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + c.status)) << answer.substr(0, 200);
+    }
+    EXPECT_EQ(handled.load(), 0);
+    // The server goes on answering well-formed requests, their bodies whole.
+    const std::string answer =
+        RawExchange(server.Port(), "POST /x HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\nok")) << answer;
+    EXPECT_EQ(handled.load(), 1);
 }
 
 }  // namespace

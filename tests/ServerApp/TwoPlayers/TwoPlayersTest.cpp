@@ -3,7 +3,8 @@
 // scripts/run-two-players.sh). They sign in, search a match with the same options, the
 // matchmaker pairs them, they play the battle turn by turn to its end and both see the result:
 // one won and the other was defeated. Every wait is bounded; the port is the server's pick.
-// It needs the battle lobby (its find-match button) and the front end's play-until command.
+// Each starter monster is given a damaging ability first, so the battle ends within a few turns
+// whatever the match's seed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Prefs/TemporaryUserData.h"
+#include "tests/Support/FrontEndScripts.h"
 
 extern char** environ;
 
@@ -63,12 +65,16 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     return pid;
 }
 
-// The exit status, or -1 when `pid` had not ended by `deadline` (it is killed then).
+// The exit status, or -1 when `pid` had not ended by `deadline` (it is killed then), or -2 when
+// it was waited for before.
 int WaitFor(pid_t pid, Clock::time_point deadline) {
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (ended < 0)
+            return -2;  // not a child of this process (any more): nothing to stop
         if (Clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -78,84 +84,191 @@ int WaitFor(pid_t pid, Clock::time_point deadline) {
     }
 }
 
+// The lines of app/scripts/two-players-<who>.txt; `until`: only those before the first line
+// that starts with it.
+std::string PlayerScript(const std::string& who, const std::string& until = "") {
+    std::istringstream in(
+        Read(fs::path(GORVANE_SOURCE_DIR) / "app" / "scripts" / ("two-players-" + who + ".txt")));
+    std::string line, kept;
+    while (std::getline(in, line) && (until.empty() || line.rfind(until, 0) != 0))
+        kept += line + "\n";
+    return kept;
+}
+
+// The line of the script that starts with `prefix`.
+std::string ScriptLine(const std::string& script, const std::string& prefix) {
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return {};
+}
+
 class TwoPlayersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The players search through the battle lobby's screen.
-        if (!fs::exists(fs::path(GORVANE_SOURCE_DIR) / "data" / "ScreenData" / "BattleLobby.json"))
-            GTEST_SKIP() << "the battle lobby is not built yet";
-        // Paced to the wall clock, two starter monsters whose first ability does no damage play
-        // to the round's turn limit: minutes, more than the suite's per-test limit. Run by hand
-        // (or with scripts/run-two-players.sh) until the scripts pick a damaging ability.
-        if (!std::getenv("GORVANE_TWO_PLAYERS_TEST"))
-            GTEST_SKIP() << "set GORVANE_TWO_PLAYERS_TEST=1 to run the two-player battle";
-        folder = userData.Folder();
-    }
+    void SetUp() override { folder = userData.Folder(); }
     void TearDown() override {
+        for (pid_t client : clients)
+            WaitFor(client, Clock::now());
         if (server > 0) {
             kill(server, SIGTERM);
             WaitFor(server, Clock::now() + std::chrono::seconds(10));
         }
     }
 
+    // Starts the server on a free port; its address.
+    std::string StartServer() {
+        server = Spawn({GORVANE_SERVER_EXE, "--port", "0"}, {}, folder / "server.out",
+                       folder / "server.log");
+        if (server <= 0)
+            return {};
+        if (!WaitForText("server.out", "listening on ", std::chrono::seconds(30)))
+            return {};
+        const std::string out = Read(folder / "server.out");
+        return out.substr(13, out.find_first_of(" \n", 13) - 13);
+    }
+    // Whether `text` shows in the file `name` of the folder within `limit` (after `after`,
+    // when given). A client's output has each command's result once it has ended.
+    bool WaitForText(const std::string& name, const std::string& text, Clock::duration limit,
+                     const std::string& after = "") const {
+        for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            const std::string out = Read(folder / name);
+            const auto from = out.find(after);
+            if (from != std::string::npos && out.find(text, from) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    // Starts a client of `who` (its user data folder is its own, kept between runs) on the
+    // script text `script`; its output goes to <who><run>.out.
+    pid_t StartClient(const std::string& address, const std::string& who, const std::string& script,
+                      const std::string& run = "") {
+        fs::create_directories(folder / who);
+        const fs::path file = folder / (who + run + ".txt");
+        std::ofstream(file) << script;
+        const pid_t pid =
+            Spawn({GORVANE_CLIENT_EXE, "--server", address, "--strict", "--script", file.string()},
+                  {"GORVANE_USER_DATA=" + (folder / who).string()}, folder / (who + run + ".out"),
+                  folder / (who + run + ".log"));
+        if (pid > 0)
+            clients.push_back(pid);
+        return pid;
+    }
+    // Waits for both players' clients of `run`; their outputs. Failures name the player.
+    std::vector<std::string> WaitForPlayers(const std::vector<pid_t>& pids, const std::string& run,
+                                            Clock::time_point deadline) {
+        std::vector<std::string> outputs;
+        for (std::size_t i = 0; i < pids.size(); ++i) {
+            const std::string who = kPlayers[i];
+            const int status = WaitFor(pids[i], deadline);
+            outputs.push_back(Read(folder / (who + run + ".out")));
+            EXPECT_EQ(status, 0) << "player " << who << "\n"
+                                 << outputs.back() << Read(folder / (who + run + ".log"));
+        }
+        return outputs;
+    }
+    // Both players signed in and searched a match (the first player starts alone and takes
+    // the first starter monster, 1001; the second starts once the first is on the pregame
+    // screen, 1002; each script targets the other's), each on `scripts[i]`.
+    std::vector<pid_t> StartPlayers(const std::string& address,
+                                    const std::vector<std::string>& scripts) {
+        std::vector<pid_t> pids;
+        pids.push_back(StartClient(address, kPlayers[0], scripts[0]));
+        WaitForText(std::string(kPlayers[0]) + ".out", "ok: wait-screen 'Pregame'",
+                    std::chrono::seconds(90));
+        pids.push_back(StartClient(address, kPlayers[1], scripts[1]));
+        return pids;
+    }
+    // One battle's end as the two result screens show it.
+    static void ExpectOneWinnerAndOneDefeated(const std::vector<std::string>& outputs) {
+        int won = 0;
+        int defeated = 0;
+        for (const auto& out : outputs) {
+            EXPECT_NE(out.find("ok: play-until 'BattleResult' after"), std::string::npos) << out;
+            won += out.find("YOU WON") != std::string::npos;
+            defeated += out.find("DEFEATED") != std::string::npos;
+        }
+        EXPECT_EQ(won, 1) << "one player won";
+        EXPECT_EQ(defeated, 1) << "the other was defeated";
+    }
+
+    static constexpr const char* kPlayers[] = {"one", "two"};
     prefs::TemporaryUserData userData;
     fs::path folder;
     pid_t server = -1;
+    std::vector<pid_t> clients;
 };
 
 TEST_F(TwoPlayersTest, TwoClientsArePairedAndPlayOneBattleToItsEnd) {
-    server = Spawn({GORVANE_SERVER_EXE, "--port", "0"}, {}, folder / "server.out",
-                   folder / "server.log");
-    ASSERT_GT(server, 0);
-    std::string address;
-    for (const auto deadline = Clock::now() + std::chrono::seconds(30);
-         address.empty() && Clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-        const std::string out = Read(folder / "server.out");
-        if (out.rfind("listening on ", 0) == 0)
-            address = out.substr(13, out.find_first_of(" \n", 13) - 13);
-    }
+    const std::string address = StartServer();
     ASSERT_FALSE(address.empty()) << Read(folder / "server.log");
+    const std::vector<pid_t> pids =
+        StartPlayers(address, {PlayerScript("one"), PlayerScript("two")});
+    ASSERT_EQ(pids.size(), 2u);
+    ASSERT_GT(pids[0], 0);
+    ASSERT_GT(pids[1], 0);
+    // About half a minute under the sanitizers; the rest is room for a loaded machine.
+    ExpectOneWinnerAndOneDefeated(
+        WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(100)));
+}
 
-    // The first player starts alone and takes the first starter monster (1001); the second
-    // starts once the first is on the pregame screen (1002). Each script targets the other's.
-    const std::vector<std::string> players = {"one", "two"};
-    std::vector<pid_t> clients;
-    for (const auto& who : players) {
-        if (!clients.empty()) {
-            const auto started = Clock::now() + std::chrono::seconds(90);
-            while (Read(folder / "one.out").find("ok: wait-screen 'Pregame'") ==
-                       std::string::npos &&
-                   Clock::now() < started)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        fs::create_directories(folder / who);
-        const std::string script =
-            (fs::path(GORVANE_SOURCE_DIR) / "app" / "scripts" / ("two-players-" + who + ".txt"))
-                .string();
-        clients.push_back(
-            Spawn({GORVANE_CLIENT_EXE, "--server", address, "--strict", "--script", script},
-                  {"GORVANE_USER_DATA=" + (folder / who).string()}, folder / (who + ".out"),
-                  folder / (who + ".log")));
-        ASSERT_GT(clients.back(), 0);
+// The server goes away during the battle (it stops serving; its world, the sessions and the
+// match stay, as a server that restarts with its state would): both clients lose their socket
+// and show the connection problem, and their try-again cannot reconnect. The server serves
+// again; each player starts the client again, signs in, the lobby offers to rejoin the match
+// (still within the disconnect wait), and the battle is played to its end.
+TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsBack) {
+    const std::string address = StartServer();
+    ASSERT_FALSE(address.empty()) << Read(folder / "server.log");
+    std::vector<std::string> first, again;
+    for (const char* who : kPlayers) {
+        const std::string full = PlayerScript(who);
+        first.push_back(PlayerScript(who, "play-until") +
+                        "wait-screen ErrorPopover 60s\nstate\n"
+                        "click ErrorPopover/Panel/TryAgainButton\nwait 2s\nstate\n");
+        again.push_back(std::string(testing::kGuestRejoinScript) + ScriptLine(full, "play-until") +
+                        "\nwait 1s\nstate\n");
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(240);
-    std::vector<std::string> outputs;
-    for (std::size_t i = 0; i < players.size(); ++i) {
-        const int status = WaitFor(clients[i], deadline);
-        outputs.push_back(Read(folder / (players[i] + ".out")));
-        EXPECT_EQ(status, 0) << "player " << players[i] << "\n"
-                             << outputs.back() << Read(folder / (players[i] + ".log"));
+    const std::vector<pid_t> pids = StartPlayers(address, first);
+    ASSERT_EQ(pids.size(), 2u);
+    ASSERT_GT(pids[0], 0);
+    ASSERT_GT(pids[1], 0);
+    // Both battle screens have loaded: the server goes away.
+    for (const char* who : kPlayers)
+        ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
+                                std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
+            << Read(folder / (std::string(who) + ".out"));
+    ASSERT_EQ(kill(server, SIGUSR1), 0);
+    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10)));
+    const std::vector<std::string> dropped =
+        WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(30));
+    for (const auto& out : dropped) {
+        const std::string popup = out.substr(out.find("> wait-screen ErrorPopover"));
+        EXPECT_NE(popup.find("There was a problem with your connection"), std::string::npos)
+            << popup;
+        EXPECT_NE(popup.find("history: Battle"), std::string::npos) << popup;
     }
-    int won = 0;
-    int defeated = 0;
-    for (const auto& out : outputs) {
-        EXPECT_NE(out.find("ok: play-until 'BattleResult' after"), std::string::npos) << out;
-        won += out.find("YOU WON") != std::string::npos;
-        defeated += out.find("DEFEATED") != std::string::npos;
+    // The try-again's reconnect found no server.
+    for (const char* who : kPlayers)
+        EXPECT_NE(
+            Read(folder / (std::string(who) + ".log")).find("ReauthenticateAsync connect failed"),
+            std::string::npos)
+            << who;
+
+    // Back on the same port with the same world.
+    ASSERT_EQ(kill(server, SIGUSR1), 0);
+    ASSERT_TRUE(WaitForText("server.out", "paused\nlistening on", std::chrono::seconds(10)));
+    std::vector<pid_t> rejoined;
+    for (std::size_t i = 0; i < 2; ++i) {
+        rejoined.push_back(StartClient(address, kPlayers[i], again[i], "-again"));
+        ASSERT_GT(rejoined.back(), 0);
     }
-    EXPECT_EQ(won, 1) << "one player won";
-    EXPECT_EQ(defeated, 1) << "the other was defeated";
+    const std::vector<std::string> outputs =
+        WaitForPlayers(rejoined, "-again", Clock::now() + std::chrono::seconds(90));
+    for (const auto& out : outputs)
+        EXPECT_NE(out.find("Do you want to reconnect to the match?"), std::string::npos) << out;
+    ExpectOneWinnerAndOneDefeated(outputs);
 }
 
 }  // namespace

@@ -156,22 +156,8 @@ TEST_F(BattleRoadTest, ADroppedBattleIsRejoinedFromTheLobbyAfterSigningInAgain) 
     engine::World second;
     app::FrontEnd frontEnd{second};
     frontEnd.Boot();
-    const std::string out = Run(frontEnd, std::string(R"(wait-screen Authentication
-wait-overlay gone
-click AuthenticationScreen/BottomArea/PlayAsGuestButton
-wait 1s
-click AuthenticationScreen/ConsentPopup/ContinueButton
-wait-screen Pregame
-wait 2s
-click PregameScreen/HomeButton
-wait-screen HomeScene
-wait-overlay gone
-click HomeScreen/Buttons/BattleArenaButton
-wait-screen ConfirmationPopover
-state
-click ConfirmationPopover/Panel/YesButton
-wait-screen Battle
-)") + kPlay + "\nwait 1s\nstate\n");
+    const std::string out =
+        Run(frontEnd, std::string(testing::kGuestRejoinScript) + kPlay + "\nwait 1s\nstate\n");
     EXPECT_EQ(frontEnd.failures(), 0) << out;
     const std::string offer = After(out, "state", "click ConfirmationPopover/Panel/YesButton");
     EXPECT_TRUE(Has(offer, "label text=\"Do you want to reconnect to the match?\"")) << offer;
