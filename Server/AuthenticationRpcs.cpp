@@ -15,6 +15,7 @@
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Server/AccountRpcs.h"
+#include "Server/InventoryRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 
 namespace gorvane {
@@ -147,6 +148,7 @@ std::shared_ptr<AuthenticationRpcs> AuthenticationRpcs::Install(EmbeddedServer& 
         [kept](const RpcContext& context, const std::string&) -> std::optional<std::string> {
             RequireSession(context);
             AccountRpcs::GrantDailyMissions(*context.Server, context.UserId);
+            InventoryRpcs::GrantStarterItems(*context.Server, context.UserId);
             PlayerDataHandlers::GrantStarterMonster(context);
             std::lock_guard lock(kept->_mutex);
             kept->_enteredOnline.push_back(context.UserId);

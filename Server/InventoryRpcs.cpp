@@ -24,6 +24,7 @@ constexpr int kUseInMatch = 0;
 constexpr int kUseAll = 2;
 constexpr const char* kRedistributePointsEffect = "RedistributePoints";
 constexpr const char* kRechargeEnergyEffect = "RechargeEnergy";
+constexpr const char* kFragmentEffect = "Fragment";
 constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
 
 using Handler =
@@ -230,6 +231,59 @@ Json Craft(EmbeddedServer& server, const RpcContext& context, const Json& body) 
                 {"rarity", RarityOf(server, *itemId)}};
 }
 
+// ---- fragments ----
+
+// The first recipe that takes `fragmentId` as an ingredient, with its ingredients.
+std::optional<std::pair<std::string, std::vector<std::pair<std::string, std::int64_t>>>>
+RecipeUsing(EmbeddedServer& server, const std::string& fragmentId) {
+    for (const auto& object :
+         server.ListStorage(InventoryRpcs::RecipesCollection, gameserver::kSystemUserId)) {
+        const Json recipe = Json::parse(object.Value, nullptr, false);
+        const auto crafted = recipe.is_object() ? TextMember(recipe, "itemId") : std::nullopt;
+        if (!crafted || !CatalogueEntry(server, ItemsCollection, "id", *crafted))
+            continue;
+        const auto ingredients = Contents(server, recipe.value("ingredients", Json()));
+        if (!ingredients)
+            continue;
+        for (const auto& [target, quantity] : *ingredients)
+            if (target == fragmentId)
+                return std::make_pair(*crafted, *ingredients);
+    }
+    return std::nullopt;
+}
+
+// Opening a fragment crafts the item of the recipe that takes it, once the player holds every
+// ingredient: the ingredients go and the crafted item comes, answered as an opened item.
+Json CraftFragment(EmbeddedServer& server, const RpcContext& context, const std::string& itemId) {
+    if (OwnedQuantity(server, context.UserId, itemId) == 0)
+        return OpenRefusal("You don't have this item.");
+    const auto recipe = RecipeUsing(server, itemId);
+    if (!recipe)
+        return OpenRefusal("Nothing is crafted from this fragment.");
+    const auto& [crafted, ingredients] = *recipe;
+    for (const auto& [target, quantity] : ingredients)
+        if (OwnedQuantity(server, context.UserId, target) < quantity)
+            return OpenRefusal("Not enough fragments.");
+    for (const auto& [target, quantity] : ingredients)
+        AddItems(server, context.UserId, target, -quantity);
+    AddItems(server, context.UserId, crafted, 1);
+    return Json{{"success", true},
+                {"errorMessage", ""},
+                {"newItems", StacksJson({{crafted, 1}})},
+                {"itemId", itemId},
+                {"rarity", RarityOf(server, crafted)}};
+}
+
+// "openItemRpc": a fragment (an item of effect "Fragment") is crafted; anything else is opened.
+Json OpenOrCraft(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+    const auto itemId = TextMember(body, "itemId");
+    const auto item =
+        itemId ? CatalogueEntry(server, ItemsCollection, "id", *itemId) : std::nullopt;
+    if (item && TextMember(item->value, "effect") == kFragmentEffect)
+        return CraftFragment(server, context, *itemId);
+    return Open(server, context, body);
+}
+
 // ---- items spent on a monster ----
 
 // A refusal of an item spent on a monster. The answer's monster is a record that cannot be
@@ -407,11 +461,30 @@ Json ReserveLootPot(EmbeddedServer& server, const RpcContext& context, const Jso
 
 }  // namespace
 
+void InventoryRpcs::GrantStarterItems(gameserver::embedded::EmbeddedServer& server,
+                                      const std::string& userId) {
+    // Only a new player, once: one without monsters who was never given them.
+    if (!server.ListStorage(MonstersCollection, userId).empty() ||
+        server.ReadStorage(StarterItemsCollection, StarterItemsKey, userId))
+        return;
+    const auto starter =
+        server.ReadStorage(StarterItemsCollection, StarterItemsKey, gameserver::kSystemUserId);
+    const Json value = starter ? Json::parse(starter->Value, nullptr, false) : Json();
+    const auto items =
+        value.is_object() ? Contents(server, value.value("items", Json())) : std::nullopt;
+    if (!items)
+        return;
+    for (const auto& [target, quantity] : *items)
+        AddItems(server, userId, target, quantity);
+    WriteServerOwned(server, userId, StarterItemsCollection, StarterItemsKey,
+                     Json{{"granted", true}});
+}
+
 void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, "equipBattleItemRpc", Equip);
     Register(server, "unequipBattleItemRpc", Unequip);
     Register(server, "useItemRpc", Use);
-    Register(server, "openItemRpc", Open);
+    Register(server, "openItemRpc", OpenOrCraft);
     Register(server, "craftItemRpc", Craft);
     Register(server, "redistributePointsEffectRpc",
              [](EmbeddedServer& s, const RpcContext& c, const Json& b) {

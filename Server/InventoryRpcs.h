@@ -9,7 +9,9 @@
 //   "unequipBattleItemRpc" {itemId, slotId}   empties the slot holding that item
 //   "useItemRpc"           {monsterId, itemId} spends one item: {success, message}
 //   "openItemRpc"          {monsterId, itemId} opens a crate or a bundle item (type 2 or 1,
-//                                             naming a bundle):
+//                                             naming a bundle), or crafts from a fragment (an
+//                                             item of effect "Fragment"): the first recipe that
+//                                             takes it, once every ingredient is owned:
 //                                             {success, errorMessage, newItems, itemId, rarity}
 //   "craftItemRpc"         {monsterId, itemId} makes one item from its recipe's ingredients
 //   "redistributePointsEffectRpc"             spends an item of effect "RedistributePoints" on a
@@ -28,6 +30,12 @@
 // The player's "ItemStacks", "EquippedItems" and "reserveLootPot" objects are readable by the
 // player and written only here. Recipes are objects of the system user in "CraftingRecipes"
 // that players cannot read: {"itemId", "ingredients": [{"targetId", "quantity"}]}.
+//
+// A new player's first items are the system user's "StarterItems" object "starter"
+// ({"items": [{"targetId", "quantity"}]}), given once (the player's own "StarterItems" object
+// marks it done).
+#include <string>
+
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
 }
@@ -40,10 +48,15 @@ struct InventoryRpcs {
     static constexpr const char* ReserveLootPotCollection = "reserveLootPot";
     static constexpr const char* ReserveLootPotKey = "reserved";
     static constexpr const char* RecipesCollection = "CraftingRecipes";
+    static constexpr const char* StarterItemsCollection = "StarterItems";
+    static constexpr const char* StarterItemsKey = "starter";
     // Most of one item bought at once.
     static constexpr int MaxPurchaseQuantity = 99;
 
     static void Install(gameserver::embedded::EmbeddedServer& server);
+    // Gives a player without monsters the starter items, once.
+    static void GrantStarterItems(gameserver::embedded::EmbeddedServer& server,
+                                  const std::string& userId);
 };
 
 }  // namespace gorvane

@@ -11,6 +11,7 @@
 #include "UI/BattleLobby/MatchmakingControls.h"
 #include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/Core/ScreenSceneParts.h"
+#include "UI/LobbyEquip/LobbyEquipScene.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 
 namespace gorvane {
@@ -175,6 +176,9 @@ void BuildBattleLobbyScene(engine::Scene&, const BattleLobbySceneData& data) {
     screen->_startNpcMatchButton =
         scene_parts::AddButton(*root, "TrainingMatchButton", "Training Match");
     BuildChoosers(*root, *screen);
+    LobbyEquipParts equip = AddLobbyEquip(*root);
+    screen->_popupItem = equip.popup;
+    screen->_buttonsItems = equip.slotButtons;
 
     // The team's figures stand in a row on the left.
     screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};

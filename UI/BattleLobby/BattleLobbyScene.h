@@ -10,7 +10,9 @@
 //   "Options" ("Mode", "LootPot", "RoundsButton", "LootPotButton", "RuthlessOn", "RuthlessOff",
 //   "BackToHomeButton"); "FindMatch" ("FindMatchButton", "Introduction", "Searching");
 //   "TrainingMatchButton"; the choosers "LootPotPopup" and "RoundsPopup" (hidden until asked);
-//   the figures' spawn points "NearSpawnPoints" and "FarSpawnPoints".
+//   the battle-item slot buttons "ItemSlots/ItemSlot<0-2>" and their equip popup "EquipPopup"
+//   (UI/LobbyEquip/LobbyEquipScene.h); the figures' spawn points "NearSpawnPoints" and
+//   "FarSpawnPoints".
 #include <memory>
 
 #include "Platform/Engine/Scene.h"

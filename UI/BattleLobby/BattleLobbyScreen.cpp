@@ -29,6 +29,7 @@
 #include "UI/BattleLobby/MatchmakingControls.h"
 #include "UI/BattleLobby/TeamSpawnPoints.h"
 #include "UI/Core/WeakCall.h"
+#include "UI/LobbyEquip/PopupEquipItemSystem.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
@@ -226,8 +227,26 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     SetupManagers();
     if (_lootPotPopup)
         _lootPotPopup->Initialize();
+    if (_popupItem) {
+        _popupItem->gameObject()->SetActive(true);
+        std::shared_ptr<PopupEquipItemSystem> popup = _popupItem;
+        tasks::Task<void> preparing = popup->Setup();
+        co_await preparing;
+        if (!weak.lock() || IsDestroyed())
+            co_return true;
+    }
     if (_monsterDataInfoManager)
         _monsterDataInfoManager->Setup();
+    for (std::size_t i = 0; i < _buttonsItems.size(); ++i) {
+        if (!_buttonsItems[i])
+            continue;
+        const int slot = static_cast<int>(i);
+        AddButtonSounds::SetupButtonAudio(
+            _buttonsItems[i], UIAudioNames::CommonButtonClick, [weak, slot] {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleButtonClick(slot);
+            });
+    }
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
             ->PlayIntroDialogue(_introDialogueData, _userDatabaseService, _eventService,
@@ -245,6 +264,8 @@ void BattleLobbyScreen::SetupManagers() {
 
 void BattleLobbyScreen::FinishLoadingEvent() {
     services::Raise(FinishedLoadingEvent(true, ScreensRecorded::battle_lobby, GetTimeSpent()));
+    if (_popupItem)
+        _popupItem->ShowFirstItem();
     finishedLoading = true;
     log::Info("BattleLobbyScreen: finished loading");
 }
@@ -506,6 +527,11 @@ void BattleLobbyScreen::HandleMatchWithNpcRpc() {
 
 void BattleLobbyScreen::HandleCloseButtonClick(const std::string& nameButton) {
     CloseAfter(ReasonsToEnded::click_button, nameButton);
+}
+
+void BattleLobbyScreen::HandleButtonClick(int slotId) {
+    if (_popupItem)
+        _popupItem->SetPopupState(true, static_cast<ItemSlotId>(slotId));
 }
 
 void BattleLobbyScreen::HandleOpenTutorialClick() {

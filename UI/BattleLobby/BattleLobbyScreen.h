@@ -35,6 +35,7 @@ class LootPotPopup;
 class Manager;
 class MonsterDataInfoManager;
 class MonsterSpawnSystemSettings;
+class PopupEquipItemSystem;
 class ScreenIntroTextSO;
 class SpawnPoints;
 class TutorialScreen;
@@ -71,6 +72,9 @@ public:
     std::shared_ptr<ScreenIntroTextSO> _introDialogueData;
     std::shared_ptr<MonsterDataInfoManager> _monsterDataInfoManager;
     std::shared_ptr<TutorialScreen> _tutorialScreen;
+    // One button per battle-item slot: button i opens the equip popup for slot i.
+    std::vector<std::shared_ptr<ui::Button>> _buttonsItems;
+    std::shared_ptr<PopupEquipItemSystem> _popupItem;
     std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
     std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints, _farSpawnPoints;
 
@@ -102,6 +106,7 @@ public:
     void HandleMatchWithNpcRpc();
     void HandleCloseButtonClick(const std::string& nameButton);
     void HandleOpenTutorialClick();
+    void HandleButtonClick(int slotId);
     void SetUsername();
     void SetupManagers();
     bool FinishedLoading() const { return finishedLoading; }

@@ -43,8 +43,10 @@ std::shared_ptr<ItemsToggleFilter> AddFilter(GameObject& parent,
     return filter;
 }
 
-std::shared_ptr<ItemInfoPanelManager> AddDetailPanel(GameObject& root,
-                                                     const InventorySceneData& data) {
+}  // namespace
+
+std::shared_ptr<ItemInfoPanelManager> AddItemDetailPanel(GameObject& root,
+                                                         const InventorySceneData& data) {
     auto object = GameObject::Create("DetailPanel", &root);
     auto panel = object->AddComponent<ItemInfoPanelManager>();
     panel->_itemTypeIcon = Child(*object, "TypeIcon")->GetComponent<ui::Image>();
@@ -85,14 +87,12 @@ std::shared_ptr<ItemInfoPanelManager> AddDetailPanel(GameObject& root,
     return panel;
 }
 
-std::shared_ptr<ItemsCardsViewerController> AddGrid(GameObject& parent, std::string name) {
+std::shared_ptr<ItemsCardsViewerController> AddItemGrid(GameObject& parent, std::string name) {
     auto object = GameObject::Create(std::move(name), &parent);
     auto grid = object->AddComponent<ItemsCardsViewerController>();
     grid->_itemCardsViewerTransform = object;
     return grid;
 }
-
-}  // namespace
 
 void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
     auto screen = scene_parts::AddScreenRoot<InventoryScreen>("InventoryScreen");
@@ -111,7 +111,7 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
 
     auto filters = GameObject::Create("Filters", &root);
     auto group = filters->AddComponent<ui::ToggleGroup>();
-    screen->_itemsCardsViewerController = AddGrid(root, "Grid");
+    screen->_itemsCardsViewerController = AddItemGrid(root, "Grid");
     auto& toggles = screen->_itemsCardsViewerController->_itemsToggleFilters;
     toggles.push_back(AddFilter(*filters, group, "All", "All", ItemType::All));
     toggles.push_back(AddFilter(*filters, group, "Bundles", "Bundles", ItemType::Bundle));
@@ -130,7 +130,7 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
         screen->_itemSlotsController->_itemSlotCards.push_back(
             ItemSlotCard::Create(*slots, "Slot" + std::to_string(static_cast<int>(id) + 1), id));
 
-    screen->_itemInfoPanelManager = AddDetailPanel(root, data);
+    screen->_itemInfoPanelManager = AddItemDetailPanel(root, data);
     screen->_buttonConfirmOverwrite = screen->_itemInfoPanelManager->_buttonConfirmOverwrite;
     screen->_amountController = screen->_itemInfoPanelManager->_amountController;
     screen->_unselectCurrentItem = AddButton(root, "UnselectButton", "Unselect");
@@ -143,7 +143,7 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
     screen->_popNewItems = popupObject->AddComponent<PopupShowNewItems>();
     screen->_popNewItems->_cGroup = popupObject->AddComponent<ui::CanvasGroup>();
     screen->_popNewItems->_displayText = AddLabel(*popupObject, "Text");
-    screen->_itemsCardsViewerPopupRef = AddGrid(*popupObject, "Grid");
+    screen->_itemsCardsViewerPopupRef = AddItemGrid(*popupObject, "Grid");
     screen->_popNewItems->_confirmBttn = AddButton(*popupObject, "ConfirmButton", "OK");
     screen->_popNewItems->_closePopupBttn = AddButton(*popupObject, "CloseButton", "Close");
     screen->_popNewItems->_loadingBg = screen->_loadingBg;

@@ -13,12 +13,17 @@
 //       ReceivedPopup/{Text, Grid, ConfirmButton, CloseButton}}
 #include <memory>
 
+#include <string>
+
 #include "Audio/AudioData.h"
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Scene.h"
 #include "core/UI/ScreenData.h"
 
 namespace gorvane {
 
+class ItemInfoPanelManager;
+class ItemsCardsViewerController;
 class ScreenIntroTextSO;
 
 inline constexpr const char* kInventoryScene = "MyInventory";
@@ -32,5 +37,13 @@ struct InventorySceneData {
 };
 
 void BuildInventoryScene(engine::Scene& scene, const InventorySceneData& data);
+
+// The item detail panel under `parent` ("DetailPanel", laid out as above); its redirect button
+// leads to the screens of `data` (lobby, overview, editDna, monsterOverview).
+std::shared_ptr<ItemInfoPanelManager> AddItemDetailPanel(engine::GameObject& parent,
+                                                         const InventorySceneData& data);
+// An item grid whose cells go under its own object `name`.
+std::shared_ptr<ItemsCardsViewerController> AddItemGrid(engine::GameObject& parent,
+                                                        std::string name);
 
 }  // namespace gorvane

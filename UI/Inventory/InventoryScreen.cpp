@@ -14,6 +14,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/Inventory/InventoryEvents.h"
+#include "UI/Inventory/ItemReads.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/Popovers/ItemPopovers.h"
 #include "UI/Tutorial/IIntroDialogueProgressService.h"
@@ -212,17 +213,12 @@ void InventoryScreen::HandleChosenItem(std::string id, std::uint32_t quantity) {
 
 tasks::Task<void> InventoryScreen::ShowChosenItem(std::shared_ptr<InventoryScreen> self,
                                                   std::string id, std::uint32_t quantity) {
-    std::shared_ptr<ItemData> data;
-    try {
-        std::shared_ptr<IItemService> service = self->_itemService;
-        tasks::Task<std::shared_ptr<ItemData>> read = service->GetItemDataAsync(id);
-        data = co_await read;
-    } catch (const std::exception& e) {
-        log::Error("InventoryScreen: the data of {} could not be read: {}", id, e.what());
+    tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
+        ReadItemDataAsync(self->_itemService, id, "InventoryScreen");
+    const std::optional<std::shared_ptr<ItemData>> stored = co_await read;
+    if (!stored || self->Closed())
         co_return;
-    }
-    if (self->Closed())
-        co_return;
+    const std::shared_ptr<ItemData>& data = *stored;
     auto item = self->_items.find(id);
     if (item == self->_items.end())
         co_return;
@@ -269,17 +265,7 @@ void InventoryScreen::HandleConfirmItemUseEvent(const ConfirmItemUseEvent& e) {
 }
 
 void InventoryScreen::FetchStacksLater() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabase;
-    [](std::shared_ptr<IUserDatabaseService> data) -> tasks::Task<void> {
-        try {
-            tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
-                data->FetchItemStacks();
-            co_await read;
-        } catch (const std::exception& e) {
-            log::Error("InventoryScreen: the item stacks could not be read again: {}", e.what());
-        }
-    }(service)
-                                                          .Forget();
+    FetchItemStacksLater(_userDatabase, "InventoryScreen");
 }
 
 tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScreen> self,
@@ -295,16 +281,9 @@ tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScre
         if (answer.Success && !answer.NewItems.empty() && !self->Closed()) {
             const std::vector<ItemStackDbo> received(answer.NewItems.begin(),
                                                      answer.NewItems.end());
-            std::shared_ptr<ItemData> first;
-            try {
-                std::shared_ptr<IItemService> items = self->_itemService;
-                tasks::Task<std::shared_ptr<ItemData>> read =
-                    items->GetItemDataAsync(received.front().TargetId.Str());
-                first = co_await read;
-            } catch (const std::exception& e) {
-                log::Error("InventoryScreen: the data of a received item could not be read: {}",
-                           e.what());
-            }
+            tasks::Task<std::optional<std::shared_ptr<ItemData>>> read = ReadItemDataAsync(
+                self->_itemService, received.front().TargetId.Str(), "InventoryScreen");
+            const std::shared_ptr<ItemData> first = (co_await read).value_or(nullptr);
             if (!self->Closed()) {
                 if (self->_itemsCardsViewerPopupRef)
                     self->_itemsCardsViewerPopupRef->ShowReceivedItems(received);

@@ -5,11 +5,18 @@
 namespace gorvane {
 
 tasks::Task<std::shared_ptr<engine::Sprite>> LoadItemIconAsync(std::shared_ptr<ItemData> data) {
-    auto loader = services::GetService<IItemIconLoader>();
-    if (!loader || !data)
+    if (!data)
         co_return nullptr;
     tasks::Task<std::shared_ptr<engine::Sprite>> load =
-        loader->LoadIconAsync(data->NormalIconReference);
+        LoadIconByReferenceAsync(data->NormalIconReference);
+    co_return co_await load;
+}
+
+tasks::Task<std::shared_ptr<engine::Sprite>> LoadIconByReferenceAsync(std::string reference) {
+    auto loader = services::GetService<IItemIconLoader>();
+    if (!loader)
+        co_return nullptr;
+    tasks::Task<std::shared_ptr<engine::Sprite>> load = loader->LoadIconAsync(reference);
     co_return co_await load;
 }
 

@@ -205,6 +205,78 @@ TEST_F(UserDatabaseItemsTest, UseOpenAndCraftSpendItemsOnTheServerOnly) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(UserDatabaseItemsTest, OpeningAFragmentCraftsTheItemOfTheRecipeThatTakesIt) {
+    StoreCatalogue("Items", "eggFragment",
+                   R"({"id":"eggFragment","name":"Egg Fragment","type":6,"useType":1,)"
+                   R"("effect":"Fragment"})");
+    StoreCatalogue(
+        "Items", "looseFragment",
+        R"({"id":"looseFragment","name":"Loose Fragment","type":6,"effect":"Fragment"})");
+    StoreCatalogue("Items", "egg", R"({"id":"egg","name":"Egg","type":3,"useType":3})");
+    StoreCatalogue("ItemsShop", "egg",
+                   R"({"itemId":"egg","category":0,"priceOptions":{"coinType":false,"price":9},)"
+                   R"("rarity":2})");
+    StoreCatalogue("CraftingRecipes", "egg",
+                   R"({"itemId":"egg","ingredients":[{"targetId":"eggFragment","quantity":3},)"
+                   R"({"targetId":"chowForNow","quantity":1}]})");
+    StoreStack("eggFragment", 4);
+    StoreStack("looseFragment", 1);
+    StoreStack("chowForNow", 1);
+    StartServiceSettled();
+    auto open = [&](const char* id) {
+        return Run(service->OpenItemAsync(UseItemPayload{.MonsterId = "7", .ItemId = id}));
+    };
+
+    OpenItemResponse crafted = open("eggFragment");
+    ASSERT_TRUE(crafted.Success) << crafted.ErrorMessage.Str();
+    ASSERT_EQ(crafted.NewItems.size(), 1u);
+    EXPECT_EQ(crafted.NewItems[0].TargetId, "egg");
+    EXPECT_EQ(crafted.NewItems[0].Quantity, 1u);
+    EXPECT_EQ(crafted.ItemId, "eggFragment");
+    EXPECT_EQ(crafted.ItemRarity, RarityType::Epic);
+    EXPECT_EQ(ServerStack("eggFragment"), 1u);
+    EXPECT_EQ(ServerStack("chowForNow"), 0u);
+    EXPECT_EQ(ServerStack("egg"), 1u);
+
+    // Refused, spending nothing: too few fragments, no recipe takes it, none owned.
+    struct Case {
+        const char* id;
+        const char* message;
+    };
+    for (const Case c : {Case{"eggFragment", "Not enough fragments."},
+                         Case{"looseFragment", "Nothing is crafted from this fragment."},
+                         Case{"egg", "This item cannot be opened."}}) {
+        SCOPED_TRACE(c.id);
+        OpenItemResponse refused = open(c.id);
+        EXPECT_FALSE(refused.Success);
+        EXPECT_EQ(refused.ErrorMessage, c.message);
+        EXPECT_TRUE(refused.NewItems.IsNull());
+    }
+    server->DeleteStorage("ItemStacks", "looseFragment", userId);
+    EXPECT_EQ(open("looseFragment").ErrorMessage, "You don't have this item.");
+    EXPECT_EQ(ServerStack("eggFragment"), 1u);
+    EXPECT_EQ(ServerStack("egg"), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(UserDatabaseItemsTest, ANewPlayerGetsTheStarterItemsOnce) {
+    StoreStack("chowForNow", 1);
+    // A player with monsters is not new; a new player without a starter list gets nothing.
+    InventoryRpcs::GrantStarterItems(*server, userId);
+    server->DeleteStorage("Monsters", "nftId-7", userId);
+    InventoryRpcs::GrantStarterItems(*server, userId);
+    EXPECT_EQ(ServerStack("chowForNow"), 1u);
+    EXPECT_EQ(ServerStack("bioCodeShift"), 0u);
+
+    StoreCatalogue("StarterItems", "starter",
+                   R"({"items":[{"targetId":"bioCodeShift","quantity":2},)"
+                   R"({"targetId":"chowForNow","quantity":3}]})");
+    InventoryRpcs::GrantStarterItems(*server, userId);
+    InventoryRpcs::GrantStarterItems(*server, userId);
+    EXPECT_EQ(ServerStack("bioCodeShift"), 2u);
+    EXPECT_EQ(ServerStack("chowForNow"), 4u);
+}
+
 TEST_F(UserDatabaseItemsTest, DnaResetAndRechargeAnswerWithTheChangedMonster) {
     StoreStack("chowForNow", 3);
     StoreStack("bioCodeShift", 1);

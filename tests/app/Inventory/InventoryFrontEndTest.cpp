@@ -2,7 +2,7 @@
 // shows an item of every kind with the first one's details beside the side menu and the
 // carousel (the intro dialogue skipped), a usable
 // item is used on the current monster and its count drops, and a crate opens into the
-// received-items popup.
+// received-items popup, and two fragments craft an item.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,19 +12,13 @@
 #include "app/FrontEnd.h"
 #include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
+#include "tests/app/Inventory/InventoryScripts.h"
 
 namespace gorvane {
 namespace {
 
-const std::string kSignIn =
-    std::string(testing::kSamplePlayerSignInScript) + R"(click HomeScreen/Buttons/InventoryButton
-wait-screen MyInventory
-wait-overlay gone
-wait 10
-click IntroDialogueScreen/Panel/SkipButton
-wait-screen MonsterCarousel
-state
-)";
+const std::string kSignIn = std::string(testing::kSamplePlayerSignInScript) +
+                            testing::kOpenInventoryFromHomeScript + "state\n";
 
 class InventoryFrontEndTest : public testing::WorldTest {
 protected:
@@ -127,6 +121,23 @@ state
     const std::string next = Script("click InventoryScreen/Header/NextMonster\nwait 10\nstate\n");
     EXPECT_EQ(frontEnd.failures(), 0) << next;
     EXPECT_TRUE(Has(next, "InventoryScreen/Header/MonsterName: label text=\"Brine\"")) << next;
+
+    // Two fragments craft the item of their recipe, shown as a received item.
+    const std::string crafted = Script(R"(click InventoryScreen/Grid/dragonFragment
+wait 10
+click InventoryScreen/DetailPanel/ConfirmButton
+wait 30
+state
+)");
+    EXPECT_EQ(frontEnd.failures(), 0) << crafted;
+    const std::string craftedState = crafted.substr(crafted.rfind("> state"));
+    EXPECT_TRUE(Has(craftedState,
+                    "InventoryScreen/ReceivedPopup/Text: label text=\"You just received: Ember "
+                    "Skin\""))
+        << craftedState;
+    EXPECT_FALSE(Has(craftedState, "InventoryScreen/Grid/dragonFragment:")) << craftedState;
+    EXPECT_TRUE(Has(craftedState, "InventoryScreen/Grid/emberSkin: button text=\"2\""))
+        << craftedState;
 }
 
 }  // namespace
