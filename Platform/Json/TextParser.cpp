@@ -1,8 +1,8 @@
-// The JSON text parser under the record readers: a tokenizer that scans
-// plain runs of strings a table lookup per byte, keeps numbers as views of
-// the text (converted with std::from_chars) and feeds ReadContext the same
-// events, in the same order and interleaved with the same token reads, as
-// nlohmann's SAX parser (strict, no comments) would. A malformed document
+// The JSON text parser under the record readers: it scans plain runs of
+// strings eight bytes at a time, hands member names on as views of the text,
+// converts numbers in place (std::from_chars for fractions) and feeds
+// ReadContext the same events, in the same order and interleaved with the
+// same token reads, as nlohmann's SAX parser (strict, no comments) would. A malformed document
 // fails through FailSyntax, which takes its message from nlohmann's parse of
 // the same text, so the errors stay the same word for word.
 #include <array>
@@ -40,21 +40,12 @@ constexpr std::array<std::uint8_t, 256> StringClasses = [] {
     return table;
 }();
 
+// What a string or number scan found.
 enum class Token : std::uint8_t {
-    BeginArray,
-    EndArray,
-    BeginObject,
-    EndObject,
-    NameSeparator,
-    ValueSeparator,
-    True,
-    False,
-    Null,
     String,
     Unsigned,
     Integer,
     Float,
-    EndOfInput,
     Error,
 };
 
@@ -89,9 +80,10 @@ public:
             }
             _p += 3;
         }
-        Next();
-        ParseValues();
-        if (Next() != Token::EndOfInput) {
+        ParseValue();
+        // Nothing but white space may follow (a NUL byte ends the text).
+        SkipWhiteSpace();
+        if (_p != _end && *_p != '\0') {
             Fail();
         }
     }
@@ -107,174 +99,148 @@ private:
 
     [[noreturn]] void Fail() { FailSyntax(_text, _context); }
 
-    // The parse proper: one value (with everything inside it), `_token`
-    // holding its first token on entry.
-    void ParseValues() {
-        std::vector<bool>& states = _states;  // true: an array, false: an object
-        states.clear();
-        bool skipToState = false;
-        while (true) {
-            if (!skipToState) {
-                switch (_token) {
-                    case Token::BeginObject:
-                        _context.StartObject();
-                        if (Next() == Token::EndObject) {
-                            _context.EndObject();
-                            break;
-                        }
-                        if (_token != Token::String) {
-                            Fail();
-                        }
-                        _context.Key(_view);
-                        if (Next() != Token::NameSeparator) {
-                            Fail();
-                        }
-                        states.push_back(false);
-                        Next();
-                        continue;
-                    case Token::BeginArray:
-                        _context.StartArray();
-                        if (Next() == Token::EndArray) {
-                            _context.EndArray();
-                            break;
-                        }
-                        states.push_back(true);
-                        continue;
-                    case Token::Float:
-                        if (!std::isfinite(_float)) {
-                            Fail();
-                        }
-                        _context.Float(_float, _lexeme);
-                        break;
-                    case Token::False:
-                        _context.Bool(false);
-                        break;
-                    case Token::Null:
-                        _context.Null();
-                        break;
-                    case Token::True:
-                        _context.Bool(true);
-                        break;
-                    case Token::Integer:
-                        _context.Int(_integer);
-                        break;
-                    case Token::String:
-                        _context.String(StringValue());
-                        break;
-                    case Token::Unsigned:
-                        _context.UInt(_unsigned);
-                        break;
-                    default:
-                        Fail();
-                }
-            } else {
-                skipToState = false;
-            }
+    void SkipWhiteSpace() noexcept {
+        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
+            ++_p;
+        }
+    }
 
-            if (states.empty()) {
-                return;
-            }
-            if (states.back()) {
-                if (Next() == Token::ValueSeparator) {
-                    Next();
-                    continue;
-                }
-                if (_token == Token::EndArray) {
-                    _context.EndArray();
-                    states.pop_back();
-                    skipToState = true;
-                    continue;
-                }
-                Fail();
-            }
-            if (Next() == Token::ValueSeparator) {
-                if (Next() != Token::String) {
-                    Fail();
-                }
-                _context.Key(_view);
-                if (Next() != Token::NameSeparator) {
-                    Fail();
-                }
-                Next();
-                continue;
-            }
-            if (_token == Token::EndObject) {
-                _context.EndObject();
-                states.pop_back();
-                skipToState = true;
-                continue;
-            }
+    // True when the next token is the one character `c` (then taken).
+    bool Take(char c) noexcept {
+        SkipWhiteSpace();
+        if (_p != _end && *_p == c) {
+            ++_p;
+            return true;
+        }
+        return false;
+    }
+
+    // A member name and its colon; the name goes to the events.
+    void ParseKey() {
+        if (!Take('"') || ScanString() != Token::String) {
+            Fail();
+        }
+        _context.Key(_view);
+        if (!Take(':')) {
             Fail();
         }
     }
 
-    Token Next() {
-        _token = Scan();
-        return _token;
+    // One value with everything inside it. Each token is read right before
+    // the event it makes, so a fault in the text stops the events where
+    // nlohmann's parser stops them.
+    void ParseValue() {
+        std::vector<bool>& states = _states;  // true: an array, false: an object
+        states.clear();
+        while (true) {
+            SkipWhiteSpace();
+            if (_p == _end) {
+                Fail();
+            }
+            switch (*_p) {
+                case '{':
+                    ++_p;
+                    _context.StartObject();
+                    if (Take('}')) {
+                        _context.EndObject();
+                        break;
+                    }
+                    ParseKey();
+                    states.push_back(false);
+                    continue;
+                case '[':
+                    ++_p;
+                    _context.StartArray();
+                    if (Take(']')) {
+                        _context.EndArray();
+                        break;
+                    }
+                    states.push_back(true);
+                    continue;
+                case '"':
+                    ++_p;
+                    if (ScanString() != Token::String) {
+                        Fail();
+                    }
+                    _context.String(StringValue());
+                    break;
+                case 't':
+                    Literal("true");
+                    _context.Bool(true);
+                    break;
+                case 'f':
+                    Literal("false");
+                    _context.Bool(false);
+                    break;
+                case 'n':
+                    Literal("null");
+                    _context.Null();
+                    break;
+                case '-':
+                case '0':
+                case '1':
+                case '2':
+                case '3':
+                case '4':
+                case '5':
+                case '6':
+                case '7':
+                case '8':
+                case '9':
+                    switch (ScanNumber()) {
+                        case Token::Unsigned:
+                            _context.UInt(_unsigned);
+                            break;
+                        case Token::Integer:
+                            _context.Int(_integer);
+                            break;
+                        case Token::Float:
+                            if (!std::isfinite(_float)) {
+                                Fail();
+                            }
+                            _context.Float(_float, _lexeme);
+                            break;
+                        default:
+                            Fail();
+                    }
+                    break;
+                default:
+                    Fail();
+            }
+            // A value is complete: close what it completes, up to the next value.
+            while (true) {
+                if (states.empty()) {
+                    return;
+                }
+                if (states.back()) {
+                    if (Take(',')) {
+                        break;
+                    }
+                    if (!Take(']')) {
+                        Fail();
+                    }
+                    _context.EndArray();
+                } else {
+                    if (Take(',')) {
+                        ParseKey();
+                        break;
+                    }
+                    if (!Take('}')) {
+                        Fail();
+                    }
+                    _context.EndObject();
+                }
+                states.pop_back();
+            }
+        }
     }
 
-    Token Scan() {
-        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
-            ++_p;
-        }
-        if (_p == _end) {
-            return Token::EndOfInput;
-        }
-        switch (*_p) {
-            case '[':
-                ++_p;
-                return Token::BeginArray;
-            case ']':
-                ++_p;
-                return Token::EndArray;
-            case '{':
-                ++_p;
-                return Token::BeginObject;
-            case '}':
-                ++_p;
-                return Token::EndObject;
-            case ':':
-                ++_p;
-                return Token::NameSeparator;
-            case ',':
-                ++_p;
-                return Token::ValueSeparator;
-            case 't':
-                return Literal("true", Token::True);
-            case 'f':
-                return Literal("false", Token::False);
-            case 'n':
-                return Literal("null", Token::Null);
-            case '"':
-                ++_p;
-                return ScanString();
-            case '-':
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7':
-            case '8':
-            case '9':
-                return ScanNumber();
-            case '\0':
-                // A NUL byte ends the document, as the end of the text does.
-                return Token::EndOfInput;
-            default:
-                return Token::Error;
-        }
-    }
-
-    Token Literal(std::string_view word, Token token) {
+    void Literal(std::string_view word) {
         if (static_cast<std::size_t>(_end - _p) < word.size() ||
             std::memcmp(_p, word.data(), word.size()) != 0) {
-            return Token::Error;
+            Fail();
         }
         _p += word.size();
-        return token;
     }
 
     // The first byte in the eight at `p` that a string scan must look at (a
@@ -568,6 +534,20 @@ private:
         }
         _p = p;
         if (whole) {
+            const char* digits = negative ? start + 1 : start;
+            if (p - digits <= 18) {
+                // Fits either way: no overflow check needed.
+                std::uint64_t value = 0;
+                for (const char* d = digits; d != p; ++d) {
+                    value = value * 10 + static_cast<std::uint64_t>(*d - '0');
+                }
+                if (negative) {
+                    _integer = -static_cast<std::int64_t>(value);
+                    return Token::Integer;
+                }
+                _unsigned = value;
+                return Token::Unsigned;
+            }
             if (negative) {
                 const auto result = std::from_chars(start, p, _integer);
                 if (result.ec == std::errc()) {
@@ -607,7 +587,6 @@ private:
     const char* _end;
     ReadContext& _context;
     char _decimalPoint;
-    Token _token = Token::EndOfInput;
     std::string _string;
     std::string_view _view;
     std::string_view _lexeme;
