@@ -13,6 +13,8 @@
 #include "Server/InventoryRpcs.h"
 #include "Server/MonsterAnimationRpcs.h"
 #include "Server/PlayerDataHandlers.h"
+#include "Server/PurchaseRpcs.h"
+#include "Server/WheelRpcs.h"
 
 namespace gorvane {
 
@@ -39,10 +41,12 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         AuthenticationRpcs::Install(*created);
         PlayerDataHandlers::Install(*created);
         InventoryRpcs::Install(*created);
+        PurchaseRpcs::Install(*created);
         AccountRpcs::Install(*created);
         Battles() = battle::BattleServer::Install(*created);
         MonsterAnimationRpcs::Install(*created);
         ChatRpcs::Install(*created);
+        WheelRpcs::Install(*created);
         ChatRpcs::LoadSamples(*created, world / "Default" / "Chat.json");
         server = std::move(created);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
+#include "Server/GeneratorSlots.h"
 #include "Server/PlayerStore.h"
 
 namespace gorvane {
@@ -300,7 +301,7 @@ struct Price {
 };
 
 // The price of `quantity` of a store entry: the entry's price less its discount (a fraction),
-// each, in GVT when its coin flag is set and in credits otherwise.
+// each, as the store shows it, in GVT when its coin flag is set and in credits otherwise.
 std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     auto options = shopEntry.find("priceOptions");
     if (options == shopEntry.end() || !options->is_object())
@@ -311,8 +312,11 @@ std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     const double discount = std::clamp(NumberMember(*options, "discount").value_or(0), 0.0, 1.0);
     auto coin = options->find("coinType");
     const bool gvt = coin != options->end() && coin->is_boolean() && coin->get<bool>();
-    const auto each =
-        static_cast<std::int64_t>(std::llround(static_cast<double>(*price) * (1.0 - discount)));
+    // The price the store shows: computed in single precision and truncated toward zero.
+    const auto each = discount > 0
+                          ? static_cast<std::int64_t>(static_cast<float>(*price) *
+                                                      (1.0f - static_cast<float>(discount)))
+                          : *price;
     return Price{gvt ? "gvt" : "credits", each * quantity};
 }
 
@@ -333,11 +337,11 @@ Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEnt
         return BuyRefusal("Sold out.");
     Json wallet = Wallet(server, context.UserId);
     if (Balance(wallet, price->walletMember) < price->amount)
-        return BuyRefusal("Not enough " + price->walletMember + ".");
+        return BuyRefusal(price->walletMember == "gvt" ? "Not enough GVT." : "Not enough credits.");
     wallet[price->walletMember] = Balance(wallet, price->walletMember) - price->amount;
     SetWallet(server, context.UserId, wallet);
     for (const auto& [target, count] : contents)
-        AddItems(server, context.UserId, target, count);
+        GeneratorSlots::GrantPurchase(server, context.UserId, target, count);
     if (limited) {
         options["quantityLeft"] = left - quantity;
         WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);

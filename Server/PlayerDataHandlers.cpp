@@ -46,6 +46,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
+#include "Server/GeneratorSlots.h"
 
 namespace gorvane {
 
@@ -349,7 +350,10 @@ struct Handlers {
         return json::ToJson(UserResponse{true, json::Text("")});
     }
 
-    std::string Generate(const RpcContext& context) {
+    // A generation the player asks for spends one of the wallet's free generator slots.
+    std::string Generate(const RpcContext& context) { return MakeMonster(context, true); }
+
+    std::string MakeMonster(const RpcContext& context, bool spendSlot) {
         EmbeddedServer& server = ServerOf(context);
         if (server.ListStorage(DB::MonstersCollection, context.UserId).size() >=
             PlayerDataHandlers::MaxRosterSize)
@@ -357,6 +361,8 @@ struct Handlers {
         const std::vector<RaceDbo> races = Races(server);
         if (races.empty())
             return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
+        if (spendSlot && !GeneratorSlots::SpendSlot(server, context.UserId))
+            return json::ToJson(UserResponse{false, json::Text(GeneratorSlots::NoSlotMessage)});
         const RaceDbo& race =
             races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
         MonsterDbo monster;
@@ -678,7 +684,7 @@ void PlayerDataHandlers::GrantStarterMonster(const RpcContext& context) {
     if (Metadata(server, context.UserId).value(StarterMonsterGranted, false))
         return;
     Handlers handlers;
-    const Json answer = Json::parse(handlers.Generate(context), nullptr, false);
+    const Json answer = Json::parse(handlers.MakeMonster(context, false), nullptr, false);
     if (!answer.is_object() || !answer.value("success", false))
         return;
     // The starter monster is also the new player's first battle team, so the lobby opens with

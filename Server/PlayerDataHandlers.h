@@ -10,7 +10,8 @@
 //   "getNFTsFromWalletRpc"        {} -> {"success", "errorMessage", "monsters": every monster}
 //   "setUserIngameMonstersRpc"    {"monsterIds": [..]} -> the monsters as a JSON array, or
 //                                 {"monsterId": [..]} -> {"success", "response"}
-//   "generateMonsterForUserRpc"   {} -> {"success", "response": the new NFT id or the refusal}
+//   "generateMonsterForUserRpc"   {} -> {"success", "response": the new NFT id or the refusal};
+//                                 spends one free generator slot (GeneratorSlots.h)
 //   "rerollMonsterRpc"            {"id"} -> {"success", "response"}
 //   "renameMonsterRpc"            {"monsterId", "newNickname"} -> {"success", "errorMessage"}
 //   "randomizeGenesisRpc"         "<nft id>" -> {"success", "errorMessage"}
@@ -50,7 +51,7 @@ namespace gorvane {
 
 class PlayerDataHandlers {
 public:
-    static constexpr std::size_t MaxRosterSize = 200;
+    static constexpr std::size_t MaxRosterSize = 300;
     static constexpr std::size_t MaxNicknameLength = 24;
     static constexpr std::size_t TeamSize = 3;
 

@@ -2,6 +2,8 @@
 
 #include "Audio/AudioSystem.h"
 #include "Backend/Chat/ChatSystem.h"
+#include "Backend/IAP/IAPSystem.h"
+#include "Backend/IAP/LocalStoreInstall.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/Analytics/AnalyticsDataFile.h"
 #include "Backend/Systems/Analytics/AnalyticsSystem.h"
@@ -50,13 +52,17 @@
 #include "UI/BattleSelect/BattleSelectScene.h"
 #include "UI/Chat/ChatScene.h"
 #include "UI/Core/UISystem.h"
+#include "UI/Credits/CreditsScene.h"
+#include "UI/Credits/IAPCreditsScreen.h"
 #include "UI/Home/HomeScene.h"
 #include "UI/Inventory/InventoryScene.h"
 #include "UI/Leaderboard/LeaderboardScene.h"
 #include "UI/Loading/LoadingScene.h"
+#include "UI/Marketplace/MarketplaceScene.h"
 #include "UI/Missions/MissionsScene.h"
 #include "UI/MonsterCarousel/MonsterCarouselScene.h"
 #include "UI/MonsterEditDna/EditDnaScene.h"
+#include "UI/MonsterGenerator/MonsterGeneratorScene.h"
 #include "UI/MonsterOverview/MonsterOverviewScene.h"
 #include "UI/MonsterSideMenu/SideMenuScene.h"
 #include "UI/MonsterSkills/SkillsScene.h"
@@ -66,6 +72,7 @@
 #include "UI/Popovers/PopoverScenes.h"
 #include "UI/Popovers/PopoverSystem.h"
 #include "UI/PregameScreen/PregameScene.h"
+#include "UI/PrizeWheel/PrizeWheelScene.h"
 #include "UI/Profile/ProfileScene.h"
 #include "UI/Report/ReportPlayerScene.h"
 #include "UI/Settings/RedeemCodeScene.h"
@@ -259,6 +266,12 @@ void BuildSkills(engine::Scene& scene) {
     BuildSkillsScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                              LoadScreenData("MonsterCarousel")});
 }
+void BuildMonsterGenerator(engine::Scene& scene) {
+    BuildMonsterGeneratorScene(
+        scene, {LoadScreenData("Home"),
+                data::DataAssets().ReadText("TextAsset", "BlackMonsterBody").value_or(""),
+                LoadScreenIntroText("MonsterGenerator"), LoadScreenData("IntroDialogue")});
+}
 void BuildMonsterOverview(engine::Scene& scene) {
     BuildMonsterOverviewScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                                       LoadScreenData("MonsterCarousel")});
@@ -311,6 +324,14 @@ const std::vector<SceneEntry>& Scenes() {
         {kReportPlayerScene, BuildReportPlayerScene},
         {kMissionsScene, BuildMissionsScene},
         {kInventoryScene, BuildInventory},
+        {kMarketplaceScene,
+         [](engine::Scene& scene) {
+             BuildMarketplaceScene(scene,
+                                   {LoadScreenData("Home"), LoadScreenData("StorePopUp"),
+                                    LoadScreenData("IntroDialogue"), LoadScreenData("Credits"),
+                                    LoadScreenIntroText("Marketplace")});
+         }},
+        {kStorePopUpScene, BuildStorePopUpScene},
         {kSideMenuScene, BuildSideMenu},
         {kMonsterCarouselScene, BuildMonsterCarouselScene},
         {kEditDnaScene, BuildEditDna},
@@ -320,10 +341,20 @@ const std::vector<SceneEntry>& Scenes() {
          [](engine::Scene& s) {
              BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
          }},
+        {kMonsterGeneratorScene, BuildMonsterGenerator},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},
+        {kCreditsScene,
+         [](engine::Scene& scene) {
+             BuildCreditsScene(scene, CreditsScreenData::Load("Default"));
+         }},
         {kProfileScene,
          [](engine::Scene& scene) {
              BuildProfileScene(scene, {LoadScreenData("ChangeDisplayName")});
+         }},
+        {kRouletteScene,
+         [](engine::Scene& scene) {
+             BuildRouletteScene(scene, {LoadScreenData("Home"), LoadScreenData("IntroDialogue"),
+                                        LoadScreenIntroText("Roulette")});
          }},
     };
     return scenes;
@@ -340,6 +371,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "ContentSystem", InstallContentSystem},
         {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
+        {engine::StartupPhase::SubsystemRegistration, "LocalStore", [] { InstallLocalStore(); }},
         {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
          GlobalDatabaseSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
@@ -347,6 +379,7 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
          NotificationSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
+        {engine::StartupPhase::AfterAssembliesLoaded, "IAPSystem", IAPSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "ChatSystem", ChatSystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
         {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",

@@ -27,6 +27,7 @@
 #include "app/FaultCommands.h"
 #include "app/NetworkServer.h"
 #include "app/ScreenDataFiles.h"
+#include "app/StoreCommands.h"
 #include "app/WalletStandInRun.h"
 #include "core/UI/ILoadingService.h"
 #include "core/Utility/ObjectExtensions.h"
@@ -395,13 +396,14 @@ ui::HeadlessResult FrontEnd::ExecuteLine(std::string_view line, int lineNumber) 
     const bool split = ui::HeadlessCommandParser::Split(line, words, error);
     const std::string verb = split && !words.empty() ? words[0] : std::string();
     if (verb != "wait-screen" && verb != "wait-overlay" && verb != "fault" && verb != "key" &&
-        verb != "dev-scene" && verb != "play-until") {
+        verb != "dev-scene" && verb != "play-until" && verb != "store") {
         ui::HeadlessResult result = _driver.ExecuteLine(line, lineNumber);
         if (!result.ok)
             ++_failures;
         return result;
     }
     ui::HeadlessResult result = verb == "fault"         ? RunFaultCommand(words)
+                                : verb == "store"       ? RunStoreCommand(words)
                                 : verb == "key"         ? Key(words)
                                 : verb == "dev-scene"   ? DevScene(words)
                                 : verb == "wait-screen" ? WaitScreen(words)

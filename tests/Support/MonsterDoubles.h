@@ -7,6 +7,7 @@
 
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
+#include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Gameplay/Monsters/MonsterLook.h"
 
 namespace gorvane::testing {
@@ -135,6 +136,34 @@ private:
     BattleTeam _team{};
     MonsterMap _map;
     MonsterList _none;
+};
+
+// A spawn service that spawns and dresses nothing; tests override what they watch.
+class IdleMonsterSpawnService : public IMonsterSpawnService {
+public:
+    tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int) override {
+        return tasks::FromResult(std::shared_ptr<IMonster>());
+    }
+    tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo>, int,
+                                                            int) override {
+        return tasks::FromResult(std::shared_ptr<IMonster>());
+    }
+    tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo>, int,
+                                                           int) override {
+        return tasks::FromResult(std::shared_ptr<IMonster>());
+    }
+    tasks::Task<void> SetMonsterData(std::shared_ptr<IMonster>, MonsterDbo, bool) override {
+        return tasks::CompletedTask();
+    }
+    tasks::Task<void> DestroyAllMonsters() override { return tasks::CompletedTask(); }
+    void SetSpawnPointsAndSettings(std::vector<std::shared_ptr<MonsterSpawnSystemSettings>>,
+                                   std::vector<std::shared_ptr<SpawnPoints>>,
+                                   std::vector<std::shared_ptr<SpawnPoints>>) override {}
+    void UpdateMonsterTransform(const std::shared_ptr<IMonster>&, int, int) override {}
+    void RemoveMonster(const std::shared_ptr<IMonster>&) override {}
+    tasks::Task<std::shared_ptr<IMonster>> SpawnMonsterToTakePicture() override {
+        return tasks::FromResult(std::shared_ptr<IMonster>());
+    }
 };
 
 // A player data service that answers the roster's calls from memory: the monsters, the

@@ -67,6 +67,7 @@ TEST_F(SampleWorldDataTest, TheSampleCatalogueLoadsEveryCollection) {
 
 TEST_F(SampleWorldDataTest, AGeneratedMonsterUsesTheSampleCatalogue) {
     auto service = StartService("sample-device");
+    server->SetWallet(kSamplePlayerId, R"({"monsterSlot":1})");
     Await(service->GenerateMonsterAsync());
     EXPECT_EQ(completeReloads, 1);
     auto roster = Await(service->FetchMonstersAsync(std::nullopt, false, true));

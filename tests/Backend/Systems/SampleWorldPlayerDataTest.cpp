@@ -79,6 +79,30 @@ TEST_F(SampleWorldPlayerDataTest, TheSamplePlayerHasItemsMissionsMailAndRecords)
     EXPECT_EQ(*service->GetRecords(), (std::vector<std::string>{"2", "", "", "1"}));
 }
 
+// Generator slots are sold as "f2pSlot" and bought into the wallet, not into the item stacks.
+TEST_F(SampleWorldPlayerDataTest, TheCollectorBuysGeneratorSlotsIntoTheWallet) {
+    auto session =
+        Run(client->AuthenticateEmailAsync("collector@example.com", "sample-password", {}, false));
+    auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
+    service = std::dynamic_pointer_cast<UserDatabaseSystem>(
+        UserDatabaseSystem::Provide(client, session, account));
+    Run(service->FetchWalletAsync());
+    EXPECT_EQ(service->FetchWallet()->Credits, 500);
+    EXPECT_EQ(service->FetchWallet()->MonsterSlot, 1);
+
+    EXPECT_TRUE(
+        Run(service->BuyItemAsync(BuyItemPayload{.ItemId = "f2pSlot", .Quantity = 2})).Success);
+    EXPECT_EQ(service->FetchWallet()->Credits, 300);
+    EXPECT_EQ(service->FetchWallet()->MonsterSlot, 3);
+    EXPECT_FALSE(Run(service->FetchItemStacks())->contains("f2pSlot"));
+
+    const BuyItemResponse refused =
+        Run(service->BuyItemAsync(BuyItemPayload{.ItemId = "f2pSlot", .Quantity = 4}));
+    EXPECT_FALSE(refused.Success);
+    EXPECT_EQ(refused.ErrorMessage, "Not enough credits.");
+    EXPECT_EQ(Run(service->FetchWalletAsync())->MonsterSlot, 3);
+}
+
 TEST_F(SampleWorldPlayerDataTest, TheCatalogueReadsTheSampleItemsStoreAndBundles) {
     auto session =
         Run(client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));

@@ -338,8 +338,11 @@ TEST_F(UserDatabaseRosterTest, AGeneratedMonsterIsAnnouncedForAFullReloadAndAFul
     auto service = StartService("device-1");
     const std::size_t reads = transport->Count(ops::kStorageRead);
 
+    // Each generation spends one of the wallet's free generator slots.
+    server->SetWallet(userId, R"({"monsterSlot":1,"credits":5})");
     Await(service->GenerateMonsterAsync());
     EXPECT_EQ(completeReloads, 1);
+    EXPECT_EQ(server->FindAccount(userId)->Wallet, R"({"credits":5,"monsterSlot":0})");
     EXPECT_EQ(transport->Count(ops::kStorageRead), reads);
     EXPECT_TRUE(errors.empty());
     auto roster = Await(service->FetchMonstersAsync(std::nullopt, false, true));
@@ -351,6 +354,14 @@ TEST_F(UserDatabaseRosterTest, AGeneratedMonsterIsAnnouncedForAFullReloadAndAFul
     EXPECT_FALSE(made.MonsterBodyPart.Current.IsNullOrEmpty());
     EXPECT_EQ(*Await(service->GetFreeToPlayIDs()), (std::vector<std::string>{"9", "10", "1001"}));
 
+    Await(service->GenerateMonsterAsync());
+    EXPECT_EQ(completeReloads, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ErrorMessage, "You need to buy more Monster Slots");
+    EXPECT_EQ(server->ListStorage("Monsters", userId).size(), 4u);
+    errors.clear();
+
+    server->SetWallet(userId, R"({"monsterSlot":1000})");
     while (server->ListStorage("Monsters", userId).size() < PlayerDataHandlers::MaxRosterSize)
         Await(service->GenerateMonsterAsync());
     completeReloads = 0;

@@ -84,7 +84,7 @@ TEST(PickerRulesTest, GenesisFilterModes) {
 
 // A roster with a dictionary, a battle team and a picture monster whose photos are counted
 // (a photo of `failing` throws).
-class PickerRoster : public testing::RecordRoster, public IMonsterSpawnService {
+class PickerRoster : public testing::RecordRoster, public testing::IdleMonsterSpawnService {
 public:
     MonsterMap map;
     BattleTeam team{};
@@ -128,22 +128,6 @@ public:
             shown->record = dbo;
         return tasks::CompletedTask();
     }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnMonster(int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnNearMonster(std::optional<MonsterDbo>, int,
-                                                            int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<std::shared_ptr<IMonster>> SpawnFarMonster(std::optional<MonsterDbo>, int,
-                                                           int) override {
-        return tasks::FromResult(std::shared_ptr<IMonster>());
-    }
-    tasks::Task<void> DestroyAllMonsters() override { return tasks::CompletedTask(); }
-    void SetSpawnPointsAndSettings(std::vector<std::shared_ptr<MonsterSpawnSystemSettings>>,
-                                   std::vector<std::shared_ptr<SpawnPoints>>,
-                                   std::vector<std::shared_ptr<SpawnPoints>>) override {}
-    void UpdateMonsterTransform(const std::shared_ptr<IMonster>&, int, int) override {}
     void RemoveMonster(const std::shared_ptr<IMonster>& m) override {
         removedPicture = removedPicture || m == picture;
     }

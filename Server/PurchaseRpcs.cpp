@@ -1,0 +1,91 @@
+#include "Server/PurchaseRpcs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Exceptions.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Purchasing/LocalStore.h"
+#include "Server/PlayerStore.h"
+
+namespace gorvane {
+
+namespace {
+
+using namespace playerstore;
+using gameserver::ApiResponseException;
+using gameserver::ErrorKind;
+
+[[noreturn]] void Refuse() {
+    throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
+}
+
+Json GrantedTransactions(EmbeddedServer& server, const std::string& userId) {
+    if (auto stored =
+            server.ReadStorage(PurchaseRpcs::GrantedCollection, PurchaseRpcs::GrantedKey, userId)) {
+        Json value = Json::parse(stored->Value, nullptr, false);
+        if (value.is_object() && value.contains("transactions") && value["transactions"].is_array())
+            return value;
+    }
+    return Json{{"transactions", Json::array()}};
+}
+
+}  // namespace
+
+std::vector<gameserver::ValidatedPurchase> PurchaseRpcs::ValidateReceipt(
+    EmbeddedServer& server, const std::string& userId, const std::string& receipt) {
+    const auto local = purchasing::ReadLocalReceiptPayload(receipt);
+    if (!local)
+        Refuse();
+    const auto product = CatalogueEntry(server, ProductsCollection, "storeId", local->productId);
+    if (!product)
+        Refuse();
+
+    Json granted = GrantedTransactions(server, userId);
+    auto& transactions = granted["transactions"];
+    const bool seen = std::find(transactions.begin(), transactions.end(),
+                                Json(local->transactionId)) != transactions.end();
+    if (!seen) {
+        if (!GrantRewards(server, userId, product->value.value("products", Json::array())))
+            throw ApiResponseException(ErrorKind::Internal, "The credit pack cannot be granted.");
+        transactions.push_back(local->transactionId);
+        WriteServerOwned(server, userId, GrantedCollection, GrantedKey, granted);
+        log::Info("PurchaseRpcs: {} granted for transaction {}", local->productId,
+                  local->transactionId);
+    }
+
+    gameserver::ValidatedPurchase validated;
+    validated.UserId = userId;
+    validated.ProductId = local->productId;
+    validated.TransactionId = local->transactionId;
+    validated.Store = purchasing::LocalStore::StoreName;
+    validated.Environment = "SANDBOX";
+    validated.ProviderResponse = "{}";
+    return {validated};
+}
+
+void PurchaseRpcs::Install(EmbeddedServer& server) {
+    server.SetPurchaseValidator(&PurchaseRpcs::ValidateReceipt);
+    server.RegisterRpc(
+        "getAvailableIAPProductsRpc",
+        [](const gameserver::embedded::RpcContext& context,
+           const std::string&) -> std::optional<std::string> {
+            RequireSession(context);
+            Json answer = Json::object();
+            for (const auto& object :
+                 context.Server->ListStorage(ProductsCollection, gameserver::kSystemUserId)) {
+                const Json value = Json::parse(object.Value, nullptr, false);
+                const auto name =
+                    value.is_object() ? TextMember(value, "productName") : std::nullopt;
+                if (!name)
+                    continue;
+                answer[*name] = Json{{"products", value.value("products", Json::array())},
+                                     {"productName", *name},
+                                     {"currentPrice", value.value("currentPrice", 0.0)}};
+            }
+            return Answer(answer);
+        });
+}
+
+}  // namespace gorvane
