@@ -13,7 +13,7 @@ BlockPool::BlockPool(std::size_t size, std::size_t alignment)
 
 BlockPool::~BlockPool() {
     for (std::byte* chunk : _chunks)
-        ::operator delete(chunk, std::align_val_t{_alignment});
+        ::operator delete (chunk, std::align_val_t{_alignment});
 }
 
 void* BlockPool::Allocate() {
@@ -25,7 +25,7 @@ void* BlockPool::Allocate() {
     }
     if (_cursor == _limit) {
         auto* chunk = static_cast<std::byte*>(
-            ::operator new(_chunkBlocks * _size, std::align_val_t{_alignment}));
+            ::operator new (_chunkBlocks* _size, std::align_val_t{_alignment}));
         _chunks.push_back(chunk);
         _cursor = chunk;
         _limit = chunk + _chunkBlocks * _size;

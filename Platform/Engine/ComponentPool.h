@@ -64,12 +64,12 @@ public:
 
     T* allocate(std::size_t n) {
         if (n != 1)
-            return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
+            return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{alignof(T)}));
         return static_cast<T*>(Pool().Allocate());
     }
     void deallocate(T* p, std::size_t n) noexcept {
         if (n != 1) {
-            ::operator delete(p, std::align_val_t{alignof(T)});
+            ::operator delete (p, std::align_val_t{alignof(T)});
             return;
         }
         Pool().Deallocate(p);

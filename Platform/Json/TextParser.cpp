@@ -488,6 +488,15 @@ private:
 
     static bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+    // Moves `p` past a run of digits; false when there is none.
+    bool SkipDigits(const char*& p) const noexcept {
+        const char* first = p;
+        while (p != _end && IsDigit(*p)) {
+            ++p;
+        }
+        return p != first;
+    }
+
     Token ScanNumber() {
         const char* start = _p;
         const char* p = _p;
@@ -501,21 +510,15 @@ private:
         if (*p == '0') {
             ++p;
         } else if (*p >= '1' && *p <= '9') {
-            ++p;
-            while (p != _end && IsDigit(*p)) {
-                ++p;
-            }
+            SkipDigits(p);
         } else {
             return Token::Error;
         }
         bool whole = true;
         if (p != _end && *p == '.') {
             ++p;
-            if (p == _end || !IsDigit(*p)) {
+            if (!SkipDigits(p)) {
                 return Token::Error;
-            }
-            while (p != _end && IsDigit(*p)) {
-                ++p;
             }
             whole = false;
         }
@@ -524,11 +527,8 @@ private:
             if (p != _end && (*p == '+' || *p == '-')) {
                 ++p;
             }
-            if (p == _end || !IsDigit(*p)) {
+            if (!SkipDigits(p)) {
                 return Token::Error;
-            }
-            while (p != _end && IsDigit(*p)) {
-                ++p;
             }
             whole = false;
         }
