@@ -9,7 +9,6 @@
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Records.h"
-#include "Server/GeneratorSlots.h"
 #include "Server/PlayerStore.h"
 
 namespace gorvane {
@@ -395,7 +394,7 @@ Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEnt
     wallet[price->walletMember] = Balance(wallet, price->walletMember) - price->amount;
     SetWallet(server, context.UserId, wallet);
     for (const auto& [target, count] : contents)
-        GeneratorSlots::GrantPurchase(server, context.UserId, target, count);
+        GrantItems(server, context.UserId, target, count);
     if (limited) {
         options["quantityLeft"] = left - quantity;
         WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);

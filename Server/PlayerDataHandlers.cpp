@@ -361,6 +361,9 @@ struct Handlers {
         const std::vector<RaceDbo> races = Races(server);
         if (races.empty())
             return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
+        const Json owned = Metadata(server, context.UserId).value("freeToPlayMonsters", Json());
+        if (owned.is_array() && owned.size() >= GeneratorSlots::MaxFreeToPlayMonsters)
+            return json::ToJson(UserResponse{false, json::Text(GeneratorSlots::CapMessage)});
         if (spendSlot && !GeneratorSlots::SpendSlot(server, context.UserId))
             return json::ToJson(UserResponse{false, json::Text(GeneratorSlots::NoSlotMessage)});
         const RaceDbo& race =

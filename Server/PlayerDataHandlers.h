@@ -11,7 +11,8 @@
 //   "setUserIngameMonstersRpc"    {"monsterIds": [..]} -> the monsters as a JSON array, or
 //                                 {"monsterId": [..]} -> {"success", "response"}
 //   "generateMonsterForUserRpc"   {} -> {"success", "response": the new NFT id or the refusal};
-//                                 spends one free generator slot (GeneratorSlots.h)
+//                                 spends one free generator slot and is refused at the cap
+//                                 of free-to-play monsters (GeneratorSlots.h)
 //   "rerollMonsterRpc"            {"id"} -> {"success", "response"}
 //   "renameMonsterRpc"            {"monsterId", "newNickname"} -> {"success", "errorMessage"}
 //   "randomizeGenesisRpc"         "<nft id>" -> {"success", "errorMessage"}

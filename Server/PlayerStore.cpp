@@ -193,14 +193,31 @@ bool GrantRewards(EmbeddedServer& server, const std::string& userId, const Json&
         grants.push_back(std::move(grant));
     }
     Json wallet = Wallet(server, userId);
-    for (const auto& grant : grants) {
+    for (const auto& grant : grants)
         if (grant.coinMember)
             wallet[*grant.coinMember] = Balance(wallet, *grant.coinMember) + grant.quantity;
-        else
-            AddItems(server, userId, *grant.item, grant.quantity);
-    }
     SetWallet(server, userId, wallet);
+    for (const auto& grant : grants)
+        if (grant.item)
+            GrantItems(server, userId, *grant.item, grant.quantity);
     return true;
+}
+
+void GrantItems(EmbeddedServer& server, const std::string& userId, const std::string& itemId,
+                std::int64_t count) {
+    std::optional<std::string> member;
+    if (const auto item = CatalogueEntry(server, ItemsCollection, "id", itemId)) {
+        const Json coin = item->value.value("walletCoin", Json());
+        if (coin.is_number_integer())
+            member = WalletMemberOf(coin.get<std::int64_t>());
+    }
+    if (!member) {
+        AddItems(server, userId, itemId, count);
+        return;
+    }
+    Json wallet = Wallet(server, userId);
+    wallet[*member] = Balance(wallet, *member) + count;
+    SetWallet(server, userId, wallet);
 }
 
 void WriteServerOwned(EmbeddedServer& server, const std::string& userId,

@@ -71,9 +71,15 @@ std::optional<StoredObject> FindMonster(EmbeddedServer& server, const std::strin
                                         const std::string& nftId);
 void WriteMonster(EmbeddedServer& server, const std::string& userId, const StoredObject& monster);
 
-// Grants a list of rewards ({"type", "quantity", "item", "coin"}): coins to the wallet, items to
-// the stacks. Gives false (and grants nothing) when an entry is not one the server can grant.
+// Grants a list of rewards ({"type", "quantity", "item", "coin"}): coins to the wallet, items as
+// GrantItems grants them. Gives false (and grants nothing) when an entry is not one the server
+// can grant.
 bool GrantRewards(EmbeddedServer& server, const std::string& userId, const Json& rewards);
+// Grants `count` of an item, bought or won: into the wallet balance its catalogue entry names
+// ("walletCoin": a CoinType number, as the generator slot "f2pSlot" does), else onto the
+// player's stack of it.
+void GrantItems(EmbeddedServer& server, const std::string& userId, const std::string& itemId,
+                std::int64_t count);
 
 // Writes a value the player may read but not change.
 void WriteServerOwned(EmbeddedServer& server, const std::string& userId,

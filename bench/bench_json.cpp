@@ -1,7 +1,9 @@
 // Reading and writing records: a roster of 1,000 monsters and one action
 // output message, against nlohmann's plain parse of the same text (which
-// builds a document tree and no records).
+// builds a document tree and no records) and simdjson's (the reference for
+// decoding speed: a document tree, no records).
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -77,6 +79,26 @@ void BaselineDomParseRoster(benchmark::State& state) {
 }
 BENCHMARK(BaselineDomParseRoster);
 
+// simdjson's DOM parse, its parser (and buffers) reused as a program would.
+void ReferenceSimdjsonParse(benchmark::State& state, const std::string& text) {
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson could not parse the text");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+}
+
+void ReferenceSimdjsonParseRoster(benchmark::State& state) {
+    ReferenceSimdjsonParse(state, RosterText());
+    Count(state, RosterText().size(), RosterSize);
+}
+BENCHMARK(ReferenceSimdjsonParseRoster);
+
 void DecodeActionOutput(benchmark::State& state) {
     const std::string& text = ActionOutputText();
     for (auto _ : state) {
@@ -108,5 +130,11 @@ void BaselineDomParseActionOutput(benchmark::State& state) {
     Count(state, text.size(), 1);
 }
 BENCHMARK(BaselineDomParseActionOutput);
+
+void ReferenceSimdjsonParseActionOutput(benchmark::State& state) {
+    ReferenceSimdjsonParse(state, ActionOutputText());
+    Count(state, ActionOutputText().size(), 1);
+}
+BENCHMARK(ReferenceSimdjsonParseActionOutput);
 
 }  // namespace

@@ -15,6 +15,7 @@ packages=(
   libicu-dev              # locale-aware ordering of names
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks
+  libsimdjson-dev         # the JSON benchmark's reference parse
   libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
 )
 

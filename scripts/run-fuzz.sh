@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build/fuzz and runs each from its seed corpus
 # for an equal share of SECONDS seconds (default 150 in all). TARGET names run
-# only those (fuzz_records, fuzz_commands, fuzz_catalog, fuzz_user_files,
+# only those (fuzz_records, fuzz_json_text, fuzz_commands, fuzz_catalog, fuzz_user_files,
 # fuzz_server, fuzz_wire_reader). Fails on a crash, a hang or a sanitizer report; the failing
 # input is left in build/fuzz/.
 #   scripts/run-fuzz.sh [SECONDS] [TARGET...]
@@ -12,7 +12,7 @@ seconds=${1:-150}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_records fuzz_commands fuzz_catalog fuzz_user_files fuzz_server fuzz_wire_reader)
+  targets=(fuzz_records fuzz_json_text fuzz_commands fuzz_catalog fuzz_user_files fuzz_server fuzz_wire_reader)
 fi
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -ge 1 ] || share=1

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Platform/Engine/ComponentPool.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/Engine/Object.h"
 #include "Platform/Tasks/Cancellation.h"
@@ -171,7 +172,7 @@ public:
 
     template <class T, class... Args>
     std::shared_ptr<T> AddComponent(Args&&... args) {
-        auto component = std::make_shared<T>(std::forward<Args>(args)...);
+        auto component = detail::MakeComponent<T>(std::forward<Args>(args)...);
         Attach(component);
         return component;
     }

@@ -255,7 +255,7 @@ void ReadContext::StartArray() {
     dest.ops->onArray(dest.target, *this);
 }
 
-void ReadContext::Key(std::string& name) {
+void ReadContext::Key(std::string_view name) {
     if (_skipDepth > 0) {
         return;
     }
@@ -391,7 +391,7 @@ struct ValueObjectContainer {
         slot = nullptr;  // a repeated name: the last one wins
         return Dest{&slot, OpsOf<nlohmann::json>()};
     }
-    static void Key(Frame& frame, std::string& name, ReadContext&) { frame.key.swap(name); }
+    static void Key(Frame& frame, std::string_view name, ReadContext&) { frame.key.assign(name); }
     static constexpr ContainerOps Ops{&Next, &Key, &AppendKeyPath};
 };
 
@@ -402,7 +402,7 @@ struct ValueArrayContainer {
         items.push_back(nullptr);
         return Dest{&items.back(), OpsOf<nlohmann::json>()};
     }
-    static void Key(Frame&, std::string&, ReadContext&) {}
+    static void Key(Frame&, std::string_view, ReadContext&) {}
     static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath};
 };
 
@@ -449,7 +449,9 @@ bool Codec<nlohmann::json>::IsNull(const nlohmann::json& value) noexcept {
 
 namespace {
 
-class SaxAdaptor {
+// Finds the message nlohmann's parser gives the first fault of a text (the
+// events themselves are ignored).
+class ErrorProbe {
 public:
     using number_integer_t = nlohmann::json::number_integer_t;
     using number_unsigned_t = nlohmann::json::number_unsigned_t;
@@ -457,65 +459,24 @@ public:
     using string_t = nlohmann::json::string_t;
     using binary_t = nlohmann::json::binary_t;
 
-    explicit SaxAdaptor(ReadContext& context) : _context(context) {}
-
-    bool null() {
-        _context.Null();
-        return true;
-    }
-    bool boolean(bool value) {
-        _context.Bool(value);
-        return true;
-    }
-    bool number_integer(number_integer_t value) {
-        _context.Int(value);
-        return true;
-    }
-    bool number_unsigned(number_unsigned_t value) {
-        _context.UInt(value);
-        return true;
-    }
-    bool number_float(number_float_t value, const string_t& lexeme) {
-        _context.Float(value, lexeme);
-        return true;
-    }
-    bool string(string_t& value) {
-        _context.String(value);
-        return true;
-    }
-    bool binary(binary_t&) { _context.Fail("binary values are not JSON"); }
-    bool start_object(std::size_t) {
-        _context.StartObject();
-        return true;
-    }
-    bool key(string_t& name) {
-        _context.Key(name);
-        return true;
-    }
-    bool end_object() {
-        _context.EndObject();
-        return true;
-    }
-    bool start_array(std::size_t) {
-        _context.StartArray();
-        return true;
-    }
-    bool end_array() {
-        _context.EndArray();
-        return true;
-    }
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(number_integer_t) { return true; }
+    bool number_unsigned(number_unsigned_t) { return true; }
+    bool number_float(number_float_t, const string_t&) { return true; }
+    bool string(string_t&) { return true; }
+    bool binary(binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) {
-        std::string_view message = error.what();
-        // "[json.exception.parse_error.101] parse error at ...": keep the text.
-        if (auto close = message.find("] ");
-            !message.empty() && message[0] == '[' && close != std::string_view::npos) {
-            message.remove_prefix(close + 2);
-        }
-        _context.Fail(Shorten(message, 240));
+        message = error.what();
+        return false;
     }
 
-private:
-    ReadContext& _context;
+    std::string message;
 };
 
 template <class Value>
@@ -545,8 +506,7 @@ void Walk(const Value& value, ReadContext& context) {
         case Type::object: {
             context.StartObject();
             for (auto it = value.begin(); it != value.end(); ++it) {
-                std::string name = it.key();
-                context.Key(name);
+                context.Key(it.key());
                 Walk(it.value(), context);
             }
             context.EndObject();
@@ -569,15 +529,24 @@ void Walk(const Value& value, ReadContext& context) {
 
 }  // namespace
 
-void ParseText(std::string_view text, ReadContext& context) {
-    SaxAdaptor adaptor(context);
+void FailSyntax(std::string_view text, ReadContext& context) {
+    ErrorProbe probe;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (begin == nullptr) {
         begin = end = "";
     }
-    nlohmann::json::sax_parse(begin, end, &adaptor, nlohmann::json::input_format_t::json, true,
+    nlohmann::json::sax_parse(begin, end, &probe, nlohmann::json::input_format_t::json, true,
                               false);
+    std::string_view message = probe.message;
+    if (message.empty()) {
+        context.Fail("malformed JSON text");
+    }
+    // "[json.exception.parse_error.101] parse error at ...": keep the text.
+    if (auto close = message.find("] "); message[0] == '[' && close != std::string_view::npos) {
+        message.remove_prefix(close + 2);
+    }
+    context.Fail(Shorten(message, 240));
 }
 
 void WalkValue(const nlohmann::json& value, ReadContext& context) {

@@ -63,7 +63,7 @@ namespace gorvane::json::detail {
 // Takes and drops everything inside an object or array.
 struct SinkContainer {
     static Dest Next(Frame&, ReadContext&) { return Dest{}; }
-    static void Key(Frame&, std::string&, ReadContext&) {}
+    static void Key(Frame&, std::string_view, ReadContext&) {}
     static void Path(const Frame&, std::string&) {}
     static constexpr ContainerOps Ops{&Next, &Key, &Path};
 };

@@ -344,7 +344,7 @@ struct ArrayContainer {
             return Dest{&items.back(), OpsOf<T>()};
         }
     }
-    static void Key(Frame&, std::string&, ReadContext&) {}
+    static void Key(Frame&, std::string_view, ReadContext&) {}
     static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath};
 };
 
@@ -475,7 +475,7 @@ struct MapContainer {
         }
         return Dest{value, OpsOf<V>()};
     }
-    static void Key(Frame& frame, std::string& name, ReadContext&) { frame.key.swap(name); }
+    static void Key(Frame& frame, std::string_view name, ReadContext&) { frame.key.assign(name); }
     static constexpr ContainerOps Ops{&Next, &Key, &AppendKeyPath};
 };
 
@@ -678,7 +678,7 @@ struct RecordInfo {
         return NoMember;
     }
 
-    static void Key(Frame& frame, std::string& name, ReadContext&) {
+    static void Key(Frame& frame, std::string_view name, ReadContext&) {
         std::int32_t index = Find(name, frame.hint);
         if (index < 0 || Dests[static_cast<std::size_t>(index)] == nullptr) {
             frame.member = SkippedMember;  // unknown or read-only: ignored

@@ -39,7 +39,7 @@ struct Dest {
 // How one container (record, array, map) places its members or elements.
 struct ContainerOps {
     Dest (*next)(Frame& frame, ReadContext& context);
-    void (*key)(Frame& frame, std::string& name, ReadContext& context);
+    void (*key)(Frame& frame, std::string_view name, ReadContext& context);
     void (*path)(const Frame& frame, std::string& out);
 };
 
@@ -78,7 +78,7 @@ public:
     void Float(double value, std::string_view lexeme);
     void String(std::string& value);
     void StartObject();
-    void Key(std::string& name);
+    void Key(std::string_view name);
     void EndObject();
     void StartArray();
     void EndArray();
@@ -100,5 +100,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
 // Feeds `text` through the JSON parser into `context`.
 void ParseText(std::string_view text, ReadContext& context);
+
+// Fails `context` with the message that describes the first fault of `text`
+// (malformed JSON).
+[[noreturn]] void FailSyntax(std::string_view text, ReadContext& context);
 
 }  // namespace gorvane::json::detail

@@ -103,6 +103,32 @@ TEST_F(SampleWorldPlayerDataTest, TheCollectorBuysGeneratorSlotsIntoTheWallet) {
     EXPECT_EQ(Run(service->FetchWalletAsync())->MonsterSlot, 3);
 }
 
+// A generator slot won in a mail goes into the wallet as a bought one does, beside the mail's
+// coins and ordinary items.
+TEST_F(SampleWorldPlayerDataTest, AGeneratorSlotInAMailGoesIntoTheWalletToo) {
+    auto session =
+        Run(client->AuthenticateEmailAsync("collector@example.com", "sample-password", {}, false));
+    gameserver::WriteStorageObject mail;
+    mail.Collection = "PlayerMail";
+    mail.Key = "mail-slots";
+    mail.Value = R"({"key":"mail-slots","received":false,"rewards":[)"
+                 R"({"type":1,"quantity":2,"item":"f2pSlot"},{"type":0,"quantity":50,"coin":6},)"
+                 R"({"type":1,"quantity":1,"item":"chowForNow"}]})";
+    mail.PermissionRead = gameserver::ReadPermission::OwnerRead;
+    mail.PermissionWrite = gameserver::WritePermission::NoWrite;
+    server->WriteStorage(session->UserId(), mail);
+    auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
+    service = std::dynamic_pointer_cast<UserDatabaseSystem>(
+        UserDatabaseSystem::Provide(client, session, account));
+
+    EXPECT_TRUE(Run(service->ReadEmail(MailPayload{.Id = "mail-slots", .Accept = true})).success);
+    EXPECT_EQ(service->FetchWallet()->MonsterSlot, 3);
+    EXPECT_EQ(service->FetchWallet()->Credits, 550);
+    auto stacks = Run(service->FetchItemStacks());
+    EXPECT_FALSE(stacks->contains("f2pSlot"));
+    EXPECT_EQ(stacks->at("chowForNow").Quantity, 1u);
+}
+
 TEST_F(SampleWorldPlayerDataTest, TheCatalogueReadsTheSampleItemsStoreAndBundles) {
     auto session =
         Run(client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));

@@ -361,14 +361,40 @@ TEST_F(UserDatabaseRosterTest, AGeneratedMonsterIsAnnouncedForAFullReloadAndAFul
     EXPECT_EQ(server->ListStorage("Monsters", userId).size(), 4u);
     errors.clear();
 
-    server->SetWallet(userId, R"({"monsterSlot":1000})");
-    while (server->ListStorage("Monsters", userId).size() < PlayerDataHandlers::MaxRosterSize)
-        Await(service->GenerateMonsterAsync());
+    // A roster filled with monsters of any kind takes no generated one.
+    server->SetWallet(userId, R"({"monsterSlot":1})");
+    const std::size_t stored = server->ListStorage("Monsters", userId).size();
+    for (std::size_t i = stored; i < PlayerDataHandlers::MaxRosterSize; ++i) {
+        const std::string id = std::to_string(5000 + i);
+        Store(userId, "Monsters", "nftId-" + id, MonsterJson(id));
+    }
     completeReloads = 0;
     Await(service->GenerateMonsterAsync());
     EXPECT_EQ(completeReloads, 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].ErrorMessage, "The roster is full");
+}
+
+// The cap counts the account's free-to-play ids, not the roster: "2" is no free-to-play monster.
+TEST_F(UserDatabaseRosterTest, TheServerRefusesAFreeToPlayMonsterPastTenWithoutSpendingASlot) {
+    StoreCatalogue("Races", "race-drake", R"({"id":"race-drake","name":"Drake"})");
+    auto service = StartService("device-1");
+    server->SetWallet(userId, R"({"monsterSlot":20})");
+
+    // The account holds "9" and "10": eight more reach ten.
+    for (int i = 0; i < 8; ++i)
+        Await(service->GenerateMonsterAsync());
+    EXPECT_EQ(completeReloads, 8);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Await(service->GetFreeToPlayIDs())->size(), 10u);
+
+    Await(service->GenerateMonsterAsync());
+    EXPECT_EQ(completeReloads, 8);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ErrorMessage, "Max free to play monsters reached");
+    EXPECT_EQ(server->FindAccount(userId)->Wallet, R"({"monsterSlot":12})");
+    EXPECT_EQ(server->ListStorage("Monsters", userId).size(), 11u);
+    EXPECT_EQ(Await(service->GetFreeToPlayIDs())->size(), 10u);
 }
 
 TEST_F(UserDatabaseRosterTest, ARandomisationAnswersAtOnceAndTheRosterFollowsLater) {

@@ -1,0 +1,607 @@
+// The JSON text parser under the record readers: it scans plain runs of
+// strings eight bytes at a time, hands member names on as views of the text,
+// converts numbers in place (std::from_chars for fractions) and feeds
+// ReadContext the same events, in the same order and interleaved with the
+// same token reads, as nlohmann's SAX parser (strict, no comments) would. A malformed document
+// fails through FailSyntax, which takes its message from nlohmann's parse of
+// the same text, so the errors stay the same word for word.
+#include <array>
+#include <bit>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "Platform/Json/detail/Reader.h"
+
+namespace gorvane::json::detail {
+
+namespace {
+
+// What a byte inside a string asks of the scanner: 0 a plain byte, 1 the
+// closing quote, 2 a backslash, 3 a control character, 4 a byte of a
+// multi-byte character.
+constexpr std::array<std::uint8_t, 256> StringClasses = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 0x20; ++c) {
+        table[static_cast<std::size_t>(c)] = 3;
+    }
+    for (int c = 0x80; c < 0x100; ++c) {
+        table[static_cast<std::size_t>(c)] = 4;
+    }
+    table['"'] = 1;
+    table['\\'] = 2;
+    return table;
+}();
+
+// What a string or number scan found.
+enum class Token : std::uint8_t {
+    String,
+    Unsigned,
+    Integer,
+    Float,
+    Error,
+};
+
+int HexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+class TextParser {
+public:
+    TextParser(std::string_view text, ReadContext& context)
+        : _text(text),
+          _p(text.data()),
+          _end(text.data() + text.size()),
+          _context(context),
+          _decimalPoint(DecimalPoint()) {}
+
+    void Run() {
+        // A byte order mark may open the document.
+        if (_p != _end && static_cast<unsigned char>(*_p) == 0xEF) {
+            if (_end - _p < 3 || static_cast<unsigned char>(_p[1]) != 0xBB ||
+                static_cast<unsigned char>(_p[2]) != 0xBF) {
+                Fail();
+            }
+            _p += 3;
+        }
+        ParseValue();
+        // Nothing but white space may follow (a NUL byte ends the text).
+        SkipWhiteSpace();
+        if (_p != _end && *_p != '\0') {
+            Fail();
+        }
+    }
+
+private:
+    static char DecimalPoint() noexcept {
+        const std::lconv* conventions = std::localeconv();
+        return conventions == nullptr || conventions->decimal_point == nullptr ||
+                       *conventions->decimal_point == '\0'
+                   ? '.'
+                   : *conventions->decimal_point;
+    }
+
+    [[noreturn]] void Fail() { FailSyntax(_text, _context); }
+
+    void SkipWhiteSpace() noexcept {
+        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
+            ++_p;
+        }
+    }
+
+    // True when the next token is the one character `c` (then taken).
+    bool Take(char c) noexcept {
+        SkipWhiteSpace();
+        if (_p != _end && *_p == c) {
+            ++_p;
+            return true;
+        }
+        return false;
+    }
+
+    // A member name and its colon; the name goes to the events.
+    void ParseKey() {
+        if (!Take('"') || ScanString() != Token::String) {
+            Fail();
+        }
+        _context.Key(_view);
+        if (!Take(':')) {
+            Fail();
+        }
+    }
+
+    // One value with everything inside it. Each token is read right before
+    // the event it makes, so a fault in the text stops the events where
+    // nlohmann's parser stops them.
+    void ParseValue() {
+        std::vector<bool>& states = _states;  // true: an array, false: an object
+        states.clear();
+        while (true) {
+            SkipWhiteSpace();
+            if (_p == _end) {
+                Fail();
+            }
+            switch (*_p) {
+                case '{':
+                    ++_p;
+                    _context.StartObject();
+                    if (Take('}')) {
+                        _context.EndObject();
+                        break;
+                    }
+                    ParseKey();
+                    states.push_back(false);
+                    continue;
+                case '[':
+                    ++_p;
+                    _context.StartArray();
+                    if (Take(']')) {
+                        _context.EndArray();
+                        break;
+                    }
+                    states.push_back(true);
+                    continue;
+                case '"':
+                    ++_p;
+                    if (ScanString() != Token::String) {
+                        Fail();
+                    }
+                    _context.String(StringValue());
+                    break;
+                case 't':
+                    Literal("true");
+                    _context.Bool(true);
+                    break;
+                case 'f':
+                    Literal("false");
+                    _context.Bool(false);
+                    break;
+                case 'n':
+                    Literal("null");
+                    _context.Null();
+                    break;
+                case '-':
+                case '0':
+                case '1':
+                case '2':
+                case '3':
+                case '4':
+                case '5':
+                case '6':
+                case '7':
+                case '8':
+                case '9':
+                    switch (ScanNumber()) {
+                        case Token::Unsigned:
+                            _context.UInt(_unsigned);
+                            break;
+                        case Token::Integer:
+                            _context.Int(_integer);
+                            break;
+                        case Token::Float:
+                            if (!std::isfinite(_float)) {
+                                Fail();
+                            }
+                            _context.Float(_float, _lexeme);
+                            break;
+                        default:
+                            Fail();
+                    }
+                    break;
+                default:
+                    Fail();
+            }
+            // A value is complete: close what it completes, up to the next value.
+            while (true) {
+                if (states.empty()) {
+                    return;
+                }
+                if (states.back()) {
+                    if (Take(',')) {
+                        break;
+                    }
+                    if (!Take(']')) {
+                        Fail();
+                    }
+                    _context.EndArray();
+                } else {
+                    if (Take(',')) {
+                        ParseKey();
+                        break;
+                    }
+                    if (!Take('}')) {
+                        Fail();
+                    }
+                    _context.EndObject();
+                }
+                states.pop_back();
+            }
+        }
+    }
+
+    void Literal(std::string_view word) {
+        if (static_cast<std::size_t>(_end - _p) < word.size() ||
+            std::memcmp(_p, word.data(), word.size()) != 0) {
+            Fail();
+        }
+        _p += word.size();
+    }
+
+    // The first byte in the eight at `p` that a string scan must look at (a
+    // quote, a backslash, a control character or a byte of a multi-byte
+    // character), 8 when there is none.
+    static unsigned FirstSpecial(const char* p) noexcept {
+        constexpr std::uint64_t Ones = 0x0101010101010101ull;
+        constexpr std::uint64_t Highs = 0x8080808080808080ull;
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t quotes = word ^ (Ones * '"');
+        const std::uint64_t backslashes = word ^ (Ones * '\\');
+        // A byte's high bit is set where it is zero (quotes, backslashes), below
+        // 0x20, or 0x80 and above; borrows only reach bytes above the first.
+        const std::uint64_t found = ((quotes - Ones) & ~quotes) |
+                                    ((backslashes - Ones) & ~backslashes) |
+                                    ((word - Ones * 0x20) & ~word) | word;
+        const std::uint64_t mask = found & Highs;
+        if (mask == 0) {
+            return 8;
+        }
+        static_assert(std::endian::native == std::endian::little);
+        return static_cast<unsigned>(std::countr_zero(mask)) / 8;
+    }
+
+    // From after the opening quote to after the closing one; `_view` holds
+    // the string's characters (in the text, or decoded into `_string`).
+    Token ScanString() {
+        const char* start = _p;
+        const char* p = _p;
+        while (true) {
+            // Plain runs first: most strings have nothing to decode.
+            while (_end - p >= 8) {
+                const unsigned offset = FirstSpecial(p);
+                p += offset;
+                if (offset < 8) {
+                    break;
+                }
+            }
+            while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
+                ++p;
+            }
+            if (p == _end) {
+                return Token::Error;
+            }
+            const std::uint8_t kind = StringClasses[static_cast<unsigned char>(*p)];
+            if (kind == 1) {
+                _view = std::string_view(start, static_cast<std::size_t>(p - start));
+                _p = p + 1;
+                return Token::String;
+            }
+            if (kind == 3) {
+                return Token::Error;
+            }
+            if (kind == 4) {
+                const std::size_t length = Utf8Length(p);
+                if (length == 0) {
+                    return Token::Error;
+                }
+                p += length;
+                continue;
+            }
+            // A backslash: decode the rest into the buffer.
+            _string.assign(start, static_cast<std::size_t>(p - start));
+            _p = p;
+            const Token token = ScanEscapedString();
+            _view = _string;
+            return token;
+        }
+    }
+
+    // The string token as the events take it.
+    std::string& StringValue() {
+        if (_view.data() != _string.data()) {
+            _string.assign(_view);
+        }
+        return _string;
+    }
+
+    // The rest of a string holding escapes, from a backslash on.
+    Token ScanEscapedString() {
+        const char* p = _p;
+        while (true) {
+            const char* run = p;
+            while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
+                ++p;
+            }
+            _string.append(run, static_cast<std::size_t>(p - run));
+            if (p == _end) {
+                return Token::Error;
+            }
+            switch (StringClasses[static_cast<unsigned char>(*p)]) {
+                case 1:
+                    _p = p + 1;
+                    return Token::String;
+                case 3:
+                    return Token::Error;
+                case 4: {
+                    const std::size_t length = Utf8Length(p);
+                    if (length == 0) {
+                        return Token::Error;
+                    }
+                    _string.append(p, length);
+                    p += length;
+                    break;
+                }
+                default:
+                    if (!Escape(p)) {
+                        return Token::Error;
+                    }
+                    break;
+            }
+        }
+    }
+
+    // One escape at `p` (a backslash) appended; `p` moved past it.
+    bool Escape(const char*& p) {
+        ++p;
+        if (p == _end) {
+            return false;
+        }
+        const char c = *p++;
+        switch (c) {
+            case '"':
+                _string += '"';
+                return true;
+            case '\\':
+                _string += '\\';
+                return true;
+            case '/':
+                _string += '/';
+                return true;
+            case 'b':
+                _string += '\b';
+                return true;
+            case 'f':
+                _string += '\f';
+                return true;
+            case 'n':
+                _string += '\n';
+                return true;
+            case 'r':
+                _string += '\r';
+                return true;
+            case 't':
+                _string += '\t';
+                return true;
+            case 'u':
+                break;
+            default:
+                return false;
+        }
+        int codepoint = CodePoint(p);
+        if (codepoint < 0) {
+            return false;
+        }
+        if (codepoint >= 0xD800 && codepoint <= 0xDBFF) {
+            if (_end - p < 2 || p[0] != '\\' || p[1] != 'u') {
+                return false;
+            }
+            p += 2;
+            const int low = CodePoint(p);
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return false;
+            }
+            codepoint = ((codepoint - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
+        } else if (codepoint >= 0xDC00 && codepoint <= 0xDFFF) {
+            return false;
+        }
+        const auto unit = [this](unsigned value) { _string += static_cast<char>(value); };
+        const auto code = static_cast<unsigned>(codepoint);
+        if (code < 0x80) {
+            unit(code);
+        } else if (code <= 0x7FF) {
+            unit(0xC0u | (code >> 6u));
+            unit(0x80u | (code & 0x3Fu));
+        } else if (code <= 0xFFFF) {
+            unit(0xE0u | (code >> 12u));
+            unit(0x80u | ((code >> 6u) & 0x3Fu));
+            unit(0x80u | (code & 0x3Fu));
+        } else {
+            unit(0xF0u | (code >> 18u));
+            unit(0x80u | ((code >> 12u) & 0x3Fu));
+            unit(0x80u | ((code >> 6u) & 0x3Fu));
+            unit(0x80u | (code & 0x3Fu));
+        }
+        return true;
+    }
+
+    // Four hex digits at `p` (moved past them), or -1.
+    int CodePoint(const char*& p) const noexcept {
+        if (_end - p < 4) {
+            return -1;
+        }
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexDigit(p[i]);
+            if (digit < 0) {
+                return -1;
+            }
+            value = value * 16 + digit;
+        }
+        p += 4;
+        return value;
+    }
+
+    // The length of the well-formed UTF-8 character at `p` (its first byte
+    // 0x80 or above), or 0 when it is ill-formed or cut off.
+    std::size_t Utf8Length(const char* p) const noexcept {
+        const auto byte = [p](std::size_t i) { return static_cast<unsigned char>(p[i]); };
+        const auto available = static_cast<std::size_t>(_end - p);
+        const unsigned char lead = byte(0);
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        std::size_t length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) {
+                low = 0xA0;
+            } else if (lead == 0xED) {
+                high = 0x9F;
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) {
+                low = 0x90;
+            } else if (lead == 0xF4) {
+                high = 0x8F;
+            }
+        } else {
+            return 0;
+        }
+        if (available < 2 || byte(1) < low || byte(1) > high) {
+            return 0;
+        }
+        for (std::size_t i = 2; i < length; ++i) {
+            if (available <= i || byte(i) < 0x80 || byte(i) > 0xBF) {
+                return 0;
+            }
+        }
+        return length;
+    }
+
+    static bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+    // Moves `p` past a run of digits; false when there is none.
+    bool SkipDigits(const char*& p) const noexcept {
+        const char* first = p;
+        while (p != _end && IsDigit(*p)) {
+            ++p;
+        }
+        return p != first;
+    }
+
+    Token ScanNumber() {
+        const char* start = _p;
+        const char* p = _p;
+        const bool negative = *p == '-';
+        if (negative) {
+            ++p;
+        }
+        if (p == _end) {
+            return Token::Error;
+        }
+        if (*p == '0') {
+            ++p;
+        } else if (*p >= '1' && *p <= '9') {
+            SkipDigits(p);
+        } else {
+            return Token::Error;
+        }
+        bool whole = true;
+        if (p != _end && *p == '.') {
+            ++p;
+            if (!SkipDigits(p)) {
+                return Token::Error;
+            }
+            whole = false;
+        }
+        if (p != _end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p != _end && (*p == '+' || *p == '-')) {
+                ++p;
+            }
+            if (!SkipDigits(p)) {
+                return Token::Error;
+            }
+            whole = false;
+        }
+        _p = p;
+        if (whole) {
+            const char* digits = negative ? start + 1 : start;
+            if (p - digits <= 18) {
+                // Fits either way: no overflow check needed.
+                std::uint64_t value = 0;
+                for (const char* d = digits; d != p; ++d) {
+                    value = value * 10 + static_cast<std::uint64_t>(*d - '0');
+                }
+                if (negative) {
+                    _integer = -static_cast<std::int64_t>(value);
+                    return Token::Integer;
+                }
+                _unsigned = value;
+                return Token::Unsigned;
+            }
+            if (negative) {
+                const auto result = std::from_chars(start, p, _integer);
+                if (result.ec == std::errc()) {
+                    return Token::Integer;
+                }
+            } else {
+                const auto result = std::from_chars(start, p, _unsigned);
+                if (result.ec == std::errc()) {
+                    return Token::Unsigned;
+                }
+            }
+            // Beyond 64 bits: a floating-point number.
+        }
+        _lexeme = std::string_view(start, static_cast<std::size_t>(p - start));
+        if (_decimalPoint != '.') {
+            // The number's text as the C library of this locale writes it.
+            _lexemeCopy.assign(_lexeme);
+            for (char& c : _lexemeCopy) {
+                if (c == '.') {
+                    c = _decimalPoint;
+                }
+            }
+            _lexeme = _lexemeCopy;
+        }
+        const auto result = std::from_chars(start, p, _float);
+        if (result.ec != std::errc()) {
+            // Out of range: the C library's answer (infinity fails the
+            // document, a number too small becomes zero or subnormal).
+            _lexemeCopy.assign(_lexeme);
+            _float = std::strtod(_lexemeCopy.c_str(), nullptr);
+        }
+        return Token::Float;
+    }
+
+    std::string_view _text;
+    const char* _p;
+    const char* _end;
+    ReadContext& _context;
+    char _decimalPoint;
+    std::string _string;
+    std::string_view _view;
+    std::string_view _lexeme;
+    std::string _lexemeCopy;
+    std::uint64_t _unsigned = 0;
+    std::int64_t _integer = 0;
+    double _float = 0;
+    std::vector<bool> _states;
+};
+
+}  // namespace
+
+void ParseText(std::string_view text, ReadContext& context) {
+    TextParser parser(text, context);
+    parser.Run();
+}
+
+}  // namespace gorvane::json::detail
