@@ -7,7 +7,10 @@ scripts/install-deps.sh
 sanitize=${GORVANE_SANITIZE:-OFF}
 werror=${GORVANE_WERROR:-OFF}
 dir=build/tests-$( [ "$sanitize" = ON ] && echo asan || echo plain )
+# Line tables only and compressed debug sections: about a hundred sanitizer
+# test executables would otherwise take over 40 GB of disk.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib \
   -DGORVANE_SANITIZE="$sanitize" -DGORVANE_WERROR="$werror" -DGORVANE_BUILD_TESTS=ON >/dev/null
 cmake --build "$dir"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
