@@ -17,6 +17,8 @@ packages=(
   libbenchmark-dev        # benchmarks
   libsimdjson-dev         # the JSON benchmark's reference parse
   libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
+  openssl                 # the TLS test makes its certificate
+  python3 git             # the layering and content-catalogue checks, the format check's file list
 )
 
 missing=()

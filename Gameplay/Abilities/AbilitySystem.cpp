@@ -33,10 +33,10 @@ std::string AttributeName(int index) {
 }
 
 // The whole-number attribute index 0..5 of an effect record, if it has one.
-std::optional<int> AttributeIndexOf(const AbilityEffectSpecDbo& spec) {
-    if (!spec.AttributeIndex)
+std::optional<int> AttributeIndexOf(const AbilityEffectSpecDbo& record) {
+    if (!record.AttributeIndex)
         return std::nullopt;
-    const float value = *spec.AttributeIndex;
+    const float value = *record.AttributeIndex;
     const int index = static_cast<int>(value);
     if (static_cast<float>(index) != value || index < 0 || index > 5)
         return std::nullopt;
@@ -185,39 +185,39 @@ tasks::Task<std::shared_ptr<EffectData>> AbilitySystem::LoadEffectDataAsync(
     co_return asset;
 }
 
-std::string AbilitySystem::GetAbilityEffectId(const AbilityEffectSpecDbo& spec) {
-    switch (spec.Type) {
+std::string AbilitySystem::GetAbilityEffectId(const AbilityEffectSpecDbo& record) {
+    switch (record.Type) {
         case AbilityEffectType::AttributeModifier: {
-            const auto index = AttributeIndexOf(spec);
+            const auto index = AttributeIndexOf(record);
             if (!index)
                 return {};
-            return std::string(spec.IsNegativeEffect ? "Debuff" : "Buff") + AttributeName(*index);
+            return std::string(record.IsNegativeEffect ? "Debuff" : "Buff") + AttributeName(*index);
         }
         case AbilityEffectType::ElementalWeakness:
         case AbilityEffectType::ElementalStrength: {
-            const std::string genesis(spec.Genesis ? json::EnumName(*spec.Genesis)
-                                                   : std::string_view{});
+            const std::string genesis(record.Genesis ? json::EnumName(*record.Genesis)
+                                                     : std::string_view{});
             log::Info("{}", genesis);
             return genesis +
-                   (spec.Type == AbilityEffectType::ElementalWeakness ? "Weakness" : "Strength");
+                   (record.Type == AbilityEffectType::ElementalWeakness ? "Weakness" : "Strength");
         }
         default:
-            return std::string(json::EnumName(spec.Type));
+            return std::string(json::EnumName(record.Type));
     }
 }
 
-tasks::Task<void> AbilitySystem::SetupEffectsData(std::vector<AbilityEffectSpecDbo> specs) {
-    return PreloadEffects(shared_from_this(), std::move(specs));
+tasks::Task<void> AbilitySystem::SetupEffectsData(std::vector<AbilityEffectSpecDbo> records) {
+    return PreloadEffects(shared_from_this(), std::move(records));
 }
 
 tasks::Task<void> AbilitySystem::PreloadEffects(std::shared_ptr<AbilitySystem> self,
-                                                std::vector<AbilityEffectSpecDbo> specs) {
-    if (specs.empty())
+                                                std::vector<AbilityEffectSpecDbo> records) {
+    if (records.empty())
         co_return;
     try {
         std::vector<std::string> ids;
-        for (const auto& spec : specs) {
-            std::string id = self->GetAbilityEffectId(spec);
+        for (const auto& record : records) {
+            std::string id = self->GetAbilityEffectId(record);
             if (std::find(ids.begin(), ids.end(), id) == ids.end())
                 ids.push_back(std::move(id));
         }

@@ -29,8 +29,8 @@ public:
 
     tasks::Task<std::shared_ptr<AbilityReferences>> GetAbilityDataAsync(std::string id) override;
     tasks::Task<std::shared_ptr<EffectData>> GetEffectDataAsync(std::string id) override;
-    std::string GetAbilityEffectId(const AbilityEffectSpecDbo& spec) override;
-    tasks::Task<void> SetupEffectsData(std::vector<AbilityEffectSpecDbo> specs) override;
+    std::string GetAbilityEffectId(const AbilityEffectSpecDbo& record) override;
+    tasks::Task<void> SetupEffectsData(std::vector<AbilityEffectSpecDbo> records) override;
 
     // True for the effect ids that have an asset.
     static bool HasEffectAsset(const std::string& id);
@@ -51,7 +51,7 @@ private:
     static tasks::Task<std::shared_ptr<EffectData>> LoadEffectDataAsync(
         std::shared_ptr<AbilitySystem> self, std::string id);
     static tasks::Task<void> PreloadEffects(std::shared_ptr<AbilitySystem> self,
-                                            std::vector<AbilityEffectSpecDbo> specs);
+                                            std::vector<AbilityEffectSpecDbo> records);
     static void ReleaseRecord(const AbilityReferences& record);
 
     std::map<std::string, std::shared_ptr<AbilityReferences>> _abilities;
