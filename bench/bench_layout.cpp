@@ -29,9 +29,9 @@ List MakeList(int depth) {
     engine::GameObject* parent = list.canvas.get();
     for (int i = 0; i < depth; ++i) {
         auto level = engine::GameObject::Create("Level", parent);
-        level->transform().anchorMin = {0, 0};
-        level->transform().anchorMax = {1, 1};
-        level->transform().sizeDelta = {-4, -4};
+        level->transform().SetAnchorMin({0, 0});
+        level->transform().SetAnchorMax({1, 1});
+        level->transform().SetSizeDelta({-4, -4});
         parent = level.get();
     }
     auto content = engine::GameObject::Create("Content", parent);
@@ -41,9 +41,9 @@ List MakeList(int depth) {
     list.group->childForceExpandHeight = false;
     for (int i = 0; i < kItems; ++i) {
         auto item = engine::GameObject::Create("Item", content.get());
-        item->transform().sizeDelta = {80, 20};
+        item->transform().SetSizeDelta({80, 20});
         if (i % 2 == 0)
-            item->AddComponent<ui::LayoutElement>()->preferredHeight = 30;
+            item->AddComponent<ui::LayoutElement>()->SetPreferredHeight(30);
     }
     return list;
 }

@@ -84,6 +84,7 @@ void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled)
         return;
     _enabled = enabled;
+    LayoutVersion::Bump();
     if (enabled)
         RunEnable();
     else
@@ -157,6 +158,7 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, GameObject* par
         object->_parent = parent->ptr();
         parent->_children.push_back(object);
         object->_activeInHierarchy = parent->_activeInHierarchy;
+        LayoutVersion::Bump();
     } else {
         Engine& engine = CurrentEngine();
         std::shared_ptr<Scene> scene =
@@ -169,6 +171,7 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, GameObject* par
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->_gameObject = ptr();
     _components.push_back(component);
+    LayoutVersion::Bump();
     Engine& engine = CurrentEngine();
     if (engine.IsBuilding()) {
         engine.QueueAwake(component);
@@ -184,6 +187,7 @@ void GameObject::SetActive(bool active) {
     if (_activeSelf == active)
         return;
     _activeSelf = active;
+    LayoutVersion::Bump();
     GameObject* p = parent();
     UpdateActiveInHierarchy(p ? p->_activeInHierarchy : true);
 }
@@ -213,6 +217,7 @@ void GameObject::SetParent(GameObject* newParent) {
         return;
     std::shared_ptr<GameObject> self = ptr();
     std::shared_ptr<Scene> scene = scenePtr();
+    LayoutVersion::Bump();
     if (GameObject* old = parent()) {
         old->RemoveChild(this);
     } else if (scene) {
@@ -263,9 +268,12 @@ void GameObject::SetSiblingIndex(int index) {
     if (it == list->end())
         return;
     std::shared_ptr<GameObject> self = *it;
+    const auto from = it - list->begin();
     list->erase(it);
     index = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + index, self);
+    if (index != from)
+        LayoutVersion::Bump();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -326,6 +334,7 @@ void GameObject::Destroy(GameObject* object) {
     std::shared_ptr<GameObject> keep = object->ptr();
     std::shared_ptr<GameObject> parent = object->parentPtr();
     std::shared_ptr<Scene> scene = object->_scene.lock();
+    LayoutVersion::Bump();
     object->DestroyRecursive();
     if (parent)
         parent->RemoveChild(object);
@@ -359,6 +368,7 @@ void GameObject::DestroyComponent(Component* component) {
     if (!component || component->IsDestroyed())
         return;
     auto keep = std::static_pointer_cast<Component>(component->shared_from_this());
+    LayoutVersion::Bump();
     component->RunDestroy();
     if (GameObject* owner = component->gameObject())
         std::erase_if(owner->_components,

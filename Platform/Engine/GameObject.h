@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Engine/ComponentPool.h"
+#include "Platform/Engine/LayoutVersion.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/Engine/Object.h"
 #include "Platform/Tasks/Cancellation.h"
@@ -31,10 +32,22 @@ public:
     Vector3 localScale = Vector3::One();
 
     // Rect transform (UI): anchors, pivot, size delta, anchored position.
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 sizeDelta{100, 100};
+    // The anchors, pivot and size delta decide a rect's size and how layout
+    // places it; setting them to new values counts a layout change. The
+    // anchored position only moves the rect.
+    Vector2 anchorMin() const { return _anchorMin; }
+    void SetAnchorMin(Vector2 value) { LayoutVersion::Assign(_anchorMin, value); }
+    Vector2 anchorMax() const { return _anchorMax; }
+    void SetAnchorMax(Vector2 value) { LayoutVersion::Assign(_anchorMax, value); }
+    // Both anchors at once.
+    void SetAnchors(Vector2 min, Vector2 max) {
+        SetAnchorMin(min);
+        SetAnchorMax(max);
+    }
+    Vector2 pivot() const { return _pivot; }
+    void SetPivot(Vector2 value) { LayoutVersion::Assign(_pivot, value); }
+    Vector2 sizeDelta() const { return _sizeDelta; }
+    void SetSizeDelta(Vector2 value) { LayoutVersion::Assign(_sizeDelta, value); }
     Vector2 anchoredPosition;
 
     Vector3 position() const;
@@ -53,6 +66,10 @@ public:
 
 private:
     GameObject& _owner;
+    Vector2 _anchorMin{0.5f, 0.5f};
+    Vector2 _anchorMax{0.5f, 0.5f};
+    Vector2 _pivot{0.5f, 0.5f};
+    Vector2 _sizeDelta{100, 100};
 };
 
 class Component : public Object {

@@ -269,8 +269,8 @@ TweenPtr AnchorPos(engine::GameObject& object, engine::Vector2 position, float d
 
 TweenPtr SizeDelta(engine::GameObject& object, engine::Vector2 size, float duration) {
     engine::GameObject* o = &object;
-    return Make<engine::Vector2>([o] { return o->transform().sizeDelta; },
-                                 [o](engine::Vector2 s) { o->transform().sizeDelta = s; }, size,
+    return Make<engine::Vector2>([o] { return o->transform().sizeDelta(); },
+                                 [o](engine::Vector2 s) { o->transform().SetSizeDelta(s); }, size,
                                  duration, TargetOf(object));
 }
 

@@ -19,7 +19,7 @@ enum class RenderMode {
 class Canvas : public engine::Component {
 public:
     RenderMode renderMode() const { return _renderMode; }
-    void SetRenderMode(RenderMode mode) { _renderMode = mode; }
+    void SetRenderMode(RenderMode mode) { engine::LayoutVersion::Assign(_renderMode, mode); }
     // The camera that draws a camera or world canvas (opaque until the
     // engine has a camera component). Null for an overlay canvas.
     const std::shared_ptr<engine::Object>& worldCamera() const { return _worldCamera; }
@@ -35,7 +35,10 @@ public:
     bool overrideSorting() const { return _overrideSorting; }
     void SetOverrideSorting(bool value) { _overrideSorting = value; }
     float scaleFactor() const { return _scaleFactor; }
-    void SetScaleFactor(float factor) { _scaleFactor = factor > 0 ? factor : _scaleFactor; }
+    void SetScaleFactor(float factor) {
+        if (factor > 0)
+            engine::LayoutVersion::Assign(_scaleFactor, factor);
+    }
     float planeDistance() const { return _planeDistance; }
     void SetPlaneDistance(float distance) { _planeDistance = distance; }
 

@@ -102,7 +102,7 @@ void Scroller::OnDrag(PointerEventData& data) {
         return;
     float size = cellSize;
     if (size <= 0) {
-        const auto view = transform().sizeDelta;
+        const auto view = transform().sizeDelta();
         size = scrollDirection == ScrollDirection::Horizontal ? view.x : view.y;
     }
     if (size <= 0)

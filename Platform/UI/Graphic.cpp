@@ -12,7 +12,7 @@ float Image::SpriteAspect() const {
 void Image::SetNativeSize() {
     if (!_sprite || !gameObject())
         return;
-    transform().sizeDelta = {_sprite->rect().width, _sprite->rect().height};
+    transform().SetSizeDelta({_sprite->rect().width, _sprite->rect().height});
 }
 
 float Image::FilledDegrees() const {

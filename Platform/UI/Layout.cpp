@@ -30,8 +30,8 @@ engine::Vector2 RectSizeUnder(const engine::GameObject& object, engine::Vector2 
     if (RootCanvasSize(object, size))
         return size;
     const auto& t = object.transform();
-    return {parentSize.x * (t.anchorMax.x - t.anchorMin.x) + t.sizeDelta.x,
-            parentSize.y * (t.anchorMax.y - t.anchorMin.y) + t.sizeDelta.y};
+    const engine::Vector2 min = t.anchorMin(), max = t.anchorMax(), delta = t.sizeDelta();
+    return {parentSize.x * (max.x - min.x) + delta.x, parentSize.y * (max.y - min.y) + delta.y};
 }
 
 // A child's own size (its layout element's preferred size when set).
@@ -39,10 +39,10 @@ engine::Vector2 ChildSizeUnder(const engine::GameObject& child, const LayoutElem
                                engine::Vector2 parentSize) {
     engine::Vector2 size = RectSizeUnder(child, parentSize);
     if (element && element->enabled()) {
-        if (element->preferredWidth >= 0)
-            size.x = element->preferredWidth;
-        if (element->preferredHeight >= 0)
-            size.y = element->preferredHeight;
+        if (element->preferredWidth() >= 0)
+            size.x = element->preferredWidth();
+        if (element->preferredHeight() >= 0)
+            size.y = element->preferredHeight();
     }
     return size;
 }
@@ -55,11 +55,47 @@ engine::Vector2 RectSize(const engine::GameObject& object) {
         return size;
     const engine::GameObject* parent = object.parent();
     if (!parent)
-        return object.transform().sizeDelta;
+        return object.transform().sizeDelta();
     return RectSizeUnder(object, RectSize(*parent));
 }
 
+// ---- what a layout last ran at ----------------------------------------------------
+
+void LayoutStamp::ScreenSize(int& width, int& height) {
+    if (engine::Engine* engine = engine::Engine::Current()) {
+        width = engine->screen().width;
+        height = engine->screen().height;
+    } else {
+        width = height = -1;
+    }
+}
+
+void LayoutStamp::Take() {
+    _version = engine::LayoutVersion::Current();
+    ScreenSize(_screenWidth, _screenHeight);
+    _taken = true;
+}
+
+bool LayoutStamp::IsCurrent() const {
+    if (!_taken || _version != engine::LayoutVersion::Current())
+        return false;
+    int width = 0, height = 0;
+    ScreenSize(width, height);
+    return width == _screenWidth && height == _screenHeight;
+}
+
 // ---- layout group -------------------------------------------------------------
+
+void LayoutGroup::Update(float) {
+    NoteSettingsChange();
+    if (!_stamp.IsCurrent())
+        SetLayout();
+}
+
+void LayoutGroup::NoteSettingsChange() {
+    if (TakeSettings())
+        engine::LayoutVersion::Bump();
+}
 
 const std::vector<engine::GameObject*>& LayoutGroup::LayoutChildren() const {
     return CollectChildren(false);
@@ -75,7 +111,7 @@ const std::vector<engine::GameObject*>& LayoutGroup::CollectChildren(bool withSi
         if (child->IsDestroyed() || !child->activeSelf())
             continue;
         auto element = child->GetComponent<LayoutElement>();
-        if (element && element->enabled() && element->ignoreLayout)
+        if (element && element->enabled() && element->ignoreLayout())
             continue;
         _children.push_back(child.get());
         if (withSizes)
@@ -87,10 +123,10 @@ const std::vector<engine::GameObject*>& LayoutGroup::CollectChildren(bool withSi
 engine::Vector2 LayoutGroup::ChildSize(const engine::GameObject& child) {
     engine::Vector2 size = RectSize(child);
     if (auto element = child.GetComponent<LayoutElement>(); element && element->enabled()) {
-        if (element->preferredWidth >= 0)
-            size.x = element->preferredWidth;
-        if (element->preferredHeight >= 0)
-            size.y = element->preferredHeight;
+        if (element->preferredWidth() >= 0)
+            size.x = element->preferredWidth();
+        if (element->preferredHeight() >= 0)
+            size.y = element->preferredHeight();
     }
     return size;
 }
@@ -98,11 +134,11 @@ engine::Vector2 LayoutGroup::ChildSize(const engine::GameObject& child) {
 void LayoutGroup::Place(engine::GameObject& child, engine::Vector2 slot, engine::Vector2 size,
                         bool setSize) {
     auto& t = child.transform();
-    t.anchorMin = {0, 1};
-    t.anchorMax = {0, 1};
+    t.SetAnchors({0, 1}, {0, 1});
     if (setSize)
-        t.sizeDelta = size;
-    t.anchoredPosition = {slot.x + size.x * t.pivot.x, -(slot.y + size.y * (1 - t.pivot.y))};
+        t.SetSizeDelta(size);
+    const engine::Vector2 pivot = t.pivot();
+    t.anchoredPosition = {slot.x + size.x * pivot.x, -(slot.y + size.y * (1 - pivot.y))};
 }
 
 engine::Vector2 LayoutGroup::AlignmentFactor() const {
@@ -125,9 +161,25 @@ engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
                      : engine::Vector2{main + padding.horizontal(), cross + padding.vertical()};
 }
 
+bool HorizontalOrVerticalLayoutGroup::TakeSettings() {
+    const Settings now{padding,
+                       childAlignment,
+                       spacing,
+                       childControlWidth,
+                       childControlHeight,
+                       childForceExpandWidth,
+                       childForceExpandHeight,
+                       reverseArrangement};
+    if (now == _settings)
+        return false;
+    _settings = now;
+    return true;
+}
+
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
     if (!gameObject() || IsDestroyed())
         return;
+    BeginLayout();
     const auto& children = CollectChildren(true);
     const engine::Vector2 own = RectSize(*gameObject());
     const engine::Vector2 avail{own.x - padding.horizontal(), own.y - padding.vertical()};
@@ -219,9 +271,19 @@ engine::Vector2 GridLayoutGroup::PreferredSize() const {
             span(rows, cellSize.y, spacing.y) + padding.vertical()};
 }
 
+bool GridLayoutGroup::TakeSettings() {
+    const Settings now{padding,     childAlignment, cellSize,   spacing,
+                       startCorner, startAxis,      constraint, constraintCount};
+    if (now == _settings)
+        return false;
+    _settings = now;
+    return true;
+}
+
 void GridLayoutGroup::SetLayout() {
     if (!gameObject() || IsDestroyed())
         return;
+    BeginLayout();
     const auto& children = LayoutChildren();
     const int count = static_cast<int>(children.size());
     int columns = 0, rows = 0;
@@ -251,9 +313,20 @@ void GridLayoutGroup::SetLayout() {
 
 // ---- fitters ----------------------------------------------------------------------
 
+void ContentSizeFitter::Update(float) {
+    if (auto group = GetComponent<LayoutGroup>())
+        group->NoteSettingsChange();
+    if (!_stamp.IsCurrent() || horizontalFit != _laidOutHorizontal ||
+        verticalFit != _laidOutVertical)
+        SetLayout();
+}
+
 void ContentSizeFitter::SetLayout() {
     if (!gameObject() || IsDestroyed())
         return;
+    _stamp.Take();
+    _laidOutHorizontal = horizontalFit;
+    _laidOutVertical = verticalFit;
     auto group = GetComponent<LayoutGroup>();
     if (!group)
         return;
@@ -261,10 +334,13 @@ void ContentSizeFitter::SetLayout() {
     auto& t = transform();
     const engine::GameObject* parent = gameObject()->parent();
     const engine::Vector2 p = parent ? RectSize(*parent) : engine::Vector2{};
+    const engine::Vector2 min = t.anchorMin(), max = t.anchorMax();
+    engine::Vector2 size = t.sizeDelta();
     if (horizontalFit == FitMode::PreferredSize)
-        t.sizeDelta.x = preferred.x - p.x * (t.anchorMax.x - t.anchorMin.x);
+        size.x = preferred.x - p.x * (max.x - min.x);
     if (verticalFit == FitMode::PreferredSize)
-        t.sizeDelta.y = preferred.y - p.y * (t.anchorMax.y - t.anchorMin.y);
+        size.y = preferred.y - p.y * (max.y - min.y);
+    t.SetSizeDelta(size);
 }
 
 void AspectRatioFitter::SetAspectMode(AspectMode mode) {
@@ -277,19 +353,28 @@ void AspectRatioFitter::SetAspectRatio(float ratio) {
     SetLayout();
 }
 
+void AspectRatioFitter::Update(float) {
+    if (!_stamp.IsCurrent())
+        SetLayout();
+}
+
 void AspectRatioFitter::SetLayout() {
-    if (!gameObject() || IsDestroyed() || _mode == AspectMode::None)
+    if (!gameObject() || IsDestroyed())
+        return;
+    _stamp.Take();
+    if (_mode == AspectMode::None)
         return;
     auto& t = transform();
     const engine::GameObject* parent = gameObject()->parent();
     const engine::Vector2 p = parent ? RectSize(*parent) : engine::Vector2{};
     const engine::Vector2 own = RectSize(*gameObject());
+    const engine::Vector2 min = t.anchorMin(), max = t.anchorMax();
     switch (_mode) {
         case AspectMode::WidthControlsHeight:
-            t.sizeDelta.y = own.x / _ratio - p.y * (t.anchorMax.y - t.anchorMin.y);
+            t.SetSizeDelta({t.sizeDelta().x, own.x / _ratio - p.y * (max.y - min.y)});
             break;
         case AspectMode::HeightControlsWidth:
-            t.sizeDelta.x = own.y * _ratio - p.x * (t.anchorMax.x - t.anchorMin.x);
+            t.SetSizeDelta({own.y * _ratio - p.x * (max.x - min.x), t.sizeDelta().y});
             break;
         case AspectMode::FitInParent:
         case AspectMode::EnvelopeParent: {
@@ -299,10 +384,9 @@ void AspectRatioFitter::SetLayout() {
             const bool fit = _mode == AspectMode::FitInParent;
             const engine::Vector2 size = (wider == fit) ? engine::Vector2{p.y * _ratio, p.y}
                                                         : engine::Vector2{p.x, p.x / _ratio};
-            t.anchorMin = {0, 0};
-            t.anchorMax = {1, 1};
+            t.SetAnchors({0, 0}, {1, 1});
             t.anchoredPosition = {};
-            t.sizeDelta = {size.x - p.x, size.y - p.y};
+            t.SetSizeDelta({size.x - p.x, size.y - p.y});
             break;
         }
         case AspectMode::None:

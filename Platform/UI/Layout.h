@@ -6,8 +6,10 @@
 // A laid-out child hangs from the group's top-left corner: its anchors are
 // set to (0, 1), its anchored position to its slot (moved by its pivot) and,
 // when the group controls it, its size delta to the slot size. Groups and
-// fitters lay out when enabled and once per frame; LayoutRebuilder lays a
-// subtree out at once.
+// fitters lay out when enabled and, as they tick, after anything they read
+// changed (the layout version moved, the screen size or their own settings
+// changed); LayoutRebuilder lays a subtree out at once.
+#include <cstdint>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
@@ -24,6 +26,7 @@ struct RectOffset {
     float left = 0, right = 0, top = 0, bottom = 0;
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
+    friend bool operator==(const RectOffset&, const RectOffset&) = default;
 };
 
 enum class TextAnchor {
@@ -41,10 +44,37 @@ enum class TextAnchor {
 // Per-child layout settings (optional).
 class LayoutElement : public engine::Component {
 public:
-    bool ignoreLayout = false;
+    bool ignoreLayout() const { return _ignoreLayout; }
+    void SetIgnoreLayout(bool ignore) { engine::LayoutVersion::Assign(_ignoreLayout, ignore); }
     // Negative: unset (the rect's own size is used).
-    float preferredWidth = -1;
-    float preferredHeight = -1;
+    float preferredWidth() const { return _preferredWidth; }
+    void SetPreferredWidth(float width) { engine::LayoutVersion::Assign(_preferredWidth, width); }
+    float preferredHeight() const { return _preferredHeight; }
+    void SetPreferredHeight(float height) {
+        engine::LayoutVersion::Assign(_preferredHeight, height);
+    }
+
+private:
+    bool _ignoreLayout = false;
+    float _preferredWidth = -1;
+    float _preferredHeight = -1;
+};
+
+// What a layout last ran at: the layout version and the screen size.
+class LayoutStamp {
+public:
+    // Remembers the present state; taken before laying out, so a change made
+    // while laying out (or later) is seen as new.
+    void Take();
+    // True while nothing a layout reads changed since Take.
+    bool IsCurrent() const;
+
+private:
+    static void ScreenSize(int& width, int& height);
+    std::uint64_t _version = 0;
+    int _screenWidth = 0;
+    int _screenHeight = 0;
+    bool _taken = false;
 };
 
 class LayoutGroup : public engine::Component {
@@ -57,10 +87,17 @@ public:
     virtual void SetLayout() = 0;
     // The size the children need, padding included.
     virtual engine::Vector2 PreferredSize() const = 0;
+    // Counts a layout change when a setting differs from the ones seen last
+    // (settings are plain fields, so the group looks as it ticks).
+    void NoteSettingsChange();
 
 protected:
     void OnEnable() override { SetLayout(); }
-    void Update(float) override { SetLayout(); }
+    void Update(float) override;
+    // Called by SetLayout before it places anything.
+    void BeginLayout() { _stamp.Take(); }
+    // True when a setting differs from the copy kept; keeps the new ones.
+    virtual bool TakeSettings() = 0;
     // The active children that take part, in order.
     const std::vector<engine::GameObject*>& LayoutChildren() const;
     // A child's own size (its layout element's preferred size when set).
@@ -76,6 +113,7 @@ protected:
 
 private:
     mutable std::vector<engine::GameObject*> _children;
+    LayoutStamp _stamp;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -95,9 +133,20 @@ public:
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : _vertical(vertical) {}
+    bool TakeSettings() override;
 
 private:
+    struct Settings {
+        RectOffset padding;
+        TextAnchor childAlignment = TextAnchor::UpperLeft;
+        float spacing = 0;
+        bool childControlWidth = false, childControlHeight = false;
+        bool childForceExpandWidth = true, childForceExpandHeight = true;
+        bool reverseArrangement = false;
+        friend bool operator==(const Settings&, const Settings&) = default;
+    };
     bool _vertical;
+    Settings _settings;
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -127,6 +176,23 @@ public:
     engine::Vector2 PreferredSize() const override;
     // Columns and rows for `count` cells.
     void GridShape(int count, int& columns, int& rows) const;
+
+protected:
+    bool TakeSettings() override;
+
+private:
+    struct Settings {
+        RectOffset padding;
+        TextAnchor childAlignment = TextAnchor::UpperLeft;
+        engine::Vector2 cellSize{100, 100};
+        engine::Vector2 spacing;
+        Corner startCorner = Corner::UpperLeft;
+        Axis startAxis = Axis::Horizontal;
+        Constraint constraint = Constraint::Flexible;
+        int constraintCount = 2;
+        friend bool operator==(const Settings&, const Settings&) = default;
+    };
+    Settings _settings;
 };
 
 // Sizes its own rect to its layout group's preferred size on the chosen axes.
@@ -140,7 +206,13 @@ public:
 
 protected:
     void OnEnable() override { SetLayout(); }
-    void Update(float) override { SetLayout(); }
+    void Update(float) override;
+
+private:
+    LayoutStamp _stamp;
+    // The modes the last layout ran with.
+    FitMode _laidOutHorizontal = FitMode::Unconstrained;
+    FitMode _laidOutVertical = FitMode::Unconstrained;
 };
 
 // Keeps its rect at an aspect ratio (width over height).
@@ -163,11 +235,12 @@ public:
 
 protected:
     void OnEnable() override { SetLayout(); }
-    void Update(float) override { SetLayout(); }
+    void Update(float) override;
 
 private:
     AspectMode _mode = AspectMode::None;
     float _ratio = 1;
+    LayoutStamp _stamp;
 };
 
 struct LayoutRebuilder {

@@ -10,13 +10,13 @@ void ScrollRect::SetContent(std::shared_ptr<engine::GameObject> content) {
 }
 
 engine::Vector2 ScrollRect::contentSize() const {
-    return _content && !_content->IsDestroyed() ? _content->transform().sizeDelta
+    return _content && !_content->IsDestroyed() ? _content->transform().sizeDelta()
                                                 : engine::Vector2{};
 }
 
 engine::Vector2 ScrollRect::viewportSize() const {
     const engine::GameObject* view = viewport();
-    return view ? view->transform().sizeDelta : engine::Vector2{};
+    return view ? view->transform().sizeDelta() : engine::Vector2{};
 }
 
 engine::Vector2 ScrollRect::scrollableSize() const {

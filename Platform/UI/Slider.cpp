@@ -64,20 +64,16 @@ void Slider::UpdateVisuals() {
     const float n = normalizedValue();
     switch (_direction) {
         case SliderDirection::LeftToRight:
-            t.anchorMin = {0, 0};
-            t.anchorMax = {n, 1};
+            t.SetAnchors({0, 0}, {n, 1});
             break;
         case SliderDirection::RightToLeft:
-            t.anchorMin = {1 - n, 0};
-            t.anchorMax = {1, 1};
+            t.SetAnchors({1 - n, 0}, {1, 1});
             break;
         case SliderDirection::BottomToTop:
-            t.anchorMin = {0, 0};
-            t.anchorMax = {1, n};
+            t.SetAnchors({0, 0}, {1, n});
             break;
         case SliderDirection::TopToBottom:
-            t.anchorMin = {0, 1 - n};
-            t.anchorMax = {1, 1};
+            t.SetAnchors({0, 1 - n}, {1, 1});
             break;
     }
 }
@@ -85,7 +81,7 @@ void Slider::UpdateVisuals() {
 void Slider::OnDrag(PointerEventData& data) {
     if (!isActiveAndEnabled() || !IsInteractable() || data.button != PointerButton::Left)
         return;
-    const auto size = transform().sizeDelta;
+    const auto size = transform().sizeDelta();
     float step = 0;
     switch (_direction) {
         case SliderDirection::LeftToRight:

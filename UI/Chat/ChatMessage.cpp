@@ -41,7 +41,7 @@ void ChatMessage::SetMessage(const std::string& message, const std::string& send
         otherUserImage->SetSprite(std::move(otherUserAvatar));
     if (userImage)
         userImage->SetSprite(std::move(userAvatar));
-    transform().sizeDelta = {0, HeightFor(text::Utf16Length(message))};
+    transform().SetSizeDelta({0, HeightFor(text::Utf16Length(message))});
 }
 
 void ChatMessage::SetIsUserMessage(bool own) {

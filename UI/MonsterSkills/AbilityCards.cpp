@@ -292,9 +292,9 @@ void CanDragMe::OnBeginDrag(ui::PointerEventData& data) {
         if (auto reference = _referenceToIcon->GetComponent<ui::Image>())
             image->SetSprite(reference->sprite());
     if (_isToResetAnchor)
-        _draggingIcon->transform().anchorMin = _draggingIcon->transform().anchorMax = {0, 0};
+        _draggingIcon->transform().SetAnchors({0, 0}, {0, 0});
     if (_setSize)
-        _draggingIcon->transform().sizeDelta = {_widthIcon, _heightIcon};
+        _draggingIcon->transform().SetSizeDelta({_widthIcon, _heightIcon});
     _draggingPlane = gameObjectPtr();
     SetDraggedPosition(data);
 }

@@ -70,8 +70,9 @@ void RouletteBackground::Setup(int slices) {
         image->SetPreserveAspect(true);
         image->SetFillAmount(1.0f - static_cast<float>(i) / static_cast<float>(slices));
         auto& transform = sector->transform();
-        transform.anchorMin = transform.anchorMax = transform.pivot = {0.5f, 0.5f};
-        transform.sizeDelta = self->transform().sizeDelta;
+        transform.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        transform.SetPivot({0.5f, 0.5f});
+        transform.SetSizeDelta(self->transform().sizeDelta());
         transform.localEulerAngles.z = static_cast<float>(SectorTurn(slices));
         _sectors.push_back(std::move(sector));
     }

@@ -192,7 +192,7 @@ void MarketSearchByName::Setup() {
         });
     }
     if (_itemsRectTransform)
-        _itemContainerStartAnchor = _itemsRectTransform->transform().anchorMax.y;
+        _itemContainerStartAnchor = _itemsRectTransform->transform().anchorMax().y;
 }
 
 void MarketSearchByName::HandleSearchInputFieldValueChanged(const std::string& value) {
@@ -223,11 +223,11 @@ void MarketSearchByName::SetBundlesEnable(bool value) {
         _anchorTween = tween::To(
             [panel] {
                 auto object = panel.lock();
-                return object ? object->transform().anchorMax : engine::Vector2{};
+                return object ? object->transform().anchorMax() : engine::Vector2{};
             },
             [panel](engine::Vector2 anchor) {
                 if (auto object = panel.lock())
-                    object->transform().anchorMax = anchor;
+                    object->transform().SetAnchorMax(anchor);
             },
             target, AnchorTweenSeconds);
         _anchorTween->SetTarget(_itemsRectTransform);

@@ -86,9 +86,9 @@ void BackgroundImage::Start() {
     const float a = _backgroundImage->SpriteAspect();
     engine::Transform& rect = _backgroundImage->transform();
     if (h > 0 && a > w / h)
-        rect.sizeDelta = {w / a, 0};
+        rect.SetSizeDelta({w / a, 0});
     else
-        rect.sizeDelta = {0, h * a};
+        rect.SetSizeDelta({0, h * a});
     rect.localPosition = {0, 0, 0};
 }
 

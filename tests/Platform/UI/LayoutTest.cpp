@@ -18,7 +18,7 @@ class LayoutTest : public UiTest {
 protected:
     std::shared_ptr<GameObject> Box(const char* name, GameObject* parent, Vector2 size) {
         auto o = Make(name, parent);
-        o->transform().sizeDelta = size;
+        o->transform().SetSizeDelta(size);
         return o;
     }
 };
@@ -36,18 +36,18 @@ TEST_F(LayoutTest, VerticalAndHorizontalGroupsPlaceChildrenWithPaddingAndSpacing
     // Pivots in the middle: a slot's top-left plus half the size.
     EXPECT_EQ(a->transform().anchoredPosition, (Vector2{10 + 25, -(5 + 15)}));
     EXPECT_EQ(b->transform().anchoredPosition, (Vector2{10 + 40, -(5 + 30 + 4 + 10)}));
-    EXPECT_EQ(a->transform().anchorMin, (Vector2{0, 1}));
+    EXPECT_EQ(a->transform().anchorMin(), (Vector2{0, 1}));
     EXPECT_EQ(group->PreferredSize(), (Vector2{80 + 20, 30 + 4 + 20 + 10}));
 
     // Controlling and expanding the width stretches the children across.
     group->childControlWidth = true;
     group->childAlignment = TextAnchor::MiddleCenter;
     group->SetLayout();
-    EXPECT_EQ(a->transform().sizeDelta.x, 180);
+    EXPECT_EQ(a->transform().sizeDelta().x, 180);
 
     GameObject::DestroyComponent(group.get());
-    a->transform().sizeDelta = {50, 30};
-    b->transform().sizeDelta = {80, 20};
+    a->transform().SetSizeDelta({50, 30});
+    b->transform().SetSizeDelta({80, 20});
     auto row = panel->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 10;
     row->reverseArrangement = true;
@@ -69,14 +69,14 @@ TEST_F(LayoutTest, GridFillsRowsFromTheStartCornerAndFitsItsContent) {
     auto fitter = grid->AddComponent<ContentSizeFitter>();
     fitter->horizontalFit = fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     LayoutRebuilder::ForceRebuildLayoutImmediate(*grid);
-    EXPECT_EQ(grid->transform().sizeDelta, (Vector2{210, 160}));
+    EXPECT_EQ(grid->transform().sizeDelta(), (Vector2{210, 160}));
     EXPECT_EQ(cells[0]->transform().anchoredPosition, (Vector2{50, -25}));
     EXPECT_EQ(cells[3]->transform().anchoredPosition, (Vector2{160, -(55 + 25)}));
     EXPECT_EQ(cells[4]->transform().anchoredPosition, (Vector2{50, -(110 + 25)}));
-    EXPECT_EQ(cells[4]->transform().sizeDelta, (Vector2{100, 50}));
+    EXPECT_EQ(cells[4]->transform().sizeDelta(), (Vector2{100, 50}));
 
     layout->constraint = GridLayoutGroup::Constraint::Flexible;
-    grid->transform().sizeDelta = {330, 0};
+    grid->transform().SetSizeDelta({330, 0});
     int columns = 0, rows = 0;
     layout->GridShape(5, columns, rows);
     EXPECT_EQ(columns, 3);

@@ -91,10 +91,10 @@ TEST_F(PointerTest, MovingLessThanTheThresholdStillClicks) {
 
 TEST_F(PointerTest, AChildThatOnlyClicksHandsItsDragToTheScrollViewAbove) {
     auto scrollObject = Make("Scroll");
-    scrollObject->transform().sizeDelta = {100, 100};
+    scrollObject->transform().SetSizeDelta({100, 100});
     auto scroll = scrollObject->AddComponent<ScrollRect>();
     auto content = Make("Content", scrollObject.get());
-    content->transform().sizeDelta = {100, 300};
+    content->transform().SetSizeDelta({100, 300});
     scroll->SetContent(content);
     auto item = Make("Item", content.get());
     item->AddComponent<ClickOnly>(&trace);

@@ -22,7 +22,7 @@ protected:
         root = engine::GameObject::Create("Store");
         bundleArea = engine::GameObject::Create("BundleArea", root.get());
         panel = engine::GameObject::Create("ItemsPanel", root.get());
-        panel->transform().anchorMax = {1, 0.6f};
+        panel->transform().SetAnchorMax({1, 0.6f});
         grid = MarketItemSlotManager::Create(*panel, "Grid");
         grid->InitializeSlots(static_cast<int>(entries.size()), nullptr);
         grid->RefreshSlots(entries);
@@ -116,7 +116,7 @@ TEST_F(StoreFiltersTest, ASearchHidesTheBundlesLocksTheElementTogglesAndClearing
     auto first = widgets.search->AnchorTween();
     ASSERT_TRUE(first);
     StepSeconds(0.25);
-    EXPECT_FLOAT_EQ(panel->transform().anchorMax.y, 1.0f);
+    EXPECT_FLOAT_EQ(panel->transform().anchorMax().y, 1.0f);
 
     // A further character starts no tween: the bundle area is already hidden.
     Type("fire");
@@ -133,7 +133,7 @@ TEST_F(StoreFiltersTest, ASearchHidesTheBundlesLocksTheElementTogglesAndClearing
         EXPECT_TRUE(toggle->interactable()) << toggle->gameObject()->name();
     }
     StepSeconds(0.25);
-    EXPECT_FLOAT_EQ(panel->transform().anchorMax.y, 0.6f);
+    EXPECT_FLOAT_EQ(panel->transform().anchorMax().y, 0.6f);
 }
 
 TEST_F(StoreFiltersTest, AClosedStoresFiltersLeaveNoListener) {

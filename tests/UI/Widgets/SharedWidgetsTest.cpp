@@ -67,7 +67,7 @@ TEST_F(SharedWidgetsTest, SettingsButtonOpensItsAddressOnlyWhenItHasOne) {
 TEST_F(SharedWidgetsTest, AspectAdjustUsesTheScreenShapeWhenEnabled) {
     engine().screen().SetResolution(1920, 1080, false);
     auto parent = GameObject::Create("Frame");
-    parent->transform().sizeDelta = {1000, 1000};
+    parent->transform().SetSizeDelta({1000, 1000});
     auto object = GameObject::Create("Art", parent.get());
     std::shared_ptr<ui::AspectRatioFitter> fitter;
     Build([&] {
@@ -93,7 +93,7 @@ TEST_F(SharedWidgetsTest, BackgroundImageFollowsItsSpritesShape) {
     for (const Case& c :
          {Case{200, 100, {500, 0}}, Case{100, 200, {0, 500}}, Case{100, 100, {0, 1000}}}) {
         auto object = GameObject::Create("Background");
-        object->transform().sizeDelta = {1000, 1000};
+        object->transform().SetSizeDelta({1000, 1000});
         object->transform().localPosition = {3, 4, 5};
         auto texture = std::make_shared<engine::Texture2D>(c.spriteWidth, c.spriteHeight);
         auto image = object->AddComponent<ui::Image>();
@@ -101,7 +101,7 @@ TEST_F(SharedWidgetsTest, BackgroundImageFollowsItsSpritesShape) {
             "art", texture, engine::Rect{0, 0, float(c.spriteWidth), float(c.spriteHeight)}));
         object->AddComponent<BackgroundImage>();
         Step();
-        EXPECT_EQ(object->transform().sizeDelta, c.sizeDelta)
+        EXPECT_EQ(object->transform().sizeDelta(), c.sizeDelta)
             << c.spriteWidth << "x" << c.spriteHeight;
         EXPECT_EQ(object->transform().localPosition, engine::Vector3::Zero());
     }
