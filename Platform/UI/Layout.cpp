@@ -93,7 +93,8 @@ void LayoutGroup::Update(float) {
 }
 
 void LayoutGroup::NoteSettingsChange() {
-    if (TakeSettings())
+    const bool common = KeepCopy(_settings, Settings{padding, childAlignment});
+    if (TakeSettings() || common)
         engine::LayoutVersion::Bump();
 }
 
@@ -162,18 +163,9 @@ engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 }
 
 bool HorizontalOrVerticalLayoutGroup::TakeSettings() {
-    const Settings now{padding,
-                       childAlignment,
-                       spacing,
-                       childControlWidth,
-                       childControlHeight,
-                       childForceExpandWidth,
-                       childForceExpandHeight,
-                       reverseArrangement};
-    if (now == _settings)
-        return false;
-    _settings = now;
-    return true;
+    return KeepCopy(_settings,
+                    Settings{spacing, childControlWidth, childControlHeight, childForceExpandWidth,
+                             childForceExpandHeight, reverseArrangement});
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
@@ -272,12 +264,8 @@ engine::Vector2 GridLayoutGroup::PreferredSize() const {
 }
 
 bool GridLayoutGroup::TakeSettings() {
-    const Settings now{padding,     childAlignment, cellSize,   spacing,
-                       startCorner, startAxis,      constraint, constraintCount};
-    if (now == _settings)
-        return false;
-    _settings = now;
-    return true;
+    return KeepCopy(_settings, Settings{cellSize, spacing, startCorner, startAxis, constraint,
+                                        constraintCount});
 }
 
 void GridLayoutGroup::SetLayout() {

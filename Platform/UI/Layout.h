@@ -96,8 +96,16 @@ protected:
     void Update(float) override;
     // Called by SetLayout before it places anything.
     void BeginLayout() { _stamp.Take(); }
-    // True when a setting differs from the copy kept; keeps the new ones.
+    // True when a setting of the subclass differs from the copy it keeps;
+    // keeps the new ones (with KeepCopy).
     virtual bool TakeSettings() = 0;
+    template <class Settings>
+    static bool KeepCopy(Settings& kept, const Settings& now) {
+        if (now == kept)
+            return false;
+        kept = now;
+        return true;
+    }
     // The active children that take part, in order.
     const std::vector<engine::GameObject*>& LayoutChildren() const;
     // A child's own size (its layout element's preferred size when set).
@@ -112,8 +120,14 @@ protected:
     mutable std::vector<engine::Vector2> _childSizes;
 
 private:
+    struct Settings {
+        RectOffset padding;
+        TextAnchor childAlignment = TextAnchor::UpperLeft;
+        friend bool operator==(const Settings&, const Settings&) = default;
+    };
     mutable std::vector<engine::GameObject*> _children;
     LayoutStamp _stamp;
+    Settings _settings;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -137,8 +151,6 @@ protected:
 
 private:
     struct Settings {
-        RectOffset padding;
-        TextAnchor childAlignment = TextAnchor::UpperLeft;
         float spacing = 0;
         bool childControlWidth = false, childControlHeight = false;
         bool childForceExpandWidth = true, childForceExpandHeight = true;
@@ -182,8 +194,6 @@ protected:
 
 private:
     struct Settings {
-        RectOffset padding;
-        TextAnchor childAlignment = TextAnchor::UpperLeft;
         engine::Vector2 cellSize{100, 100};
         engine::Vector2 spacing;
         Corner startCorner = Corner::UpperLeft;

@@ -246,6 +246,7 @@ TEST_F(LayoutOnChangeTest, FittersFollowChangesAndRestWhileNothingChanges) {
         EXPECT_EQ(box->transform().sizeDelta(), c.size);
     }
 
+    Step(3);
     EXPECT_EQ(RectSize(*image), (Vector2{800, 800}));
     engine().screen().SetResolution(1200, 900, false);
     Step(1);
