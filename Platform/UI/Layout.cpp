@@ -93,7 +93,7 @@ void LayoutGroup::Update(float) {
 }
 
 void LayoutGroup::NoteSettingsChange() {
-    const bool common = KeepCopy(_settings, Settings{padding, childAlignment});
+    const bool common = KeepCopy(_settings, std::tuple{padding, childAlignment});
     if (TakeSettings() || common)
         engine::LayoutVersion::Bump();
 }
@@ -163,9 +163,9 @@ engine::Vector2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
 }
 
 bool HorizontalOrVerticalLayoutGroup::TakeSettings() {
-    return KeepCopy(_settings,
-                    Settings{spacing, childControlWidth, childControlHeight, childForceExpandWidth,
-                             childForceExpandHeight, reverseArrangement});
+    return KeepCopy(
+        _settings, std::tuple{spacing, childControlWidth, childControlHeight, childForceExpandWidth,
+                              childForceExpandHeight, reverseArrangement});
 }
 
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
@@ -264,8 +264,8 @@ engine::Vector2 GridLayoutGroup::PreferredSize() const {
 }
 
 bool GridLayoutGroup::TakeSettings() {
-    return KeepCopy(_settings, Settings{cellSize, spacing, startCorner, startAxis, constraint,
-                                        constraintCount});
+    return KeepCopy(_settings, std::tuple{cellSize, spacing, startCorner, startAxis, constraint,
+                                          constraintCount});
 }
 
 void GridLayoutGroup::SetLayout() {

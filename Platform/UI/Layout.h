@@ -10,6 +10,7 @@
 // changed (the layout version moved, the screen size or their own settings
 // changed); LayoutRebuilder lays a subtree out at once.
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
@@ -99,6 +100,8 @@ protected:
     // True when a setting of the subclass differs from the copy it keeps;
     // keeps the new ones (with KeepCopy).
     virtual bool TakeSettings() = 0;
+    // The copy kept is a tuple of the settings' values, made in the order
+    // they are declared.
     template <class Settings>
     static bool KeepCopy(Settings& kept, const Settings& now) {
         if (now == kept)
@@ -120,14 +123,9 @@ protected:
     mutable std::vector<engine::Vector2> _childSizes;
 
 private:
-    struct Settings {
-        RectOffset padding;
-        TextAnchor childAlignment = TextAnchor::UpperLeft;
-        friend bool operator==(const Settings&, const Settings&) = default;
-    };
     mutable std::vector<engine::GameObject*> _children;
     LayoutStamp _stamp;
-    Settings _settings;
+    std::tuple<RectOffset, TextAnchor> _settings{padding, childAlignment};
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -150,15 +148,13 @@ protected:
     bool TakeSettings() override;
 
 private:
-    struct Settings {
-        float spacing = 0;
-        bool childControlWidth = false, childControlHeight = false;
-        bool childForceExpandWidth = true, childForceExpandHeight = true;
-        bool reverseArrangement = false;
-        friend bool operator==(const Settings&, const Settings&) = default;
-    };
     bool _vertical;
-    Settings _settings;
+    std::tuple<float, bool, bool, bool, bool, bool> _settings{spacing,
+                                                              childControlWidth,
+                                                              childControlHeight,
+                                                              childForceExpandWidth,
+                                                              childForceExpandHeight,
+                                                              reverseArrangement};
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -193,16 +189,8 @@ protected:
     bool TakeSettings() override;
 
 private:
-    struct Settings {
-        engine::Vector2 cellSize{100, 100};
-        engine::Vector2 spacing;
-        Corner startCorner = Corner::UpperLeft;
-        Axis startAxis = Axis::Horizontal;
-        Constraint constraint = Constraint::Flexible;
-        int constraintCount = 2;
-        friend bool operator==(const Settings&, const Settings&) = default;
-    };
-    Settings _settings;
+    std::tuple<engine::Vector2, engine::Vector2, Corner, Axis, Constraint, int> _settings{
+        cellSize, spacing, startCorner, startAxis, constraint, constraintCount};
 };
 
 // Sizes its own rect to its layout group's preferred size on the chosen axes.
