@@ -497,6 +497,61 @@ private:
         return p != first;
     }
 
+    // The numbers whose digits fit 53 bits and whose power of ten is exact
+    // (up to 1e22): one rounding of the product or quotient of two exact
+    // doubles, the correctly rounded value std::from_chars gives too.
+    static bool ExactFloat(const char* p, const char* end, double& value) noexcept {
+        static constexpr std::array<double, 23> Powers{
+            1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *p == '-';
+        if (negative) {
+            ++p;
+        }
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int scale = 0;
+        for (; p != end && IsDigit(*p); ++p) {
+            if (++digits > 19) {
+                return false;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        if (p != end && *p == '.') {
+            for (++p; p != end && IsDigit(*p); ++p) {
+                if (++digits > 19) {
+                    return false;
+                }
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                --scale;
+            }
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool below = false;
+            if (p != end && (*p == '+' || *p == '-')) {
+                below = *p == '-';
+                ++p;
+            }
+            int exponent = 0;
+            for (; p != end && IsDigit(*p); ++p) {
+                if (exponent > 1000) {
+                    return false;
+                }
+                exponent = exponent * 10 + (*p - '0');
+            }
+            scale += below ? -exponent : exponent;
+        }
+        if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
+            return false;
+        }
+        double magnitude = static_cast<double>(mantissa);
+        magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
+                              : magnitude * Powers[static_cast<std::size_t>(scale)];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
     Token ScanNumber() {
         const char* start = _p;
         const char* p = _p;
@@ -571,6 +626,9 @@ private:
                 }
             }
             _lexeme = _lexemeCopy;
+        }
+        if (ExactFloat(start, p, _float)) {
+            return Token::Float;
         }
         const auto result = std::from_chars(start, p, _float);
         if (result.ec != std::errc()) {

@@ -37,10 +37,13 @@ struct Dest {
 };
 
 // How one container (record, array, map) places its members or elements.
+// A null `next` means: the value goes to `Frame::dest` (set by `key`); a
+// non-null `end` runs when the container closes.
 struct ContainerOps {
     Dest (*next)(Frame& frame, ReadContext& context);
     void (*key)(Frame& frame, std::string_view name, ReadContext& context);
     void (*path)(const Frame& frame, std::string& out);
+    void (*end)(Frame& frame) = nullptr;
 };
 
 inline constexpr std::int32_t NoMember = -1;
@@ -54,15 +57,25 @@ struct Frame {
     std::uint64_t seen = 0;          // records: members read so far
     std::size_t count = 0;           // arrays: elements so far
     std::string key;                 // maps, skipped members: the member name
+    Dest dest;                       // records: where the member's value goes
+    void* owner = nullptr;           // arrays read into a buffer: where they end up
 };
 
 class ReadContext {
 public:
     ReadContext(Dest root, std::string_view typeName, const ReadOptions& options);
+    ~ReadContext();
+    ReadContext(const ReadContext&) = delete;
+    ReadContext& operator=(const ReadContext&) = delete;
 
     // Opens a container; fails the document when nesting is too deep.
-    void Push(void* target, const ContainerOps* ops);
+    inline void Push(void* target, const ContainerOps* ops, void* owner = nullptr);
     Frame& Top() noexcept { return _stack.back(); }
+    // The number of open containers.
+    std::size_t Depth() const noexcept { return _stack.size(); }
+    // True when this is the only document being read on this thread: its
+    // arrays may be read into the thread's reused buffers.
+    bool OwnsBuffers() const noexcept { return _ownsBuffers; }
 
     // Fail the document at the current member.
     [[noreturn]] void Fail(std::string_view reason) const;
@@ -86,6 +99,7 @@ public:
 private:
     Dest NextDest();
     void StartSkip();
+    [[noreturn]] void FailRepeatedRoot() const;
 
     std::vector<Frame> _stack;
     Dest _root;
@@ -93,7 +107,158 @@ private:
     std::size_t _skipDepth = 0;
     std::string_view _typeName;
     std::size_t _maxDepth;
+    bool _ownsBuffers;
 };
+
+// ---- events (inline: the text parser calls them for every token) -------
+
+inline void ReadContext::Push(void* target, const ContainerOps* ops, void* owner) {
+    if (_stack.size() + 1 > _maxDepth) {
+        FailTooDeep();
+    }
+    Frame& frame = _stack.emplace_back();
+    frame.target = target;
+    frame.ops = ops;
+    frame.owner = owner;
+}
+
+inline Dest ReadContext::NextDest() {
+    if (_stack.empty()) {
+        if (_rootTaken) {
+            FailRepeatedRoot();
+        }
+        _rootTaken = true;
+        return _root;
+    }
+    Frame& top = _stack.back();
+    if (top.ops->next == nullptr) {
+        return top.dest;
+    }
+    return top.ops->next(top, *this);
+}
+
+inline void ReadContext::StartSkip() {
+    _skipDepth = 1;
+    if (_stack.size() + _skipDepth > _maxDepth) {
+        FailTooDeep();
+    }
+}
+
+inline void ReadContext::Null() {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onNull(dest.target, *this);
+    }
+}
+
+inline void ReadContext::Bool(bool value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onBool(dest.target, value, *this);
+    }
+}
+
+inline void ReadContext::Int(std::int64_t value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onInt(dest.target, value, *this);
+    }
+}
+
+inline void ReadContext::UInt(std::uint64_t value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onUInt(dest.target, value, *this);
+    }
+}
+
+inline void ReadContext::Float(double value, std::string_view lexeme) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onFloat(dest.target, value, lexeme, *this);
+    }
+}
+
+inline void ReadContext::String(std::string& value) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        dest.ops->onString(dest.target, value, *this);
+    }
+}
+
+inline void ReadContext::StartObject() {
+    if (_skipDepth > 0) {
+        ++_skipDepth;
+        if (_stack.size() + _skipDepth > _maxDepth) {
+            FailTooDeep();
+        }
+        return;
+    }
+    Dest dest = NextDest();
+    if (!dest.target) {
+        StartSkip();
+        return;
+    }
+    dest.ops->onObject(dest.target, *this);
+}
+
+inline void ReadContext::StartArray() {
+    if (_skipDepth > 0) {
+        ++_skipDepth;
+        if (_stack.size() + _skipDepth > _maxDepth) {
+            FailTooDeep();
+        }
+        return;
+    }
+    Dest dest = NextDest();
+    if (!dest.target) {
+        StartSkip();
+        return;
+    }
+    dest.ops->onArray(dest.target, *this);
+}
+
+inline void ReadContext::Key(std::string_view name) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Frame& top = _stack.back();
+    top.ops->key(top, name, *this);
+}
+
+inline void ReadContext::EndObject() {
+    if (_skipDepth > 0) {
+        --_skipDepth;
+        return;
+    }
+    Frame& top = _stack.back();
+    if (top.ops->end != nullptr) {
+        top.ops->end(top);
+    }
+    _stack.pop_back();
+}
+
+inline void ReadContext::EndArray() {
+    EndObject();
+}
 
 // ASCII letter case is ignored.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
