@@ -45,9 +45,18 @@ concept HasCodec = requires {
 
 // The event table of a codec.
 template <class C>
+constexpr auto ViewHandler() noexcept {
+    void (*handler)(void*, std::string_view, ReadContext&) = nullptr;
+    if constexpr (requires { &C::OnView; }) {
+        handler = &C::OnView;
+    }
+    return handler;
+}
+template <class C>
 struct OpsTable {
-    static constexpr ValueOps Value{&C::Reset,   &C::OnNull,   &C::OnBool,   &C::OnInt,  &C::OnUInt,
-                                    &C::OnFloat, &C::OnString, &C::OnObject, &C::OnArray};
+    static constexpr ValueOps Value{&C::Reset,   &C::OnNull,      &C::OnBool,   &C::OnInt,
+                                    &C::OnUInt,  &C::OnFloat,     &C::OnString, &C::OnObject,
+                                    &C::OnArray, ViewHandler<C>()};
 };
 template <class T>
 constexpr const ValueOps* OpsOf() noexcept {
@@ -255,6 +264,9 @@ struct Codec<Text> : CodecBase<Codec<Text>, Text> {
     static void OnString(void* target, std::string& value, ReadContext&) {
         *static_cast<Text*>(target) = Text(std::move(value));
     }
+    static void OnView(void* target, std::string_view value, ReadContext&) {
+        *static_cast<Text*>(target) = Text(value);
+    }
     static void Write(std::string& out, const Text& value, const WriteOptions&) {
         if (value.IsNull()) {
             out += "null";
@@ -270,6 +282,9 @@ struct Codec<std::string> : CodecBase<Codec<std::string>, std::string> {
     static constexpr std::string_view Expected = "a string";
     static void OnString(void* target, std::string& value, ReadContext&) {
         *static_cast<std::string*>(target) = std::move(value);
+    }
+    static void OnView(void* target, std::string_view value, ReadContext&) {
+        static_cast<std::string*>(target)->assign(value);
     }
     static void Write(std::string& out, const std::string& value, const WriteOptions&) {
         AppendString(out, value);

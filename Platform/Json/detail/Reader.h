@@ -28,6 +28,8 @@ struct ValueOps {
     void (*onString)(void* target, std::string& value, ReadContext& context);
     void (*onObject)(void* target, ReadContext& context);  // pushes a frame or fails
     void (*onArray)(void* target, ReadContext& context);   // pushes a frame or fails
+    // A string as a view, for types that copy it anyway (null: onString).
+    void (*onView)(void* target, std::string_view value, ReadContext& context) = nullptr;
 };
 
 // Where a value goes. A null target means: skip the value.
@@ -90,6 +92,9 @@ public:
     void UInt(std::uint64_t value);
     void Float(double value, std::string_view lexeme);
     void String(std::string& value);
+    // The string `value`, copied into `buffer` (unless it is there already)
+    // for a type that takes it as a std::string.
+    void String(std::string_view value, std::string& buffer);
     void StartObject();
     void Key(std::string_view name);
     void EndObject();
@@ -202,6 +207,24 @@ inline void ReadContext::String(std::string& value) {
     if (dest.target) {
         dest.ops->onString(dest.target, value, *this);
     }
+}
+
+inline void ReadContext::String(std::string_view value, std::string& buffer) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (!dest.target) {
+        return;
+    }
+    if (dest.ops->onView != nullptr) {
+        dest.ops->onView(dest.target, value, *this);
+        return;
+    }
+    if (value.data() != buffer.data()) {
+        buffer.assign(value);
+    }
+    dest.ops->onString(dest.target, buffer, *this);
 }
 
 inline void ReadContext::StartObject() {
