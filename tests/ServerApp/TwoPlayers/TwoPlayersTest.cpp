@@ -127,6 +127,12 @@ protected:
         const std::string out = Read(folder / "server.out");
         return out.substr(13, out.find_first_of(" \n", 13) - 13);
     }
+    // What the server printed and the end of its log, for a failure's message.
+    std::string ServerReport() const {
+        const std::string log = Read(folder / "server.log");
+        return "server.out:\n" + Read(folder / "server.out") + "server.log (end):\n" +
+               log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    }
     // Whether `text` shows in the file `name` of the folder within `limit` (after `after`,
     // when given). A client's output has each command's result once it has ended.
     bool WaitForText(const std::string& name, const std::string& text, Clock::duration limit,
@@ -240,7 +246,7 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
                                 std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
             << Read(folder / (std::string(who) + ".out"));
     ASSERT_EQ(kill(server, SIGUSR1), 0);
-    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10))) << ServerReport();
     const std::vector<std::string> dropped =
         WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(30));
     for (const auto& out : dropped) {
@@ -258,7 +264,8 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
 
     // Back on the same port with the same world.
     ASSERT_EQ(kill(server, SIGUSR1), 0);
-    ASSERT_TRUE(WaitForText("server.out", "paused\nlistening on", std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForText("server.out", "paused\nlistening on", std::chrono::seconds(10)))
+        << ServerReport();
     std::vector<pid_t> rejoined;
     for (std::size_t i = 0; i < 2; ++i) {
         rejoined.push_back(StartClient(address, kPlayers[i], again[i], "-again"));
