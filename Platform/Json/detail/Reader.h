@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Json/Options.h"
@@ -104,6 +105,12 @@ public:
 private:
     Dest NextDest();
     void StartSkip();
+    // An event for a value: to its destination, unless it is skipped.
+    template <auto Handler, class... Args>
+    void Deliver(Args&&... args);
+    // An object or array: opened by its destination, or skipped whole.
+    template <auto Handler>
+    void Open();
     [[noreturn]] void FailRepeatedRoot() const;
 
     std::vector<Frame> _stack;
@@ -149,64 +156,34 @@ inline void ReadContext::StartSkip() {
     }
 }
 
+template <auto Handler, class... Args>
+inline void ReadContext::Deliver(Args&&... args) {
+    if (_skipDepth > 0) {
+        return;
+    }
+    Dest dest = NextDest();
+    if (dest.target) {
+        (dest.ops->*Handler)(dest.target, std::forward<Args>(args)..., *this);
+    }
+}
+
 inline void ReadContext::Null() {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onNull(dest.target, *this);
-    }
+    Deliver<&ValueOps::onNull>();
 }
-
 inline void ReadContext::Bool(bool value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onBool(dest.target, value, *this);
-    }
+    Deliver<&ValueOps::onBool>(value);
 }
-
 inline void ReadContext::Int(std::int64_t value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onInt(dest.target, value, *this);
-    }
+    Deliver<&ValueOps::onInt>(value);
 }
-
 inline void ReadContext::UInt(std::uint64_t value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onUInt(dest.target, value, *this);
-    }
+    Deliver<&ValueOps::onUInt>(value);
 }
-
 inline void ReadContext::Float(double value, std::string_view lexeme) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onFloat(dest.target, value, lexeme, *this);
-    }
+    Deliver<&ValueOps::onFloat>(value, lexeme);
 }
-
 inline void ReadContext::String(std::string& value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onString(dest.target, value, *this);
-    }
+    Deliver<&ValueOps::onString>(value);
 }
 
 inline void ReadContext::String(std::string_view value, std::string& buffer) {
@@ -227,7 +204,8 @@ inline void ReadContext::String(std::string_view value, std::string& buffer) {
     dest.ops->onString(dest.target, buffer, *this);
 }
 
-inline void ReadContext::StartObject() {
+template <auto Handler>
+inline void ReadContext::Open() {
     if (_skipDepth > 0) {
         ++_skipDepth;
         if (_stack.size() + _skipDepth > _maxDepth) {
@@ -240,23 +218,14 @@ inline void ReadContext::StartObject() {
         StartSkip();
         return;
     }
-    dest.ops->onObject(dest.target, *this);
+    (dest.ops->*Handler)(dest.target, *this);
 }
 
+inline void ReadContext::StartObject() {
+    Open<&ValueOps::onObject>();
+}
 inline void ReadContext::StartArray() {
-    if (_skipDepth > 0) {
-        ++_skipDepth;
-        if (_stack.size() + _skipDepth > _maxDepth) {
-            FailTooDeep();
-        }
-        return;
-    }
-    Dest dest = NextDest();
-    if (!dest.target) {
-        StartSkip();
-        return;
-    }
-    dest.ops->onArray(dest.target, *this);
+    Open<&ValueOps::onArray>();
 }
 
 inline void ReadContext::Key(std::string_view name) {
