@@ -14,7 +14,43 @@ Engine* g_engine = nullptr;
 std::atomic<std::int64_t> g_nextInstanceId{1};
 }  // namespace
 
+struct Object::Extras {
+    std::string name;
+    std::unique_ptr<tasks::CancellationTokenSource> destroySource;
+};
+
 Object::Object() : _instanceId(g_nextInstanceId++) {}
+Object::~Object() = default;
+
+const std::string& Object::name() const {
+    static const std::string noName;
+    return _extras ? _extras->name : noName;
+}
+
+void Object::SetName(std::string name) {
+    if (!_extras) {
+        if (name.empty())
+            return;
+        _extras = std::make_unique<Extras>();
+    }
+    _extras->name = std::move(name);
+}
+
+tasks::CancellationToken Object::DestroyToken() {
+    if (!_extras)
+        _extras = std::make_unique<Extras>();
+    if (!_extras->destroySource) {
+        _extras->destroySource = std::make_unique<tasks::CancellationTokenSource>();
+        if (IsDestroyed())
+            _extras->destroySource->Cancel();
+    }
+    return _extras->destroySource->Token();
+}
+
+void Object::CancelDestroyToken() {
+    if (_extras && _extras->destroySource)
+        _extras->destroySource->Cancel();
+}
 
 Engine& CurrentEngine() {
     if (!g_engine)
@@ -92,12 +128,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 tasks::CancellationToken Component::DestroyCancellationToken() {
-    if (!_destroySource) {
-        _destroySource = std::make_unique<tasks::CancellationTokenSource>();
-        if (IsDestroyed())
-            _destroySource->Cancel();
-    }
-    return _destroySource->Token();
+    return DestroyToken();
 }
 
 void Component::RunAwake() {
@@ -137,8 +168,7 @@ void Component::RunDestroy() {
     MarkDestroyed();
     if (awoken)
         OnDestroy();
-    if (_destroySource)
-        _destroySource->Cancel();
+    CancelDestroyToken();
 }
 
 // ---- game object ------------------------------------------------------------
@@ -316,12 +346,7 @@ void GameObject::DontDestroyOnLoad() {
 }
 
 tasks::CancellationToken GameObject::DestroyCancellationToken() {
-    if (!_destroySource) {
-        _destroySource = std::make_unique<tasks::CancellationTokenSource>();
-        if (IsDestroyed())
-            _destroySource->Cancel();
-    }
-    return _destroySource->Token();
+    return DestroyToken();
 }
 
 void GameObject::Destroy(const std::shared_ptr<GameObject>& object) {
@@ -356,8 +381,7 @@ void GameObject::DestroyRecursive() {
     for (auto& child : children)
         child->DestroyRecursive();
     _activeInHierarchy = false;
-    if (_destroySource)
-        _destroySource->Cancel();
+    CancelDestroyToken();
     // Components keep their object alive while referenced; the object lets go
     // of them here, which breaks the reference cycle.
     _components.clear();
@@ -651,7 +675,7 @@ void Engine::Frame(float deltaSeconds) {
         for (Component* c : _updating) {
             if (!c)
                 continue;
-            c->_updateIndex = static_cast<std::ptrdiff_t>(out);
+            c->_updateIndex = static_cast<std::int32_t>(out);
             _updating[out++] = c;
         }
         _updating.resize(out);
@@ -686,7 +710,7 @@ void Engine::QueueStart(const std::shared_ptr<Component>& component) {
 void Engine::AddUpdating(Component* component) {
     if (component->_updateIndex >= 0)
         return;
-    component->_updateIndex = static_cast<std::ptrdiff_t>(_updating.size());
+    component->_updateIndex = static_cast<std::int32_t>(_updating.size());
     _updating.push_back(component);
 }
 

@@ -109,15 +109,16 @@ private:
     void RunDisable();
     void RunDestroy();
 
-    std::shared_ptr<GameObject> _gameObject;
+    // The flags first: they fill the space after Object's last field, so a component's
+    // flags share the vtable pointer's cache line and a subclass's fields start early.
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
     bool _enabledHookRan = false;
     bool _awakePending = false;
     bool _wantsUpdate = false;
-    std::ptrdiff_t _updateIndex = -1;
-    std::unique_ptr<tasks::CancellationTokenSource> _destroySource;
+    std::shared_ptr<GameObject> _gameObject;
+    std::int32_t _updateIndex = -1;  // in the engine's tick list, -1 when not in it
 };
 
 namespace detail {
@@ -278,7 +279,6 @@ private:
     std::weak_ptr<Scene> _scene;  // set on roots
     std::vector<std::shared_ptr<GameObject>> _children;
     std::vector<std::shared_ptr<Component>> _components;
-    std::unique_ptr<tasks::CancellationTokenSource> _destroySource;
 };
 
 template <class T>

@@ -6,27 +6,37 @@
 #include <string>
 #include <type_traits>
 
+#include "Platform/Tasks/Cancellation.h"
+
 namespace gorvane::engine {
 
 class Object : public std::enable_shared_from_this<Object> {
 public:
     Object();
-    virtual ~Object() = default;
+    virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    const std::string& name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& name() const;
+    void SetName(std::string name);
     bool IsDestroyed() const { return _destroyed; }
     std::int64_t InstanceId() const { return _instanceId; }
 
 protected:
     void MarkDestroyed() { _destroyed = true; }
+    // A token canceled by CancelDestroyToken (at once when the object is destroyed already).
+    tasks::CancellationToken DestroyToken();
+    void CancelDestroyToken();
 
 private:
-    std::string _name;
-    bool _destroyed = false;
+    // What few objects carry (a name, a destroy token) lives in a block of its own, made on
+    // first use: many objects, components above all, never have either, and a frame's pass
+    // over many components reads less memory per component.
+    struct Extras;
+    std::unique_ptr<Extras> _extras;
     std::int64_t _instanceId;
+    // Last, so that a derived class's small fields fill the space after it.
+    bool _destroyed = false;
 };
 
 // True for null and for a destroyed engine object.

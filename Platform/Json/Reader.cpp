@@ -91,18 +91,22 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept {
 
 // ---- the reading machine ----------------------------------------------
 
+namespace {
+// Documents being read on this thread (a codec may read one inside another).
+thread_local int ActiveContexts = 0;
+}  // namespace
+
 ReadContext::ReadContext(Dest root, std::string_view typeName, const ReadOptions& options)
-    : _root(root), _typeName(typeName), _maxDepth(options.MaxDepth) {
+    : _root(root),
+      _typeName(typeName),
+      _maxDepth(options.MaxDepth),
+      _ownsBuffers(ActiveContexts == 0) {
+    ++ActiveContexts;
     _stack.reserve(16);
 }
 
-void ReadContext::Push(void* target, const ContainerOps* ops) {
-    if (_stack.size() + 1 > _maxDepth) {
-        FailTooDeep();
-    }
-    Frame& frame = _stack.emplace_back();
-    frame.target = target;
-    frame.ops = ops;
+ReadContext::~ReadContext() {
+    --ActiveContexts;
 }
 
 std::string ReadContext::Path() const {
@@ -144,135 +148,8 @@ void ReadContext::Mismatch(std::string_view expected, std::string_view found) co
     Fail(reason);
 }
 
-Dest ReadContext::NextDest() {
-    if (_stack.empty()) {
-        if (_rootTaken) {
-            Fail("more than one value in the document");
-        }
-        _rootTaken = true;
-        return _root;
-    }
-    Frame& top = _stack.back();
-    return top.ops->next(top, *this);
-}
-
-void ReadContext::StartSkip() {
-    _skipDepth = 1;
-    if (_stack.size() + _skipDepth > _maxDepth) {
-        FailTooDeep();
-    }
-}
-
-void ReadContext::Null() {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onNull(dest.target, *this);
-    }
-}
-
-void ReadContext::Bool(bool value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onBool(dest.target, value, *this);
-    }
-}
-
-void ReadContext::Int(std::int64_t value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onInt(dest.target, value, *this);
-    }
-}
-
-void ReadContext::UInt(std::uint64_t value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onUInt(dest.target, value, *this);
-    }
-}
-
-void ReadContext::Float(double value, std::string_view lexeme) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onFloat(dest.target, value, lexeme, *this);
-    }
-}
-
-void ReadContext::String(std::string& value) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Dest dest = NextDest();
-    if (dest.target) {
-        dest.ops->onString(dest.target, value, *this);
-    }
-}
-
-void ReadContext::StartObject() {
-    if (_skipDepth > 0) {
-        ++_skipDepth;
-        if (_stack.size() + _skipDepth > _maxDepth) {
-            FailTooDeep();
-        }
-        return;
-    }
-    Dest dest = NextDest();
-    if (!dest.target) {
-        StartSkip();
-        return;
-    }
-    dest.ops->onObject(dest.target, *this);
-}
-
-void ReadContext::StartArray() {
-    if (_skipDepth > 0) {
-        ++_skipDepth;
-        if (_stack.size() + _skipDepth > _maxDepth) {
-            FailTooDeep();
-        }
-        return;
-    }
-    Dest dest = NextDest();
-    if (!dest.target) {
-        StartSkip();
-        return;
-    }
-    dest.ops->onArray(dest.target, *this);
-}
-
-void ReadContext::Key(std::string_view name) {
-    if (_skipDepth > 0) {
-        return;
-    }
-    Frame& top = _stack.back();
-    top.ops->key(top, name, *this);
-}
-
-void ReadContext::EndObject() {
-    if (_skipDepth > 0) {
-        --_skipDepth;
-        return;
-    }
-    _stack.pop_back();
-}
-
-void ReadContext::EndArray() {
-    EndObject();
+void ReadContext::FailRepeatedRoot() const {
+    Fail("more than one value in the document");
 }
 
 // ---- failures ----------------------------------------------------------

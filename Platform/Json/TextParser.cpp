@@ -18,6 +18,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/Json/detail/Reader.h"
 
 namespace gorvane::json::detail {
@@ -162,7 +166,7 @@ private:
                     if (ScanString() != Token::String) {
                         Fail();
                     }
-                    _context.String(StringValue());
+                    _context.String(_view, _string);
                     break;
                 case 't':
                     Literal("true");
@@ -266,6 +270,48 @@ private:
         return static_cast<unsigned>(std::countr_zero(mask)) / 8;
     }
 
+#if defined(__SSE2__)
+    // As FirstSpecial, for the sixteen bytes at `p` (16 when there is none).
+    static unsigned FirstSpecial16(const char* p) noexcept {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed bytes: those of 0x80 and above are negative, so one compare
+        // finds them with the control characters.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask == 0) {
+            return 16;
+        }
+        return static_cast<unsigned>(std::countr_zero(mask));
+    }
+#endif
+
+    // The first byte from `p` on that a string scan must look at, or the end.
+    const char* SkipPlain(const char* p) const noexcept {
+#if defined(__SSE2__)
+        while (_end - p >= 16) {
+            const unsigned offset = FirstSpecial16(p);
+            if (offset < 16) {
+                return p + offset;
+            }
+            p += 16;
+        }
+#endif
+        while (_end - p >= 8) {
+            const unsigned offset = FirstSpecial(p);
+            if (offset < 8) {
+                return p + offset;
+            }
+            p += 8;
+        }
+        while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
+            ++p;
+        }
+        return p;
+    }
+
     // From after the opening quote to after the closing one; `_view` holds
     // the string's characters (in the text, or decoded into `_string`).
     Token ScanString() {
@@ -273,16 +319,7 @@ private:
         const char* p = _p;
         while (true) {
             // Plain runs first: most strings have nothing to decode.
-            while (_end - p >= 8) {
-                const unsigned offset = FirstSpecial(p);
-                p += offset;
-                if (offset < 8) {
-                    break;
-                }
-            }
-            while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
-                ++p;
-            }
+            p = SkipPlain(p);
             if (p == _end) {
                 return Token::Error;
             }
@@ -310,14 +347,6 @@ private:
             _view = _string;
             return token;
         }
-    }
-
-    // The string token as the events take it.
-    std::string& StringValue() {
-        if (_view.data() != _string.data()) {
-            _string.assign(_view);
-        }
-        return _string;
     }
 
     // The rest of a string holding escapes, from a backslash on.
@@ -486,7 +515,9 @@ private:
         return length;
     }
 
-    static bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+    static bool IsDigit(char c) noexcept {
+        return c >= '0' && c <= '9';
+    }
 
     // Moves `p` past a run of digits; false when there is none.
     bool SkipDigits(const char*& p) const noexcept {
@@ -495,6 +526,61 @@ private:
             ++p;
         }
         return p != first;
+    }
+
+    // The numbers whose digits fit 53 bits and whose power of ten is exact
+    // (up to 1e22): one rounding of the product or quotient of two exact
+    // doubles, the correctly rounded value std::from_chars gives too.
+    static bool ExactFloat(const char* p, const char* end, double& value) noexcept {
+        static constexpr std::array<double, 23> Powers{
+            1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *p == '-';
+        if (negative) {
+            ++p;
+        }
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int scale = 0;
+        for (; p != end && IsDigit(*p); ++p) {
+            if (++digits > 19) {
+                return false;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        if (p != end && *p == '.') {
+            for (++p; p != end && IsDigit(*p); ++p) {
+                if (++digits > 19) {
+                    return false;
+                }
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                --scale;
+            }
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool below = false;
+            if (p != end && (*p == '+' || *p == '-')) {
+                below = *p == '-';
+                ++p;
+            }
+            int exponent = 0;
+            for (; p != end && IsDigit(*p); ++p) {
+                if (exponent > 1000) {
+                    return false;
+                }
+                exponent = exponent * 10 + (*p - '0');
+            }
+            scale += below ? -exponent : exponent;
+        }
+        if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
+            return false;
+        }
+        double magnitude = static_cast<double>(mantissa);
+        magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
+                              : magnitude * Powers[static_cast<std::size_t>(scale)];
+        value = negative ? -magnitude : magnitude;
+        return true;
     }
 
     Token ScanNumber() {
@@ -571,6 +657,9 @@ private:
                 }
             }
             _lexeme = _lexemeCopy;
+        }
+        if (ExactFloat(start, p, _float)) {
+            return Token::Float;
         }
         const auto result = std::from_chars(start, p, _float);
         if (result.ec != std::errc()) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -44,9 +45,18 @@ concept HasCodec = requires {
 
 // The event table of a codec.
 template <class C>
+constexpr auto ViewHandler() noexcept {
+    void (*handler)(void*, std::string_view, ReadContext&) = nullptr;
+    if constexpr (requires { &C::OnView; }) {
+        handler = &C::OnView;
+    }
+    return handler;
+}
+template <class C>
 struct OpsTable {
-    static constexpr ValueOps Value{&C::Reset,   &C::OnNull,   &C::OnBool,   &C::OnInt,  &C::OnUInt,
-                                    &C::OnFloat, &C::OnString, &C::OnObject, &C::OnArray};
+    static constexpr ValueOps Value{&C::Reset,   &C::OnNull,      &C::OnBool,   &C::OnInt,
+                                    &C::OnUInt,  &C::OnFloat,     &C::OnString, &C::OnObject,
+                                    &C::OnArray, ViewHandler<C>()};
 };
 template <class T>
 constexpr const ValueOps* OpsOf() noexcept {
@@ -254,6 +264,9 @@ struct Codec<Text> : CodecBase<Codec<Text>, Text> {
     static void OnString(void* target, std::string& value, ReadContext&) {
         *static_cast<Text*>(target) = Text(std::move(value));
     }
+    static void OnView(void* target, std::string_view value, ReadContext&) {
+        *static_cast<Text*>(target) = Text(value);
+    }
     static void Write(std::string& out, const Text& value, const WriteOptions&) {
         if (value.IsNull()) {
             out += "null";
@@ -269,6 +282,9 @@ struct Codec<std::string> : CodecBase<Codec<std::string>, std::string> {
     static constexpr std::string_view Expected = "a string";
     static void OnString(void* target, std::string& value, ReadContext&) {
         *static_cast<std::string*>(target) = std::move(value);
+    }
+    static void OnView(void* target, std::string_view value, ReadContext&) {
+        static_cast<std::string*>(target)->assign(value);
     }
     static void Write(std::string& out, const std::string& value, const WriteOptions&) {
         AppendString(out, value);
@@ -321,7 +337,36 @@ struct Codec<nlohmann::json> {
 
 void AppendIndexPath(const Frame& frame, std::string& out);
 
-// A frame whose target is a std::vector<T>.
+// Where the arrays of T are read before they move into their list: one
+// buffer per nesting depth and thread, kept between documents while small, so
+// that a list gets one block of its final size instead of growing one element
+// at a time.
+template <class T>
+struct ArrayBuffers {
+    // Buffers beyond this size are handed to their list as they are.
+    static constexpr std::size_t KeptBytes = std::size_t{1} << 20;
+
+    static std::vector<T>& At(std::size_t depth) {
+        thread_local std::vector<std::unique_ptr<std::vector<T>>> buffers;
+        while (buffers.size() <= depth) {
+            buffers.push_back(std::make_unique<std::vector<T>>());
+        }
+        return *buffers[depth];
+    }
+    // Moves what `buffer` holds into `items` and empties `buffer`.
+    static void Hand(std::vector<T>& buffer, std::vector<T>& items) {
+        if (buffer.capacity() * sizeof(T) > KeptBytes) {
+            items.swap(buffer);
+        } else {
+            items.assign(std::make_move_iterator(buffer.begin()),
+                         std::make_move_iterator(buffer.end()));
+        }
+        buffer.clear();
+    }
+};
+
+// A frame whose target is a std::vector<T> (a reused buffer when `owner`,
+// the vector the elements end up in, is set).
 template <class T>
 struct ArrayContainer {
     // vector<bool> elements have no address: they are appended by this
@@ -345,7 +390,29 @@ struct ArrayContainer {
         }
     }
     static void Key(Frame&, std::string_view, ReadContext&) {}
-    static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath};
+    static void End(Frame& frame) {
+        if (frame.owner != nullptr) {
+            ArrayBuffers<T>::Hand(*static_cast<std::vector<T>*>(frame.target),
+                                  *static_cast<std::vector<T>*>(frame.owner));
+        }
+    }
+    static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath, &End};
+
+    // Opens the array that fills `items` (emptied first).
+    static void Open(std::vector<T>& items, ReadContext& context) {
+        items.clear();
+        if constexpr (std::is_same_v<T, bool>) {
+            context.Push(&items, &Ops);
+        } else {
+            if (!context.OwnsBuffers()) {
+                context.Push(&items, &Ops);
+                return;
+            }
+            std::vector<T>& buffer = ArrayBuffers<T>::At(context.Depth());
+            buffer.clear();
+            context.Push(&buffer, &Ops, &items);
+        }
+    }
 };
 
 template <class T>
@@ -373,7 +440,7 @@ struct Codec<List<T>> : CodecBase<Codec<List<T>>, List<T>> {
     static void OnArray(void* target, ReadContext& context) {
         auto& list = *static_cast<List<T>*>(target);
         list = List<T>::Empty();
-        context.Push(&list.Items(), &ArrayContainer<T>::Ops);
+        ArrayContainer<T>::Open(list.Items(), context);
     }
     static void Write(std::string& out, const List<T>& list, const WriteOptions& options) {
         if (list.IsNull()) {
@@ -389,9 +456,7 @@ template <class T>
 struct Codec<std::vector<T>> : CodecBase<Codec<std::vector<T>>, std::vector<T>> {
     static constexpr std::string_view Expected = "an array";
     static void OnArray(void* target, ReadContext& context) {
-        auto& items = *static_cast<std::vector<T>*>(target);
-        items.clear();
-        context.Push(&items, &ArrayContainer<T>::Ops);
+        ArrayContainer<T>::Open(*static_cast<std::vector<T>*>(target), context);
     }
     static void Write(std::string& out, const std::vector<T>& items, const WriteOptions& options) {
         WriteSequence(out, items, options);
@@ -602,6 +667,46 @@ constexpr bool IsPlainName(std::string_view name) {
     return true;
 }
 
+// Equal names, compared inline (member names are short).
+inline bool SameName(std::string_view a, std::string_view b) noexcept {
+    std::size_t n = a.size();
+    if (n != b.size()) {
+        return false;
+    }
+    const char* x = a.data();
+    const char* y = b.data();
+    while (n >= 8) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v) {
+            return false;
+        }
+        x += 8;
+        y += 8;
+        n -= 8;
+    }
+    if (n >= 4) {
+        // The first four and the last four bytes (overlapping).
+        std::uint32_t u0;
+        std::uint32_t v0;
+        std::uint32_t u1;
+        std::uint32_t v1;
+        std::memcpy(&u0, x, 4);
+        std::memcpy(&v0, y, 4);
+        std::memcpy(&u1, x + n - 4, 4);
+        std::memcpy(&v1, y + n - 4, 4);
+        return u0 == v0 && u1 == v1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Member>
 struct MemberTraits;
 template <class C, class M>
@@ -662,11 +767,11 @@ struct RecordInfo {
     static_assert(CheckNames(), "JSON names must be non-empty and need no escaping");
 
     static std::int32_t Find(std::string_view name, std::uint32_t hint) noexcept {
-        if (hint < Size && Names[hint] == name) {
+        if (hint < Size && SameName(Names[hint], name)) {
             return static_cast<std::int32_t>(hint);
         }
         for (std::size_t i = 0; i < Size; ++i) {
-            if (Names[i] == name) {
+            if (SameName(Names[i], name)) {
                 return static_cast<std::int32_t>(i);
             }
         }
@@ -683,6 +788,7 @@ struct RecordInfo {
         if (index < 0 || Dests[static_cast<std::size_t>(index)] == nullptr) {
             frame.member = SkippedMember;  // unknown or read-only: ignored
             frame.key.assign(name);
+            frame.dest = Dest{};
             return;
         }
         Dest dest = Dests[static_cast<std::size_t>(index)](frame.target);
@@ -693,12 +799,7 @@ struct RecordInfo {
         frame.seen |= bit;
         frame.member = index;
         frame.hint = static_cast<std::uint32_t>(index + 1);
-    }
-    static Dest Next(Frame& frame, ReadContext&) {
-        if (frame.member < 0) {
-            return Dest{};
-        }
-        return Dests[static_cast<std::size_t>(frame.member)](frame.target);
+        frame.dest = dest;
     }
     static void Path(const Frame& frame, std::string& out) {
         if (frame.member >= 0) {
@@ -709,7 +810,7 @@ struct RecordInfo {
             out += frame.key;
         }
     }
-    static constexpr ContainerOps Ops{&Next, &Key, &Path};
+    static constexpr ContainerOps Ops{nullptr, &Key, &Path};
 
     template <class Member>
     static void WriteMember(std::string& out, const T& record, const Member& member,

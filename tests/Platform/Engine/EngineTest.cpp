@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Platform/Engine/Engine.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "tests/Support/WorldFixture.h"
@@ -202,6 +205,125 @@ TEST_F(EngineTest, SiblingOrderAndLookupsFollowTheHierarchy) {
     root->transform().localScale = {2, 2, 2};
     b->transform().localPosition = {1, 1, 0};
     EXPECT_EQ(b->transform().position(), (Vector3{12, 2, 0}));
+}
+
+class Ticker : public Component {
+public:
+    Ticker() { EnableUpdate(); }
+    std::string label;
+    std::vector<std::string>* ticks = nullptr;
+    std::function<void()> onTick;
+
+protected:
+    void Update(float) override {
+        ticks->push_back(label);
+        if (auto action = std::exchange(onTick, nullptr))
+            action();
+    }
+};
+
+TEST_F(EngineTest, ComponentsTickInEnableOrderAcrossChangesDuringThePass) {
+    std::vector<std::string> ticks;
+    std::vector<std::shared_ptr<Ticker>> tickers;
+    auto add = [&](const std::string& label) {
+        auto ticker = GameObject::Create(label)->AddComponent<Ticker>();
+        ticker->label = label;
+        ticker->ticks = &ticks;
+        tickers.push_back(ticker);
+        return ticker;
+    };
+    for (const char* label : {"a", "b", "c", "d", "e"})
+        add(label);
+    std::shared_ptr<Ticker> late;
+    // Each step: what one ticker does during the next pass, and the order of the two frames
+    // after it (what the pass did takes effect from the frame after).
+    struct Case {
+        const char* what;
+        std::size_t actor;
+        std::function<void()> action;
+        std::vector<std::string> thisFrame;
+        std::vector<std::string> nextFrame;
+    };
+    const std::vector<Case> cases = {
+        {"disable a later one",
+         1,
+         [&] { tickers[3]->SetEnabled(false); },
+         {"a", "b", "c", "e"},
+         {"a", "b", "c", "e"}},
+        {"add one: ticks from the frame after its start",
+         0,
+         [&] { late = add("f"); },
+         {"a", "b", "c", "e"},
+         {"a", "b", "c", "e", "f"}},
+        {"enable again: goes last",
+         2,
+         [&] { tickers[3]->SetEnabled(true); },
+         {"a", "b", "c", "e", "f"},
+         {"a", "b", "c", "e", "f", "d"}},
+        {"destroy an earlier one",
+         4,
+         [&] { GameObject::Destroy(tickers[0]->gameObject()); },
+         {"a", "b", "c", "e", "f", "d"},
+         {"b", "c", "e", "f", "d"}},
+        {"disable itself, then the next",
+         2,
+         [&] {
+             tickers[2]->SetEnabled(false);
+             tickers[4]->gameObject()->SetActive(false);
+         },
+         {"b", "c", "f", "d"},
+         {"b", "f", "d"}},
+        {"destroy the last one",
+         1,
+         [&] { GameObject::DestroyComponent(tickers[3].get()); },
+         {"b", "f"},
+         {"b", "f"}},
+    };
+    Step(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tickers[c.actor]->onTick = c.action;
+        ticks.clear();
+        Step();
+        EXPECT_EQ(ticks, c.thisFrame);
+        ticks.clear();
+        Step();
+        EXPECT_EQ(ticks, c.nextFrame);
+    }
+    EXPECT_EQ(engine().UpdatingCount(), 2u);
+}
+
+TEST_F(EngineTest, NamesAndDestroyTokensOfObjectsAndComponents) {
+    auto object = GameObject::Create("Holder");
+    auto recorder = object->AddComponent<Recorder>();
+    EXPECT_EQ(object->name(), "Holder");
+    EXPECT_EQ(recorder->name(), "") << "a component has no name of its own";
+    recorder->SetName("");
+    EXPECT_EQ(recorder->name(), "");
+    recorder->SetName("Named component with a name past the short size");
+    object->SetName("");
+    EXPECT_EQ(recorder->name(), "Named component with a name past the short size");
+    EXPECT_EQ(object->name(), "");
+
+    auto objectBefore = object->DestroyCancellationToken();
+    auto componentBefore = recorder->DestroyCancellationToken();
+    EXPECT_TRUE(objectBefore.CanBeCanceled());
+    EXPECT_FALSE(objectBefore.IsCancellationRequested());
+    EXPECT_FALSE(componentBefore.IsCancellationRequested());
+    auto other = GameObject::Create("Other")->AddComponent<Recorder>();
+    auto otherToken = other->DestroyCancellationToken();
+    GameObject::DestroyComponent(other.get());
+    EXPECT_TRUE(otherToken.IsCancellationRequested()) << "removing a component cancels its token";
+    EXPECT_FALSE(other->gameObject()->DestroyCancellationToken().IsCancellationRequested());
+
+    GameObject::Destroy(object);
+    EXPECT_TRUE(objectBefore.IsCancellationRequested());
+    EXPECT_TRUE(componentBefore.IsCancellationRequested());
+    EXPECT_TRUE(object->DestroyCancellationToken().IsCancellationRequested())
+        << "asked for after the destruction: canceled already";
+    auto unnamed = GameObject::Create("")->AddComponent<Recorder>();
+    GameObject::Destroy(unnamed->gameObject());
+    EXPECT_TRUE(unnamed->DestroyCancellationToken().IsCancellationRequested());
 }
 
 }  // namespace

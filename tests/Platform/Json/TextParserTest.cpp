@@ -103,6 +103,12 @@ TEST(JsonTextParser, ReadsEveryKindOfTokenAsTheReferenceDoes) {
         R"({"any":1e400})",
         R"({"any":[-1e400]})",
         R"({"doubles":[1.5e39]})",
+        // Fractions converted exactly in place, and those just past that (more
+        // than 53 bits of digits, powers of ten beyond 1e22, more than 19 digits).
+        R"({"any":[0.1,0.3,3.14159,-2.5e-3,1e22,1e-22,9007199254740992.0,9007199254740993.0]})",
+        R"({"any":[1e23,1.5e-23,4503599627370497.5,0.30000000000000004,12345678901234567890.5]})",
+        R"({"any":[2.2250738585072014e-308,123456789e-30,0.000001,1000000000000000000000.0]})",
+        R"({"doubles":[0.1,-0.0,1e22,1e23],"decimals":[0.1,1e22,2.50]})",
         // Strings: escapes, code points of every length, surrogate pairs, UTF-8 bytes.
         R"({"any":"a\"b\\c\/d\be\ff\ng\rh\ti\u0000j\u00e9\u20ac\ud83d\ude00\uD83D\uDE00"})",
         "{\"any\":\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xed\x9f\xbf \xee\x80\x80 "
