@@ -62,31 +62,31 @@ VfxCoreInfo ReadStep(const Json& item, int depth) {
 
 }  // namespace
 
-const std::vector<VfxTemplateSpec>& SampleVfxTemplates() {
-    static const std::vector<VfxTemplateSpec> specs = [] {
-        std::vector<VfxTemplateSpec> list;
-        VfxTemplateSpec projectile{.name = "VFX_Projectile"};
+const std::vector<VfxTemplateSettings>& SampleVfxTemplates() {
+    static const std::vector<VfxTemplateSettings> templates = [] {
+        std::vector<VfxTemplateSettings> list;
+        VfxTemplateSettings projectile{.name = "VFX_Projectile"};
         projectile.hasMonsterFeedbackTime = true;
         projectile.monsterFeedbackTime = 0;  // reports the flight plus the extra time
         projectile.trajectory = true;
         projectile.canRotate = true;
         list.push_back(projectile);
-        VfxTemplateSpec lob = projectile;
+        VfxTemplateSettings lob = projectile;
         lob.name = "VFX_Lob";
         lob.canMoveY = true;
         list.push_back(lob);
-        VfxTemplateSpec impact{.name = "VFX_Impact", .destroyTime = 1.2f};
+        VfxTemplateSettings impact{.name = "VFX_Impact", .destroyTime = 1.2f};
         impact.hasMonsterFeedbackTime = true;
         impact.monsterFeedbackTime = 0.4f;
         list.push_back(impact);
-        VfxTemplateSpec burst{.name = "VFX_Burst", .destroyTime = 1.0f};
+        VfxTemplateSettings burst{.name = "VFX_Burst", .destroyTime = 1.0f};
         list.push_back(burst);
-        VfxTemplateSpec aura{.name = "VFX_Aura", .destroyTime = 1.5f};
+        VfxTemplateSettings aura{.name = "VFX_Aura", .destroyTime = 1.5f};
         aura.hasMonsterFeedbackTime = true;
         aura.monsterFeedbackTime = 0.6f;
         aura.canFlip = false;
         list.push_back(aura);
-        VfxTemplateSpec quake{.name = "VFX_Quake", .destroyTime = 1.6f};
+        VfxTemplateSettings quake{.name = "VFX_Quake", .destroyTime = 1.6f};
         quake.hasMonsterFeedbackTime = true;
         quake.monsterFeedbackTime = 0.8f;
         quake.canFlip = false;
@@ -95,31 +95,31 @@ const std::vector<VfxTemplateSpec>& SampleVfxTemplates() {
         list.push_back(quake);
         return list;
     }();
-    return specs;
+    return templates;
 }
 
-engine::Prefab MakeVfxTemplate(VfxTemplateSpec spec, CameraShakeDecorator cameraShake) {
+engine::Prefab MakeVfxTemplate(VfxTemplateSettings settings, CameraShakeDecorator cameraShake) {
     engine::Prefab prefab;
-    prefab.name = spec.name;
-    prefab.build = [spec, cameraShake](engine::GameObject& root) {
+    prefab.name = settings.name;
+    prefab.build = [settings, cameraShake](engine::GameObject& root) {
         auto particles = root.AddComponent<render2d::ParticleSystem>();
-        particles->main.duration = spec.destroyTime;
+        particles->main.duration = settings.destroyTime;
         root.AddComponent<render2d::ParticleSystemRenderer>();
         auto behaviour = root.AddComponent<VfxBehaviorController>();
-        behaviour->_destroyTime = spec.destroyTime;
-        behaviour->_hasMonsterFeedbackTime = spec.hasMonsterFeedbackTime;
-        behaviour->_monsterFeedbackTime = spec.monsterFeedbackTime;
-        behaviour->_canFlip = spec.canFlip;
-        behaviour->_flipUsingScale = spec.flipUsingScale;
-        behaviour->_isScreen = spec.isScreen;
-        behaviour->_isTrajectoryEffect = spec.trajectory;
-        behaviour->_canRotate = spec.canRotate;
-        behaviour->_canMoveY = spec.canMoveY;
-        if (spec.trajectory) {
+        behaviour->_destroyTime = settings.destroyTime;
+        behaviour->_hasMonsterFeedbackTime = settings.hasMonsterFeedbackTime;
+        behaviour->_monsterFeedbackTime = settings.monsterFeedbackTime;
+        behaviour->_canFlip = settings.canFlip;
+        behaviour->_flipUsingScale = settings.flipUsingScale;
+        behaviour->_isScreen = settings.isScreen;
+        behaviour->_isTrajectoryEffect = settings.trajectory;
+        behaviour->_canRotate = settings.canRotate;
+        behaviour->_canMoveY = settings.canMoveY;
+        if (settings.trajectory) {
             auto trail = engine::GameObject::Create("Trail", &root);
             behaviour->_trajectoryParticleSystem = trail->AddComponent<render2d::ParticleSystem>();
         }
-        if (spec.cameraShake && cameraShake)
+        if (settings.cameraShake && cameraShake)
             cameraShake(root);
         // Saved inactive: an instance made for a pool wakes (and shakes the camera) only when
         // an effect shows it.
@@ -154,9 +154,9 @@ std::shared_ptr<const engine::Prefab> FindVfxTemplate(std::string_view name) {
 }
 
 void RegisterVfxContent(content::ContentSystem& content, CameraShakeDecorator cameraShake) {
-    for (const auto& spec : SampleVfxTemplates()) {
-        engine::Prefab prefab = MakeVfxTemplate(spec, cameraShake);
-        content.RegisterPrefab(spec.name, prefab);
+    for (const auto& settings : SampleVfxTemplates()) {
+        engine::Prefab prefab = MakeVfxTemplate(settings, cameraShake);
+        content.RegisterPrefab(settings.name, prefab);
         RegisterVfxTemplate(std::move(prefab));
     }
     content.RegisterPrefab(std::string(ItemUseEffectKey), ItemUseEffectTemplate());

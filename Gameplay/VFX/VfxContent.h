@@ -31,7 +31,7 @@ class ContentSystem;
 namespace gorvane {
 
 // How a sample effect template is made.
-struct VfxTemplateSpec {
+struct VfxTemplateSettings {
     std::string name;
     float destroyTime = 3;
     bool hasMonsterFeedbackTime = false;
@@ -51,10 +51,10 @@ struct VfxTemplateSpec {
 using CameraShakeDecorator = std::function<void(engine::GameObject&)>;
 
 // The sample templates.
-const std::vector<VfxTemplateSpec>& SampleVfxTemplates();
-// A template built from a spec: the object carries a particle system, a
+const std::vector<VfxTemplateSettings>& SampleVfxTemplates();
+// A template built from its settings: the object carries a particle system, a
 // VfxBehaviorController and, for a trajectory, a child "Trail" with its own particle system.
-engine::Prefab MakeVfxTemplate(VfxTemplateSpec spec, CameraShakeDecorator cameraShake = {});
+engine::Prefab MakeVfxTemplate(VfxTemplateSettings settings, CameraShakeDecorator cameraShake = {});
 
 // The item-use effect (a particle effect saved inactive), a content template.
 inline constexpr std::string_view ItemUseEffectKey = "VFX_ItemUse";

@@ -205,11 +205,11 @@ TEST_F(SampleAbilityContentTest, EverySampleAbilityHasIconsAndAPlayableDescripti
         bool feedback = false;
         for (const auto& step : *record->VfxReference()->VfxCoreInfo()) {
             if (step.effect) {
-                const auto spec = std::find_if(
+                const auto found = std::find_if(
                     SampleVfxTemplates().begin(), SampleVfxTemplates().end(),
-                    [&](const VfxTemplateSpec& s) { return s.name == step.effect->name; });
-                ASSERT_NE(spec, SampleVfxTemplates().end());
-                feedback = feedback || spec->hasMonsterFeedbackTime;
+                    [&](const VfxTemplateSettings& s) { return s.name == step.effect->name; });
+                ASSERT_NE(found, SampleVfxTemplates().end());
+                feedback = feedback || found->hasMonsterFeedbackTime;
             }
         }
         EXPECT_TRUE(feedback) << dbo.Id.Str() << " applies its hit";

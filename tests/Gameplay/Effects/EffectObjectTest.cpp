@@ -69,9 +69,11 @@ TEST_F(EffectObjectTest, FeedbackTimeRules) {
 TEST_F(EffectObjectTest, MirrorsOnceForTheOpponentAndBackForThePlayer) {
     Stage(1);
     for (bool byScale : {false, true}) {
-        VfxTemplateSpec spec{.name = byScale ? "VFX_Scale" : "VFX_Turn", .destroyTime = 0.1f};
-        spec.flipUsingScale = byScale;
-        auto pool = CustomObjectPool<VfxBehaviorController>::Create(MakeVfxTemplate(spec), parent);
+        VfxTemplateSettings settings{.name = byScale ? "VFX_Scale" : "VFX_Turn",
+                                     .destroyTime = 0.1f};
+        settings.flipUsingScale = byScale;
+        auto pool =
+            CustomObjectPool<VfxBehaviorController>::Create(MakeVfxTemplate(settings), parent);
         auto effect = pool->Get();
         auto& t = effect->transform();
         effect->PlayEffect(Round(1, 0), VfxCastType::Spawn, VfxSpawnType::Target,

@@ -124,12 +124,12 @@ public:
 // A template of one effect object with the given feedback settings.
 inline engine::Prefab EffectTemplate(std::string name, float destroyTime, float feedbackTime,
                                      bool hasFeedback = true, bool trajectory = false) {
-    VfxTemplateSpec spec{.name = std::move(name), .destroyTime = destroyTime};
-    spec.hasMonsterFeedbackTime = hasFeedback;
-    spec.monsterFeedbackTime = feedbackTime;
-    spec.trajectory = trajectory;
-    spec.canRotate = trajectory;
-    return MakeVfxTemplate(spec);
+    VfxTemplateSettings settings{.name = std::move(name), .destroyTime = destroyTime};
+    settings.hasMonsterFeedbackTime = hasFeedback;
+    settings.monsterFeedbackTime = feedbackTime;
+    settings.trajectory = trajectory;
+    settings.canRotate = trajectory;
+    return MakeVfxTemplate(settings);
 }
 
 inline VfxCoreInfo SpawnStep(const engine::Prefab& templ, VfxSpawnType spawnType, float start = 0) {

@@ -20,9 +20,9 @@ protected:
         return object->AddComponent<CameraVFX>();
     }
     static engine::Prefab ShakingTemplate() {
-        VfxTemplateSpec spec{.name = "VFX_Shake", .destroyTime = 0.5f};
-        spec.cameraShake = true;
-        return MakeVfxTemplate(spec, AddCameraShakeCallback);
+        VfxTemplateSettings settings{.name = "VFX_Shake", .destroyTime = 0.5f};
+        settings.cameraShake = true;
+        return MakeVfxTemplate(settings, AddCameraShakeCallback);
     }
 };
 
