@@ -85,8 +85,8 @@ struct EffectsBench {
 
     EffectsBench() {
         log::SetConsoleEnabled(false);
-        for (const auto& spec : SampleVfxTemplates())
-            RegisterVfxTemplate(MakeVfxTemplate(spec));
+        for (const auto& settings : SampleVfxTemplates())
+            RegisterVfxTemplate(MakeVfxTemplate(settings));
         auto bolt = Step("VFX_Projectile", VfxCastType::Trajectory, VfxSpawnType::Default);
         bolt.completedTrajectoryVfxs.Value = {
             Step("VFX_Burst", VfxCastType::Spawn, VfxSpawnType::Target)};

@@ -562,8 +562,8 @@ tasks::Task<void> AuthenticationScreen::OpenPregameLoadingAsync(std::string reas
     std::shared_ptr<IUIScreen> opened;
     std::optional<std::string> failure;
     try {
-        auto spec = ScreenSpec{_pregameScreenData, false, false};
-        auto open = ui->OpenScreenAsync(spec, false, LoadingType::Default, false);
+        auto screenSpec = ScreenSpec{_pregameScreenData, false, false};
+        auto open = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
         opened = co_await open;
     } catch (...) {
         failure = CurrentFailureMessage();

@@ -113,8 +113,8 @@ tasks::Task<void> BattleScreenSystem::OpenBattleResultScreenAsync() {
         services::Raise(SimplePopoverEvent{json::Text(std::string(MatchEndedMessage))});
         co_return;
     }
-    ScreenSpec spec{self->_battleResultScreenData, true, false};
-    auto open = ui->OpenScreenAsync(spec, false, LoadingType::Default, false);
+    ScreenSpec screenSpec{self->_battleResultScreenData, true, false};
+    auto open = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
     auto opened = co_await open;
     if (self->IsDestroyed())
         co_return;

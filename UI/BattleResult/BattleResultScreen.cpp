@@ -427,18 +427,18 @@ tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
             self.reset();
             continue;
         }
-        const MonsterLevelRewardsDbo spec = *(*entries)[0];
+        const MonsterLevelRewardsDbo reward = *(*entries)[0];
         std::shared_ptr<RewardCardView> card = self->AddRewardCard();
         std::shared_ptr<engine::Sprite> icon;
-        if (spec.CoinType) {
-            tasks::Task<std::shared_ptr<engine::Sprite>> loading = self->LoadIcon(*spec.CoinType);
+        if (reward.CoinType) {
+            tasks::Task<std::shared_ptr<engine::Sprite>> loading = self->LoadIcon(*reward.CoinType);
             self.reset();
             icon = co_await loading;
         } else {
             std::shared_ptr<IItemService> items = self->_itemService;
             self.reset();
             tasks::Task<std::shared_ptr<ItemData>> reading =
-                items->GetItemDataAsync(spec.ItemId.Str());
+                items->GetItemDataAsync(reward.ItemId.Str());
             std::shared_ptr<ItemData> item = co_await reading;
             self = weak.lock();
             if (!self || self->IsDestroyed())
@@ -454,7 +454,7 @@ tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
         if (!self || self->IsDestroyed())
             co_return;
         if (card) {
-            card->Setup(icon, static_cast<float>(spec.Quantity), false);
+            card->Setup(icon, static_cast<float>(reward.Quantity), false);
             self->_rewardCards.push_back(card);
         }
         self.reset();

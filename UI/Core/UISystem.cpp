@@ -38,7 +38,7 @@ void UISystem::Tick(float deltaTime) {
         _activeScreen.Screen->Tick(deltaTime);
 }
 
-tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec spec,
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec screenSpec,
                                                                   bool showLoadingScreen,
                                                                   LoadingType loadingType,
                                                                   std::optional<bool> doubleScene) {
@@ -62,10 +62,10 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec spe
         co_await showing;
     }
 
-    std::shared_ptr<IUIScreen> screen = co_await OpenOneAsync(spec);
+    std::shared_ptr<IUIScreen> screen = co_await OpenOneAsync(screenSpec);
     _loadingService = services::GetService<ILoadingService>();
 
-    if (prev.IsValid() && !spec.IsAdditive)
+    if (prev.IsValid() && !screenSpec.IsAdditive)
         prev.Screen->SetVisibility(VisibilityState::Hidden);
     _onScreenChanged.Invoke(screen);
     co_return screen;
@@ -84,12 +84,12 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAdditiveAsync(
                            LoadingType::Default, false);
 }
 
-tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec spec) {
-    if (!spec.IsValid()) {
+tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec screenSpec) {
+    if (!screenSpec.IsValid()) {
         log::Error("Tried to open an invalid screen!");
         co_return nullptr;
     }
-    const std::string sceneName = spec.Data->SceneName();
+    const std::string sceneName = screenSpec.Data->SceneName();
     std::shared_ptr<engine::AsyncOperation> operation =
         engine::CurrentEngine().scenes().LoadSceneAsync(sceneName);
     if (!_loadingService)
@@ -110,13 +110,13 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec spec) 
     if (!scene || !SceneExtensions::TryFindRootObjectOfType<IUIScreen>(*scene, screen))
         throw std::invalid_argument("No 'IUIScreen' components found in scene '" + sceneName + "'");
 
-    SetupScreen(spec, screen);
+    SetupScreen(screenSpec, screen);
     screen->Open();
     co_return screen;
 }
 
-void UISystem::SetupScreen(const ScreenSpec& spec, const std::shared_ptr<IUIScreen>& screen) {
-    ScreenActivation entry{screen, spec};
+void UISystem::SetupScreen(const ScreenSpec& screenSpec, const std::shared_ptr<IUIScreen>& screen) {
+    ScreenActivation entry{screen, screenSpec};
     bool present = false;
     for (const auto& existing : _history)
         present = present || existing.Equals(entry);

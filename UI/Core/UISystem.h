@@ -25,7 +25,7 @@ public:
     const std::vector<ScreenActivation>& History() const override { return _history; }
 
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool showLoadingScreen, LoadingType loadingType,
+        ScreenSpec screenSpec, bool showLoadingScreen, LoadingType loadingType,
         std::optional<bool> doubleScene = std::nullopt) override;
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
         std::shared_ptr<ScreenData> screenData, bool showLoadingScreen, LoadingType loadingType,
@@ -43,8 +43,8 @@ public:
     const std::shared_ptr<ILoadingService>& LoadingService() const { return _loadingService; }
 
 private:
-    tasks::Task<std::shared_ptr<IUIScreen>> OpenOneAsync(ScreenSpec spec);
-    void SetupScreen(const ScreenSpec& spec, const std::shared_ptr<IUIScreen>& screen);
+    tasks::Task<std::shared_ptr<IUIScreen>> OpenOneAsync(ScreenSpec screenSpec);
+    void SetupScreen(const ScreenSpec& screenSpec, const std::shared_ptr<IUIScreen>& screen);
     void HandleReturn(const std::shared_ptr<IUIScreen>& screen);
     void HandleClose(const std::shared_ptr<IUIScreen>& screen);
     void HandleCloseSelf(const std::shared_ptr<IUIScreen>& screen);

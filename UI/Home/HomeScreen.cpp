@@ -179,11 +179,11 @@ tasks::Task<void> HomeScreen::OpenTargetAsync(const HomeButtonTarget& target) {
         co_return;
     }
 
-    const ScreenSpec spec{data, target.isAdditive, false};
+    const ScreenSpec screenSpec{data, target.isAdditive, false};
     std::exception_ptr failure;
     try {
         tasks::Task<std::shared_ptr<IUIScreen>> opening = ui->OpenScreenAsync(
-            spec, target.showLoadingScreen, target.loadingType, target.doubleScene);
+            screenSpec, target.showLoadingScreen, target.loadingType, target.doubleScene);
         co_await opening;
     } catch (...) {
         failure = std::current_exception();

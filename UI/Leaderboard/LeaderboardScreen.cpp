@@ -174,9 +174,9 @@ tasks::Task<void> LeaderboardScreen::OpenHomeAsync() {
     auto ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
-    ScreenSpec spec{_homeScreenData, true, false};
+    ScreenSpec screenSpec{_homeScreenData, true, false};
     tasks::Task<std::shared_ptr<IUIScreen>> open =
-        ui->OpenScreenAsync(spec, true, LoadingType::Splash, false);
+        ui->OpenScreenAsync(screenSpec, true, LoadingType::Splash, false);
     co_await open;
 }
 

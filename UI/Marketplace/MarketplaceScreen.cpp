@@ -144,9 +144,9 @@ tasks::Task<void> MarketplaceScreen::OpenPopupScreen(std::shared_ptr<ScreenData>
     auto ui = services::GetService<IUIService>();
     if (!ui || !data)
         co_return;
-    ScreenSpec spec{data, true, false};
+    ScreenSpec screenSpec{data, true, false};
     tasks::Task<std::shared_ptr<IUIScreen>> open =
-        ui->OpenScreenAsync(spec, false, LoadingType::Default, true);
+        ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, true);
     co_await open;
 }
 

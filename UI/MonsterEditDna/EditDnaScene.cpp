@@ -85,12 +85,12 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
 
     auto hudObject = GameObject::Create("Attributes", root.get());
     auto hud = hudObject->AddComponent<MonsterAttributesHud>();
-    for (const CardSpec& spec : kCards) {
-        auto cardButton = scene_parts::AddButton(*hudObject, std::string(spec.name) + "Card");
+    for (const CardSpec& kind : kCards) {
+        auto cardButton = scene_parts::AddButton(*hudObject, std::string(kind.name) + "Card");
         GameObject& cardObject = *cardButton->gameObject();
         auto card = cardObject.AddComponent<AttributeController>();
-        card->_attributeType = spec.attribute;
-        card->_dnaType = spec.dna;
+        card->_attributeType = kind.attribute;
+        card->_dnaType = kind.dna;
         card->_attributeButton = cardButton;
         card->_dnaTittle = scene_parts::AddText(cardObject, "Title");
         card->_valueText = scene_parts::AddText(cardObject, "Value", "0");

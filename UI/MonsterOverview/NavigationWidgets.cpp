@@ -63,9 +63,9 @@ tasks::Task<void> BackToHomeButton::ChangeScene() {
         co_return;
     try {
         OnChangeScene.Invoke();
-        const ScreenSpec spec{_sceneToBack, true, false};
+        const ScreenSpec screenSpec{_sceneToBack, true, false};
         tasks::Task<std::shared_ptr<IUIScreen>> opening =
-            ui->OpenScreenAsync(spec, true, LoadingType::Splash, false);
+            ui->OpenScreenAsync(screenSpec, true, LoadingType::Splash, false);
         co_await opening;
         OnAfterChangeScene.Invoke();
     } catch (const std::exception& e) {

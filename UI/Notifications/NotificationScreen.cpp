@@ -379,9 +379,9 @@ tasks::Task<void> NotificationScreen::OpenChangeLogAsync(std::string version) {
     auto ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
-    ScreenSpec spec{_changeLogScreenData, true, false};
+    ScreenSpec screenSpec{_changeLogScreenData, true, false};
     tasks::Task<std::shared_ptr<IUIScreen>> open =
-        ui->OpenScreenAsync(spec, false, LoadingType::Default, false);
+        ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
     co_await open;
     if (services::EventBus* bus = services::EventBus::IfCurrent(_busGeneration))
         bus->Invoke(ChangeLogEvent{changeLog});

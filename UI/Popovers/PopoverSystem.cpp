@@ -93,10 +93,10 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
         if (kind == Kind::Error)
             _hasToOpenErrorPopover = false;
         // Named locals, not temporaries of the awaited expression: the task
-        // and its spec live until the wait has ended, failure or not.
-        const ScreenSpec spec{DataOf(kind), true, false};
-        tasks::Task<std::shared_ptr<IUIScreen>> opening =
-            uiService->OpenScreenAsync(spec, false, LoadingType::Default, kind == Kind::Corner);
+        // and its screen request live until the wait has ended, failure or not.
+        const ScreenSpec screenSpec{DataOf(kind), true, false};
+        tasks::Task<std::shared_ptr<IUIScreen>> opening = uiService->OpenScreenAsync(
+            screenSpec, false, LoadingType::Default, kind == Kind::Corner);
         std::shared_ptr<IUIScreen> screen;
         try {
             screen = co_await opening;

@@ -227,9 +227,9 @@ tasks::Task<void> PregameScreen::OpenHomeAsync() {
     std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
-    const ScreenSpec spec{_homeScreenData, false, false};
+    const ScreenSpec screenSpec{_homeScreenData, false, false};
     tasks::Task<std::shared_ptr<IUIScreen>> opening =
-        ui->OpenScreenAsync(spec, true, LoadingType::Splash, false);
+        ui->OpenScreenAsync(screenSpec, true, LoadingType::Splash, false);
     co_await opening;
     CloseSelf();
 }

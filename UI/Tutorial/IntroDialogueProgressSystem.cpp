@@ -70,9 +70,9 @@ tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
     std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
     if (!ObjectExtensions::IsNullOrDestroyed(ui)) {
         // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
-        const ScreenSpec spec{introDialogueScreenData, true, false};
+        const ScreenSpec screenSpec{introDialogueScreenData, true, false};
         tasks::Task<std::shared_ptr<IUIScreen>> opening =
-            ui->OpenScreenAsync(spec, false, LoadingType::Default, true);
+            ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, true);
         co_await opening;
     }
     // The bus handed in, while it is still the running world's.

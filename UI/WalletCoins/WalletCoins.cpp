@@ -80,9 +80,9 @@ tasks::Task<void> WalletCoins::OpenOver(std::shared_ptr<ScreenData> data, bool o
     auto ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
-    ScreenSpec spec{data, true, false};
+    ScreenSpec screenSpec{data, true, false};
     tasks::Task<std::shared_ptr<IUIScreen>> open = ui->OpenScreenAsync(
-        spec, overlay, overlay ? LoadingType::Splash : LoadingType::Default, false);
+        screenSpec, overlay, overlay ? LoadingType::Splash : LoadingType::Default, false);
     co_await open;
 }
 

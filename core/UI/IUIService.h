@@ -29,9 +29,9 @@ public:
 
     // Opens a screen, optionally behind the loading overlay. The previous
     // screen is dimmed at once exactly when `doubleScene` is given and false.
-    // Gives the opened screen, or none when the spec is invalid.
+    // Gives the opened screen, or none when the request names no screen data.
     virtual tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool showLoadingScreen, LoadingType loadingType,
+        ScreenSpec screenSpec, bool showLoadingScreen, LoadingType loadingType,
         std::optional<bool> doubleScene = std::nullopt) = 0;
     // The same with {screenData, not additive, not persistent}.
     virtual tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(

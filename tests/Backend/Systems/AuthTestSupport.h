@@ -30,7 +30,7 @@ inline constexpr const char* kServerKey = "k3y-of-the-test-server";
 class RecordingUIService : public IUIService {
 public:
     struct Call {
-        ScreenSpec spec;
+        ScreenSpec screenSpec;
         bool showLoadingScreen = false;
         LoadingType loadingType = LoadingType::Default;
         std::optional<bool> doubleScene;
@@ -42,8 +42,9 @@ public:
     std::shared_ptr<IUIScreen> ActiveScreen() const override { return nullptr; }
     const std::vector<ScreenActivation>& History() const override { return _history; }
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool show, LoadingType type, std::optional<bool> doubleScene) override {
-        calls.push_back({spec, show, type, doubleScene});
+        ScreenSpec screenSpec, bool show, LoadingType type,
+        std::optional<bool> doubleScene) override {
+        calls.push_back({screenSpec, show, type, doubleScene});
         return tasks::FromResult(std::shared_ptr<IUIScreen>());
     }
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(

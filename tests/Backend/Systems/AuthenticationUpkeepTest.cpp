@@ -137,8 +137,8 @@ TEST_F(AuthenticationUpkeepTest, ReconnectWithInternetLogsOutAndReturnsToTheLogi
     EXPECT_EQ(auth->FetchUserSocket(), nullptr);
     EXPECT_EQ(server->OnlineUserCount(), 0);
     ASSERT_EQ(ui->calls.size(), 1u);
-    EXPECT_EQ(ui->calls[0].spec.Data, loginScreen);
-    EXPECT_FALSE(ui->calls[0].spec.IsAdditive);
+    EXPECT_EQ(ui->calls[0].screenSpec.Data, loginScreen);
+    EXPECT_FALSE(ui->calls[0].screenSpec.IsAdditive);
     EXPECT_TRUE(ui->calls[0].showLoadingScreen);
     EXPECT_EQ(ui->calls[0].loadingType, LoadingType::Splash);
     EXPECT_EQ(ui->calls[0].doubleScene, std::optional<bool>(false));
@@ -163,7 +163,7 @@ TEST_F(AuthenticationUpkeepTest, ReconnectFallsBackToTheBootstrappersFirstScreen
     bus().Invoke(ReconnectEvent{});
     Settle([&] { return !ui->calls.empty(); });
     ASSERT_EQ(ui->calls.size(), 1u);
-    EXPECT_EQ(ui->calls[0].spec.Data, first);
+    EXPECT_EQ(ui->calls[0].screenSpec.Data, first);
 }
 
 TEST_F(AuthenticationUpkeepTest, ReconnectWithoutInternetLeavesTheLoginAlone) {

@@ -61,12 +61,12 @@ protected:
                                      std::optional<float> attribute = std::nullopt,
                                      bool negative = false,
                                      std::optional<Genesis> genesis = std::nullopt) {
-        AbilityEffectSpecDbo spec;
-        spec.Type = type;
-        spec.AttributeIndex = attribute;
-        spec.IsNegativeEffect = negative;
-        spec.Genesis = genesis;
-        return spec;
+        AbilityEffectSpecDbo effect;
+        effect.Type = type;
+        effect.AttributeIndex = attribute;
+        effect.IsNegativeEffect = negative;
+        effect.Genesis = genesis;
+        return effect;
     }
 
     std::filesystem::path root;
@@ -132,8 +132,8 @@ TEST_F(AbilityServiceTest, EffectIds) {
         {Spec(T::Ressurrect), "Ressurrect"},
         {Spec(T::NoEffect), "NoEffect"},
     };
-    for (const auto& [spec, id] : cases)
-        EXPECT_EQ(service->GetAbilityEffectId(spec), id);
+    for (const auto& [effect, id] : cases)
+        EXPECT_EQ(service->GetAbilityEffectId(effect), id);
 }
 
 TEST_F(AbilityServiceTest, EffectAssetsShareOneLoadAndAreReleasedAtLogout) {

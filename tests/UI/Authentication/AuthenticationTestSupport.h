@@ -178,9 +178,10 @@ public:
             screen->CloseSelf();
             Step(2);
         }
-        auto spec = ScreenSpec{MakeScreenData(AuthenticationScenes::Authentication), false, false};
+        auto screenSpec =
+            ScreenSpec{MakeScreenData(AuthenticationScenes::Authentication), false, false};
         screen = std::dynamic_pointer_cast<AuthenticationScreen>(
-            Await(ui->OpenScreenAsync(spec, false, LoadingType::Default, false)));
+            Await(ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false)));
         return screen;
     }
 

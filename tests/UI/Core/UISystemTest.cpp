@@ -68,11 +68,11 @@ protected:
         Step();  // the system's first frame
     }
 
-    std::shared_ptr<TestScreen> Open(ScreenSpec spec, bool overlay = false,
+    std::shared_ptr<TestScreen> Open(ScreenSpec screenSpec, bool overlay = false,
                                      LoadingType type = LoadingType::Default,
                                      std::optional<bool> doubleScene = false) {
         return std::dynamic_pointer_cast<TestScreen>(
-            Await(ui->OpenScreenAsync(spec, overlay, type, doubleScene)));
+            Await(ui->OpenScreenAsync(screenSpec, overlay, type, doubleScene)));
     }
     std::shared_ptr<TestScreen> Open(const std::shared_ptr<ScreenData>& data) {
         return Open(ScreenSpec{data});

@@ -27,8 +27,9 @@ protected:
 
     template <class S>
     std::shared_ptr<S> OpenPopup(const char* scene, bool doubleScene) {
-        const ScreenSpec spec{MakeScreenData(scene), true, false};
-        auto opening = manager->OpenScreenAsync(spec, false, LoadingType::Default, doubleScene);
+        const ScreenSpec screenSpec{MakeScreenData(scene), true, false};
+        auto opening =
+            manager->OpenScreenAsync(screenSpec, false, LoadingType::Default, doubleScene);
         auto popup = std::dynamic_pointer_cast<S>(Await(opening));
         Step();
         return popup;

@@ -66,9 +66,9 @@ TEST_F(HomeScreenTest, EveryButtonOpensItsScreenWithItsOptionsAndThenActsInOrder
 
         ASSERT_EQ(ui->calls.size(), 1u);
         const auto& call = ui->calls[0];
-        EXPECT_EQ(call.spec.Data->SceneName(), row.scene);
-        EXPECT_EQ(call.spec.IsAdditive, row.additive);
-        EXPECT_FALSE(call.spec.IsPersistent);
+        EXPECT_EQ(call.screenSpec.Data->SceneName(), row.scene);
+        EXPECT_EQ(call.screenSpec.IsAdditive, row.additive);
+        EXPECT_FALSE(call.screenSpec.IsPersistent);
         EXPECT_EQ(call.showLoadingScreen, row.overlay);
         EXPECT_EQ(call.loadingType, row.type);
         EXPECT_EQ(call.doubleScene, std::optional<bool>(row.doubleScene));
@@ -184,7 +184,7 @@ TEST_F(HomeScreenTest, ItsListenersActWhileItIsOpenAndNeverAfter) {
     bus().Invoke(OpenProfileEvent{});
     Step(3);
     ASSERT_EQ(ui->calls.size(), 1u);
-    EXPECT_EQ(ui->calls[0].spec.Data->SceneName(), "Profile");
+    EXPECT_EQ(ui->calls[0].screenSpec.Data->SceneName(), "Profile");
 
     bus().Invoke(LogoutEvent{});
     Step(2);

@@ -38,7 +38,7 @@ namespace gorvane::testing {
 class WatchedUIService : public IUIService {
 public:
     struct Call {
-        ScreenSpec spec;
+        ScreenSpec screenSpec;
         bool showLoadingScreen = false;
         LoadingType loadingType = LoadingType::Default;
         std::optional<bool> doubleScene;
@@ -53,9 +53,10 @@ public:
     std::shared_ptr<IUIScreen> ActiveScreen() const override { return inner->ActiveScreen(); }
     const std::vector<ScreenActivation>& History() const override { return inner->History(); }
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool show, LoadingType type, std::optional<bool> doubleScene) override {
-        calls.push_back({spec, show, type, doubleScene});
-        return Forward(spec, show, type, doubleScene);
+        ScreenSpec screenSpec, bool show, LoadingType type,
+        std::optional<bool> doubleScene) override {
+        calls.push_back({screenSpec, show, type, doubleScene});
+        return Forward(screenSpec, show, type, doubleScene);
     }
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
         std::shared_ptr<ScreenData> data, bool show, LoadingType type,
@@ -70,16 +71,17 @@ public:
     void CloseAllScreens() override { inner->CloseAllScreens(); }
 
 private:
-    tasks::Task<std::shared_ptr<IUIScreen>> Forward(ScreenSpec spec, bool show, LoadingType type,
+    tasks::Task<std::shared_ptr<IUIScreen>> Forward(ScreenSpec screenSpec, bool show,
+                                                    LoadingType type,
                                                     std::optional<bool> doubleScene) {
         std::shared_ptr<IUIService> to = inner;
         tasks::Task<std::shared_ptr<IUIScreen>> opening =
-            to->OpenScreenAsync(spec, show, type, doubleScene);
+            to->OpenScreenAsync(screenSpec, show, type, doubleScene);
         std::shared_ptr<IUIScreen> screen = co_await opening;
         if (fail)
             throw std::runtime_error("the scene failed to build");
         if (events)
-            events->push_back("opened " + spec.Data->SceneName());
+            events->push_back("opened " + screenSpec.Data->SceneName());
         co_return screen;
     }
 };
@@ -245,8 +247,8 @@ protected:
 
     // Opens home as the pregame screen does (not additive, behind the Splash overlay).
     std::shared_ptr<HomeScreen> OpenHome() {
-        const ScreenSpec spec{data.home, false, false};
-        auto opening = manager->OpenScreenAsync(spec, true, LoadingType::Splash, false);
+        const ScreenSpec screenSpec{data.home, false, false};
+        auto opening = manager->OpenScreenAsync(screenSpec, true, LoadingType::Splash, false);
         home = std::dynamic_pointer_cast<HomeScreen>(Await(opening));
         if (home)
             home->OnCloseSelf().Add([this](const auto&) { events.push_back("close"); });

@@ -173,9 +173,9 @@ protected:
     }
 
     std::shared_ptr<LeaderboardScreen> OpenBoard() {
-        ScreenSpec spec{testing::MakeScreenData(kLeaderboardScene), true, false};
+        ScreenSpec screenSpec{testing::MakeScreenData(kLeaderboardScene), true, false};
         auto opened = std::dynamic_pointer_cast<LeaderboardScreen>(
-            Await(ui->OpenScreenAsync(spec, false, LoadingType::Default, false)));
+            Await(ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false)));
         Step(3);
         return opened;
     }

@@ -144,9 +144,9 @@ TEST_F(BackToHomeButtonTest, AClickRunsTheBeforeHandlersOpensWithTheSplashOverla
     Step();
     ASSERT_EQ(ui->calls.size(), 1u);
     const auto& call = ui->calls[0];
-    EXPECT_EQ(call.spec.Data, back->_sceneToBack);
-    EXPECT_TRUE(call.spec.IsAdditive);
-    EXPECT_FALSE(call.spec.IsPersistent);
+    EXPECT_EQ(call.screenSpec.Data, back->_sceneToBack);
+    EXPECT_TRUE(call.screenSpec.IsAdditive);
+    EXPECT_FALSE(call.screenSpec.IsPersistent);
     EXPECT_TRUE(call.showLoadingScreen);
     EXPECT_EQ(call.loadingType, LoadingType::Splash);
     EXPECT_EQ(call.doubleScene, std::optional<bool>(false));

@@ -119,8 +119,8 @@ TEST_F(SideMenuTest, AnEntryOpensItsScreenBehindTheSplashAndThenClosesTheGroupIt
                          "change Skills", "close 1 SideMenu_Skills after 1 open", "menu closes"}));
     EXPECT_TRUE(closed);
     ASSERT_EQ(ui->calls.size(), 1u);
-    EXPECT_EQ(ui->calls[0].spec.Data->SceneName(), "Skills");
-    EXPECT_TRUE(ui->calls[0].spec.IsAdditive);
+    EXPECT_EQ(ui->calls[0].screenSpec.Data->SceneName(), "Skills");
+    EXPECT_TRUE(ui->calls[0].screenSpec.IsAdditive);
     EXPECT_TRUE(ui->calls[0].showLoadingScreen);
     EXPECT_EQ(ui->calls[0].loadingType, LoadingType::Splash);
     EXPECT_EQ(ui->calls[0].doubleScene, std::optional<bool>(false));

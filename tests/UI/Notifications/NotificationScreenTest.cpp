@@ -104,8 +104,8 @@ protected:
 
     // Opens the inbox as home does (a popup) and lets it list the stored notifications.
     std::shared_ptr<NotificationScreen> OpenInbox() {
-        ScreenSpec spec{testing::MakeScreenData(kNotificationsScene), true, false};
-        auto opened = Await(ui->OpenScreenAsync(spec, false, LoadingType::Default, true));
+        ScreenSpec screenSpec{testing::MakeScreenData(kNotificationsScene), true, false};
+        auto opened = Await(ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, true));
         Step(3);
         return std::dynamic_pointer_cast<NotificationScreen>(opened);
     }

@@ -155,8 +155,8 @@ protected:
     ~PregameTest() override { listeners.RemoveAll(); }
 
     std::shared_ptr<PregameScreen> OpenPregame() {
-        const ScreenSpec spec{MakeScreenData(kPregameScene), false, false};
-        auto opening = ui->OpenScreenAsync(spec, false, LoadingType::Default, false);
+        const ScreenSpec screenSpec{MakeScreenData(kPregameScene), false, false};
+        auto opening = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
         screen = std::dynamic_pointer_cast<PregameScreen>(Await(opening));
         return screen;
     }

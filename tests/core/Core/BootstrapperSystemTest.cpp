@@ -13,7 +13,7 @@ namespace {
 class RecordingUIService : public IUIService {
 public:
     struct Call {
-        ScreenSpec spec;
+        ScreenSpec screenSpec;
         bool showLoadingScreen;
         LoadingType loadingType;
         std::optional<bool> doubleScene;
@@ -26,8 +26,9 @@ public:
     std::shared_ptr<IUIScreen> ActiveScreen() const override { return nullptr; }
     const std::vector<ScreenActivation>& History() const override { return _history; }
     tasks::Task<std::shared_ptr<IUIScreen>> OpenScreenAsync(
-        ScreenSpec spec, bool show, LoadingType type, std::optional<bool> doubleScene) override {
-        calls.push_back({spec, show, type, doubleScene});
+        ScreenSpec screenSpec, bool show, LoadingType type,
+        std::optional<bool> doubleScene) override {
+        calls.push_back({screenSpec, show, type, doubleScene});
         if (fail)
             return tasks::Task<std::shared_ptr<IUIScreen>>::FromException(
                 std::make_exception_ptr(std::invalid_argument("no screen")));
@@ -68,7 +69,7 @@ TEST_F(BootstrapperSystemTest, OpensTheFirstScreenBehindTheSplashOverlayBeforeTh
     Step();
     ASSERT_EQ(ui->calls.size(), 1u);
     const auto& call = ui->calls[0];
-    EXPECT_EQ(call.spec, (ScreenSpec{first, false, false}));
+    EXPECT_EQ(call.screenSpec, (ScreenSpec{first, false, false}));
     EXPECT_TRUE(call.showLoadingScreen);
     EXPECT_EQ(call.loadingType, LoadingType::Splash);
     EXPECT_EQ(call.doubleScene, std::optional<bool>(false));
