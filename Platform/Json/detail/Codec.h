@@ -355,6 +355,21 @@ struct ArrayBuffers {
     }
 };
 
+// Opens a container that fills `target`: through the thread's buffer when
+// this document may use the buffers (`buffered`: the buffer is the frame's
+// target, `target` its owner), else directly (`direct`).
+template <class Buffer, class Target>
+void OpenBuffered(Target& target, const ContainerOps* direct, const ContainerOps* buffered,
+                  ReadContext& context) {
+    if (!context.OwnsBuffers()) {
+        context.Push(&target, direct);
+        return;
+    }
+    Buffer& buffer = ArrayBuffers<Buffer>::At(context.Depth());
+    buffer.clear();
+    context.Push(&buffer, buffered, &target);
+}
+
 // Moves what `buffer` holds into `items` and empties `buffer`.
 template <class T>
 void HandOver(std::vector<T>& buffer, std::vector<T>& items) {
@@ -417,13 +432,7 @@ struct ArrayContainer {
         if constexpr (Bits) {
             context.Push(&items, &Ops);
         } else {
-            if (!context.OwnsBuffers()) {
-                context.Push(&items, &Ops);
-                return;
-            }
-            Seq& buffer = ArrayBuffers<Seq>::At(context.Depth());
-            buffer.clear();
-            context.Push(&buffer, &Ops, &items);
+            OpenBuffered<Seq>(items, &Ops, &Ops, context);
         }
     }
 };
@@ -589,13 +598,7 @@ struct MapContainer {
 
     // Opens the object that fills `table` (empty).
     static void Open(Table& table, ReadContext& context) {
-        if (!context.OwnsBuffers()) {
-            context.Push(&table, &Ops);
-            return;
-        }
-        Buffer& buffer = ArrayBuffers<Buffer>::At(context.Depth());
-        buffer.clear();
-        context.Push(&buffer, &BufferedOps, &table);
+        OpenBuffered<Buffer>(table, &Ops, &BufferedOps, context);
     }
 };
 
