@@ -109,24 +109,52 @@ private:
         }
     }
 
-    // True when the next token is the one character `c` (then taken).
-    bool Take(char c) noexcept {
-        SkipWhiteSpace();
-        if (_p != _end && *_p == c) {
-            ++_p;
-            return true;
+    // The byte that starts the next token, after any white space; a NUL
+    // byte at the end of the text, where it starts no token either.
+    char NextByte() noexcept {
+        // Compact text has no white space between tokens, and every byte
+        // above the space character is something else.
+        if (_p != _end && static_cast<unsigned char>(*_p) > ' ') [[likely]] {
+            return *_p;
         }
-        return false;
+        SkipWhiteSpace();
+        return _p != _end ? *_p : '\0';
     }
 
     // A member name and its colon; the name goes to the events.
     void ParseKey() {
-        if (!Take('"') || ScanString() != Token::String) {
+        if (NextByte() != '"') {
+            Fail();
+        }
+        ++_p;
+        if (ScanString() != Token::String) {
             Fail();
         }
         _context.Key(_view);
-        if (!Take(':')) {
+        if (NextByte() != ':') {
             Fail();
+        }
+        ++_p;
+    }
+
+    // The open arrays and objects, innermost last, one bit each (set for an
+    // array); `_inArray` holds the innermost one's bit.
+    void PushContainer(bool array) {
+        const std::size_t word = _depth / 64;
+        if (word == _containers.size()) {
+            _containers.push_back(0);
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (_depth % 64);
+        _containers[word] = array ? _containers[word] | bit : _containers[word] & ~bit;
+        ++_depth;
+        _inArray = array;
+    }
+
+    void PopContainer() noexcept {
+        --_depth;
+        if (_depth != 0) {
+            const std::size_t top = _depth - 1;
+            _inArray = ((_containers[top / 64] >> (top % 64)) & 1u) != 0;
         }
     }
 
@@ -134,33 +162,9 @@ private:
     // the event it makes, so a fault in the text stops the events where
     // nlohmann's parser stops them.
     void ParseValue() {
-        std::vector<bool>& states = _states;  // true: an array, false: an object
-        states.clear();
+        _depth = 0;
         while (true) {
-            SkipWhiteSpace();
-            if (_p == _end) {
-                Fail();
-            }
-            switch (*_p) {
-                case '{':
-                    ++_p;
-                    _context.StartObject();
-                    if (Take('}')) {
-                        _context.EndObject();
-                        break;
-                    }
-                    ParseKey();
-                    states.push_back(false);
-                    continue;
-                case '[':
-                    ++_p;
-                    _context.StartArray();
-                    if (Take(']')) {
-                        _context.EndArray();
-                        break;
-                    }
-                    states.push_back(true);
-                    continue;
+            switch (NextByte()) {
                 case '"':
                     ++_p;
                     if (ScanString() != Token::String) {
@@ -168,6 +172,27 @@ private:
                     }
                     _context.String(_view, _string);
                     break;
+                case '{':
+                    ++_p;
+                    _context.StartObject();
+                    if (NextByte() == '}') {
+                        ++_p;
+                        _context.EndObject();
+                        break;
+                    }
+                    ParseKey();
+                    PushContainer(false);
+                    continue;
+                case '[':
+                    ++_p;
+                    _context.StartArray();
+                    if (NextByte() == ']') {
+                        ++_p;
+                        _context.EndArray();
+                        break;
+                    }
+                    PushContainer(true);
+                    continue;
                 case 't':
                     Literal("true");
                     _context.Bool(true);
@@ -191,51 +216,60 @@ private:
                 case '7':
                 case '8':
                 case '9':
-                    switch (ScanNumber()) {
-                        case Token::Unsigned:
-                            _context.UInt(_unsigned);
-                            break;
-                        case Token::Integer:
-                            _context.Int(_integer);
-                            break;
-                        case Token::Float:
-                            if (!std::isfinite(_float)) {
-                                Fail();
-                            }
-                            _context.Float(_float, _lexeme);
-                            break;
-                        default:
-                            Fail();
-                    }
+                    ParseNumber();
                     break;
                 default:
                     Fail();
             }
-            // A value is complete: close what it completes, up to the next value.
-            while (true) {
-                if (states.empty()) {
-                    return;
-                }
-                if (states.back()) {
-                    if (Take(',')) {
-                        break;
-                    }
-                    if (!Take(']')) {
-                        Fail();
-                    }
-                    _context.EndArray();
-                } else {
-                    if (Take(',')) {
-                        ParseKey();
-                        break;
-                    }
-                    if (!Take('}')) {
-                        Fail();
-                    }
-                    _context.EndObject();
-                }
-                states.pop_back();
+            if (!NextValue()) {
+                return;
             }
+        }
+    }
+
+    // After a value: closes the containers it completes and moves on to the
+    // next value (past the comma, and the member name in an object). False
+    // when the outermost value is complete.
+    bool NextValue() {
+        while (_depth != 0) {
+            const char c = NextByte();
+            if (c == ',') {
+                ++_p;
+                if (!_inArray) {
+                    ParseKey();
+                }
+                return true;
+            }
+            if (c != (_inArray ? ']' : '}')) {
+                Fail();
+            }
+            ++_p;
+            if (_inArray) {
+                _context.EndArray();
+            } else {
+                _context.EndObject();
+            }
+            PopContainer();
+        }
+        return false;
+    }
+
+    void ParseNumber() {
+        switch (ScanNumber()) {
+            case Token::Unsigned:
+                _context.UInt(_unsigned);
+                break;
+            case Token::Integer:
+                _context.Int(_integer);
+                break;
+            case Token::Float:
+                if (!std::isfinite(_float)) {
+                    Fail();
+                }
+                _context.Float(_float, _lexeme);
+                break;
+            default:
+                Fail();
         }
     }
 
@@ -519,70 +553,37 @@ private:
         return c >= '0' && c <= '9';
     }
 
-    // Moves `p` past a run of digits; false when there is none.
-    bool SkipDigits(const char*& p) const noexcept {
+    // Moves `p` past a run of digits, adding them to `value` (which wraps
+    // past 64 bits: the caller counts the digits); returns how many there were.
+    std::size_t ReadDigits(const char*& p, std::uint64_t& value) const noexcept {
         const char* first = p;
         while (p != _end && IsDigit(*p)) {
+            value = value * 10 + static_cast<std::uint64_t>(*p - '0');
             ++p;
         }
-        return p != first;
+        return static_cast<std::size_t>(p - first);
     }
 
-    // The numbers whose digits fit 53 bits and whose power of ten is exact
-    // (up to 1e22): one rounding of the product or quotient of two exact
-    // doubles, the correctly rounded value std::from_chars gives too.
-    static bool ExactFloat(const char* p, const char* end, double& value) noexcept {
+    // The value of `digits` (at most 19 of them) times ten to the `scale`
+    // when that is one rounding of the product or quotient of two exact
+    // doubles (digits within 53 bits, a power of ten up to 1e22): then it is
+    // the correctly rounded value std::from_chars gives too.
+    static bool ExactFloat(std::uint64_t digits, std::int64_t scale, bool negative,
+                           double& value) noexcept {
         static constexpr std::array<double, 23> Powers{
             1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const bool negative = *p == '-';
-        if (negative) {
-            ++p;
-        }
-        std::uint64_t mantissa = 0;
-        int digits = 0;
-        int scale = 0;
-        for (; p != end && IsDigit(*p); ++p) {
-            if (++digits > 19) {
-                return false;
-            }
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-        if (p != end && *p == '.') {
-            for (++p; p != end && IsDigit(*p); ++p) {
-                if (++digits > 19) {
-                    return false;
-                }
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-                --scale;
-            }
-        }
-        if (p != end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            bool below = false;
-            if (p != end && (*p == '+' || *p == '-')) {
-                below = *p == '-';
-                ++p;
-            }
-            int exponent = 0;
-            for (; p != end && IsDigit(*p); ++p) {
-                if (exponent > 1000) {
-                    return false;
-                }
-                exponent = exponent * 10 + (*p - '0');
-            }
-            scale += below ? -exponent : exponent;
-        }
-        if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
+        if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
             return false;
         }
-        double magnitude = static_cast<double>(mantissa);
+        double magnitude = static_cast<double>(digits);
         magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
                               : magnitude * Powers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
         return true;
     }
 
+    // A number, checked and converted in one pass over its digits.
     Token ScanNumber() {
         const char* start = _p;
         const char* p = _p;
@@ -593,45 +594,26 @@ private:
         if (p == _end) {
             return Token::Error;
         }
+        std::uint64_t digits = 0;
+        std::size_t count = 0;
         if (*p == '0') {
             ++p;
+            count = 1;
         } else if (*p >= '1' && *p <= '9') {
-            SkipDigits(p);
+            count = ReadDigits(p, digits);
         } else {
             return Token::Error;
         }
-        bool whole = true;
-        if (p != _end && *p == '.') {
-            ++p;
-            if (!SkipDigits(p)) {
-                return Token::Error;
-            }
-            whole = false;
-        }
-        if (p != _end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p != _end && (*p == '+' || *p == '-')) {
-                ++p;
-            }
-            if (!SkipDigits(p)) {
-                return Token::Error;
-            }
-            whole = false;
-        }
-        _p = p;
+        const bool whole = p == _end || (*p != '.' && *p != 'e' && *p != 'E');
         if (whole) {
-            const char* digits = negative ? start + 1 : start;
-            if (p - digits <= 18) {
+            _p = p;
+            if (count <= 18) {
                 // Fits either way: no overflow check needed.
-                std::uint64_t value = 0;
-                for (const char* d = digits; d != p; ++d) {
-                    value = value * 10 + static_cast<std::uint64_t>(*d - '0');
-                }
                 if (negative) {
-                    _integer = -static_cast<std::int64_t>(value);
+                    _integer = -static_cast<std::int64_t>(digits);
                     return Token::Integer;
                 }
-                _unsigned = value;
+                _unsigned = digits;
                 return Token::Unsigned;
             }
             if (negative) {
@@ -646,8 +628,48 @@ private:
                 }
             }
             // Beyond 64 bits: a floating-point number.
+            return ScanFloat(start, p, digits, count, 0);
         }
-        _lexeme = std::string_view(start, static_cast<std::size_t>(p - start));
+        std::int64_t scale = 0;
+        if (*p == '.') {
+            ++p;
+            const std::size_t fraction = ReadDigits(p, digits);
+            if (fraction == 0) {
+                return Token::Error;
+            }
+            count += fraction;
+            scale = -static_cast<std::int64_t>(fraction);
+        }
+        if (p != _end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool below = false;
+            if (p != _end && (*p == '+' || *p == '-')) {
+                below = *p == '-';
+                ++p;
+            }
+            const char* first = p;
+            std::int64_t exponent = 0;
+            for (; p != _end && IsDigit(*p); ++p) {
+                // Past this no power of ten is exact: the value is only
+                // told apart from an inexact one, never used.
+                if (exponent < 100000) {
+                    exponent = exponent * 10 + (*p - '0');
+                }
+            }
+            if (p == first) {
+                return Token::Error;
+            }
+            scale += below ? -exponent : exponent;
+        }
+        _p = p;
+        return ScanFloat(start, p, digits, count, scale);
+    }
+
+    // The floating-point number from `start` to `end`, whose `count` digits
+    // make `digits` (when there are at most 19) times ten to the `scale`.
+    Token ScanFloat(const char* start, const char* end, std::uint64_t digits, std::size_t count,
+                    std::int64_t scale) {
+        _lexeme = std::string_view(start, static_cast<std::size_t>(end - start));
         if (_decimalPoint != '.') {
             // The number's text as the C library of this locale writes it.
             _lexemeCopy.assign(_lexeme);
@@ -658,10 +680,10 @@ private:
             }
             _lexeme = _lexemeCopy;
         }
-        if (ExactFloat(start, p, _float)) {
+        if (count <= 19 && ExactFloat(digits, scale, *start == '-', _float)) {
             return Token::Float;
         }
-        const auto result = std::from_chars(start, p, _float);
+        const auto result = std::from_chars(start, end, _float);
         if (result.ec != std::errc()) {
             // Out of range: the C library's answer (infinity fails the
             // document, a number too small becomes zero or subnormal).
@@ -683,7 +705,9 @@ private:
     std::uint64_t _unsigned = 0;
     std::int64_t _integer = 0;
     double _float = 0;
-    std::vector<bool> _states;
+    std::vector<std::uint64_t> _containers;
+    std::size_t _depth = 0;
+    bool _inArray = false;
 };
 
 }  // namespace
