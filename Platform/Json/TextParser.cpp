@@ -122,7 +122,7 @@ private:
     }
 
     // A member name and its colon; the name goes to the events.
-    void ParseKey() {
+    [[gnu::always_inline]] void ParseKey() {
         if (NextByte() != '"') {
             Fail();
         }
@@ -346,9 +346,39 @@ private:
         return p;
     }
 
+#if defined(__SSE2__)
+    static constexpr std::ptrdiff_t BlockSize = 16;
+    static unsigned FirstSpecialInBlock(const char* p) noexcept {
+        return FirstSpecial16(p);
+    }
+#else
+    static constexpr std::ptrdiff_t BlockSize = 8;
+    static unsigned FirstSpecialInBlock(const char* p) noexcept {
+        return FirstSpecial(p);
+    }
+#endif
+
     // From after the opening quote to after the closing one; `_view` holds
     // the string's characters (in the text, or decoded into `_string`).
     Token ScanString() {
+        // Most strings (and nearly every member name) are plain: the first
+        // byte a scan must look at is their closing quote. The rest take the
+        // full scan, out of line.
+        for (const char* p = _p; _end - p >= BlockSize; p += BlockSize) {
+            const unsigned offset = FirstSpecialInBlock(p);
+            if (offset < BlockSize) {
+                if (p[offset] != '"') {
+                    break;
+                }
+                _view = std::string_view(_p, static_cast<std::size_t>(p + offset - _p));
+                _p = p + offset + 1;
+                return Token::String;
+            }
+        }
+        return ScanAnyString();
+    }
+
+    [[gnu::noinline]] Token ScanAnyString() {
         const char* start = _p;
         const char* p = _p;
         while (true) {
@@ -388,9 +418,7 @@ private:
         const char* p = _p;
         while (true) {
             const char* run = p;
-            while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
-                ++p;
-            }
+            p = SkipPlain(p);
             _string.append(run, static_cast<std::size_t>(p - run));
             if (p == _end) {
                 return Token::Error;
