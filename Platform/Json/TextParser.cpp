@@ -281,10 +281,26 @@ private:
         _p += word.size();
     }
 
-    // The first byte in the eight at `p` that a string scan must look at (a
-    // quote, a backslash, a control character or a byte of a multi-byte
-    // character), 8 when there is none.
-    static unsigned FirstSpecial(const char* p) noexcept {
+    // The bytes of a block of text that a string scan must look at: quotes,
+    // and the others (a backslash, a control character or a byte of a
+    // multi-byte character), one bit or one byte's high bit for each.
+    struct Specials {
+        std::uint64_t quotes;
+        std::uint64_t others;
+
+        std::uint64_t any() const noexcept { return quotes | others; }
+        // True when the first of them is a quote (so the string ends there).
+        bool QuoteFirst() const noexcept {
+            // All ones below the first quote (or everywhere when there is none).
+            const std::uint64_t beforeQuote = (quotes & (~quotes + 1)) - 1;
+            return quotes != 0 && (others & beforeQuote) == 0;
+        }
+    };
+
+    // The specials among the eight bytes at `p`, each marked by its high
+    // bit. A borrow can mark a byte above a true one of its kind, never one
+    // below it, so the first of each kind is exact.
+    static Specials Specials8(const char* p) noexcept {
         constexpr std::uint64_t Ones = 0x0101010101010101ull;
         constexpr std::uint64_t Highs = 0x8080808080808080ull;
         std::uint64_t word;
@@ -292,51 +308,62 @@ private:
         const std::uint64_t quotes = word ^ (Ones * '"');
         const std::uint64_t backslashes = word ^ (Ones * '\\');
         // A byte's high bit is set where it is zero (quotes, backslashes), below
-        // 0x20, or 0x80 and above; borrows only reach bytes above the first.
-        const std::uint64_t found = ((quotes - Ones) & ~quotes) |
-                                    ((backslashes - Ones) & ~backslashes) |
-                                    ((word - Ones * 0x20) & ~word) | word;
-        const std::uint64_t mask = found & Highs;
-        if (mask == 0) {
-            return 8;
-        }
+        // 0x20, or 0x80 and above.
+        return {((quotes - Ones) & ~quotes) & Highs,
+                (((backslashes - Ones) & ~backslashes) | ((word - Ones * 0x20) & ~word) | word) &
+                    Highs};
+    }
+
+    // The offset of the first byte marked in `bits` (not zero) by Specials8.
+    static unsigned FirstOf8(std::uint64_t bits) noexcept {
         static_assert(std::endian::native == std::endian::little);
-        return static_cast<unsigned>(std::countr_zero(mask)) / 8;
+        return static_cast<unsigned>(std::countr_zero(bits)) / 8;
     }
 
 #if defined(__SSE2__)
-    // As FirstSpecial, for the sixteen bytes at `p` (16 when there is none).
-    static unsigned FirstSpecial16(const char* p) noexcept {
+    // The specials among the sixteen bytes at `p`, one bit each.
+    static Specials Specials16(const char* p) noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed bytes: those of 0x80 and above are negative, so one compare
         // finds them with the control characters.
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask == 0) {
-            return 16;
-        }
-        return static_cast<unsigned>(std::countr_zero(mask));
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))),
+                static_cast<unsigned>(_mm_movemask_epi8(others))};
+    }
+
+    static unsigned FirstOf16(std::uint64_t bits) noexcept {
+        return static_cast<unsigned>(std::countr_zero(bits));
+    }
+
+    // Strings are scanned a block at a time.
+    static constexpr std::ptrdiff_t BlockSize = 16;
+    static Specials SpecialsOf(const char* p) noexcept {
+        return Specials16(p);
+    }
+    static unsigned FirstOf(std::uint64_t bits) noexcept {
+        return FirstOf16(bits);
+    }
+#else
+    static constexpr std::ptrdiff_t BlockSize = 8;
+    static Specials SpecialsOf(const char* p) noexcept {
+        return Specials8(p);
+    }
+    static unsigned FirstOf(std::uint64_t bits) noexcept {
+        return FirstOf8(bits);
     }
 #endif
 
     // The first byte from `p` on that a string scan must look at, or the end.
     const char* SkipPlain(const char* p) const noexcept {
-#if defined(__SSE2__)
-        while (_end - p >= 16) {
-            const unsigned offset = FirstSpecial16(p);
-            if (offset < 16) {
-                return p + offset;
+        for (; _end - p >= BlockSize; p += BlockSize) {
+            if (const std::uint64_t bits = SpecialsOf(p).any(); bits != 0) {
+                return p + FirstOf(bits);
             }
-            p += 16;
         }
-#endif
-        while (_end - p >= 8) {
-            const unsigned offset = FirstSpecial(p);
-            if (offset < 8) {
-                return p + offset;
+        if (BlockSize > 8 && _end - p >= 8) {
+            if (const std::uint64_t bits = Specials8(p).any(); bits != 0) {
+                return p + FirstOf8(bits);
             }
             p += 8;
         }
@@ -346,18 +373,6 @@ private:
         return p;
     }
 
-#if defined(__SSE2__)
-    static constexpr std::ptrdiff_t BlockSize = 16;
-    static unsigned FirstSpecialInBlock(const char* p) noexcept {
-        return FirstSpecial16(p);
-    }
-#else
-    static constexpr std::ptrdiff_t BlockSize = 8;
-    static unsigned FirstSpecialInBlock(const char* p) noexcept {
-        return FirstSpecial(p);
-    }
-#endif
-
     // From after the opening quote to after the closing one; `_view` holds
     // the string's characters (in the text, or decoded into `_string`).
     Token ScanString() {
@@ -365,13 +380,14 @@ private:
         // byte a scan must look at is their closing quote. The rest take the
         // full scan, out of line.
         for (const char* p = _p; _end - p >= BlockSize; p += BlockSize) {
-            const unsigned offset = FirstSpecialInBlock(p);
-            if (offset < BlockSize) {
-                if (p[offset] != '"') {
+            const Specials specials = SpecialsOf(p);
+            if (specials.any() != 0) {
+                if (!specials.QuoteFirst()) {
                     break;
                 }
-                _view = std::string_view(_p, static_cast<std::size_t>(p + offset - _p));
-                _p = p + offset + 1;
+                const char* quote = p + FirstOf(specials.quotes);
+                _view = std::string_view(_p, static_cast<std::size_t>(quote - _p));
+                _p = quote + 1;
                 return Token::String;
             }
         }
