@@ -70,24 +70,24 @@ class TextParser {
 public:
     TextParser(std::string_view text, ReadContext& context)
         : _text(text),
-          _p(text.data()),
           _end(text.data() + text.size()),
           _context(context),
           _decimalPoint(DecimalPoint()) {}
 
     void Run() {
+        const char* p = _text.data();
         // A byte order mark may open the document.
-        if (_p != _end && static_cast<unsigned char>(*_p) == 0xEF) {
-            if (_end - _p < 3 || static_cast<unsigned char>(_p[1]) != 0xBB ||
-                static_cast<unsigned char>(_p[2]) != 0xBF) {
+        if (p != _end && static_cast<unsigned char>(*p) == 0xEF) {
+            if (_end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBB ||
+                static_cast<unsigned char>(p[2]) != 0xBF) {
                 Fail();
             }
-            _p += 3;
+            p += 3;
         }
-        ParseValue();
+        p = ParseValue(p);
         // Nothing but white space may follow (a NUL byte ends the text).
-        SkipWhiteSpace();
-        if (_p != _end && *_p != '\0') {
+        SkipWhiteSpace(p);
+        if (p != _end && *p != '\0') {
             Fail();
         }
     }
@@ -103,38 +103,40 @@ private:
 
     [[noreturn]] void Fail() { FailSyntax(_text, _context); }
 
-    void SkipWhiteSpace() noexcept {
-        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
-            ++_p;
+    // The scanning functions move the cursor `p` they are given; it stays a
+    // local of the parse loop (in a register, not stored at every step).
+    void SkipWhiteSpace(const char*& p) const noexcept {
+        while (p != _end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+            ++p;
         }
     }
 
     // The byte that starts the next token, after any white space; a NUL
     // byte at the end of the text, where it starts no token either.
-    char NextByte() noexcept {
+    char NextByte(const char*& p) const noexcept {
         // Compact text has no white space between tokens, and every byte
         // above the space character is something else.
-        if (_p != _end && static_cast<unsigned char>(*_p) > ' ') [[likely]] {
-            return *_p;
+        if (p != _end && static_cast<unsigned char>(*p) > ' ') [[likely]] {
+            return *p;
         }
-        SkipWhiteSpace();
-        return _p != _end ? *_p : '\0';
+        SkipWhiteSpace(p);
+        return p != _end ? *p : '\0';
     }
 
     // A member name and its colon; the name goes to the events.
-    [[gnu::always_inline]] void ParseKey() {
-        if (NextByte() != '"') {
+    [[gnu::always_inline]] void ParseKey(const char*& p) {
+        if (NextByte(p) != '"') {
             Fail();
         }
-        ++_p;
-        if (ScanString() != Token::String) {
+        ++p;
+        if (ScanString(p) != Token::String) {
             Fail();
         }
         _context.Key(_view);
-        if (NextByte() != ':') {
+        if (NextByte(p) != ':') {
             Fail();
         }
-        ++_p;
+        ++p;
     }
 
     // The open arrays and objects, innermost last, one bit each (set for an
@@ -161,48 +163,48 @@ private:
     // One value with everything inside it. Each token is read right before
     // the event it makes, so a fault in the text stops the events where
     // nlohmann's parser stops them.
-    void ParseValue() {
+    const char* ParseValue(const char* p) {
         _depth = 0;
         while (true) {
-            switch (NextByte()) {
+            switch (NextByte(p)) {
                 case '"':
-                    ++_p;
-                    if (ScanString() != Token::String) {
+                    ++p;
+                    if (ScanString(p) != Token::String) {
                         Fail();
                     }
                     _context.String(_view, _string);
                     break;
                 case '{':
-                    ++_p;
+                    ++p;
                     _context.StartObject();
-                    if (NextByte() == '}') {
-                        ++_p;
+                    if (NextByte(p) == '}') {
+                        ++p;
                         _context.EndObject();
                         break;
                     }
-                    ParseKey();
+                    ParseKey(p);
                     PushContainer(false);
                     continue;
                 case '[':
-                    ++_p;
+                    ++p;
                     _context.StartArray();
-                    if (NextByte() == ']') {
-                        ++_p;
+                    if (NextByte(p) == ']') {
+                        ++p;
                         _context.EndArray();
                         break;
                     }
                     PushContainer(true);
                     continue;
                 case 't':
-                    Literal("true");
+                    Literal(p, "true");
                     _context.Bool(true);
                     break;
                 case 'f':
-                    Literal("false");
+                    Literal(p, "false");
                     _context.Bool(false);
                     break;
                 case 'n':
-                    Literal("null");
+                    Literal(p, "null");
                     _context.Null();
                     break;
                 case '-':
@@ -216,13 +218,13 @@ private:
                 case '7':
                 case '8':
                 case '9':
-                    ParseNumber();
+                    ParseNumber(p);
                     break;
                 default:
                     Fail();
             }
-            if (!NextValue()) {
-                return;
+            if (!NextValue(p)) {
+                return p;
             }
         }
     }
@@ -230,20 +232,20 @@ private:
     // After a value: closes the containers it completes and moves on to the
     // next value (past the comma, and the member name in an object). False
     // when the outermost value is complete.
-    bool NextValue() {
+    bool NextValue(const char*& p) {
         while (_depth != 0) {
-            const char c = NextByte();
+            const char c = NextByte(p);
             if (c == ',') {
-                ++_p;
+                ++p;
                 if (!_inArray) {
-                    ParseKey();
+                    ParseKey(p);
                 }
                 return true;
             }
             if (c != (_inArray ? ']' : '}')) {
                 Fail();
             }
-            ++_p;
+            ++p;
             if (_inArray) {
                 _context.EndArray();
             } else {
@@ -254,8 +256,8 @@ private:
         return false;
     }
 
-    void ParseNumber() {
-        switch (ScanNumber()) {
+    void ParseNumber(const char*& p) {
+        switch (ScanNumber(p)) {
             case Token::Unsigned:
                 _context.UInt(_unsigned);
                 break;
@@ -273,12 +275,12 @@ private:
         }
     }
 
-    void Literal(std::string_view word) {
-        if (static_cast<std::size_t>(_end - _p) < word.size() ||
-            std::memcmp(_p, word.data(), word.size()) != 0) {
+    void Literal(const char*& p, std::string_view word) {
+        if (static_cast<std::size_t>(_end - p) < word.size() ||
+            std::memcmp(p, word.data(), word.size()) != 0) {
             Fail();
         }
-        _p += word.size();
+        p += word.size();
     }
 
     // The bytes of a block of text that a string scan must look at: quotes,
@@ -375,80 +377,83 @@ private:
 
     // From after the opening quote to after the closing one; `_view` holds
     // the string's characters (in the text, or decoded into `_string`).
-    Token ScanString() {
+    Token ScanString(const char*& p) {
         // Most strings (and nearly every member name) are plain: the first
         // byte a scan must look at is their closing quote. The rest take the
         // full scan, out of line.
-        for (const char* p = _p; _end - p >= BlockSize; p += BlockSize) {
-            const Specials specials = SpecialsOf(p);
+        for (const char* block = p; _end - block >= BlockSize; block += BlockSize) {
+            const Specials specials = SpecialsOf(block);
             if (specials.any() != 0) {
                 if (!specials.QuoteFirst()) {
                     break;
                 }
-                const char* quote = p + FirstOf(specials.quotes);
-                _view = std::string_view(_p, static_cast<std::size_t>(quote - _p));
-                _p = quote + 1;
+                const char* quote = block + FirstOf(specials.quotes);
+                _view = std::string_view(p, static_cast<std::size_t>(quote - p));
+                p = quote + 1;
                 return Token::String;
             }
         }
-        return ScanAnyString();
+        const char* end = ScanAnyString(p);
+        if (end == nullptr) {
+            return Token::Error;
+        }
+        p = end;
+        return Token::String;
     }
 
-    [[gnu::noinline]] Token ScanAnyString() {
-        const char* start = _p;
-        const char* p = _p;
+    // The string from `start` (after its opening quote): where it ends
+    // (after the closing quote), or null when it is malformed.
+    [[gnu::noinline]] const char* ScanAnyString(const char* start) {
+        const char* p = start;
         while (true) {
             // Plain runs first: most strings have nothing to decode.
             p = SkipPlain(p);
             if (p == _end) {
-                return Token::Error;
+                return nullptr;
             }
             const std::uint8_t kind = StringClasses[static_cast<unsigned char>(*p)];
             if (kind == 1) {
                 _view = std::string_view(start, static_cast<std::size_t>(p - start));
-                _p = p + 1;
-                return Token::String;
+                return p + 1;
             }
             if (kind == 3) {
-                return Token::Error;
+                return nullptr;
             }
             if (kind == 4) {
                 const std::size_t length = Utf8Length(p);
                 if (length == 0) {
-                    return Token::Error;
+                    return nullptr;
                 }
                 p += length;
                 continue;
             }
             // A backslash: decode the rest into the buffer.
             _string.assign(start, static_cast<std::size_t>(p - start));
-            _p = p;
-            const Token token = ScanEscapedString();
+            const char* end = ScanEscapedString(p);
             _view = _string;
-            return token;
+            return end;
         }
     }
 
-    // The rest of a string holding escapes, from a backslash on.
-    Token ScanEscapedString() {
-        const char* p = _p;
+    // The rest of a string holding escapes, from the backslash at `p` on,
+    // appended to `_string`: where it ends, or null.
+    const char* ScanEscapedString(const char* p) {
         while (true) {
             const char* run = p;
             p = SkipPlain(p);
             _string.append(run, static_cast<std::size_t>(p - run));
             if (p == _end) {
-                return Token::Error;
+                return nullptr;
             }
             switch (StringClasses[static_cast<unsigned char>(*p)]) {
                 case 1:
-                    _p = p + 1;
-                    return Token::String;
+                    return p + 1;
                 case 3:
-                    return Token::Error;
+                    return nullptr;
                 case 4: {
                     const std::size_t length = Utf8Length(p);
                     if (length == 0) {
-                        return Token::Error;
+                        return nullptr;
                     }
                     _string.append(p, length);
                     p += length;
@@ -456,7 +461,7 @@ private:
                 }
                 default:
                     if (!Escape(p)) {
-                        return Token::Error;
+                        return nullptr;
                     }
                     break;
             }
@@ -628,9 +633,9 @@ private:
     }
 
     // A number, checked and converted in one pass over its digits.
-    Token ScanNumber() {
-        const char* start = _p;
-        const char* p = _p;
+    Token ScanNumber(const char*& cursor) {
+        const char* start = cursor;
+        const char* p = cursor;
         const bool negative = *p == '-';
         if (negative) {
             ++p;
@@ -650,7 +655,7 @@ private:
         }
         const bool whole = p == _end || (*p != '.' && *p != 'e' && *p != 'E');
         if (whole) {
-            _p = p;
+            cursor = p;
             if (count <= 18) {
                 // Fits either way: no overflow check needed.
                 if (negative) {
@@ -705,7 +710,7 @@ private:
             }
             scale += below ? -exponent : exponent;
         }
-        _p = p;
+        cursor = p;
         return ScanFloat(start, p, digits, count, scale);
     }
 
@@ -738,7 +743,6 @@ private:
     }
 
     std::string_view _text;
-    const char* _p;
     const char* _end;
     ReadContext& _context;
     char _decimalPoint;
