@@ -334,27 +334,29 @@ private:
                 static_cast<unsigned>(_mm_movemask_epi8(others))};
     }
 
-    static unsigned FirstOf16(std::uint64_t bits) noexcept {
-        return static_cast<unsigned>(std::countr_zero(bits));
-    }
+#endif
 
-    // Strings are scanned a block at a time.
+    // Strings are scanned a block at a time: sixteen bytes with SSE2 (one
+    // bit per byte in the masks), eight without (a byte's high bit).
+#if defined(__SSE2__)
     static constexpr std::ptrdiff_t BlockSize = 16;
-    static Specials SpecialsOf(const char* p) noexcept {
-        return Specials16(p);
-    }
-    static unsigned FirstOf(std::uint64_t bits) noexcept {
-        return FirstOf16(bits);
-    }
 #else
     static constexpr std::ptrdiff_t BlockSize = 8;
-    static Specials SpecialsOf(const char* p) noexcept {
-        return Specials8(p);
-    }
-    static unsigned FirstOf(std::uint64_t bits) noexcept {
-        return FirstOf8(bits);
-    }
 #endif
+    static constexpr unsigned BitsPerByte = BlockSize == 16 ? 1 : 8;
+
+    static Specials SpecialsOf(const char* p) noexcept {
+#if defined(__SSE2__)
+        return Specials16(p);
+#else
+        return Specials8(p);
+#endif
+    }
+
+    // The offset in its block of the first byte marked in `bits` (not zero).
+    static unsigned FirstOf(std::uint64_t bits) noexcept {
+        return static_cast<unsigned>(std::countr_zero(bits)) / BitsPerByte;
+    }
 
     // The first byte from `p` on that a string scan must look at, or the end.
     const char* SkipPlain(const char* p) const noexcept {
