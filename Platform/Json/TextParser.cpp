@@ -125,16 +125,21 @@ private:
 
     // A member name and its colon; the name goes to the events.
     [[gnu::always_inline]] void ParseKey(const char*& p) {
-        if (NextByte(p) != '"') {
-            Fail();
-        }
-        ++p;
+        Expect(p, '"');
         if (ScanString(p) != Token::String) {
             Fail();
         }
         _context.Key(_view);
-        if (NextByte(p) != ':') {
-            Fail();
+        Expect(p, ':');
+    }
+
+    // Takes the token `c`, which must come next.
+    void Expect(const char*& p, char c) {
+        // In compact text it is the very next byte.
+        if (p == _end || *p != c) [[unlikely]] {
+            if (NextByte(p) != c) {
+                Fail();
+            }
         }
         ++p;
     }
