@@ -1,10 +1,12 @@
-// The JSON text parser under the record readers: it scans plain runs of
-// strings eight bytes at a time, hands member names on as views of the text,
-// converts numbers in place (std::from_chars for fractions) and feeds
-// ReadContext the same events, in the same order and interleaved with the
-// same token reads, as nlohmann's SAX parser (strict, no comments) would. A malformed document
-// fails through FailSyntax, which takes its message from nlohmann's parse of
-// the same text, so the errors stay the same word for word.
+// The JSON text parser under the record readers: it scans strings a block
+// of bytes at a time (sixteen with SSE2, eight without), hands member names
+// and plain strings on as views of the text, converts numbers while it checks
+// their digits (std::from_chars for the fractions it cannot convert exactly)
+// and feeds ReadContext the same events, in the same order and interleaved
+// with the same token reads, as nlohmann's SAX parser (strict, no comments)
+// would. A malformed document fails through FailSyntax, which takes its
+// message from nlohmann's parse of the same text, so the errors stay the same
+// word for word.
 #include <array>
 #include <bit>
 #include <charconv>
@@ -70,24 +72,24 @@ class TextParser {
 public:
     TextParser(std::string_view text, ReadContext& context)
         : _text(text),
-          _p(text.data()),
           _end(text.data() + text.size()),
           _context(context),
           _decimalPoint(DecimalPoint()) {}
 
     void Run() {
+        const char* p = _text.data();
         // A byte order mark may open the document.
-        if (_p != _end && static_cast<unsigned char>(*_p) == 0xEF) {
-            if (_end - _p < 3 || static_cast<unsigned char>(_p[1]) != 0xBB ||
-                static_cast<unsigned char>(_p[2]) != 0xBF) {
+        if (p != _end && static_cast<unsigned char>(*p) == 0xEF) {
+            if (_end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBB ||
+                static_cast<unsigned char>(p[2]) != 0xBF) {
                 Fail();
             }
-            _p += 3;
+            p += 3;
         }
-        ParseValue();
+        p = ParseValue(p);
         // Nothing but white space may follow (a NUL byte ends the text).
-        SkipWhiteSpace();
-        if (_p != _end && *_p != '\0') {
+        SkipWhiteSpace(p);
+        if (p != _end && *p != '\0') {
             Fail();
         }
     }
@@ -103,81 +105,113 @@ private:
 
     [[noreturn]] void Fail() { FailSyntax(_text, _context); }
 
-    void SkipWhiteSpace() noexcept {
-        while (_p != _end && (*_p == ' ' || *_p == '\n' || *_p == '\r' || *_p == '\t')) {
-            ++_p;
+    // The scanning functions move the cursor `p` they are given; it stays a
+    // local of the parse loop (in a register, not stored at every step).
+    void SkipWhiteSpace(const char*& p) const noexcept {
+        while (p != _end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+            ++p;
         }
     }
 
-    // True when the next token is the one character `c` (then taken).
-    bool Take(char c) noexcept {
-        SkipWhiteSpace();
-        if (_p != _end && *_p == c) {
-            ++_p;
-            return true;
+    // The byte that starts the next token, after any white space; a NUL
+    // byte at the end of the text, where it starts no token either.
+    char NextByte(const char*& p) const noexcept {
+        // Compact text has no white space between tokens, and every byte
+        // above the space character is something else.
+        if (p != _end && static_cast<unsigned char>(*p) > ' ') [[likely]] {
+            return *p;
         }
-        return false;
+        SkipWhiteSpace(p);
+        return p != _end ? *p : '\0';
     }
 
     // A member name and its colon; the name goes to the events.
-    void ParseKey() {
-        if (!Take('"') || ScanString() != Token::String) {
+    [[gnu::always_inline]] void ParseKey(const char*& p) {
+        Expect(p, '"');
+        if (ScanString(p) != Token::String) {
             Fail();
         }
         _context.Key(_view);
-        if (!Take(':')) {
-            Fail();
+        Expect(p, ':');
+    }
+
+    // Takes the token `c`, which must come next.
+    void Expect(const char*& p, char c) {
+        // In compact text it is the very next byte.
+        if (p == _end || *p != c) [[unlikely]] {
+            if (NextByte(p) != c) {
+                Fail();
+            }
+        }
+        ++p;
+    }
+
+    // The open arrays and objects, innermost last, one bit each (set for an
+    // array); `_inArray` holds the innermost one's bit.
+    void PushContainer(bool array) {
+        const std::size_t word = _depth / 64;
+        if (word == _containers.size()) {
+            _containers.push_back(0);
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (_depth % 64);
+        _containers[word] = array ? _containers[word] | bit : _containers[word] & ~bit;
+        ++_depth;
+        _inArray = array;
+    }
+
+    void PopContainer() noexcept {
+        --_depth;
+        if (_depth != 0) {
+            const std::size_t top = _depth - 1;
+            _inArray = ((_containers[top / 64] >> (top % 64)) & 1u) != 0;
         }
     }
 
     // One value with everything inside it. Each token is read right before
     // the event it makes, so a fault in the text stops the events where
     // nlohmann's parser stops them.
-    void ParseValue() {
-        std::vector<bool>& states = _states;  // true: an array, false: an object
-        states.clear();
+    const char* ParseValue(const char* p) {
+        _depth = 0;
         while (true) {
-            SkipWhiteSpace();
-            if (_p == _end) {
-                Fail();
-            }
-            switch (*_p) {
-                case '{':
-                    ++_p;
-                    _context.StartObject();
-                    if (Take('}')) {
-                        _context.EndObject();
-                        break;
-                    }
-                    ParseKey();
-                    states.push_back(false);
-                    continue;
-                case '[':
-                    ++_p;
-                    _context.StartArray();
-                    if (Take(']')) {
-                        _context.EndArray();
-                        break;
-                    }
-                    states.push_back(true);
-                    continue;
+            switch (NextByte(p)) {
                 case '"':
-                    ++_p;
-                    if (ScanString() != Token::String) {
+                    ++p;
+                    if (ScanString(p) != Token::String) {
                         Fail();
                     }
                     _context.String(_view, _string);
                     break;
+                case '{':
+                    ++p;
+                    _context.StartObject();
+                    if (NextByte(p) == '}') {
+                        ++p;
+                        _context.EndObject();
+                        break;
+                    }
+                    ParseKey(p);
+                    PushContainer(false);
+                    continue;
+                case '[':
+                    ++p;
+                    _context.StartArray();
+                    if (NextByte(p) == ']') {
+                        ++p;
+                        _context.EndArray();
+                        break;
+                    }
+                    PushContainer(true);
+                    continue;
                 case 't':
-                    Literal("true");
+                    Literal(p, "true");
                     _context.Bool(true);
                     break;
                 case 'f':
-                    Literal("false");
+                    Literal(p, "false");
                     _context.Bool(false);
                     break;
                 case 'n':
-                    Literal("null");
+                    Literal(p, "null");
                     _context.Null();
                     break;
                 case '-':
@@ -191,66 +225,91 @@ private:
                 case '7':
                 case '8':
                 case '9':
-                    switch (ScanNumber()) {
-                        case Token::Unsigned:
-                            _context.UInt(_unsigned);
-                            break;
-                        case Token::Integer:
-                            _context.Int(_integer);
-                            break;
-                        case Token::Float:
-                            if (!std::isfinite(_float)) {
-                                Fail();
-                            }
-                            _context.Float(_float, _lexeme);
-                            break;
-                        default:
-                            Fail();
-                    }
+                    ParseNumber(p);
                     break;
                 default:
                     Fail();
             }
-            // A value is complete: close what it completes, up to the next value.
-            while (true) {
-                if (states.empty()) {
-                    return;
-                }
-                if (states.back()) {
-                    if (Take(',')) {
-                        break;
-                    }
-                    if (!Take(']')) {
-                        Fail();
-                    }
-                    _context.EndArray();
-                } else {
-                    if (Take(',')) {
-                        ParseKey();
-                        break;
-                    }
-                    if (!Take('}')) {
-                        Fail();
-                    }
-                    _context.EndObject();
-                }
-                states.pop_back();
+            if (!NextValue(p)) {
+                return p;
             }
         }
     }
 
-    void Literal(std::string_view word) {
-        if (static_cast<std::size_t>(_end - _p) < word.size() ||
-            std::memcmp(_p, word.data(), word.size()) != 0) {
-            Fail();
+    // After a value: closes the containers it completes and moves on to the
+    // next value (past the comma, and the member name in an object). False
+    // when the outermost value is complete.
+    bool NextValue(const char*& p) {
+        while (_depth != 0) {
+            const char c = NextByte(p);
+            if (c == ',') {
+                ++p;
+                if (!_inArray) {
+                    ParseKey(p);
+                }
+                return true;
+            }
+            if (c != (_inArray ? ']' : '}')) {
+                Fail();
+            }
+            ++p;
+            if (_inArray) {
+                _context.EndArray();
+            } else {
+                _context.EndObject();
+            }
+            PopContainer();
         }
-        _p += word.size();
+        return false;
     }
 
-    // The first byte in the eight at `p` that a string scan must look at (a
-    // quote, a backslash, a control character or a byte of a multi-byte
-    // character), 8 when there is none.
-    static unsigned FirstSpecial(const char* p) noexcept {
+    void ParseNumber(const char*& p) {
+        switch (ScanNumber(p)) {
+            case Token::Unsigned:
+                _context.UInt(_unsigned);
+                break;
+            case Token::Integer:
+                _context.Int(_integer);
+                break;
+            case Token::Float:
+                if (!std::isfinite(_float)) {
+                    Fail();
+                }
+                _context.Float(_float, _lexeme);
+                break;
+            default:
+                Fail();
+        }
+    }
+
+    void Literal(const char*& p, std::string_view word) {
+        if (static_cast<std::size_t>(_end - p) < word.size() ||
+            std::memcmp(p, word.data(), word.size()) != 0) {
+            Fail();
+        }
+        p += word.size();
+    }
+
+    // The bytes of a block of text that a string scan must look at: quotes,
+    // and the others (a backslash, a control character or a byte of a
+    // multi-byte character), one bit or one byte's high bit for each.
+    struct Specials {
+        std::uint64_t quotes;
+        std::uint64_t others;
+
+        std::uint64_t any() const noexcept { return quotes | others; }
+        // True when the first of them is a quote (so the string ends there).
+        bool QuoteFirst() const noexcept {
+            // All ones below the first quote (or everywhere when there is none).
+            const std::uint64_t beforeQuote = (quotes & (~quotes + 1)) - 1;
+            return quotes != 0 && (others & beforeQuote) == 0;
+        }
+    };
+
+    // The specials among the eight bytes at `p`, each marked by its high
+    // bit. A borrow can mark a byte above a true one of its kind, never one
+    // below it, so the first of each kind is exact.
+    static Specials Specials8(const char* p) noexcept {
         constexpr std::uint64_t Ones = 0x0101010101010101ull;
         constexpr std::uint64_t Highs = 0x8080808080808080ull;
         std::uint64_t word;
@@ -258,51 +317,64 @@ private:
         const std::uint64_t quotes = word ^ (Ones * '"');
         const std::uint64_t backslashes = word ^ (Ones * '\\');
         // A byte's high bit is set where it is zero (quotes, backslashes), below
-        // 0x20, or 0x80 and above; borrows only reach bytes above the first.
-        const std::uint64_t found = ((quotes - Ones) & ~quotes) |
-                                    ((backslashes - Ones) & ~backslashes) |
-                                    ((word - Ones * 0x20) & ~word) | word;
-        const std::uint64_t mask = found & Highs;
-        if (mask == 0) {
-            return 8;
-        }
+        // 0x20, or 0x80 and above.
+        return {((quotes - Ones) & ~quotes) & Highs,
+                (((backslashes - Ones) & ~backslashes) | ((word - Ones * 0x20) & ~word) | word) &
+                    Highs};
+    }
+
+    // The offset of the first byte marked in `bits` (not zero) by Specials8.
+    static unsigned FirstOf8(std::uint64_t bits) noexcept {
         static_assert(std::endian::native == std::endian::little);
-        return static_cast<unsigned>(std::countr_zero(mask)) / 8;
+        return static_cast<unsigned>(std::countr_zero(bits)) / 8;
     }
 
 #if defined(__SSE2__)
-    // As FirstSpecial, for the sixteen bytes at `p` (16 when there is none).
-    static unsigned FirstSpecial16(const char* p) noexcept {
+    // The specials among the sixteen bytes at `p`, one bit each.
+    static Specials Specials16(const char* p) noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed bytes: those of 0x80 and above are negative, so one compare
         // finds them with the control characters.
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask == 0) {
-            return 16;
-        }
-        return static_cast<unsigned>(std::countr_zero(mask));
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))),
+                static_cast<unsigned>(_mm_movemask_epi8(others))};
     }
+
 #endif
+
+    // Strings are scanned a block at a time: sixteen bytes with SSE2 (one
+    // bit per byte in the masks), eight without (a byte's high bit).
+#if defined(__SSE2__)
+    static constexpr std::ptrdiff_t BlockSize = 16;
+#else
+    static constexpr std::ptrdiff_t BlockSize = 8;
+#endif
+    static constexpr unsigned BitsPerByte = BlockSize == 16 ? 1 : 8;
+
+    static Specials SpecialsOf(const char* p) noexcept {
+#if defined(__SSE2__)
+        return Specials16(p);
+#else
+        return Specials8(p);
+#endif
+    }
+
+    // The offset in its block of the first byte marked in `bits` (not zero).
+    static unsigned FirstOf(std::uint64_t bits) noexcept {
+        return static_cast<unsigned>(std::countr_zero(bits)) / BitsPerByte;
+    }
 
     // The first byte from `p` on that a string scan must look at, or the end.
     const char* SkipPlain(const char* p) const noexcept {
-#if defined(__SSE2__)
-        while (_end - p >= 16) {
-            const unsigned offset = FirstSpecial16(p);
-            if (offset < 16) {
-                return p + offset;
+        for (; _end - p >= BlockSize; p += BlockSize) {
+            if (const std::uint64_t bits = SpecialsOf(p).any(); bits != 0) {
+                return p + FirstOf(bits);
             }
-            p += 16;
         }
-#endif
-        while (_end - p >= 8) {
-            const unsigned offset = FirstSpecial(p);
-            if (offset < 8) {
-                return p + offset;
+        if (BlockSize > 8 && _end - p >= 8) {
+            if (const std::uint64_t bits = Specials8(p).any(); bits != 0) {
+                return p + FirstOf8(bits);
             }
             p += 8;
         }
@@ -314,63 +386,83 @@ private:
 
     // From after the opening quote to after the closing one; `_view` holds
     // the string's characters (in the text, or decoded into `_string`).
-    Token ScanString() {
-        const char* start = _p;
-        const char* p = _p;
+    Token ScanString(const char*& p) {
+        // Most strings (and nearly every member name) are plain: the first
+        // byte a scan must look at is their closing quote. The rest take the
+        // full scan, out of line.
+        for (const char* block = p; _end - block >= BlockSize; block += BlockSize) {
+            const Specials specials = SpecialsOf(block);
+            if (specials.any() != 0) {
+                if (!specials.QuoteFirst()) {
+                    break;
+                }
+                const char* quote = block + FirstOf(specials.quotes);
+                _view = std::string_view(p, static_cast<std::size_t>(quote - p));
+                p = quote + 1;
+                return Token::String;
+            }
+        }
+        const char* end = ScanAnyString(p);
+        if (end == nullptr) {
+            return Token::Error;
+        }
+        p = end;
+        return Token::String;
+    }
+
+    // The string from `start` (after its opening quote): where it ends
+    // (after the closing quote), or null when it is malformed.
+    [[gnu::noinline]] const char* ScanAnyString(const char* start) {
+        const char* p = start;
         while (true) {
             // Plain runs first: most strings have nothing to decode.
             p = SkipPlain(p);
             if (p == _end) {
-                return Token::Error;
+                return nullptr;
             }
             const std::uint8_t kind = StringClasses[static_cast<unsigned char>(*p)];
             if (kind == 1) {
                 _view = std::string_view(start, static_cast<std::size_t>(p - start));
-                _p = p + 1;
-                return Token::String;
+                return p + 1;
             }
             if (kind == 3) {
-                return Token::Error;
+                return nullptr;
             }
             if (kind == 4) {
                 const std::size_t length = Utf8Length(p);
                 if (length == 0) {
-                    return Token::Error;
+                    return nullptr;
                 }
                 p += length;
                 continue;
             }
             // A backslash: decode the rest into the buffer.
             _string.assign(start, static_cast<std::size_t>(p - start));
-            _p = p;
-            const Token token = ScanEscapedString();
+            const char* end = ScanEscapedString(p);
             _view = _string;
-            return token;
+            return end;
         }
     }
 
-    // The rest of a string holding escapes, from a backslash on.
-    Token ScanEscapedString() {
-        const char* p = _p;
+    // The rest of a string holding escapes, from the backslash at `p` on,
+    // appended to `_string`: where it ends, or null.
+    const char* ScanEscapedString(const char* p) {
         while (true) {
             const char* run = p;
-            while (p != _end && StringClasses[static_cast<unsigned char>(*p)] == 0) {
-                ++p;
-            }
+            p = SkipPlain(p);
             _string.append(run, static_cast<std::size_t>(p - run));
             if (p == _end) {
-                return Token::Error;
+                return nullptr;
             }
             switch (StringClasses[static_cast<unsigned char>(*p)]) {
                 case 1:
-                    _p = p + 1;
-                    return Token::String;
+                    return p + 1;
                 case 3:
-                    return Token::Error;
+                    return nullptr;
                 case 4: {
                     const std::size_t length = Utf8Length(p);
                     if (length == 0) {
-                        return Token::Error;
+                        return nullptr;
                     }
                     _string.append(p, length);
                     p += length;
@@ -378,7 +470,7 @@ private:
                 }
                 default:
                     if (!Escape(p)) {
-                        return Token::Error;
+                        return nullptr;
                     }
                     break;
             }
@@ -519,73 +611,40 @@ private:
         return c >= '0' && c <= '9';
     }
 
-    // Moves `p` past a run of digits; false when there is none.
-    bool SkipDigits(const char*& p) const noexcept {
+    // Moves `p` past a run of digits, adding them to `value` (which wraps
+    // past 64 bits: the caller counts the digits); returns how many there were.
+    std::size_t ReadDigits(const char*& p, std::uint64_t& value) const noexcept {
         const char* first = p;
         while (p != _end && IsDigit(*p)) {
+            value = value * 10 + static_cast<std::uint64_t>(*p - '0');
             ++p;
         }
-        return p != first;
+        return static_cast<std::size_t>(p - first);
     }
 
-    // The numbers whose digits fit 53 bits and whose power of ten is exact
-    // (up to 1e22): one rounding of the product or quotient of two exact
-    // doubles, the correctly rounded value std::from_chars gives too.
-    static bool ExactFloat(const char* p, const char* end, double& value) noexcept {
+    // The value of `digits` (at most 19 of them) times ten to the `scale`
+    // when that is one rounding of the product or quotient of two exact
+    // doubles (digits within 53 bits, a power of ten up to 1e22): then it is
+    // the correctly rounded value std::from_chars gives too.
+    static bool ExactFloat(std::uint64_t digits, std::int64_t scale, bool negative,
+                           double& value) noexcept {
         static constexpr std::array<double, 23> Powers{
             1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const bool negative = *p == '-';
-        if (negative) {
-            ++p;
-        }
-        std::uint64_t mantissa = 0;
-        int digits = 0;
-        int scale = 0;
-        for (; p != end && IsDigit(*p); ++p) {
-            if (++digits > 19) {
-                return false;
-            }
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        }
-        if (p != end && *p == '.') {
-            for (++p; p != end && IsDigit(*p); ++p) {
-                if (++digits > 19) {
-                    return false;
-                }
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-                --scale;
-            }
-        }
-        if (p != end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            bool below = false;
-            if (p != end && (*p == '+' || *p == '-')) {
-                below = *p == '-';
-                ++p;
-            }
-            int exponent = 0;
-            for (; p != end && IsDigit(*p); ++p) {
-                if (exponent > 1000) {
-                    return false;
-                }
-                exponent = exponent * 10 + (*p - '0');
-            }
-            scale += below ? -exponent : exponent;
-        }
-        if (mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
+        if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
             return false;
         }
-        double magnitude = static_cast<double>(mantissa);
+        double magnitude = static_cast<double>(digits);
         magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
                               : magnitude * Powers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
         return true;
     }
 
-    Token ScanNumber() {
-        const char* start = _p;
-        const char* p = _p;
+    // A number, checked and converted in one pass over its digits.
+    Token ScanNumber(const char*& cursor) {
+        const char* start = cursor;
+        const char* p = cursor;
         const bool negative = *p == '-';
         if (negative) {
             ++p;
@@ -593,45 +652,26 @@ private:
         if (p == _end) {
             return Token::Error;
         }
+        std::uint64_t digits = 0;
+        std::size_t count = 0;
         if (*p == '0') {
             ++p;
+            count = 1;
         } else if (*p >= '1' && *p <= '9') {
-            SkipDigits(p);
+            count = ReadDigits(p, digits);
         } else {
             return Token::Error;
         }
-        bool whole = true;
-        if (p != _end && *p == '.') {
-            ++p;
-            if (!SkipDigits(p)) {
-                return Token::Error;
-            }
-            whole = false;
-        }
-        if (p != _end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p != _end && (*p == '+' || *p == '-')) {
-                ++p;
-            }
-            if (!SkipDigits(p)) {
-                return Token::Error;
-            }
-            whole = false;
-        }
-        _p = p;
+        const bool whole = p == _end || (*p != '.' && *p != 'e' && *p != 'E');
         if (whole) {
-            const char* digits = negative ? start + 1 : start;
-            if (p - digits <= 18) {
+            cursor = p;
+            if (count <= 18) {
                 // Fits either way: no overflow check needed.
-                std::uint64_t value = 0;
-                for (const char* d = digits; d != p; ++d) {
-                    value = value * 10 + static_cast<std::uint64_t>(*d - '0');
-                }
                 if (negative) {
-                    _integer = -static_cast<std::int64_t>(value);
+                    _integer = -static_cast<std::int64_t>(digits);
                     return Token::Integer;
                 }
-                _unsigned = value;
+                _unsigned = digits;
                 return Token::Unsigned;
             }
             if (negative) {
@@ -646,8 +686,48 @@ private:
                 }
             }
             // Beyond 64 bits: a floating-point number.
+            return ScanFloat(start, p, digits, count, 0);
         }
-        _lexeme = std::string_view(start, static_cast<std::size_t>(p - start));
+        std::int64_t scale = 0;
+        if (*p == '.') {
+            ++p;
+            const std::size_t fraction = ReadDigits(p, digits);
+            if (fraction == 0) {
+                return Token::Error;
+            }
+            count += fraction;
+            scale = -static_cast<std::int64_t>(fraction);
+        }
+        if (p != _end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool below = false;
+            if (p != _end && (*p == '+' || *p == '-')) {
+                below = *p == '-';
+                ++p;
+            }
+            const char* first = p;
+            std::int64_t exponent = 0;
+            for (; p != _end && IsDigit(*p); ++p) {
+                // Past this no power of ten is exact: the value is only
+                // told apart from an inexact one, never used.
+                if (exponent < 100000) {
+                    exponent = exponent * 10 + (*p - '0');
+                }
+            }
+            if (p == first) {
+                return Token::Error;
+            }
+            scale += below ? -exponent : exponent;
+        }
+        cursor = p;
+        return ScanFloat(start, p, digits, count, scale);
+    }
+
+    // The floating-point number from `start` to `end`, whose `count` digits
+    // make `digits` (when there are at most 19) times ten to the `scale`.
+    Token ScanFloat(const char* start, const char* end, std::uint64_t digits, std::size_t count,
+                    std::int64_t scale) {
+        _lexeme = std::string_view(start, static_cast<std::size_t>(end - start));
         if (_decimalPoint != '.') {
             // The number's text as the C library of this locale writes it.
             _lexemeCopy.assign(_lexeme);
@@ -658,10 +738,10 @@ private:
             }
             _lexeme = _lexemeCopy;
         }
-        if (ExactFloat(start, p, _float)) {
+        if (count <= 19 && ExactFloat(digits, scale, *start == '-', _float)) {
             return Token::Float;
         }
-        const auto result = std::from_chars(start, p, _float);
+        const auto result = std::from_chars(start, end, _float);
         if (result.ec != std::errc()) {
             // Out of range: the C library's answer (infinity fails the
             // document, a number too small becomes zero or subnormal).
@@ -672,7 +752,6 @@ private:
     }
 
     std::string_view _text;
-    const char* _p;
     const char* _end;
     ReadContext& _context;
     char _decimalPoint;
@@ -683,7 +762,9 @@ private:
     std::uint64_t _unsigned = 0;
     std::int64_t _integer = 0;
     double _float = 0;
-    std::vector<bool> _states;
+    std::vector<std::uint64_t> _containers;
+    std::size_t _depth = 0;
+    bool _inArray = false;
 };
 
 }  // namespace

@@ -238,6 +238,35 @@ TEST(JsonTextParser, FailsEveryMalformedTextWhereAndAsTheReferenceDoes) {
     }
 }
 
+// Strings are scanned a block of bytes at a time: a byte that needs a look
+// (an escape, a control character, a multi-byte or ill-formed character)
+// at every place around the blocks' edges and the end of the text, and
+// numbers of every length up to the end of the text.
+TEST(JsonTextParser, ReadsStringsAndNumbersAcrossEveryBlockEdgeAsTheReferenceDoes) {
+    const std::vector<std::string> specials = {"\\\"",     "\\n",  "\\u00e9", "\x01",
+                                               "\xc3\xa9", "\x80", "\\",      "\\x"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string plain(length, 'a');
+        ExpectSameAsReference<std::string>("\"" + plain + "\"");
+        ExpectSameAsReference<nlohmann::json>("{\"" + plain + "\":\"" + plain + "\"}");
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::string& special : specials) {
+                const std::string text = plain.substr(0, at) + special + plain.substr(at);
+                ExpectSameAsReference<std::string>("\"" + text + "\"");
+                ExpectSameAsReference<nlohmann::json>("[\"" + text + "\",\"" + text + "\"]");
+            }
+        }
+    }
+    for (std::size_t digits = 1; digits <= 22; ++digits) {
+        const std::string number = "1" + std::string(digits - 1, '7');
+        for (const std::string& text :
+             {number, "-" + number, number + ".5", "0." + number, number + "e2", number + "e",
+              "[" + number + "]", "[-" + number + ".25e-3," + number + "]"}) {
+            ExpectSameAsReference<nlohmann::json>(text);
+        }
+    }
+}
+
 TEST(JsonTextParser, AgreesWithTheReferenceOnEveryCutAndMutationOfARecord) {
     const std::string monster(fixtures::Monster);
     for (std::size_t size = 0; size < monster.size(); size += 7) {
