@@ -75,15 +75,14 @@ public:
 
     // Replaces the value in place when `key` exists, otherwise appends.
     std::pair<iterator, bool> insert_or_assign(const K& key, V value) {
-        std::size_t i = IndexOf(key);
-        bool inserted = i == npos;
-        if (inserted) {
-            i = Append(key, std::move(value));
-        } else {
-            _entries[i].second = std::move(value);
-        }
-        return {_entries.begin() + static_cast<std::ptrdiff_t>(i), inserted};
+        return InsertOrAssign(key, std::move(value));
     }
+    std::pair<iterator, bool> insert_or_assign(K&& key, V value) {
+        return InsertOrAssign(std::move(key), std::move(value));
+    }
+
+    // Makes room for `capacity` entries.
+    void reserve(std::size_t capacity) { _entries.reserve(capacity); }
 
     bool erase(const K& key) {
         std::size_t i = IndexOf(key);
@@ -116,15 +115,27 @@ private:
         }
         return npos;
     }
-    std::size_t Append(const K& key, V value) {
-        _entries.emplace_back(key, std::move(value));
+    template <class Key>
+    std::size_t Append(Key&& key, V value) {
+        _entries.emplace_back(std::forward<Key>(key), std::move(value));
         std::size_t i = _entries.size() - 1;
         if (!_index.empty()) {
-            _index.emplace(key, i);
+            _index.emplace(_entries[i].first, i);
         } else if (_entries.size() > IndexThreshold) {
             Reindex();
         }
         return i;
+    }
+    template <class Key>
+    std::pair<iterator, bool> InsertOrAssign(Key&& key, V value) {
+        std::size_t i = IndexOf(key);
+        bool inserted = i == npos;
+        if (inserted) {
+            i = Append(std::forward<Key>(key), std::move(value));
+        } else {
+            _entries[i].second = std::move(value);
+        }
+        return {_entries.begin() + static_cast<std::ptrdiff_t>(i), inserted};
     }
     void Reindex() {
         _index.clear();

@@ -337,38 +337,69 @@ struct Codec<nlohmann::json> {
 
 void AppendIndexPath(const Frame& frame, std::string& out);
 
-// Where the arrays of T are read before they move into their list: one
-// buffer per nesting depth and thread, kept between documents while small, so
-// that a list gets one block of its final size instead of growing one element
-// at a time.
-template <class T>
+// Where the arrays of a type are read before they move into their list or
+// vector: one buffer (a `Buffer`: std::vector<T> or List<T>) per nesting
+// depth and thread, kept between documents while small, so that a list gets
+// one block of its final size instead of growing one element at a time.
+template <class Buffer>
 struct ArrayBuffers {
-    // Buffers beyond this size are handed to their list as they are.
+    // Buffers beyond this size are handed over as they are.
     static constexpr std::size_t KeptBytes = std::size_t{1} << 20;
 
-    static std::vector<T>& At(std::size_t depth) {
-        thread_local std::vector<std::unique_ptr<std::vector<T>>> buffers;
+    static Buffer& At(std::size_t depth) {
+        thread_local std::vector<std::unique_ptr<Buffer>> buffers;
         while (buffers.size() <= depth) {
-            buffers.push_back(std::make_unique<std::vector<T>>());
+            buffers.push_back(std::make_unique<Buffer>());
         }
         return *buffers[depth];
     }
-    // Moves what `buffer` holds into `items` and empties `buffer`.
-    static void Hand(std::vector<T>& buffer, std::vector<T>& items) {
-        if (buffer.capacity() * sizeof(T) > KeptBytes) {
-            items.swap(buffer);
-        } else {
-            items.assign(std::make_move_iterator(buffer.begin()),
-                         std::make_move_iterator(buffer.end()));
-        }
-        buffer.clear();
-    }
 };
 
-// A frame whose target is a std::vector<T> (a reused buffer when `owner`,
-// the vector the elements end up in, is set).
+// Opens a container that fills `target`: through the thread's buffer when
+// this document may use the buffers (`buffered`: the buffer is the frame's
+// target, `target` its owner), else directly (`direct`).
+template <class Buffer, class Target>
+void OpenBuffered(Target& target, const ContainerOps* direct, const ContainerOps* buffered,
+                  ReadContext& context) {
+    if (!context.OwnsBuffers()) {
+        context.Push(&target, direct);
+        return;
+    }
+    Buffer& buffer = ArrayBuffers<Buffer>::At(context.Depth());
+    buffer.clear();
+    context.Push(&buffer, buffered, &target);
+}
+
+// Moves what `buffer` holds into `items` and empties `buffer`.
 template <class T>
+void HandOver(std::vector<T>& buffer, std::vector<T>& items) {
+    if (buffer.capacity() * sizeof(T) > ArrayBuffers<std::vector<T>>::KeptBytes) {
+        items.swap(buffer);
+    } else {
+        items.assign(std::make_move_iterator(buffer.begin()),
+                     std::make_move_iterator(buffer.end()));
+    }
+    buffer.clear();
+}
+template <class T>
+void HandOver(List<T>& buffer, List<T>& items) {
+    if (buffer.Items().capacity() * sizeof(T) > ArrayBuffers<List<T>>::KeptBytes) {
+        items = std::move(buffer);
+    } else {
+        items =
+            List<T>(std::make_move_iterator(buffer.begin()), std::make_move_iterator(buffer.end()));
+        buffer.clear();
+    }
+}
+
+// A frame whose target is the `Seq` (std::vector<T> or List<T>) its
+// elements are appended to: a reused buffer when `owner`, the sequence the
+// elements end up in, is set.
+template <class Seq>
 struct ArrayContainer {
+    using T = typename Seq::value_type;
+    static constexpr bool Bits = std::is_same_v<Seq, std::vector<bool>>;
+
     // vector<bool> elements have no address: they are appended by this
     // table instead, whose target is the frame.
     struct BoolAppend : CodecBase<BoolAppend, bool> {
@@ -381,42 +412,34 @@ struct ArrayContainer {
 
     static Dest Next(Frame& frame, ReadContext&) {
         ++frame.count;
-        if constexpr (std::is_same_v<T, bool>) {
+        if constexpr (Bits) {
             return Dest{&frame, &OpsTable<BoolAppend>::Value};
         } else {
-            auto& items = *static_cast<std::vector<T>*>(frame.target);
-            items.emplace_back();
-            return Dest{&items.back(), OpsOf<T>()};
+            return Dest{&static_cast<Seq*>(frame.target)->emplace_back(), OpsOf<T>()};
         }
     }
     static void Key(Frame&, std::string_view, ReadContext&) {}
     static void End(Frame& frame) {
         if (frame.owner != nullptr) {
-            ArrayBuffers<T>::Hand(*static_cast<std::vector<T>*>(frame.target),
-                                  *static_cast<std::vector<T>*>(frame.owner));
+            HandOver(*static_cast<Seq*>(frame.target), *static_cast<Seq*>(frame.owner));
         }
     }
     static constexpr ContainerOps Ops{&Next, &Key, &AppendIndexPath, &End};
 
-    // Opens the array that fills `items` (emptied first).
-    static void Open(std::vector<T>& items, ReadContext& context) {
-        items.clear();
-        if constexpr (std::is_same_v<T, bool>) {
+    // Opens the array that fills `items` (empty, or replaced when the array
+    // is read into a buffer).
+    static void Open(Seq& items, ReadContext& context) {
+        if constexpr (Bits) {
             context.Push(&items, &Ops);
         } else {
-            if (!context.OwnsBuffers()) {
-                context.Push(&items, &Ops);
-                return;
-            }
-            std::vector<T>& buffer = ArrayBuffers<T>::At(context.Depth());
-            buffer.clear();
-            context.Push(&buffer, &Ops, &items);
+            OpenBuffered<Seq>(items, &Ops, &Ops, context);
         }
     }
 };
 
-template <class T>
-void WriteSequence(std::string& out, const std::vector<T>& items, const WriteOptions& options) {
+template <class Items>
+void WriteSequence(std::string& out, const Items& items, const WriteOptions& options) {
+    using T = typename Items::value_type;
     out += '[';
     bool first = true;
     for (const auto& item : items) {
@@ -439,8 +462,10 @@ struct Codec<List<T>> : CodecBase<Codec<List<T>>, List<T>> {
     static void OnNull(void* target, ReadContext&) { static_cast<List<T>*>(target)->SetNull(); }
     static void OnArray(void* target, ReadContext& context) {
         auto& list = *static_cast<List<T>*>(target);
-        list = List<T>::Empty();
-        ArrayContainer<T>::Open(list.Items(), context);
+        if (!context.OwnsBuffers()) {
+            list = List<T>::Empty();  // filled in place
+        }
+        ArrayContainer<List<T>>::Open(list, context);
     }
     static void Write(std::string& out, const List<T>& list, const WriteOptions& options) {
         if (list.IsNull()) {
@@ -456,7 +481,9 @@ template <class T>
 struct Codec<std::vector<T>> : CodecBase<Codec<std::vector<T>>, std::vector<T>> {
     static constexpr std::string_view Expected = "an array";
     static void OnArray(void* target, ReadContext& context) {
-        ArrayContainer<T>::Open(*static_cast<std::vector<T>*>(target), context);
+        auto& items = *static_cast<std::vector<T>*>(target);
+        items.clear();
+        ArrayContainer<std::vector<T>>::Open(items, context);
     }
     static void Write(std::string& out, const std::vector<T>& items, const WriteOptions& options) {
         WriteSequence(out, items, options);
@@ -526,11 +553,16 @@ void WriteMapKey(std::string& out, const K& key, const WriteOptions& options) {
     }
 }
 
-// A frame whose target is an OrderedMap<K, V>.
+// A frame whose target is the OrderedMap<K, V> being filled, or (when
+// `owner`, the table, is set) the reused buffer its entries are read into
+// first, so that the table is sized once.
 template <class K, class V>
 struct MapContainer {
+    using Table = OrderedMap<K, V>;
+    using Buffer = std::vector<std::pair<K, V>>;
+
     static Dest Next(Frame& frame, ReadContext& context) {
-        auto& table = *static_cast<OrderedMap<K, V>*>(frame.target);
+        auto& table = *static_cast<Table*>(frame.target);
         K key = ParseMapKey<K>(frame.key, context);
         V* value = table.TryGet(key);
         if (value) {
@@ -540,8 +572,34 @@ struct MapContainer {
         }
         return Dest{value, OpsOf<V>()};
     }
+    static Dest NextBuffered(Frame& frame, ReadContext& context) {
+        auto& buffer = *static_cast<Buffer*>(frame.target);
+        auto& entry = buffer.emplace_back(ParseMapKey<K>(frame.key, context), V{});
+        return Dest{&entry.second, OpsOf<V>()};
+    }
     static void Key(Frame& frame, std::string_view name, ReadContext&) { frame.key.assign(name); }
+    static void End(Frame& frame) {
+        auto& buffer = *static_cast<Buffer*>(frame.target);
+        auto& table = *static_cast<Table*>(frame.owner);
+        table.reserve(buffer.size());
+        for (auto& entry : buffer) {
+            // A repeated name: the last one wins, in the first one's place.
+            table.insert_or_assign(std::move(entry.first), std::move(entry.second));
+        }
+        if (buffer.capacity() * sizeof(typename Buffer::value_type) >
+            ArrayBuffers<Buffer>::KeptBytes) {
+            Buffer().swap(buffer);
+        } else {
+            buffer.clear();
+        }
+    }
     static constexpr ContainerOps Ops{&Next, &Key, &AppendKeyPath};
+    static constexpr ContainerOps BufferedOps{&NextBuffered, &Key, &AppendKeyPath, &End};
+
+    // Opens the object that fills `table` (empty).
+    static void Open(Table& table, ReadContext& context) {
+        OpenBuffered<Buffer>(table, &Ops, &BufferedOps, context);
+    }
 };
 
 template <class K, class V>
@@ -570,7 +628,7 @@ struct Codec<Map<K, V>> : CodecBase<Codec<Map<K, V>>, Map<K, V>> {
     static void OnObject(void* target, ReadContext& context) {
         auto& map = *static_cast<Map<K, V>*>(target);
         map = Map<K, V>::Empty();
-        context.Push(&map.Entries(), &MapContainer<K, V>::Ops);
+        MapContainer<K, V>::Open(map.Entries(), context);
     }
     static void Write(std::string& out, const Map<K, V>& map, const WriteOptions& options) {
         if (map.IsNull()) {
@@ -588,7 +646,7 @@ struct Codec<OrderedMap<K, V>> : CodecBase<Codec<OrderedMap<K, V>>, OrderedMap<K
     static void OnObject(void* target, ReadContext& context) {
         auto& table = *static_cast<OrderedMap<K, V>*>(target);
         table.clear();
-        context.Push(&table, &MapContainer<K, V>::Ops);
+        MapContainer<K, V>::Open(table, context);
     }
     static void Write(std::string& out, const OrderedMap<K, V>& table,
                       const WriteOptions& options) {

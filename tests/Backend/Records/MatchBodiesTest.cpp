@@ -37,7 +37,8 @@ TEST(MatchBodies, SideInfoAndPresencesMatchIgnoringCase) {
 
 TEST(MatchBodies, BeginRoundRoundTripAndLowerCaseTimeline) {
     BeginRoundMessage round = ExpectRoundTrip<BeginRoundMessage>(fixtures::BeginRound);
-    EXPECT_EQ(round.AvailableMonsterInput.Items(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(std::vector<bool>(round.AvailableMonsterInput.Items()),
+              (std::vector<bool>{true, false}));
     ASSERT_TRUE(round.ActiveEffects[0]);
     EXPECT_EQ(round.ActiveEffects[0]->Effect.Type, AbilityEffectType::Paralyze);
     EXPECT_EQ(round.ActiveEffects[0]->Effect.AttributeIndex, 0.0f);

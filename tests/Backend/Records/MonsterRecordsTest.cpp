@@ -92,7 +92,7 @@ TEST(MonsterRecords, NullListsAreWrittenAsNull) {
 TEST(MonsterRecords, CopiesAreCheapAndShareTheirLists) {
     MonsterDbo monster = json::FromJson<MonsterDbo>(fixtures::Monster);
     MonsterDbo copy = monster;
-    EXPECT_EQ(copy.Attributes.Shared(), monster.Attributes.Shared());
+    EXPECT_EQ(&copy.Attributes.Items(), &monster.Attributes.Items());
     copy.Level = 99;
     copy.Nickname = "Other";
     EXPECT_EQ(monster.Level, 12u);
