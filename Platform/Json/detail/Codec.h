@@ -497,13 +497,34 @@ void AppendKeyPath(const Frame& frame, std::string& out);
 bool ParseDecimalKey(std::string_view key, std::int64_t& value) noexcept;
 bool ParseDecimalKey(std::string_view key, std::uint64_t& value) noexcept;
 
+// ParseDecimalKey, with the common keys (up to 18 digits, a minus sign for
+// signed numbers) read inline.
+template <class N>
+bool ReadDecimalKey(std::string_view key, N& value) noexcept {
+    std::size_t start = std::is_signed_v<N> && !key.empty() && key.front() == '-' ? 1 : 0;
+    std::size_t digits = key.size() - start;
+    if (digits == 0 || digits > 18) {
+        return ParseDecimalKey(key, value);
+    }
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = start; i < key.size(); ++i) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(key[i]) - '0');
+        if (digit > 9) {
+            return ParseDecimalKey(key, value);
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    value = start == 0 ? static_cast<N>(magnitude) : -static_cast<N>(magnitude);
+    return true;
+}
+
 template <class K>
 K ParseMapKey(std::string& key, ReadContext& context) {
     if constexpr (std::is_same_v<K, std::string>) {
         return key;
     } else if constexpr (JsonEnum<K>) {
         std::int64_t number = 0;
-        if (ParseDecimalKey(key, number)) {
+        if (ReadDecimalKey(key, number)) {
             if (!std::in_range<std::int32_t>(number)) {
                 FailMapKey(context, key, "a 32-bit enumeration number");
             }
@@ -518,13 +539,13 @@ K ParseMapKey(std::string& key, ReadContext& context) {
                       "map keys are numbers, enumerations or std::string");
         if constexpr (std::is_signed_v<K>) {
             std::int64_t number = 0;
-            if (!ParseDecimalKey(key, number) || !std::in_range<K>(number)) {
+            if (!ReadDecimalKey(key, number) || !std::in_range<K>(number)) {
                 FailMapKey(context, key, IntegerExpected<K>());
             }
             return static_cast<K>(number);
         } else {
             std::uint64_t number = 0;
-            if (!ParseDecimalKey(key, number) || !std::in_range<K>(number)) {
+            if (!ReadDecimalKey(key, number) || !std::in_range<K>(number)) {
                 FailMapKey(context, key, IntegerExpected<K>());
             }
             return static_cast<K>(number);

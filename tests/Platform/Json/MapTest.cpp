@@ -224,5 +224,52 @@ TEST(JsonMap, MapsReadAtTheirFinalSizeKeepTheirEntriesApart) {
     }
 }
 
+TEST(JsonMap, NumberKeysReadInlineAsTheFullParseReadsThem) {
+    const std::vector<std::string> keys = {"0",
+                                           "7",
+                                           "007",
+                                           "29",
+                                           "-0",
+                                           "-1",
+                                           "-29",
+                                           "-",
+                                           "--1",
+                                           "+1",
+                                           "",
+                                           " 1",
+                                           "1 ",
+                                           "1.5",
+                                           "1e3",
+                                           "x",
+                                           "0x1",
+                                           "\xd9\xa1",
+                                           "123456789012345678",
+                                           "-123456789012345678",
+                                           "1234567890123456789",
+                                           "9223372036854775807",
+                                           "9223372036854775808",
+                                           "-9223372036854775808",
+                                           "-9223372036854775809",
+                                           "18446744073709551615",
+                                           "18446744073709551616",
+                                           "00000000000000000000000000001"};
+    for (const std::string& key : keys) {
+        std::int64_t inlineSigned = -5;
+        std::int64_t fullSigned = -5;
+        bool readSigned = detail::ReadDecimalKey(key, inlineSigned);
+        EXPECT_EQ(readSigned, detail::ParseDecimalKey(key, fullSigned)) << key;
+        if (readSigned) {
+            EXPECT_EQ(inlineSigned, fullSigned) << key;
+        }
+        std::uint64_t inlineUnsigned = 5;
+        std::uint64_t fullUnsigned = 5;
+        bool readUnsigned = detail::ReadDecimalKey(key, inlineUnsigned);
+        EXPECT_EQ(readUnsigned, detail::ParseDecimalKey(key, fullUnsigned)) << key;
+        if (readUnsigned) {
+            EXPECT_EQ(inlineUnsigned, fullUnsigned) << key;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gorvane::json
