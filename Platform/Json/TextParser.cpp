@@ -65,6 +65,7 @@ public:
         : _text(text),
           _end(text.data() + text.size()),
           _context(context),
+          _numberStop(LastNumberStop(text)),
           _decimalPoint(DecimalPoint()) {}
 
     void Run() {
@@ -221,6 +222,8 @@ private:
                     _context.Null();
                     break;
                 case '-':
+                    ParseNumber(at, true);
+                    break;
                 case '0':
                 case '1':
                 case '2':
@@ -231,7 +234,7 @@ private:
                 case '7':
                 case '8':
                 case '9':
-                    ParseNumber(at);
+                    ParseNumber(at, false);
                     break;
                 default:
                     Fail();
@@ -593,12 +596,31 @@ private:
         return c >= '0' && c <= '9';
     }
 
-    // Moves `p` past a run of digits before `end`, adding them to `value`
-    // (which wraps past 64 bits: the caller counts the digits); returns how
-    // many there were.
+    // The bytes a number is made of.
+    static bool IsNumberByte(char c) noexcept {
+        return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    }
+
+    // The last byte of `text` that no number is made of (the start of the
+    // text when there is none). A number that starts before it ends before
+    // it, however it is malformed: its scan needs no test for the end of the
+    // text. That is every number but one that the text ends with.
+    static const char* LastNumberStop(std::string_view text) noexcept {
+        for (std::size_t i = text.size(); i > 0; --i) {
+            if (!IsNumberByte(text[i - 1])) {
+                return text.data() + (i - 1);
+            }
+        }
+        return text.data();
+    }
+
+    // Moves `p` past a run of digits, adding them to `value` (which wraps
+    // past 64 bits: the caller counts the digits); returns how many there
+    // were. `ToTheEnd`: the run may reach `end`.
+    template <bool ToTheEnd>
     static std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) noexcept {
         const char* first = p;
-        while (p != end && IsDigit(*p)) {
+        while (!(ToTheEnd && p == end) && IsDigit(*p)) {
             value = value * 10 + static_cast<std::uint64_t>(*p - '0');
             ++p;
         }
@@ -624,16 +646,31 @@ private:
         return true;
     }
 
-    // A number, checked and converted in one pass over its digits, and its
-    // event.
-    [[gnu::always_inline]] void ParseNumber(Cursor& at) {
-        const char* start = at.p;
-        const char* p = start;
-        const bool negative = *p == '-';
-        if (negative) {
-            ++p;
+    // A number (negative: it starts with its minus sign) and its event.
+    [[gnu::always_inline]] void ParseNumber(Cursor& at, bool negative) {
+        if (at.p < _numberStop) [[likely]] {
+            ScanNumber<false>(at, negative);
+        } else {
+            at.p = ScanNumberToTheEnd(at.p, negative);
         }
-        if (p == at.end) {
+    }
+
+    // Out of line, so that the parse loop's cursor stays in registers.
+    [[gnu::noinline]] const char* ScanNumberToTheEnd(const char* p, bool negative) {
+        Cursor at{p, _end};
+        ScanNumber<true>(at, negative);
+        return at.p;
+    }
+
+    // A number, checked and converted in one pass over its digits, and its
+    // event. `ToTheEnd`: the number may reach the end of the text (else
+    // `_numberStop` ends it), so each byte is first checked to be there.
+    template <bool ToTheEnd>
+    [[gnu::always_inline]] void ScanNumber(Cursor& at, bool negative) {
+        const auto atEnd = [&at](const char* p) { return ToTheEnd && p == at.end; };
+        const char* start = at.p;
+        const char* p = start + (negative ? 1 : 0);
+        if (atEnd(p)) {
             Fail();
         }
         std::uint64_t digits = 0;
@@ -642,11 +679,11 @@ private:
             ++p;
             count = 1;
         } else if (*p >= '1' && *p <= '9') {
-            count = ReadDigits(p, at.end, digits);
+            count = ReadDigits<ToTheEnd>(p, at.end, digits);
         } else {
             Fail();
         }
-        if (p == at.end || (*p != '.' && *p != 'e' && *p != 'E')) {
+        if (atEnd(p) || (*p != '.' && *p != 'e' && *p != 'E')) {
             at.p = p;
             if (count > 18) [[unlikely]] {
                 ParseLongWhole(start, p, digits, count);
@@ -663,23 +700,23 @@ private:
         std::int64_t scale = 0;
         if (*p == '.') {
             ++p;
-            const std::size_t fraction = ReadDigits(p, at.end, digits);
+            const std::size_t fraction = ReadDigits<ToTheEnd>(p, at.end, digits);
             if (fraction == 0) {
                 Fail();
             }
             count += fraction;
             scale = -static_cast<std::int64_t>(fraction);
         }
-        if (p != at.end && (*p == 'e' || *p == 'E')) {
+        if (!atEnd(p) && (*p == 'e' || *p == 'E')) {
             ++p;
             bool below = false;
-            if (p != at.end && (*p == '+' || *p == '-')) {
+            if (!atEnd(p) && (*p == '+' || *p == '-')) {
                 below = *p == '-';
                 ++p;
             }
             const char* first = p;
             std::int64_t exponent = 0;
-            for (; p != at.end && IsDigit(*p); ++p) {
+            for (; !atEnd(p) && IsDigit(*p); ++p) {
                 // Past this no power of ten is exact: the value is only
                 // told apart from an inexact one, never used.
                 if (exponent < 100000) {
@@ -764,6 +801,7 @@ private:
     std::string_view _text;
     const char* _end;
     ReadContext& _context;
+    const char* _numberStop;
     char _decimalPoint;
     std::string _string;
     std::string_view _view;
