@@ -151,10 +151,15 @@ private:
 
     std::uint64_t Push(std::uint64_t open, bool array) {
         if ((open >> 63) != 0) [[unlikely]] {
-            _outer.push_back(open);
-            open = NoContainer;
+            open = Spill(open);
         }
         return (open << 1) | static_cast<std::uint64_t>(array);
+    }
+
+    // Moves the full word `open` to `_outer`: a new, empty one.
+    [[gnu::noinline]] std::uint64_t Spill(std::uint64_t open) {
+        _outer.push_back(open);
+        return NoContainer;
     }
 
     std::uint64_t Pop(std::uint64_t open) noexcept {
@@ -250,30 +255,36 @@ private:
     // when the outermost value is complete.
     [[gnu::always_inline]] bool NextValue(Cursor& at, std::uint64_t& open) {
         while (open != NoContainer) {
-            const bool inArray = InArray(open);
-            // In compact text a member's comma and the next name's quote
-            // come together.
-            if (!inArray && at.end - at.p >= 2 && std::memcmp(at.p, ",\"", 2) == 0) {
-                at.p += 2;
-                ParseKeyRest(at);
-                return true;
-            }
-            const char c = NextByte(at);
-            if (c == ',') {
-                ++at.p;
-                if (!inArray) {
-                    Expect(at, '"');
-                    ParseKeyRest(at);
+            if (InArray(open)) {
+                const char c = NextByte(at);
+                if (c == ',') {
+                    ++at.p;
+                    return true;
                 }
-                return true;
-            }
-            if (c != (inArray ? ']' : '}')) {
-                Fail();
-            }
-            ++at.p;
-            if (inArray) {
+                if (c != ']') {
+                    Fail();
+                }
+                ++at.p;
                 _context.EndArray();
             } else {
+                // In compact text a member's comma and the next name's quote
+                // come together.
+                if (at.end - at.p >= 2 && std::memcmp(at.p, ",\"", 2) == 0) {
+                    at.p += 2;
+                    ParseKeyRest(at);
+                    return true;
+                }
+                const char c = NextByte(at);
+                if (c == ',') {
+                    ++at.p;
+                    Expect(at, '"');
+                    ParseKeyRest(at);
+                    return true;
+                }
+                if (c != '}') {
+                    Fail();
+                }
+                ++at.p;
                 _context.EndObject();
             }
             open = Pop(open);
@@ -639,7 +650,8 @@ private:
         if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
             return false;
         }
-        double magnitude = static_cast<double>(digits);
+        // Within 53 bits: the signed conversion (one instruction) is exact.
+        double magnitude = static_cast<double>(static_cast<std::int64_t>(digits));
         magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
                               : magnitude * Powers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
