@@ -385,17 +385,21 @@ private:
     // characters (in the text, or decoded into `_string`).
     [[gnu::always_inline]] std::string_view ParseString(Cursor& at) {
         // Most strings (and nearly every member name) are plain: the first
-        // byte a scan must look at is their closing quote. The rest take the
-        // full scan, out of line.
+        // byte a scan must look at is their closing quote, most often in
+        // the first block. The rest take the full scan, out of line.
         const char* start = at.p;
-        for (const char* block = start; at.end - block >= BlockSize; block += BlockSize) {
-            if (const std::uint64_t specials = SpecialsOf(block); specials != 0) {
-                const char* first = block + FirstOf(specials);
-                if (*first != '"') {
-                    break;
+        const auto plain = [&at, start](const char* quote) {
+            at.p = quote + 1;
+            return std::string_view(start, static_cast<std::size_t>(quote - start));
+        };
+        if (at.end - start >= BlockSize) [[likely]] {
+            if (const std::uint64_t specials = SpecialsOf(start); specials != 0) [[likely]] {
+                if (const char* first = start + FirstOf(specials); *first == '"') [[likely]] {
+                    return plain(first);
                 }
-                at.p = first + 1;
-                return {start, static_cast<std::size_t>(first - start)};
+            } else if (const char* first = SkipLongPlain(start + BlockSize);
+                       first != at.end && *first == '"') {
+                return plain(first);
             }
         }
         const char* end = ScanAnyString(start);
@@ -404,6 +408,11 @@ private:
         }
         at.p = end;
         return _view;
+    }
+
+    // SkipPlain for a string longer than a block, out of line.
+    [[gnu::noinline]] const char* SkipLongPlain(const char* p) const noexcept {
+        return SkipPlain(p);
     }
 
     // The string from `start` (after its opening quote): where it ends
