@@ -180,15 +180,7 @@ private:
         Cursor at{p, _end};
         std::uint64_t open = NoContainer;
         while (true) {
-            // White space is one more case of the jump table (compact text
-            // has none), the end of the text one with the NUL byte.
-            switch (at.p != at.end ? *at.p : '\0') {
-                case ' ':
-                case '\t':
-                case '\n':
-                case '\r':
-                    SkipWhiteSpace(at);
-                    continue;
+            switch (NextByte(at)) {
                 case '"': {
                     ++at.p;
                     const std::string_view text = ParseString(at);
