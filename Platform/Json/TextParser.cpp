@@ -139,6 +139,20 @@ private:
     // A member name from after its opening quote, and its colon; the name
     // goes to the events.
     [[gnu::always_inline]] void ParseKeyRest(Cursor& at) {
+        // Most names are plain and shorter than a block, their colon right
+        // after them: with a block and one byte more left in the text, the
+        // colon is in the text.
+        const char* start = at.p;
+        if (at.end - start > BlockSize) [[likely]] {
+            if (const std::uint64_t specials = SpecialsOf(start); specials != 0) [[likely]] {
+                const char* first = start + FirstOf(specials);
+                if (*first == '"' && first[1] == ':') [[likely]] {
+                    _context.Key(std::string_view(start, static_cast<std::size_t>(first - start)));
+                    at.p = first + 2;
+                    return;
+                }
+            }
+        }
         _context.Key(ParseString(at));
         Expect(at, ':');
     }
