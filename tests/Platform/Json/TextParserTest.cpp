@@ -267,6 +267,30 @@ TEST(JsonTextParser, ReadsStringsAndNumbersAcrossEveryBlockEdgeAsTheReferenceDoe
     }
 }
 
+// Member names have a scan of their own that also takes the colon: names
+// of every length around the block's edge, with a byte that needs a look at
+// every place, first in an object and after a comma, followed by their
+// colon, by white space and the colon, by no colon, by the end of the text,
+// or left open before a colon.
+TEST(JsonTextParser, ReadsMemberNamesAcrossEveryBlockEdgeAsTheReferenceDoes) {
+    const std::vector<std::string> specials = {"", "\\\"", "\x01", "\xc3\xa9"};
+    // After the name: its closing quote and the rest, or a colon where the
+    // closing quote should be.
+    const std::vector<std::string> tails = {"\":1}", "\" :1}", "\"1}", "\"", ":1}"};
+    for (std::size_t length = 0; length <= 34; ++length) {
+        const std::string plain(length, 'n');
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::string& special : specials) {
+                const std::string name = plain.substr(0, at) + special + plain.substr(at);
+                for (const std::string& tail : tails) {
+                    ExpectSameAsReference<nlohmann::json>("{\"" + name + tail);
+                    ExpectSameAsReference<nlohmann::json>("{\"a\":0,\"" + name + tail);
+                }
+            }
+        }
+    }
+}
+
 TEST(JsonTextParser, AgreesWithTheReferenceOnEveryCutAndMutationOfARecord) {
     const std::string monster(fixtures::Monster);
     for (std::size_t size = 0; size < monster.size(); size += 7) {
