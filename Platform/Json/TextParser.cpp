@@ -654,9 +654,13 @@ private:
     template <bool ToTheEnd>
     static std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) noexcept {
         const char* first = p;
-        while (!(ToTheEnd && p == end) && IsDigit(*p)) {
-            value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-            ++p;
+        for (; !(ToTheEnd && p == end); ++p) {
+            // One subtraction gives the digit and, unsigned, tells a digit.
+            const std::uint64_t digit = std::uint64_t{static_cast<unsigned char>(*p)} - '0';
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + digit;
         }
         return static_cast<std::size_t>(p - first);
     }
