@@ -779,8 +779,8 @@ private:
     }
 
     // A whole number of more than 18 digits from `start` to `end`.
-    [[gnu::noinline]] void ParseLongWhole(const char* start, const char* end,
-                                          std::uint64_t digits, std::size_t count) {
+    [[gnu::noinline]] void ParseLongWhole(const char* start, const char* end, std::uint64_t digits,
+                                          std::size_t count) {
         if (*start == '-') {
             std::int64_t value = 0;
             if (std::from_chars(start, end, value).ec == std::errc()) {
@@ -799,9 +799,8 @@ private:
     }
 
     // A floating-point number that the inline conversion does not take.
-    [[gnu::noinline]] void ParseOtherFloat(const char* start, const char* end,
-                                           std::uint64_t digits, std::size_t count,
-                                           std::int64_t scale) {
+    [[gnu::noinline]] void ParseOtherFloat(const char* start, const char* end, std::uint64_t digits,
+                                           std::size_t count, std::int64_t scale) {
         ScanFloat(start, end, digits, count, scale);
         if (!std::isfinite(_float)) {
             Fail();
