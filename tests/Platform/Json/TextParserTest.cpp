@@ -291,6 +291,37 @@ TEST(JsonTextParser, ReadsMemberNamesAcrossEveryBlockEdgeAsTheReferenceDoes) {
     }
 }
 
+// The open arrays and objects are kept 63 to a word: arrays and objects
+// mixed, nested past one and two words, each close with its own bracket and
+// go on with their next member or element; a wrong bracket fails wherever it is.
+TEST(JsonTextParser, ReadsMixedNestingAcrossTheWordsOfOpenContainers) {
+    const ReadOptions options{.MaxDepth = 300};
+    std::mt19937 random(20240612);
+    for (const std::size_t depth : {62, 63, 64, 65, 126, 127, 128, 190}) {
+        std::string open;
+        std::string close;
+        for (std::size_t level = 0; level < depth; ++level) {
+            if (random() % 2 == 0) {
+                open += "[1,";
+                close = ",2]" + close;
+            } else {
+                open += R"({"a":0,"b":)";
+                close = R"(,"c":1})" + close;
+            }
+        }
+        const std::string text = open + "null" + close;
+        EXPECT_EQ(FromJson<nlohmann::json>(text, options), nlohmann::json::parse(text)) << depth;
+        for (const std::size_t at : {std::size_t{2}, close.size() / 2, close.size() - 1}) {
+            std::string wrong = close;
+            wrong[at] = wrong[at] == ']' ? '}' : wrong[at] == '}' ? ']' : wrong[at];
+            if (wrong != close) {
+                EXPECT_THROW(FromJson<nlohmann::json>(open + "null" + wrong, options), JsonError)
+                    << depth << " " << at;
+            }
+        }
+    }
+}
+
 TEST(JsonTextParser, AgreesWithTheReferenceOnEveryCutAndMutationOfARecord) {
     const std::string monster(fixtures::Monster);
     for (std::size_t size = 0; size < monster.size(); size += 7) {
