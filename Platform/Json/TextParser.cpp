@@ -137,13 +137,15 @@ private:
     }
 
     // A member name from after its opening quote, and its colon; the name
-    // goes to the events.
+    // goes to the events. `Room`: the caller knows that more than a block
+    // of the text is left.
+    template <bool Room = false>
     [[gnu::always_inline]] void ParseKeyRest(Cursor& at) {
         // Most names are plain and shorter than a block, their colon right
         // after them: with a block and one byte more left in the text, the
         // colon is in the text.
         const char* start = at.p;
-        if (at.end - start > BlockSize) [[likely]] {
+        if (Room || at.end - start > BlockSize) [[likely]] {
             if (const std::uint64_t specials = SpecialsOf(start); specials != 0) [[likely]] {
                 const char* first = start + FirstOf(specials);
                 if (*first == '"' && first[1] == ':') [[likely]] {
@@ -282,10 +284,11 @@ private:
                 _context.EndArray();
             } else {
                 // In compact text a member's comma and the next name's quote
-                // come together.
-                if (at.end - at.p >= 2 && std::memcmp(at.p, ",\"", 2) == 0) {
+                // come together; far from the end of the text, the name's
+                // first block and its colon are known to be in it.
+                if (at.end - at.p > 2 + BlockSize && std::memcmp(at.p, ",\"", 2) == 0) {
                     at.p += 2;
-                    ParseKeyRest(at);
+                    ParseKeyRest<true>(at);
                     return true;
                 }
                 const char c = NextByte(at);
