@@ -107,10 +107,36 @@ private:
     [[noreturn]] void Fail() { FailSyntax(_text, _context); }
 
     [[gnu::always_inline]] static void SkipWhiteSpace(Cursor& at) noexcept {
-        while (at.p != at.end &&
-               (*at.p == ' ' || *at.p == '\n' || *at.p == '\r' || *at.p == '\t')) {
-            ++at.p;
+        at.p = SkipWhiteSpaceFrom(at.p, at.end);
+    }
+
+    static bool IsWhiteSpace(char c) noexcept {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
+
+    // Where the white space from `p` on ends. Out of line: compact text
+    // has none, and indented text has runs of it (a line break and the
+    // indentation), skipped a block at a time with SSE2.
+    [[gnu::noinline]] static const char* SkipWhiteSpaceFrom(const char* p,
+                                                            const char* end) noexcept {
+#if defined(__SSE2__)
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i spaces =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(spaces)) & 0xFFFFu;
+            if (others != 0) {
+                return p + std::countr_zero(others);
+            }
         }
+#endif
+        while (p != end && IsWhiteSpace(*p)) {
+            ++p;
+        }
+        return p;
     }
 
     // The byte that starts the next token, after any white space; a NUL
@@ -187,7 +213,9 @@ private:
         return open;
     }
 
-    static bool InArray(std::uint64_t open) noexcept { return (open & 1) != 0; }
+    static bool InArray(std::uint64_t open) noexcept {
+        return (open & 1) != 0;
+    }
 
     // One value with everything inside it. Each token is read right before
     // the event it makes, so a fault in the text stops the events where

@@ -291,6 +291,29 @@ TEST(JsonTextParser, ReadsMemberNamesAcrossEveryBlockEdgeAsTheReferenceDoes) {
     }
 }
 
+// White space is skipped a block at a time: runs of every length of each
+// kind, mixed, around every token and up to the end of the text, and runs
+// that a byte which is not white space (a form feed, a NUL byte) breaks.
+TEST(JsonTextParser, SkipsWhiteSpaceAcrossEveryBlockEdgeAsTheReferenceDoes) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const std::string_view kinds : {" ", "\t", "\n", "\r", "\n \t\r"}) {
+            std::string run;
+            for (std::size_t i = 0; i < length; ++i) {
+                run += kinds[i % kinds.size()];
+            }
+            const std::string& w = run;
+            for (const std::string& text :
+                 {w + "{" + w + "\"a\"" + w + ":" + w + "[" + w + "1" + w + "," + w + "true" + w +
+                      "," + w + "\"s\"" + w + "]" + w + "," + w + "\"b\"" + w + ":" + w + "{" + w +
+                      "}" + w + "}" + w,
+                  w, w + "1" + w, "[1" + w + "\f" + w + "]", "[1" + w + std::string(1, '\0') + w,
+                  "{\"a\"" + w + "\f:1}", w + "[" + w}) {
+                ExpectSameAsReference<nlohmann::json>(text);
+            }
+        }
+    }
+}
+
 // The open arrays and objects are kept 63 to a word: arrays and objects
 // mixed, nested past one and two words, each close with its own bracket and
 // go on with their next member or element; a wrong bracket fails wherever it is.
