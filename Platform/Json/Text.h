@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,21 @@ public:
 
     operator const std::string&() const noexcept { return _value; }
     operator std::string_view() const noexcept { return _value; }
+
+    // Takes `value`'s characters. The string is made anew in place: for the
+    // short texts that records are full of, this is one copy into the
+    // string's own buffer, where assign() goes through its general path.
+    void Assign(std::string_view value) {
+        std::destroy_at(&_value);
+        try {
+            std::construct_at(&_value, value.data(), value.size());
+        } catch (...) {
+            std::construct_at(&_value);
+            _null = true;
+            throw;
+        }
+        _null = false;
+    }
 
     void SetNull() noexcept {
         _null = true;

@@ -265,7 +265,7 @@ struct Codec<Text> : CodecBase<Codec<Text>, Text> {
         *static_cast<Text*>(target) = Text(std::move(value));
     }
     static void OnView(void* target, std::string_view value, ReadContext&) {
-        *static_cast<Text*>(target) = Text(value);
+        static_cast<Text*>(target)->Assign(value);
     }
     static void Write(std::string& out, const Text& value, const WriteOptions&) {
         if (value.IsNull()) {
@@ -725,46 +725,6 @@ constexpr bool IsPlainName(std::string_view name) {
     return true;
 }
 
-// Equal names, compared inline (member names are short).
-inline bool SameName(std::string_view a, std::string_view b) noexcept {
-    std::size_t n = a.size();
-    if (n != b.size()) {
-        return false;
-    }
-    const char* x = a.data();
-    const char* y = b.data();
-    while (n >= 8) {
-        std::uint64_t u;
-        std::uint64_t v;
-        std::memcpy(&u, x, 8);
-        std::memcpy(&v, y, 8);
-        if (u != v) {
-            return false;
-        }
-        x += 8;
-        y += 8;
-        n -= 8;
-    }
-    if (n >= 4) {
-        // The first four and the last four bytes (overlapping).
-        std::uint32_t u0;
-        std::uint32_t v0;
-        std::uint32_t u1;
-        std::uint32_t v1;
-        std::memcpy(&u0, x, 4);
-        std::memcpy(&v0, y, 4);
-        std::memcpy(&u1, x + n - 4, 4);
-        std::memcpy(&v1, y + n - 4, 4);
-        return u0 == v0 && u1 == v1;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (x[i] != y[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class Member>
 struct MemberTraits;
 template <class C, class M>
@@ -785,34 +745,18 @@ struct RecordInfo {
     static constexpr std::size_t Size = std::tuple_size_v<MemberTuple>;
     static_assert(Size <= 64, "a record has at most 64 members");
 
-    using DestFn = Dest (*)(void*);
-    using ResetFn = void (*)(void*);
-
     template <std::size_t I>
-    static Dest MemberDest(void* record) {
+    static Dest MemberDest(void* record) noexcept {
         constexpr auto field = std::get<I>(Members);
         using M = typename MemberTraits<std::remove_cvref_t<decltype(field)>>::Type;
         return Dest{&(static_cast<T*>(record)->*(field.member)), OpsOf<M>()};
-    }
-    template <std::size_t I>
-    static constexpr DestFn DestAt() {
-        if constexpr (MemberTraits<std::tuple_element_t<I, MemberTuple>>::Readable) {
-            return &MemberDest<I>;
-        } else {
-            return nullptr;
-        }
     }
     template <std::size_t... I>
     static constexpr std::array<std::string_view, Size> MakeNames(std::index_sequence<I...>) {
         return {std::get<I>(Members).name...};
     }
-    template <std::size_t... I>
-    static constexpr std::array<DestFn, Size> MakeDests(std::index_sequence<I...>) {
-        return {DestAt<I>()...};
-    }
     static constexpr std::array<std::string_view, Size> Names =
         MakeNames(std::make_index_sequence<Size>{});
-    static constexpr std::array<DestFn, Size> Dests = MakeDests(std::make_index_sequence<Size>{});
 
     static constexpr bool CheckNames() {
         for (std::size_t i = 0; i < Size; ++i) {
@@ -824,14 +768,25 @@ struct RecordInfo {
     }
     static_assert(CheckNames(), "JSON names must be non-empty and need no escaping");
 
-    static std::int32_t Find(std::string_view name, std::uint32_t hint) noexcept {
-        if (hint < Size && SameName(Names[hint], name)) {
-            return static_cast<std::int32_t>(hint);
-        }
-        for (std::size_t i = 0; i < Size; ++i) {
-            if (SameName(Names[i], name)) {
-                return static_cast<std::int32_t>(i);
-            }
+    // True when `name` is member I's name: a comparison with a constant of
+    // known length, which the compiler turns into a few loads.
+    template <std::size_t I>
+    static bool NameIs(std::string_view name) noexcept {
+        constexpr std::string_view expected = Names[I];
+        return name.size() == expected.size() &&
+               std::memcmp(name.data(), expected.data(), expected.size()) == 0;
+    }
+    template <std::size_t... I>
+    static std::int32_t FindExact(std::string_view name, std::index_sequence<I...>) noexcept {
+        std::int32_t index = NoMember;
+        (void)((NameIs<I>(name) ? (index = static_cast<std::int32_t>(I), true) : false) || ...);
+        return index;
+    }
+
+    static std::int32_t Find(std::string_view name) noexcept {
+        std::int32_t index = FindExact(name, std::make_index_sequence<Size>{});
+        if (index != NoMember) {
+            return index;
         }
         for (std::size_t i = 0; i < Size; ++i) {
             if (EqualsIgnoreCase(Names[i], name)) {
@@ -841,23 +796,73 @@ struct RecordInfo {
         return NoMember;
     }
 
+    // Member I is the one being read.
+    template <std::size_t I>
+    static void Select(Frame& frame) {
+        constexpr std::uint64_t bit = std::uint64_t{1} << I;
+        Dest dest = MemberDest<I>(frame.target);
+        if (frame.seen & bit) {
+            dest.ops->reset(dest.target);  // a repeated name: the last one wins
+        }
+        frame.seen |= bit;
+        frame.member = static_cast<std::int32_t>(I);
+        frame.hint = static_cast<std::uint32_t>(I + 1);
+        frame.dest = dest;
+    }
+
+    // Members usually arrive in table order: `frame.hint` names the one
+    // expected next, and its check is tried first, with no search.
+    using ExpectFn = bool (*)(Frame&, std::string_view);
+    template <std::size_t I>
+    static bool Expect(Frame& frame, std::string_view name) {
+        if constexpr (I < Size) {
+            if constexpr (MemberTraits<std::tuple_element_t<I, MemberTuple>>::Readable) {
+                if (NameIs<I>(name)) {
+                    Select<I>(frame);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    template <std::size_t... I>
+    static constexpr std::array<ExpectFn, Size + 1> MakeExpects(std::index_sequence<I...>) {
+        return {&Expect<I>...};
+    }
+    static constexpr std::array<ExpectFn, Size + 1> Expects =
+        MakeExpects(std::make_index_sequence<Size + 1>{});
+
+    using SelectFn = void (*)(Frame&);
+    template <std::size_t I>
+    static constexpr SelectFn SelectAt() {
+        if constexpr (MemberTraits<std::tuple_element_t<I, MemberTuple>>::Readable) {
+            return &Select<I>;
+        } else {
+            return nullptr;
+        }
+    }
+    template <std::size_t... I>
+    static constexpr std::array<SelectFn, Size> MakeSelects(std::index_sequence<I...>) {
+        return {SelectAt<I>()...};
+    }
+    static constexpr std::array<SelectFn, Size> Selects =
+        MakeSelects(std::make_index_sequence<Size>{});
+
     static void Key(Frame& frame, std::string_view name, ReadContext&) {
-        std::int32_t index = Find(name, frame.hint);
-        if (index < 0 || Dests[static_cast<std::size_t>(index)] == nullptr) {
+        if (Expects[frame.hint](frame, name)) [[likely]] {
+            return;
+        }
+        KeyOutOfOrder(frame, name);
+    }
+    static void KeyOutOfOrder(Frame& frame, std::string_view name) {
+        std::int32_t index = Find(name);
+        if (index < 0 || Selects[static_cast<std::size_t>(index)] == nullptr) {
             frame.member = SkippedMember;  // unknown or read-only: ignored
             frame.key.assign(name);
             frame.dest = Dest{};
             return;
         }
-        Dest dest = Dests[static_cast<std::size_t>(index)](frame.target);
-        std::uint64_t bit = std::uint64_t{1} << index;
-        if (frame.seen & bit) {
-            dest.ops->reset(dest.target);  // a repeated name: the last one wins
-        }
-        frame.seen |= bit;
-        frame.member = index;
-        frame.hint = static_cast<std::uint32_t>(index + 1);
-        frame.dest = dest;
+        Selects[static_cast<std::size_t>(index)](frame);
     }
     static void Path(const Frame& frame, std::string& out) {
         if (frame.member >= 0) {

@@ -221,6 +221,12 @@ TEST(JsonConventions, RepeatedMemberNameTheLastOneWins) {
     EXPECT_EQ(sample.Nested.A, 2);
     EXPECT_TRUE(sample.Nested.B.IsNull());
     EXPECT_EQ(ToJson(sample.ByNumber), R"({"1":"c","2":"b"})");
+
+    // A text read again over a long one, and a long one over a short one.
+    EXPECT_EQ(FromJson<Sample>(R"({"name":"longer than a short string's buffer","name":"b"})").Name,
+              "b");
+    EXPECT_EQ(FromJson<Sample>(R"({"name":"a","name":"longer than a short string's buffer"})").Name,
+              "longer than a short string's buffer");
 }
 
 TEST(JsonConventions, BareStringAndNumberDocuments) {
