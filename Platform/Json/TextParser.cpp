@@ -1,12 +1,13 @@
-// The JSON text parser under the record readers: it scans strings a block
-// of bytes at a time (sixteen with SSE2, eight without), hands member names
-// and plain strings on as views of the text, converts numbers while it checks
-// their digits (std::from_chars for the fractions it cannot convert exactly)
-// and feeds ReadContext the same events, in the same order and interleaved
-// with the same token reads, as nlohmann's SAX parser (strict, no comments)
-// would. A malformed document fails through FailSyntax, which takes its
-// message from nlohmann's parse of the same text, so the errors stay the same
-// word for word.
+// The JSON text parser under the record readers: it scans strings and
+// white space a block of bytes at a time (sixteen with SSE2; strings eight
+// without), keeps its cursor and open containers in registers, hands member
+// names and plain strings on as views of the text, converts numbers while it
+// checks their digits (std::from_chars for the fractions it cannot convert
+// exactly) and feeds ReadContext the same events, in the same order and
+// interleaved with the same token reads, as nlohmann's SAX parser (strict, no
+// comments) would. A malformed document fails through FailSyntax, which takes
+// its message from nlohmann's parse of the same text, so the errors stay the
+// same word for word.
 #include <array>
 #include <bit>
 #include <charconv>
