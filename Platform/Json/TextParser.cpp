@@ -1,12 +1,13 @@
-// The JSON text parser under the record readers: it scans strings a block
-// of bytes at a time (sixteen with SSE2, eight without), hands member names
-// and plain strings on as views of the text, converts numbers while it checks
-// their digits (std::from_chars for the fractions it cannot convert exactly)
-// and feeds ReadContext the same events, in the same order and interleaved
-// with the same token reads, as nlohmann's SAX parser (strict, no comments)
-// would. A malformed document fails through FailSyntax, which takes its
-// message from nlohmann's parse of the same text, so the errors stay the same
-// word for word.
+// The JSON text parser under the record readers: it scans strings and
+// white space a block of bytes at a time (sixteen with SSE2; strings eight
+// without), keeps its cursor and open containers in registers, hands member
+// names and plain strings on as views of the text, converts numbers while it
+// checks their digits (std::from_chars for the fractions it cannot convert
+// exactly) and feeds ReadContext the same events, in the same order and
+// interleaved with the same token reads, as nlohmann's SAX parser (strict, no
+// comments) would. A malformed document fails through FailSyntax, which takes
+// its message from nlohmann's parse of the same text, so the errors stay the
+// same word for word.
 #include <array>
 #include <bit>
 #include <charconv>
@@ -46,15 +47,6 @@ constexpr std::array<std::uint8_t, 256> StringClasses = [] {
     return table;
 }();
 
-// What a string or number scan found.
-enum class Token : std::uint8_t {
-    String,
-    Unsigned,
-    Integer,
-    Float,
-    Error,
-};
-
 int HexDigit(char c) noexcept {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -74,27 +66,37 @@ public:
         : _text(text),
           _end(text.data() + text.size()),
           _context(context),
+          _numberStop(LastNumberStop(text)),
           _decimalPoint(DecimalPoint()) {}
 
     void Run() {
-        const char* p = _text.data();
+        Cursor at{_text.data(), _end};
         // A byte order mark may open the document.
-        if (p != _end && static_cast<unsigned char>(*p) == 0xEF) {
-            if (_end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBB ||
-                static_cast<unsigned char>(p[2]) != 0xBF) {
+        if (at.p != at.end && static_cast<unsigned char>(*at.p) == 0xEF) {
+            if (at.end - at.p < 3 || static_cast<unsigned char>(at.p[1]) != 0xBB ||
+                static_cast<unsigned char>(at.p[2]) != 0xBF) {
                 Fail();
             }
-            p += 3;
+            at.p += 3;
         }
-        p = ParseValue(p);
+        at.p = ParseValue(at.p);
         // Nothing but white space may follow (a NUL byte ends the text).
-        SkipWhiteSpace(p);
-        if (p != _end && *p != '\0') {
+        SkipWhiteSpace(at);
+        if (at.p != at.end && *at.p != '\0') {
             Fail();
         }
     }
 
 private:
+    // Where the scan is and where the text ends: a local of the parse loop,
+    // passed by reference only to functions inlined into it, so both stay in
+    // registers across the events' calls instead of being reloaded from the
+    // parser after each of them.
+    struct Cursor {
+        const char* p;
+        const char* end;
+    };
+
     static char DecimalPoint() noexcept {
         const std::lconv* conventions = std::localeconv();
         return conventions == nullptr || conventions->decimal_point == nullptr ||
@@ -105,116 +107,173 @@ private:
 
     [[noreturn]] void Fail() { FailSyntax(_text, _context); }
 
-    // The scanning functions move the cursor `p` they are given; it stays a
-    // local of the parse loop (in a register, not stored at every step).
-    void SkipWhiteSpace(const char*& p) const noexcept {
-        while (p != _end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+    [[gnu::always_inline]] static void SkipWhiteSpace(Cursor& at) noexcept {
+        at.p = SkipWhiteSpaceFrom(at.p, at.end);
+    }
+
+    static bool IsWhiteSpace(char c) noexcept {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
+
+    // Where the white space from `p` on ends. Out of line: compact text
+    // has none, and indented text has runs of it (a line break and the
+    // indentation), skipped a block at a time with SSE2.
+    [[gnu::noinline]] static const char* SkipWhiteSpaceFrom(const char* p,
+                                                            const char* end) noexcept {
+#if defined(__SSE2__)
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i spaces =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+            const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(spaces)) & 0xFFFFu;
+            if (others != 0) {
+                return p + std::countr_zero(others);
+            }
+        }
+#endif
+        while (p != end && IsWhiteSpace(*p)) {
             ++p;
         }
+        return p;
     }
 
     // The byte that starts the next token, after any white space; a NUL
     // byte at the end of the text, where it starts no token either.
-    char NextByte(const char*& p) const noexcept {
+    [[gnu::always_inline]] static char NextByte(Cursor& at) noexcept {
         // Compact text has no white space between tokens, and every byte
         // above the space character is something else.
-        if (p != _end && static_cast<unsigned char>(*p) > ' ') [[likely]] {
-            return *p;
+        if (at.p != at.end && static_cast<unsigned char>(*at.p) > ' ') [[likely]] {
+            return *at.p;
         }
-        SkipWhiteSpace(p);
-        return p != _end ? *p : '\0';
-    }
-
-    // A member name and its colon; the name goes to the events.
-    [[gnu::always_inline]] void ParseKey(const char*& p) {
-        Expect(p, '"');
-        if (ScanString(p) != Token::String) {
-            Fail();
-        }
-        _context.Key(_view);
-        Expect(p, ':');
+        SkipWhiteSpace(at);
+        return at.p != at.end ? *at.p : '\0';
     }
 
     // Takes the token `c`, which must come next.
-    void Expect(const char*& p, char c) {
+    [[gnu::always_inline]] void Expect(Cursor& at, char c) {
         // In compact text it is the very next byte.
-        if (p == _end || *p != c) [[unlikely]] {
-            if (NextByte(p) != c) {
+        if (at.p == at.end || *at.p != c) [[unlikely]] {
+            if (NextByte(at) != c) {
                 Fail();
             }
         }
-        ++p;
+        ++at.p;
     }
 
-    // The open arrays and objects, innermost last, one bit each (set for an
-    // array); `_inArray` holds the innermost one's bit.
-    void PushContainer(bool array) {
-        const std::size_t word = _depth / 64;
-        if (word == _containers.size()) {
-            _containers.push_back(0);
+    // A member name from after its opening quote, and its colon; the name
+    // goes to the events. `Room`: the caller knows that more than a block
+    // of the text is left.
+    template <bool Room = false>
+    [[gnu::always_inline]] void ParseKeyRest(Cursor& at) {
+        // Most names are plain and shorter than a block, their colon right
+        // after them: with a block and one byte more left in the text, the
+        // colon is in the text.
+        const char* start = at.p;
+        if (Room || at.end - start > BlockSize) [[likely]] {
+            if (const std::uint64_t specials = SpecialsOf(start); specials != 0) [[likely]] {
+                const char* first = start + FirstOf(specials);
+                if (*first == '"' && first[1] == ':') [[likely]] {
+                    _context.Key(std::string_view(start, static_cast<std::size_t>(first - start)));
+                    at.p = first + 2;
+                    return;
+                }
+            }
         }
-        const std::uint64_t bit = std::uint64_t{1} << (_depth % 64);
-        _containers[word] = array ? _containers[word] | bit : _containers[word] & ~bit;
-        ++_depth;
-        _inArray = array;
+        _context.Key(ParseString(at));
+        Expect(at, ':');
     }
 
-    void PopContainer() noexcept {
-        --_depth;
-        if (_depth != 0) {
-            const std::size_t top = _depth - 1;
-            _inArray = ((_containers[top / 64] >> (top % 64)) & 1u) != 0;
+    // The open arrays and objects, innermost in the lowest bit (set for an
+    // array), above them a marker bit: `NoContainer` when none is open. A
+    // word holds 63 of them; when it is full it moves to `_outer` and the
+    // next ones start a new word.
+    static constexpr std::uint64_t NoContainer = 1;
+
+    std::uint64_t Push(std::uint64_t open, bool array) {
+        if ((open >> 63) != 0) [[unlikely]] {
+            open = Spill(open);
         }
+        return (open << 1) | static_cast<std::uint64_t>(array);
+    }
+
+    // Moves the full word `open` to `_outer`: a new, empty one.
+    [[gnu::noinline]] std::uint64_t Spill(std::uint64_t open) {
+        _outer.push_back(open);
+        return NoContainer;
+    }
+
+    std::uint64_t Pop(std::uint64_t open) noexcept {
+        open >>= 1;
+        if (open == NoContainer && !_outer.empty()) [[unlikely]] {
+            open = _outer.back();
+            _outer.pop_back();
+        }
+        return open;
+    }
+
+    static bool InArray(std::uint64_t open) noexcept {
+        return (open & 1) != 0;
     }
 
     // One value with everything inside it. Each token is read right before
     // the event it makes, so a fault in the text stops the events where
     // nlohmann's parser stops them.
     const char* ParseValue(const char* p) {
-        _depth = 0;
+        Cursor at{p, _end};
+        std::uint64_t open = NoContainer;
         while (true) {
-            switch (NextByte(p)) {
-                case '"':
-                    ++p;
-                    if (ScanString(p) != Token::String) {
-                        Fail();
-                    }
-                    _context.String(_view, _string);
+            switch (NextByte(at)) {
+                case '"': {
+                    ++at.p;
+                    const std::string_view text = ParseString(at);
+                    _context.String(text, _string);
                     break;
-                case '{':
-                    ++p;
+                }
+                case '{': {
+                    ++at.p;
                     _context.StartObject();
-                    if (NextByte(p) == '}') {
-                        ++p;
+                    const char c = NextByte(at);
+                    if (c == '}') {
+                        ++at.p;
                         _context.EndObject();
                         break;
                     }
-                    ParseKey(p);
-                    PushContainer(false);
+                    if (c != '"') {
+                        Fail();
+                    }
+                    ++at.p;
+                    ParseKeyRest(at);
+                    open = Push(open, false);
                     continue;
+                }
                 case '[':
-                    ++p;
+                    ++at.p;
                     _context.StartArray();
-                    if (NextByte(p) == ']') {
-                        ++p;
+                    if (NextByte(at) == ']') {
+                        ++at.p;
                         _context.EndArray();
                         break;
                     }
-                    PushContainer(true);
+                    open = Push(open, true);
                     continue;
                 case 't':
-                    Literal(p, "true");
+                    Literal(at, "true");
                     _context.Bool(true);
                     break;
                 case 'f':
-                    Literal(p, "false");
+                    Literal(at, "false");
                     _context.Bool(false);
                     break;
                 case 'n':
-                    Literal(p, "null");
+                    Literal(at, "null");
                     _context.Null();
                     break;
                 case '-':
+                    ParseNumber(at, true);
+                    break;
                 case '0':
                 case '1':
                 case '2':
@@ -225,13 +284,13 @@ private:
                 case '7':
                 case '8':
                 case '9':
-                    ParseNumber(p);
+                    ParseNumber(at, false);
                     break;
                 default:
                     Fail();
             }
-            if (!NextValue(p)) {
-                return p;
+            if (!NextValue(at, open)) {
+                return at.p;
             }
         }
     }
@@ -239,77 +298,61 @@ private:
     // After a value: closes the containers it completes and moves on to the
     // next value (past the comma, and the member name in an object). False
     // when the outermost value is complete.
-    bool NextValue(const char*& p) {
-        while (_depth != 0) {
-            const char c = NextByte(p);
-            if (c == ',') {
-                ++p;
-                if (!_inArray) {
-                    ParseKey(p);
+    [[gnu::always_inline]] bool NextValue(Cursor& at, std::uint64_t& open) {
+        while (open != NoContainer) {
+            if (InArray(open)) {
+                const char c = NextByte(at);
+                if (c == ',') {
+                    ++at.p;
+                    return true;
                 }
-                return true;
-            }
-            if (c != (_inArray ? ']' : '}')) {
-                Fail();
-            }
-            ++p;
-            if (_inArray) {
+                if (c != ']') {
+                    Fail();
+                }
+                ++at.p;
                 _context.EndArray();
             } else {
+                // In compact text a member's comma and the next name's quote
+                // come together; far from the end of the text, the name's
+                // first block and its colon are known to be in it.
+                if (at.end - at.p > 2 + BlockSize && std::memcmp(at.p, ",\"", 2) == 0) {
+                    at.p += 2;
+                    ParseKeyRest<true>(at);
+                    return true;
+                }
+                const char c = NextByte(at);
+                if (c == ',') {
+                    ++at.p;
+                    Expect(at, '"');
+                    ParseKeyRest(at);
+                    return true;
+                }
+                if (c != '}') {
+                    Fail();
+                }
+                ++at.p;
                 _context.EndObject();
             }
-            PopContainer();
+            open = Pop(open);
         }
         return false;
     }
 
-    void ParseNumber(const char*& p) {
-        switch (ScanNumber(p)) {
-            case Token::Unsigned:
-                _context.UInt(_unsigned);
-                break;
-            case Token::Integer:
-                _context.Int(_integer);
-                break;
-            case Token::Float:
-                if (!std::isfinite(_float)) {
-                    Fail();
-                }
-                _context.Float(_float, _lexeme);
-                break;
-            default:
-                Fail();
-        }
-    }
-
-    void Literal(const char*& p, std::string_view word) {
-        if (static_cast<std::size_t>(_end - p) < word.size() ||
-            std::memcmp(p, word.data(), word.size()) != 0) {
+    [[gnu::always_inline]] void Literal(Cursor& at, std::string_view word) {
+        if (static_cast<std::size_t>(at.end - at.p) < word.size() ||
+            std::memcmp(at.p, word.data(), word.size()) != 0) {
             Fail();
         }
-        p += word.size();
+        at.p += word.size();
     }
 
-    // The bytes of a block of text that a string scan must look at: quotes,
-    // and the others (a backslash, a control character or a byte of a
-    // multi-byte character), one bit or one byte's high bit for each.
-    struct Specials {
-        std::uint64_t quotes;
-        std::uint64_t others;
+    // The bytes of a block of text that a string scan must look at: a quote,
+    // a backslash, a control character or a byte of a multi-byte character.
 
-        std::uint64_t any() const noexcept { return quotes | others; }
-        // True when the first of them is a quote (so the string ends there).
-        bool QuoteFirst() const noexcept {
-            // All ones below the first quote (or everywhere when there is none).
-            const std::uint64_t beforeQuote = (quotes & (~quotes + 1)) - 1;
-            return quotes != 0 && (others & beforeQuote) == 0;
-        }
-    };
-
-    // The specials among the eight bytes at `p`, each marked by its high
-    // bit. A borrow can mark a byte above a true one of its kind, never one
-    // below it, so the first of each kind is exact.
-    static Specials Specials8(const char* p) noexcept {
+    // Among the eight bytes at `p`, each marked by its high bit. A borrow
+    // can mark a byte above a true one, never one below it, so the first
+    // mark is exact.
+    static std::uint64_t Specials8(const char* p) noexcept {
         constexpr std::uint64_t Ones = 0x0101010101010101ull;
         constexpr std::uint64_t Highs = 0x8080808080808080ull;
         std::uint64_t word;
@@ -318,9 +361,9 @@ private:
         const std::uint64_t backslashes = word ^ (Ones * '\\');
         // A byte's high bit is set where it is zero (quotes, backslashes), below
         // 0x20, or 0x80 and above.
-        return {((quotes - Ones) & ~quotes) & Highs,
-                (((backslashes - Ones) & ~backslashes) | ((word - Ones * 0x20) & ~word) | word) &
-                    Highs};
+        return (((quotes - Ones) & ~quotes) | ((backslashes - Ones) & ~backslashes) |
+                ((word - Ones * 0x20) & ~word) | word) &
+               Highs;
     }
 
     // The offset of the first byte marked in `bits` (not zero) by Specials8.
@@ -330,17 +373,17 @@ private:
     }
 
 #if defined(__SSE2__)
-    // The specials among the sixteen bytes at `p`, one bit each.
-    static Specials Specials16(const char* p) noexcept {
+    // Among the sixteen bytes at `p`, one bit each.
+    static std::uint64_t Specials16(const char* p) noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed bytes: those of 0x80 and above are negative, so one compare
         // finds them with the control characters.
-        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
-                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
-        return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))),
-                static_cast<unsigned>(_mm_movemask_epi8(others))};
+        const __m128i specials =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        return static_cast<unsigned>(_mm_movemask_epi8(specials));
     }
-
 #endif
 
     // Strings are scanned a block at a time: sixteen bytes with SSE2 (one
@@ -352,7 +395,7 @@ private:
 #endif
     static constexpr unsigned BitsPerByte = BlockSize == 16 ? 1 : 8;
 
-    static Specials SpecialsOf(const char* p) noexcept {
+    static std::uint64_t SpecialsOf(const char* p) noexcept {
 #if defined(__SSE2__)
         return Specials16(p);
 #else
@@ -368,12 +411,12 @@ private:
     // The first byte from `p` on that a string scan must look at, or the end.
     const char* SkipPlain(const char* p) const noexcept {
         for (; _end - p >= BlockSize; p += BlockSize) {
-            if (const std::uint64_t bits = SpecialsOf(p).any(); bits != 0) {
+            if (const std::uint64_t bits = SpecialsOf(p); bits != 0) {
                 return p + FirstOf(bits);
             }
         }
         if (BlockSize > 8 && _end - p >= 8) {
-            if (const std::uint64_t bits = Specials8(p).any(); bits != 0) {
+            if (const std::uint64_t bits = Specials8(p); bits != 0) {
                 return p + FirstOf8(bits);
             }
             p += 8;
@@ -384,30 +427,38 @@ private:
         return p;
     }
 
-    // From after the opening quote to after the closing one; `_view` holds
-    // the string's characters (in the text, or decoded into `_string`).
-    Token ScanString(const char*& p) {
+    // A string from after its opening quote to after the closing one: its
+    // characters (in the text, or decoded into `_string`).
+    [[gnu::always_inline]] std::string_view ParseString(Cursor& at) {
         // Most strings (and nearly every member name) are plain: the first
-        // byte a scan must look at is their closing quote. The rest take the
-        // full scan, out of line.
-        for (const char* block = p; _end - block >= BlockSize; block += BlockSize) {
-            const Specials specials = SpecialsOf(block);
-            if (specials.any() != 0) {
-                if (!specials.QuoteFirst()) {
-                    break;
+        // byte a scan must look at is their closing quote, most often in
+        // the first block. The rest take the full scan, out of line.
+        const char* start = at.p;
+        const auto plain = [&at, start](const char* quote) {
+            at.p = quote + 1;
+            return std::string_view(start, static_cast<std::size_t>(quote - start));
+        };
+        if (at.end - start >= BlockSize) [[likely]] {
+            if (const std::uint64_t specials = SpecialsOf(start); specials != 0) [[likely]] {
+                if (const char* first = start + FirstOf(specials); *first == '"') [[likely]] {
+                    return plain(first);
                 }
-                const char* quote = block + FirstOf(specials.quotes);
-                _view = std::string_view(p, static_cast<std::size_t>(quote - p));
-                p = quote + 1;
-                return Token::String;
+            } else if (const char* first = SkipLongPlain(start + BlockSize);
+                       first != at.end && *first == '"') {
+                return plain(first);
             }
         }
-        const char* end = ScanAnyString(p);
+        const char* end = ScanAnyString(start);
         if (end == nullptr) {
-            return Token::Error;
+            Fail();
         }
-        p = end;
-        return Token::String;
+        at.p = end;
+        return _view;
+    }
+
+    // SkipPlain for a string longer than a block, out of line.
+    [[gnu::noinline]] const char* SkipLongPlain(const char* p) const noexcept {
+        return SkipPlain(p);
     }
 
     // The string from `start` (after its opening quote): where it ends
@@ -611,13 +662,37 @@ private:
         return c >= '0' && c <= '9';
     }
 
+    // The bytes a number is made of.
+    static bool IsNumberByte(char c) noexcept {
+        return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    }
+
+    // The last byte of `text` that no number is made of (the start of the
+    // text when there is none). A number that starts before it ends before
+    // it, however it is malformed: its scan needs no test for the end of the
+    // text. That is every number but one that the text ends with.
+    static const char* LastNumberStop(std::string_view text) noexcept {
+        for (std::size_t i = text.size(); i > 0; --i) {
+            if (!IsNumberByte(text[i - 1])) {
+                return text.data() + (i - 1);
+            }
+        }
+        return text.data();
+    }
+
     // Moves `p` past a run of digits, adding them to `value` (which wraps
-    // past 64 bits: the caller counts the digits); returns how many there were.
-    std::size_t ReadDigits(const char*& p, std::uint64_t& value) const noexcept {
+    // past 64 bits: the caller counts the digits); returns how many there
+    // were. `ToTheEnd`: the run may reach `end`.
+    template <bool ToTheEnd>
+    static std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) noexcept {
         const char* first = p;
-        while (p != _end && IsDigit(*p)) {
-            value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-            ++p;
+        for (; !(ToTheEnd && p == end); ++p) {
+            // One subtraction gives the digit and, unsigned, tells a digit.
+            const std::uint64_t digit = std::uint64_t{static_cast<unsigned char>(*p)} - '0';
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + digit;
         }
         return static_cast<std::size_t>(p - first);
     }
@@ -634,23 +709,40 @@ private:
         if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) {
             return false;
         }
-        double magnitude = static_cast<double>(digits);
+        // Within 53 bits: the signed conversion (one instruction) is exact.
+        double magnitude = static_cast<double>(static_cast<std::int64_t>(digits));
         magnitude = scale < 0 ? magnitude / Powers[static_cast<std::size_t>(-scale)]
                               : magnitude * Powers[static_cast<std::size_t>(scale)];
         value = negative ? -magnitude : magnitude;
         return true;
     }
 
-    // A number, checked and converted in one pass over its digits.
-    Token ScanNumber(const char*& cursor) {
-        const char* start = cursor;
-        const char* p = cursor;
-        const bool negative = *p == '-';
-        if (negative) {
-            ++p;
+    // A number (negative: it starts with its minus sign) and its event.
+    [[gnu::always_inline]] void ParseNumber(Cursor& at, bool negative) {
+        if (at.p < _numberStop) [[likely]] {
+            ScanNumber<false>(at, negative);
+        } else {
+            at.p = ScanNumberToTheEnd(at.p, negative);
         }
-        if (p == _end) {
-            return Token::Error;
+    }
+
+    // Out of line, so that the parse loop's cursor stays in registers.
+    [[gnu::noinline]] const char* ScanNumberToTheEnd(const char* p, bool negative) {
+        Cursor at{p, _end};
+        ScanNumber<true>(at, negative);
+        return at.p;
+    }
+
+    // A number, checked and converted in one pass over its digits, and its
+    // event. `ToTheEnd`: the number may reach the end of the text (else
+    // `_numberStop` ends it), so each byte is first checked to be there.
+    template <bool ToTheEnd>
+    [[gnu::always_inline]] void ScanNumber(Cursor& at, bool negative) {
+        const auto atEnd = [&at](const char* p) { return ToTheEnd && p == at.end; };
+        const char* start = at.p;
+        const char* p = start + (negative ? 1 : 0);
+        if (atEnd(p)) {
+            Fail();
         }
         std::uint64_t digits = 0;
         std::size_t count = 0;
@@ -658,56 +750,44 @@ private:
             ++p;
             count = 1;
         } else if (*p >= '1' && *p <= '9') {
-            count = ReadDigits(p, digits);
+            count = ReadDigits<ToTheEnd>(p, at.end, digits);
         } else {
-            return Token::Error;
+            Fail();
         }
-        const bool whole = p == _end || (*p != '.' && *p != 'e' && *p != 'E');
-        if (whole) {
-            cursor = p;
-            if (count <= 18) {
-                // Fits either way: no overflow check needed.
-                if (negative) {
-                    _integer = -static_cast<std::int64_t>(digits);
-                    return Token::Integer;
-                }
-                _unsigned = digits;
-                return Token::Unsigned;
+        if (atEnd(p) || (*p != '.' && *p != 'e' && *p != 'E')) {
+            at.p = p;
+            if (count > 18) [[unlikely]] {
+                ParseLongWhole(start, p, digits, count);
+                return;
             }
+            // Fits either way: no overflow check needed.
             if (negative) {
-                const auto result = std::from_chars(start, p, _integer);
-                if (result.ec == std::errc()) {
-                    return Token::Integer;
-                }
+                _context.Int(-static_cast<std::int64_t>(digits));
             } else {
-                const auto result = std::from_chars(start, p, _unsigned);
-                if (result.ec == std::errc()) {
-                    return Token::Unsigned;
-                }
+                _context.UInt(digits);
             }
-            // Beyond 64 bits: a floating-point number.
-            return ScanFloat(start, p, digits, count, 0);
+            return;
         }
         std::int64_t scale = 0;
         if (*p == '.') {
             ++p;
-            const std::size_t fraction = ReadDigits(p, digits);
+            const std::size_t fraction = ReadDigits<ToTheEnd>(p, at.end, digits);
             if (fraction == 0) {
-                return Token::Error;
+                Fail();
             }
             count += fraction;
             scale = -static_cast<std::int64_t>(fraction);
         }
-        if (p != _end && (*p == 'e' || *p == 'E')) {
+        if (!atEnd(p) && (*p == 'e' || *p == 'E')) {
             ++p;
             bool below = false;
-            if (p != _end && (*p == '+' || *p == '-')) {
+            if (!atEnd(p) && (*p == '+' || *p == '-')) {
                 below = *p == '-';
                 ++p;
             }
             const char* first = p;
             std::int64_t exponent = 0;
-            for (; p != _end && IsDigit(*p); ++p) {
+            for (; !atEnd(p) && IsDigit(*p); ++p) {
                 // Past this no power of ten is exact: the value is only
                 // told apart from an inexact one, never used.
                 if (exponent < 100000) {
@@ -715,18 +795,56 @@ private:
                 }
             }
             if (p == first) {
-                return Token::Error;
+                Fail();
             }
             scale += below ? -exponent : exponent;
         }
-        cursor = p;
-        return ScanFloat(start, p, digits, count, scale);
+        at.p = p;
+        // The common fraction, converted exactly here; the rest out of line.
+        double value = 0;
+        if (count <= 19 && _decimalPoint == '.' && ExactFloat(digits, scale, negative, value))
+            [[likely]] {
+            _context.Float(value, std::string_view(start, static_cast<std::size_t>(p - start)));
+            return;
+        }
+        ParseOtherFloat(start, p, digits, count, scale);
+    }
+
+    // A whole number of more than 18 digits from `start` to `end`.
+    [[gnu::noinline]] void ParseLongWhole(const char* start, const char* end, std::uint64_t digits,
+                                          std::size_t count) {
+        if (*start == '-') {
+            std::int64_t value = 0;
+            if (std::from_chars(start, end, value).ec == std::errc()) {
+                _context.Int(value);
+                return;
+            }
+        } else {
+            std::uint64_t value = 0;
+            if (std::from_chars(start, end, value).ec == std::errc()) {
+                _context.UInt(value);
+                return;
+            }
+        }
+        // Beyond 64 bits: a floating-point number.
+        ParseOtherFloat(start, end, digits, count, 0);
+    }
+
+    // A floating-point number that the inline conversion does not take.
+    [[gnu::noinline]] void ParseOtherFloat(const char* start, const char* end, std::uint64_t digits,
+                                           std::size_t count, std::int64_t scale) {
+        ScanFloat(start, end, digits, count, scale);
+        if (!std::isfinite(_float)) {
+            Fail();
+        }
+        _context.Float(_float, _lexeme);
     }
 
     // The floating-point number from `start` to `end`, whose `count` digits
-    // make `digits` (when there are at most 19) times ten to the `scale`.
-    Token ScanFloat(const char* start, const char* end, std::uint64_t digits, std::size_t count,
-                    std::int64_t scale) {
+    // make `digits` (when there are at most 19) times ten to the `scale`,
+    // into `_float`, its text into `_lexeme`.
+    void ScanFloat(const char* start, const char* end, std::uint64_t digits, std::size_t count,
+                   std::int64_t scale) {
         _lexeme = std::string_view(start, static_cast<std::size_t>(end - start));
         if (_decimalPoint != '.') {
             // The number's text as the C library of this locale writes it.
@@ -739,7 +857,7 @@ private:
             _lexeme = _lexemeCopy;
         }
         if (count <= 19 && ExactFloat(digits, scale, *start == '-', _float)) {
-            return Token::Float;
+            return;
         }
         const auto result = std::from_chars(start, end, _float);
         if (result.ec != std::errc()) {
@@ -748,23 +866,20 @@ private:
             _lexemeCopy.assign(_lexeme);
             _float = std::strtod(_lexemeCopy.c_str(), nullptr);
         }
-        return Token::Float;
     }
 
     std::string_view _text;
     const char* _end;
     ReadContext& _context;
+    const char* _numberStop;
     char _decimalPoint;
     std::string _string;
     std::string_view _view;
     std::string_view _lexeme;
     std::string _lexemeCopy;
-    std::uint64_t _unsigned = 0;
-    std::int64_t _integer = 0;
     double _float = 0;
-    std::vector<std::uint64_t> _containers;
-    std::size_t _depth = 0;
-    bool _inArray = false;
+    // The open containers that do not fit the innermost word (see Push).
+    std::vector<std::uint64_t> _outer;
 };
 
 }  // namespace

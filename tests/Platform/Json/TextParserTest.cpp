@@ -267,6 +267,84 @@ TEST(JsonTextParser, ReadsStringsAndNumbersAcrossEveryBlockEdgeAsTheReferenceDoe
     }
 }
 
+// Member names have a scan of their own that also takes the colon: names
+// of every length around the block's edge, with a byte that needs a look at
+// every place, first in an object and after a comma, followed by their
+// colon, by white space and the colon, by no colon, by the end of the text,
+// or left open before a colon.
+TEST(JsonTextParser, ReadsMemberNamesAcrossEveryBlockEdgeAsTheReferenceDoes) {
+    const std::vector<std::string> specials = {"", "\\\"", "\x01", "\xc3\xa9"};
+    // After the name: its closing quote and the rest, or a colon where the
+    // closing quote should be.
+    const std::vector<std::string> tails = {"\":1}", "\" :1}", "\"1}", "\"", ":1}"};
+    for (std::size_t length = 0; length <= 34; ++length) {
+        const std::string plain(length, 'n');
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::string& special : specials) {
+                const std::string name = plain.substr(0, at) + special + plain.substr(at);
+                for (const std::string& tail : tails) {
+                    ExpectSameAsReference<nlohmann::json>("{\"" + name + tail);
+                    ExpectSameAsReference<nlohmann::json>("{\"a\":0,\"" + name + tail);
+                }
+            }
+        }
+    }
+}
+
+// White space is skipped a block at a time: runs of every length of each
+// kind, mixed, around every token and up to the end of the text, and runs
+// that a byte which is not white space (a form feed, a NUL byte) breaks.
+TEST(JsonTextParser, SkipsWhiteSpaceAcrossEveryBlockEdgeAsTheReferenceDoes) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const std::string_view kinds : {" ", "\t", "\n", "\r", "\n \t\r"}) {
+            std::string run;
+            for (std::size_t i = 0; i < length; ++i) {
+                run += kinds[i % kinds.size()];
+            }
+            const std::string& w = run;
+            for (const std::string& text :
+                 {w + "{" + w + "\"a\"" + w + ":" + w + "[" + w + "1" + w + "," + w + "true" + w +
+                      "," + w + "\"s\"" + w + "]" + w + "," + w + "\"b\"" + w + ":" + w + "{" + w +
+                      "}" + w + "}" + w,
+                  w, w + "1" + w, "[1" + w + "\f" + w + "]", "[1" + w + std::string(1, '\0') + w,
+                  "{\"a\"" + w + "\f:1}", w + "[" + w}) {
+                ExpectSameAsReference<nlohmann::json>(text);
+            }
+        }
+    }
+}
+
+// The open arrays and objects are kept 63 to a word: arrays and objects
+// mixed, nested past one and two words, each close with its own bracket and
+// go on with their next member or element; a wrong bracket fails wherever it is.
+TEST(JsonTextParser, ReadsMixedNestingAcrossTheWordsOfOpenContainers) {
+    const ReadOptions options{.MaxDepth = 300};
+    std::mt19937 random(20240612);
+    for (const std::size_t depth : {62, 63, 64, 65, 126, 127, 128, 190}) {
+        std::string open;
+        std::string close;
+        for (std::size_t level = 0; level < depth; ++level) {
+            if (random() % 2 == 0) {
+                open += "[1,";
+                close = ",2]" + close;
+            } else {
+                open += R"({"a":0,"b":)";
+                close = R"(,"c":1})" + close;
+            }
+        }
+        const std::string text = open + "null" + close;
+        EXPECT_EQ(FromJson<nlohmann::json>(text, options), nlohmann::json::parse(text)) << depth;
+        for (const std::size_t at : {std::size_t{2}, close.size() / 2, close.size() - 1}) {
+            std::string wrong = close;
+            wrong[at] = wrong[at] == ']' ? '}' : wrong[at] == '}' ? ']' : wrong[at];
+            if (wrong != close) {
+                EXPECT_THROW(FromJson<nlohmann::json>(open + "null" + wrong, options), JsonError)
+                    << depth << " " << at;
+            }
+        }
+    }
+}
+
 TEST(JsonTextParser, AgreesWithTheReferenceOnEveryCutAndMutationOfARecord) {
     const std::string monster(fixtures::Monster);
     for (std::size_t size = 0; size < monster.size(); size += 7) {
