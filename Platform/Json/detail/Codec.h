@@ -497,13 +497,34 @@ void AppendKeyPath(const Frame& frame, std::string& out);
 bool ParseDecimalKey(std::string_view key, std::int64_t& value) noexcept;
 bool ParseDecimalKey(std::string_view key, std::uint64_t& value) noexcept;
 
+// ParseDecimalKey, with the common keys (up to 18 digits, a minus sign for
+// signed numbers) read inline.
+template <class N>
+bool ReadDecimalKey(std::string_view key, N& value) noexcept {
+    std::size_t start = std::is_signed_v<N> && !key.empty() && key.front() == '-' ? 1 : 0;
+    std::size_t digits = key.size() - start;
+    if (digits == 0 || digits > 18) {
+        return ParseDecimalKey(key, value);
+    }
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = start; i < key.size(); ++i) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(key[i]) - '0');
+        if (digit > 9) {
+            return ParseDecimalKey(key, value);
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    value = start == 0 ? static_cast<N>(magnitude) : -static_cast<N>(magnitude);
+    return true;
+}
+
 template <class K>
 K ParseMapKey(std::string& key, ReadContext& context) {
     if constexpr (std::is_same_v<K, std::string>) {
         return key;
     } else if constexpr (JsonEnum<K>) {
         std::int64_t number = 0;
-        if (ParseDecimalKey(key, number)) {
+        if (ReadDecimalKey(key, number)) {
             if (!std::in_range<std::int32_t>(number)) {
                 FailMapKey(context, key, "a 32-bit enumeration number");
             }
@@ -518,13 +539,13 @@ K ParseMapKey(std::string& key, ReadContext& context) {
                       "map keys are numbers, enumerations or std::string");
         if constexpr (std::is_signed_v<K>) {
             std::int64_t number = 0;
-            if (!ParseDecimalKey(key, number) || !std::in_range<K>(number)) {
+            if (!ReadDecimalKey(key, number) || !std::in_range<K>(number)) {
                 FailMapKey(context, key, IntegerExpected<K>());
             }
             return static_cast<K>(number);
         } else {
             std::uint64_t number = 0;
-            if (!ParseDecimalKey(key, number) || !std::in_range<K>(number)) {
+            if (!ReadDecimalKey(key, number) || !std::in_range<K>(number)) {
                 FailMapKey(context, key, IntegerExpected<K>());
             }
             return static_cast<K>(number);
@@ -553,16 +574,22 @@ void WriteMapKey(std::string& out, const K& key, const WriteOptions& options) {
     }
 }
 
-// A frame whose target is the OrderedMap<K, V> being filled, or (when
-// `owner`, the table, is set) the reused buffer its entries are read into
-// first, so that the table is sized once.
-template <class K, class V>
+// A frame whose target is the `Owner` (Map<K, V> or OrderedMap<K, V>) being
+// filled, or (when `owner` is set) the reused buffer its entries are read
+// into first, so that the table is made at its final size when the object
+// closes.
+template <class Owner>
 struct MapContainer {
+    using K = typename Owner::key_type;
+    using V = typename Owner::mapped_type;
     using Table = OrderedMap<K, V>;
     using Buffer = std::vector<std::pair<K, V>>;
 
+    static Table& TableOf(Map<K, V>& map) { return map.Entries(); }
+    static Table& TableOf(Table& table) { return table; }
+
     static Dest Next(Frame& frame, ReadContext& context) {
-        auto& table = *static_cast<Table*>(frame.target);
+        auto& table = TableOf(*static_cast<Owner*>(frame.target));
         K key = ParseMapKey<K>(frame.key, context);
         V* value = table.TryGet(key);
         if (value) {
@@ -574,17 +601,30 @@ struct MapContainer {
     }
     static Dest NextBuffered(Frame& frame, ReadContext& context) {
         auto& buffer = *static_cast<Buffer*>(frame.target);
-        auto& entry = buffer.emplace_back(ParseMapKey<K>(frame.key, context), V{});
+        auto& entry = buffer.emplace_back(std::piecewise_construct,
+                                          std::forward_as_tuple(ParseMapKey<K>(frame.key, context)),
+                                          std::forward_as_tuple());
         return Dest{&entry.second, OpsOf<V>()};
     }
     static void Key(Frame& frame, std::string_view name, ReadContext&) { frame.key.assign(name); }
-    static void End(Frame& frame) {
-        auto& buffer = *static_cast<Buffer*>(frame.target);
-        auto& table = *static_cast<Table*>(frame.owner);
-        table.reserve(buffer.size());
+    // Fills `table` (empty, with room for every entry of `buffer`).
+    static void Fill(Table& table, Buffer& buffer) {
         for (auto& entry : buffer) {
             // A repeated name: the last one wins, in the first one's place.
             table.insert_or_assign(std::move(entry.first), std::move(entry.second));
+        }
+    }
+    static void End(Frame& frame) {
+        auto& buffer = *static_cast<Buffer*>(frame.target);
+        auto& owner = *static_cast<Owner*>(frame.owner);
+        if constexpr (std::is_same_v<Owner, Table>) {
+            owner.reserve(buffer.size());
+            Fill(owner, buffer);
+        } else {
+            // One block of the final size replaces the map.
+            Owner map = Owner::Empty(buffer.size());
+            Fill(map.Entries(), buffer);
+            owner = std::move(map);
         }
         if (buffer.capacity() * sizeof(typename Buffer::value_type) >
             ArrayBuffers<Buffer>::KeptBytes) {
@@ -596,9 +636,10 @@ struct MapContainer {
     static constexpr ContainerOps Ops{&Next, &Key, &AppendKeyPath};
     static constexpr ContainerOps BufferedOps{&NextBuffered, &Key, &AppendKeyPath, &End};
 
-    // Opens the object that fills `table` (empty).
-    static void Open(Table& table, ReadContext& context) {
-        OpenBuffered<Buffer>(table, &Ops, &BufferedOps, context);
+    // Opens the object that fills `owner` (empty, or replaced when the
+    // object is read into a buffer).
+    static void Open(Owner& owner, ReadContext& context) {
+        OpenBuffered<Buffer>(owner, &Ops, &BufferedOps, context);
     }
 };
 
@@ -627,8 +668,10 @@ struct Codec<Map<K, V>> : CodecBase<Codec<Map<K, V>>, Map<K, V>> {
     static void OnNull(void* target, ReadContext&) { static_cast<Map<K, V>*>(target)->SetNull(); }
     static void OnObject(void* target, ReadContext& context) {
         auto& map = *static_cast<Map<K, V>*>(target);
-        map = Map<K, V>::Empty();
-        MapContainer<K, V>::Open(map.Entries(), context);
+        if (!context.OwnsBuffers()) {
+            map = Map<K, V>::Empty();  // filled in place
+        }
+        MapContainer<Map<K, V>>::Open(map, context);
     }
     static void Write(std::string& out, const Map<K, V>& map, const WriteOptions& options) {
         if (map.IsNull()) {
@@ -646,7 +689,7 @@ struct Codec<OrderedMap<K, V>> : CodecBase<Codec<OrderedMap<K, V>>, OrderedMap<K
     static void OnObject(void* target, ReadContext& context) {
         auto& table = *static_cast<OrderedMap<K, V>*>(target);
         table.clear();
-        MapContainer<K, V>::Open(table, context);
+        MapContainer<OrderedMap<K, V>>::Open(table, context);
     }
     static void Write(std::string& out, const OrderedMap<K, V>& table,
                       const WriteOptions& options) {
