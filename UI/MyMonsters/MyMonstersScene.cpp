@@ -3,6 +3,8 @@
 #include "Platform/UI/Toggle.h"
 #include "UI/MonsterOverview/MonsterSceneParts.h"
 #include "UI/MyMonsters/MyMonsterScreen.h"
+#include "UI/Tutorial/ScreenIntroTextSO.h"
+#include "UI/Tutorial/TutorialScreen.h"
 #include "UI/Widgets/SharedWidgets.h"
 
 namespace gorvane {
@@ -35,6 +37,8 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     screen->_rootCanvas = root->GetComponent<ui::Canvas>();
     screen->_previousSceneScreenData = data.home;
     screen->_monsterOverviewScreenData = data.overview;
+    screen->_introDialogueData = data.introDialogue;
+    screen->_introDialogueScreenData = data.introDialogueScreen;
     screen->_backButton = scene_parts::AddButton(*root, "BackButton", "Back");
     auto topBar = GameObject::Create("TopBar", root.get());
     screen->_homeButton =
@@ -107,8 +111,11 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     detail->_selectButton->_button = select;
     detail->_selectButton->_text = scene_parts::AddText(
         *select->gameObject(), "Label", std::string(MonsterSelectedDataInfo::SelectValue));
-    screen->_monsterSelectedDataInfo = detail;
+    screen->_managers = {detail};
 
+    screen->_tutorialButton = scene_parts::AddButton(*root, "TutorialButton", "?");
+    screen->_tutorialScreen = BuildTutorialPanel(*root, std::make_shared<TutorialScreenImagesSO>());
+    screen->_cameraRef = scene_parts::AddMonsterCamera(*root, "MonsterCamera");
     scene_parts::AddMonsterSpawnPoints(*screen, *root, 3.0f, -3.0f);
 }
 

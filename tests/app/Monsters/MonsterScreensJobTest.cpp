@@ -51,8 +51,13 @@ TEST_F(MonsterScreensJobTest,
 
     out =
         Run("click HomeScreen/Buttons/MonstersButton\nwait-screen EditDna\nwait-overlay gone\n"
-            "state\n");
+            "wait-shown IntroDialogueScreen/Panel/SkipButton\nstate\n"
+            "click IntroDialogueScreen/Panel/SkipButton\nwait 5\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // The lab's intro dialogue of the first visit.
+    EXPECT_TRUE(
+        Has(out, "IntroDialogueScreen/Panel/DialogueText: label text=\"This is the DNA lab."))
+        << out;
     EXPECT_TRUE(Has(out, "== scene SideMenu ==")) << out;
     EXPECT_TRUE(Has(out, "== scene MonsterCarousel ==")) << out;
     EXPECT_TRUE(Has(out,

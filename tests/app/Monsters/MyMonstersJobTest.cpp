@@ -44,8 +44,16 @@ TEST_F(MyMonstersJobTest, HomeOpensThePickerItPagesAndTheDefaultMonsterIsSet) {
 
     out =
         Run("click HomeScreen/Buttons/MyMonsterButton\nwait-screen MyMonsters\nwait-overlay gone\n"
-            "wait 30\nstate\n");
+            "wait-shown IntroDialogueScreen/Panel/SkipButton\nwait 30\nstate\n"
+            "click IntroDialogueScreen/Panel/SkipButton\nwait 5\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // The intro dialogue of the first visit, the selected monster in the scene and the camera
+    // that renders it.
+    EXPECT_TRUE(Has(out,
+                    "IntroDialogueScreen/Panel/DialogueText: label text=\"All your monsters live "
+                    "here."))
+        << out;
+    EXPECT_TRUE(Has(out, "MyMonsterScreen/TutorialButton: button text=\"?\"")) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Pages/Page: label text=\"1/2\"")) << out;
     // Highest level first; the home opener hides the select button.
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Cards/Card0: toggle on=false text=\"Copy 23\""))
