@@ -87,6 +87,20 @@ void BattleDescriptionHud::ShowActionPart() {
         _ablityAndConsumalesCanvasGroup->SetAlpha(1);
 }
 
+void BattleDescriptionHud::MonsterSelected(const std::shared_ptr<IMonster>& monster) {
+    if (!monster)
+        return;
+    if (auto* object = gameObject())
+        object->SetActive(true);
+    for (const auto& group : {_ablityAndConsumalesCanvasGroup, _monsterCanvasGroup})
+        if (group)
+            group->SetAlpha(0);
+    if (_monsterDescriptionHolder)
+        _monsterDescriptionHolder->ShowMonster(*monster);
+    if (_monsterCanvasGroup)
+        _monsterCanvasGroup->SetAlpha(1);
+}
+
 void BattleDescriptionHud::AbilitySelected(std::shared_ptr<AbilityReferences> ability,
                                            std::string sourceName) {
     ShowAbilityAsync(std::move(ability), std::move(sourceName)).Forget();
