@@ -54,6 +54,8 @@ private:
     void HandleBeginRound(const BeginRoundMessageReceivedEvent& e);
     // Hides the panel and empties its texts.
     void Clear();
+    // Shows the panel with only `part` of its two parts.
+    void ShowPart(const std::shared_ptr<ui::CanvasGroup>& part);
     // Shows the panel with its ability and item part.
     void ShowActionPart();
 

@@ -26,6 +26,18 @@ std::string Number(float value) {
 
 }  // namespace
 
+tasks::Task<void> ShowContentIcon(std::shared_ptr<ui::Image> icon, std::string key) {
+    auto content = content::ContentSystem::Current();
+    if (!content || !icon || !icon->gameObject() || key.empty())
+        co_return;
+    content::Handle<engine::Sprite> handle = content->TryLoadAssetAsync<engine::Sprite>(key);
+    handle.ReleaseWith(*icon->gameObject());
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading = handle.Task();
+    tasks::Outcome<std::shared_ptr<engine::Sprite>> sprite = co_await tasks::Try(loading);
+    if (sprite && *sprite && !icon->IsDestroyed())
+        icon->SetSprite(*sprite);
+}
+
 void MonsterDescriptionHolder::ShowMonster(const IMonster& monster) {
     Show(_monsterName, ui::rich_text::Escape(monster.Id()));
     Show(_monsterLevel, std::to_string(monster.Level()));
@@ -44,9 +56,8 @@ tasks::Task<void> AbilityEffectTemplate::SetupAbilityEffectTemplate(AbilityEffec
     Show(_damageValueText, Number(effect.MonsterBasePower));
     Show(_turnCountText, Number(effect.DurationInRounds - effect.Execution));
     auto abilities = services::GetService<IAbilityService>();
-    auto content = content::ContentSystem::Current();
     std::shared_ptr<ui::Image> icon = _abilityEffectIcon;
-    if (!abilities || !content || !icon || !icon->gameObject())
+    if (!abilities || !icon)
         co_return;
     const std::string id = abilities->GetAbilityEffectId(effect);
     if (id.empty() || id == "AttributeModifier")
@@ -59,13 +70,8 @@ tasks::Task<void> AbilityEffectTemplate::SetupAbilityEffectTemplate(AbilityEffec
             log::Warning("AbilityEffectTemplate: no effect data for {}: {}", id, data.Message());
         co_return;
     }
-    content::Handle<engine::Sprite> handle =
-        content->TryLoadAssetAsync<engine::Sprite>((*data)->IconReference());
-    handle.ReleaseWith(*icon->gameObject());
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = handle.Task();
-    tasks::Outcome<std::shared_ptr<engine::Sprite>> sprite = co_await tasks::Try(loading);
-    if (sprite && *sprite && !icon->IsDestroyed())
-        icon->SetSprite(*sprite);
+    tasks::Task<void> showing = ShowContentIcon(icon, (*data)->IconReference().RuntimeKey());
+    co_await showing;
 }
 
 }  // namespace gorvane

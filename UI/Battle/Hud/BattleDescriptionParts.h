@@ -16,6 +16,10 @@ namespace gorvane {
 class GenesisIconShowUI;
 class IMonster;
 
+// Shows the sprite of content key `key` in `icon`, released when the icon's object goes; an icon
+// that cannot be loaded keeps the previous one.
+tasks::Task<void> ShowContentIcon(std::shared_ptr<ui::Image> icon, std::string key);
+
 class MonsterDescriptionHolder : public engine::Component {
 public:
     // Editor-set.
