@@ -307,6 +307,7 @@ void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
     if (_monsterGeneratorMonsterSectionScreen)
         _monsterGeneratorMonsterSectionScreen->SetSlotIdText(_monsterSelected);
     SetLockedMonster(!inRange);
+    LockGenerateWithoutSlot();
     if (_monsterGeneratorInfoPanelScreen && _monsterGeneratorInfoPanelScreen->RerollMonsterButton)
         _monsterGeneratorInfoPanelScreen->RerollMonsterButton->SetEnabled(inRange);
     if (inRange) {
@@ -364,10 +365,18 @@ void MonsterGeneratorScreen::SetupMonsterInfo(const MonsterDbo& monster) {
 void MonsterGeneratorScreen::SetInfoButtons(bool value) {
     if (_monsterGeneratorInfoPanelScreen)
         _monsterGeneratorInfoPanelScreen->SetButtonsInteractable(value);
+    LockGenerateWithoutSlot();
+}
+
+void MonsterGeneratorScreen::LockGenerateWithoutSlot() {
+    if (!HasSlotAvailable() && _monsterGeneratorInfoPanelScreen &&
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton)
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton->SetInteractable(false);
 }
 
 void MonsterGeneratorScreen::GenerateMonster() {
-    if (_wallet.MonsterSlot < 0)
+    // The server refuses a generation without a free slot: it is not asked.
+    if (!HasSlotAvailable())
         return;
     SetInfoButtons(false);
     GenerateAsync().Forget();

@@ -75,6 +75,11 @@ TEST_F(GeneratorJobTest, AGeneratedMonsterShowsInTheGeneratorAndInTheRoster) {
                     "MonsterGeneratorScreen/Section/UnlockText: label text=\"You need to buy "
                     "more Monster Slots\""))
         << out;
+    EXPECT_TRUE(Has(out,
+                    "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
+                    "interactable=false"))
+        << "a locked slot cannot be generated into\n"
+        << out;
 
     out =
         Run("click MonsterGeneratorScreen/TopBar/HomeButton\nwait-screen HomeScene\n"
