@@ -187,6 +187,14 @@ void MonsterGeneratorScreen::Setup() {
             if (self && !self->IsDestroyed())
                 self->HandleMonsterReload();
         });
+    // A purchase in the slot popup ends with the player's item stacks read again: the wallet's
+    // free slots are read then too, so the new slot and the generate button follow at once.
+    _eventHandles.Add<ItemStacksChangedEvent>(
+        [weak = weak_from_this()](const ItemStacksChangedEvent&) {
+            auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
+            if (self && !self->IsDestroyed() && self->_loaded)
+                self->RefreshWallet().Forget();
+        });
 
     if (_monsterGeneratorInfoPanelScreen)
         AddButtonSounds::SetupButtonAudio(
@@ -295,6 +303,28 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
     std::shared_ptr<WalletDbo> wallet = co_await walletRead;
     if (wallet)
         _wallet = *wallet;
+}
+
+tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
+    std::shared_ptr<engine::Object> keep = shared_from_this();
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<WalletDbo> wallet;
+    try {
+        tasks::Task<std::shared_ptr<WalletDbo>> reading = database->FetchWalletAsync();
+        wallet = co_await reading;
+    } catch (const std::exception& e) {
+        log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
+        co_return;
+    }
+    if (_disposed || IsDestroyed() || !wallet)
+        co_return;
+    _wallet = *wallet;
+    const bool newSlot = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size());
+    const bool capped = newSlot && _freeToPlayMonsters.size() >= MaxFreeToPlayMonsters;
+    if (newSlot && !capped && _monsterGeneratorMonsterSectionScreen)
+        _monsterGeneratorMonsterSectionScreen->SetBlockedMonster(true, HasSlotAvailable());
+    if (!Generating() && !capped)
+        SetInfoButtons(true);
 }
 
 void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
@@ -439,7 +469,11 @@ tasks::Task<void> MonsterGeneratorScreen::SetupNewMonster() {
         log::Error("MonsterGeneratorScreen: the refresh after a generation stopped: {}", e.what());
         co_return;
     }
-    if (_disposed || _newMonsterId.empty())
+    if (_disposed)
+        co_return;
+    // The refresh read the wallet: the generation may have spent the last free slot.
+    LockGenerateWithoutSlot();
+    if (_newMonsterId.empty())
         co_return;
     int index = 0;
     for (auto it = _freeToPlayMonsters.begin(); it != _freeToPlayMonsters.end(); ++it, ++index) {

@@ -143,6 +143,7 @@ private:
     tasks::Task<void> SetupNewMonster();
     tasks::Task<void> NewMonsterGenerated();
     tasks::Task<void> GenerateAsync();
+    tasks::Task<void> RefreshWallet();
     void HandleMonsterReload();
     void SetLockedMonster(bool value);
     void SelectMonster(const std::string& id);

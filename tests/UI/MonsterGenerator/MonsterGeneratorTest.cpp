@@ -264,7 +264,8 @@ TEST_F(MonsterGeneratorTest, AGenerationSelectsTheNewMonsterOnceTheButtonsAreBac
     EXPECT_FALSE(GenerateOn()) << "the buttons come back 500 ms after the placeholder";
     ASSERT_TRUE(RunUntil([this] { return screen->MonsterCount() == 3; }));
     Step(3);
-    EXPECT_TRUE(GenerateOn());
+    EXPECT_FALSE(GenerateOn()) << "the wallet read again has no free slot left";
+    EXPECT_TRUE(Info().RerollMonsterButton->interactable());
     EXPECT_EQ(SlotText(), "SLOT: 3");
     EXPECT_EQ(screen->SelectedPosition(), 2);
     EXPECT_EQ(Info()._monsterName->text(), "Fresh");
