@@ -177,9 +177,12 @@ std::vector<std::string> FrontEnd::MonsterState() {
             if (!animator->enabled())
                 state += " (animator off)";
         }
+        // The off-screen picture monster (dressed as each monster it photographs) is marked so
+        // that it does not read as a second copy of the monster on show.
         lines.push_back(fmt::format(
-            "monster {}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
-            monster->Id().empty() ? "(empty)" : monster->Id(), p.x, p.y, p.z,
+            "monster {}{}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
+            monster->Id().empty() ? "(empty)" : monster->Id(),
+            spawn->IsPictureMonster(spawned) ? " (picture)" : "", p.x, p.y, p.z,
             facingLeft ? "left" : "right", state, monster->gameObject()->activeInHierarchy()));
     }
     if (lines.empty())

@@ -187,6 +187,14 @@ void MonsterGeneratorScreen::Setup() {
             if (self && !self->IsDestroyed())
                 self->HandleMonsterReload();
         });
+    // A purchase in the slot popup ends with the player's item stacks read again: the wallet's
+    // free slots are read then too, so the new slot and the generate button follow at once.
+    _eventHandles.Add<ItemStacksChangedEvent>(
+        [weak = weak_from_this()](const ItemStacksChangedEvent&) {
+            auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
+            if (self && !self->IsDestroyed() && self->_loaded)
+                self->RefreshWallet().Forget();
+        });
 
     if (_monsterGeneratorInfoPanelScreen)
         AddButtonSounds::SetupButtonAudio(
@@ -297,6 +305,28 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
         _wallet = *wallet;
 }
 
+tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
+    std::shared_ptr<engine::Object> keep = shared_from_this();
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<WalletDbo> wallet;
+    try {
+        tasks::Task<std::shared_ptr<WalletDbo>> reading = database->FetchWalletAsync();
+        wallet = co_await reading;
+    } catch (const std::exception& e) {
+        log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
+        co_return;
+    }
+    if (_disposed || IsDestroyed() || !wallet)
+        co_return;
+    _wallet = *wallet;
+    const bool newSlot = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size());
+    const bool capped = newSlot && _freeToPlayMonsters.size() >= MaxFreeToPlayMonsters;
+    if (newSlot && !capped && _monsterGeneratorMonsterSectionScreen)
+        _monsterGeneratorMonsterSectionScreen->SetBlockedMonster(true, HasSlotAvailable());
+    if (!Generating() && !capped)
+        SetInfoButtons(true);
+}
+
 void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
     const int count = static_cast<int>(_freeToPlayMonsters.size());
     const int target = step == 0 ? count - 1 : _monsterSelected + step;
@@ -307,6 +337,7 @@ void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
     if (_monsterGeneratorMonsterSectionScreen)
         _monsterGeneratorMonsterSectionScreen->SetSlotIdText(_monsterSelected);
     SetLockedMonster(!inRange);
+    LockGenerateWithoutSlot();
     if (_monsterGeneratorInfoPanelScreen && _monsterGeneratorInfoPanelScreen->RerollMonsterButton)
         _monsterGeneratorInfoPanelScreen->RerollMonsterButton->SetEnabled(inRange);
     if (inRange) {
@@ -364,10 +395,18 @@ void MonsterGeneratorScreen::SetupMonsterInfo(const MonsterDbo& monster) {
 void MonsterGeneratorScreen::SetInfoButtons(bool value) {
     if (_monsterGeneratorInfoPanelScreen)
         _monsterGeneratorInfoPanelScreen->SetButtonsInteractable(value);
+    LockGenerateWithoutSlot();
+}
+
+void MonsterGeneratorScreen::LockGenerateWithoutSlot() {
+    if (!HasSlotAvailable() && _monsterGeneratorInfoPanelScreen &&
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton)
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton->SetInteractable(false);
 }
 
 void MonsterGeneratorScreen::GenerateMonster() {
-    if (_wallet.MonsterSlot < 0)
+    // The server refuses a generation without a free slot: it is not asked.
+    if (!HasSlotAvailable())
         return;
     SetInfoButtons(false);
     GenerateAsync().Forget();
@@ -430,7 +469,11 @@ tasks::Task<void> MonsterGeneratorScreen::SetupNewMonster() {
         log::Error("MonsterGeneratorScreen: the refresh after a generation stopped: {}", e.what());
         co_return;
     }
-    if (_disposed || _newMonsterId.empty())
+    if (_disposed)
+        co_return;
+    // The refresh read the wallet: the generation may have spent the last free slot.
+    LockGenerateWithoutSlot();
+    if (_newMonsterId.empty())
         co_return;
     int index = 0;
     for (auto it = _freeToPlayMonsters.begin(); it != _freeToPlayMonsters.end(); ++it, ++index) {

@@ -78,16 +78,18 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     screen->_sortByOptionsObject = GameObject::Create("SortOptions", root.get());
     const struct {
         const char* name;
+        const char* caption;
         SortByLevel level;
         SortByGenesis genesis;
-    } sorts[] = {{"LevelMaxToMin", SortByLevel::MaxToMin, SortByGenesis::None},
-                 {"LevelMinToMax", SortByLevel::MinToMax, SortByGenesis::None},
-                 {"FirstGenesis", SortByLevel::None, SortByGenesis::FirstGenesis},
-                 {"IncludeAll", SortByLevel::None, SortByGenesis::IncludeAll}};
+    } sorts[] = {
+        {"LevelMaxToMin", "Level: high to low", SortByLevel::MaxToMin, SortByGenesis::None},
+        {"LevelMinToMax", "Level: low to high", SortByLevel::MinToMax, SortByGenesis::None},
+        {"FirstGenesis", "Genesis: first only", SortByLevel::None, SortByGenesis::FirstGenesis},
+        {"IncludeAll", "Genesis: any", SortByLevel::None, SortByGenesis::IncludeAll}};
     for (const auto& sort : sorts) {
         auto object = scene_parts::Child(*screen->_sortByOptionsObject, sort.name);
         object->AddComponent<ui::Toggle>();
-        scene_parts::AddText(*object, "Label", sort.name);
+        scene_parts::AddText(*object, "Label", sort.caption);
         auto toggle = object->AddComponent<MyMonsterToggleFilter>();
         toggle->_sortByLevel = sort.level;
         toggle->_sortByGenesis = sort.genesis;

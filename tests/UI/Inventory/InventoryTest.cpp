@@ -124,6 +124,22 @@ TEST_F(InventoryGridTest, PopupModeKeepsOnlyMatchItems) {
     EXPECT_EQ(Count(*grid).empty, 34);
 }
 
+TEST_F(InventoryGridTest, ReceivedItemsReplaceTheRowsOfTheLastOpeningWhileThePopupIsOpen) {
+    auto grid = NewGrid();
+    auto shown = [&] {
+        std::vector<std::string> ids;
+        for (const auto& card : grid->Pool())
+            if (card->gameObject()->activeSelf())
+                ids.push_back(card->ItemStackDbo().TargetId.Str());
+        return ids;
+    };
+    grid->ShowReceivedItems({ItemStackDbo{"cluckCharge", 1}, ItemStackDbo{"chowForNow", 2}});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"cluckCharge", "chowForNow"}));
+    // The next craft or opening arrives before the popup was closed.
+    grid->ShowReceivedItems({ItemStackDbo{"emberSkin", 1}});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"emberSkin"}));
+}
+
 TEST_F(InventoryGridTest, TypeTogglesFilterTheCardsAndTheLastEventWins) {
     Stock(4);
     items.insert_or_assign("skin", Item("skin", ItemType::Skin));
