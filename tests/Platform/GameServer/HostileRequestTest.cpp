@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/GameServer/Wire.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
@@ -22,6 +25,37 @@ protected:
         TransportRequest request{op, CredentialKind::Session, session->AuthToken(), body};
         auto task = server->Transport()->SendAsync(std::move(request));
         return Run(task);
+    }
+
+    // Sends each (operation, body) as an envelope on a new socket and checks that every one is
+    // answered with an error of status 400.
+    void ExpectEnvelopesRefused(const std::vector<std::pair<std::string, std::string>>& envelopes) {
+        auto channel = server->Transport()->NewRealtimeChannel();
+        std::mutex mutex;
+        std::vector<Json> answers;
+        channel->SetCallbacks({{},
+                               [&](const std::string& text) {
+                                   std::lock_guard lock(mutex);
+                                   answers.push_back(Json::parse(text));
+                               },
+                               {}});
+        auto connect = channel->ConnectAsync({session->AuthToken(), false, "en"});
+        Run(connect);
+        int cid = 0;
+        for (const auto& [op, body] : envelopes)
+            channel->Send(R"({"Cid": ")" + std::to_string(++cid) + R"(", "Op": ")" + op +
+                          R"(", "Body": )" + body + "}");
+        ASSERT_TRUE(Settle([&] {
+            std::lock_guard lock(mutex);
+            return answers.size() >= envelopes.size();
+        }));
+        std::lock_guard lock(mutex);
+        for (const Json& answer : answers) {
+            SCOPED_TRACE(answer.dump().substr(0, 200));
+            ASSERT_TRUE(answer.contains("Error"));
+            EXPECT_EQ(answer["Error"]["Status"], 400);
+        }
+        channel->Close();
     }
 
     SessionPtr session = SignInDevice("hostile-device-0001");
@@ -63,19 +97,8 @@ TEST_F(HostileRequestTest, NumbersOutOfRangeAreRefusedWithAnErrorAnswer) {
 }
 
 TEST_F(HostileRequestTest, EnvelopesWithNumbersOutOfRangeGetAnErrorAnswer) {
-    auto channel = server->Transport()->NewRealtimeChannel();
-    std::mutex mutex;
-    std::vector<Json> answers;
-    channel->SetCallbacks({{},
-                           [&](const std::string& text) {
-                               std::lock_guard lock(mutex);
-                               answers.push_back(Json::parse(text));
-                           },
-                           {}});
-    auto connect = channel->ConnectAsync({session->AuthToken(), false, "en"});
-    Run(connect);
     const std::string match = server->CreateRelayedMatch();
-    const std::string bodies[][2] = {
+    ExpectEnvelopesRefused({
         {rt::kMatchData, R"({"MatchId": ")" + match + R"(", "OpCode": 1e300, "State": ""})"},
         {rt::kMatchData, R"({"MatchId": ")" + match + R"(", "OpCode": -9.3e18, "State": ""})"},
         {rt::kMatchmakerAdd, R"({"MinCount": 1e300})"},
@@ -85,22 +108,7 @@ TEST_F(HostileRequestTest, EnvelopesWithNumbersOutOfRangeGetAnErrorAnswer) {
         {rt::kMatchmakerAdd, R"({"NumericProperties": {"lootPot": 2147483648.5}})"},
         {rt::kChannelJoin, R"({"Target": "room", "Type": 1e300})"},
         {rt::kChannelJoin, R"({"Target": "room", "Type": 4294967297})"},  // wraps to 1
-    };
-    int cid = 0;
-    for (const auto& [op, body] : bodies)
-        channel->Send(R"({"Cid": ")" + std::to_string(++cid) + R"(", "Op": ")" + op +
-                      R"(", "Body": )" + body + "}");
-    ASSERT_TRUE(Settle([&] {
-        std::lock_guard lock(mutex);
-        return answers.size() >= std::size(bodies);
-    }));
-    std::lock_guard lock(mutex);
-    for (const Json& answer : answers) {
-        SCOPED_TRACE(answer.dump());
-        ASSERT_TRUE(answer.contains("Error"));
-        EXPECT_EQ(answer["Error"]["Status"], 400);
-    }
-    channel->Close();
+    });
 }
 
 // `levels` nested arrays around a number.
@@ -142,31 +150,8 @@ TEST_F(HostileRequestTest, DeeplyNestedValuesAreRefusedWithAnErrorAnswer) {
               200);
     EXPECT_EQ(Request(ops::kRpc, R"({"Id": "echo", "Payload": )" + fits + "}").StatusCode, 200);
 
-    auto channel = server->Transport()->NewRealtimeChannel();
-    std::mutex mutex;
-    std::vector<Json> answers;
-    channel->SetCallbacks({{},
-                           [&](const std::string& text) {
-                               std::lock_guard lock(mutex);
-                               answers.push_back(Json::parse(text));
-                           },
-                           {}});
-    auto connect = channel->ConnectAsync({session->AuthToken(), false, "en"});
-    Run(connect);
-    channel->Send(R"({"Cid": "1", "Op": "status.update", "Body": {"Status": )" + deep + "}}");
-    channel->Send(R"({"Cid": "2", "Op": "rpc", "Body": {"Id": "echo", "Payload": )" + deepText +
-                  "}}");
-    ASSERT_TRUE(Settle([&] {
-        std::lock_guard lock(mutex);
-        return answers.size() >= 2;
-    }));
-    std::lock_guard lock(mutex);
-    for (const Json& answer : answers) {
-        SCOPED_TRACE(answer.dump().substr(0, 200));
-        ASSERT_TRUE(answer.contains("Error"));
-        EXPECT_EQ(answer["Error"]["Status"], 400);
-    }
-    channel->Close();
+    ExpectEnvelopesRefused({{rt::kStatusUpdate, R"({"Status": )" + deep + "}"},
+                            {rt::kRpc, R"({"Id": "echo", "Payload": )" + deepText + "}"}});
 }
 
 TEST_F(HostileRequestTest, IncrementedScoresAndTokenExpiriesHoldAtTheirLimits) {

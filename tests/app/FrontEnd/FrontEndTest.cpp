@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,9 +102,10 @@ TEST_F(FrontEndTest, TextTypedIntoAPasswordFieldIsEchoedMasked) {
 // The executable's main, with its own world.
 class RunClientTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("gorvane-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // Of this process and test: the tests of this suite may run in parallel processes.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("gorvane-frontend-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     RunClientTest() { std::filesystem::create_directories(dir); }
     ~RunClientTest() override { std::filesystem::remove_all(dir); }
     std::string Script(const std::string& text) {
