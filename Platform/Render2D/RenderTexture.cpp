@@ -1,5 +1,6 @@
 #include "Platform/Render2D/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gorvane::render2d {
@@ -29,10 +30,25 @@ std::shared_ptr<engine::Texture2D> ReadPixels(const engine::Texture2D& source, e
     if (w <= 0 || h <= 0)
         return texture;
     auto& out = texture->pixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                static_cast<std::size_t>(x)] = source.GetPixel32(x0 + x, y0 + y);
+    const auto& in = source.rawPixels();
+    if (in.empty())
+        return texture;
+    // Row by row, only the part of each row that lies inside the source (the rest stays
+    // transparent black).
+    const int first = std::max(0, -x0);
+    const int last = std::min(w, source.width() - x0);
+    if (first >= last)
+        return texture;
+    const auto span = static_cast<std::size_t>(last - first);
+    for (int y = std::max(0, -y0); y < h && y0 + y < source.height(); ++y) {
+        const auto from =
+            static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(source.width()) +
+            static_cast<std::size_t>(x0 + first);
+        const auto to = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                        static_cast<std::size_t>(first);
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(from), span,
+                    out.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     return texture;
 }
 
