@@ -5,6 +5,7 @@
 #include "Platform/GameServer/Embedded/Detail/Frames.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/MatchRecordChannel.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/CompletionSource.h"
 
@@ -58,7 +59,7 @@ private:
 
 }  // namespace
 
-class EmbeddedChannel final : public IRealtimeChannel {
+class EmbeddedChannel final : public IRealtimeChannel, public IMatchRecordChannel {
 public:
     explicit EmbeddedChannel(std::shared_ptr<EmbeddedServer> server) : _server(std::move(server)) {}
 
@@ -67,7 +68,9 @@ public:
         ReleaseThread();
     }
 
-    void SetCallbacks(Callbacks callbacks) override { _callbacks = std::move(callbacks); }
+    void SetCallbacks(Callbacks callbacks) override {
+        static_cast<IRealtimeChannel::Callbacks&>(_callbacks) = std::move(callbacks);
+    }
 
     tasks::Task<void> ConnectAsync(RealtimeConnectRequest request) override {
         if (IsOpen())
@@ -115,6 +118,19 @@ public:
         state.HandleEnvelope(_connectionId, envelope);
     }
 
+    void SetMatchStateReceiver(std::function<void(const MatchState&)> receiver) override {
+        _callbacks.receivedMatchState = std::move(receiver);
+    }
+
+    void SendMatchState(const std::string& cid, const MatchState& message,
+                        const std::vector<UserPresence>& to) override {
+        if (!IsOpen())
+            return;
+        EmbeddedServer::State& state = *_server->_state;
+        std::lock_guard lock(state.mutex);
+        state.HandleMatchState(_connectionId, cid, message, to);
+    }
+
     void Close() override {
         if (_pendingConnect) {
             _pendingConnect->TrySetCanceled();
@@ -137,7 +153,12 @@ public:
 private:
     // The receive thread: delivers the connection's traffic in order and ends
     // after the close.
-    static void Receive(std::shared_ptr<detail::ConnectionQueue> queue, Callbacks callbacks) {
+    // The channel's callbacks and, when its socket takes records, the match-data receiver.
+    struct AllCallbacks : Callbacks {
+        std::function<void(const MatchState&)> receivedMatchState;
+    };
+
+    static void Receive(std::shared_ptr<detail::ConnectionQueue> queue, AllCallbacks callbacks) {
         for (;;) {
             detail::ConnectionQueue::Item item = queue->Pop();
             try {
@@ -149,6 +170,14 @@ private:
                     case detail::ConnectionQueue::Kind::Message:
                         if (callbacks.received)
                             callbacks.received(item.text);
+                        break;
+                    case detail::ConnectionQueue::Kind::Match:
+                        if (callbacks.receivedMatchState) {
+                            callbacks.receivedMatchState(*item.match);
+                        } else if (callbacks.received) {
+                            callbacks.received(
+                                detail::Dump(Json{{"Op", rt::kMatchData}, {"Body", *item.match}}));
+                        }
                         break;
                     case detail::ConnectionQueue::Kind::Closed:
                         if (callbacks.closed)
@@ -177,7 +206,7 @@ private:
     }
 
     std::shared_ptr<EmbeddedServer> _server;
-    Callbacks _callbacks;
+    AllCallbacks _callbacks;
     std::shared_ptr<std::atomic<bool>> _open = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<detail::ConnectionQueue> _queue;  // main thread only
     std::string _connectionId;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "Platform/GameServer/Records.h"
+
 namespace gorvane::gameserver::embedded::detail {
 
 class ConnectionQueue {
@@ -16,14 +18,18 @@ public:
     // `open` is the channel's own flag, shared by its successive connections.
     explicit ConnectionQueue(std::shared_ptr<std::atomic<bool>> open) : _open(std::move(open)) {}
 
-    enum class Kind { Opened, Message, Closed };
+    // A match-data notice travels as its record (one for all its addressees); the receive
+    // thread makes envelope text of it only for a channel that takes text alone.
+    enum class Kind { Opened, Message, Closed, Match };
     struct Item {
         Kind kind = Kind::Message;
         std::string text;  // the envelope, or the close reason
+        std::shared_ptr<const MatchState> match;
     };
 
-    void PushOpened() { Push({Kind::Opened, {}}); }
-    void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope)}); }
+    void PushOpened() { Push({Kind::Opened, {}, {}}); }
+    void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope), {}}); }
+    void PushItem(Item item) { Push(std::move(item)); }
     // Marks the connection closed at once; the receive thread delivers the
     // close after what was queued before it. Later pushes are dropped.
     void PushClosed(std::string reason) {
@@ -33,7 +39,7 @@ public:
                 return;
             _closing = true;
             _open->store(false);
-            _items.push_back({Kind::Closed, std::move(reason)});
+            _items.push_back({Kind::Closed, std::move(reason), {}});
         }
         _ready.notify_one();
     }
