@@ -99,6 +99,8 @@ void BuildMainScene(engine::Scene&) {
     auto cameraObject = engine::GameObject::Create("Main Camera");
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
+    // The battle's camera too: ability effects shake it.
+    cameraObject->AddComponent<CameraVFX>();
 
     auto audio = engine::GameObject::Create("AudioSystem")->AddComponent<AudioSystem>();
     const data::DataAssets assets;

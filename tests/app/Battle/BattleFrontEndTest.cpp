@@ -16,6 +16,7 @@
 #include "Platform/Render2D/Camera.h"
 #include "Platform/Render2D/SpriteRenderer.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Rendering/CameraVFX.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/Text/Format.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
@@ -277,6 +278,9 @@ TEST_F(BattleFrontEndTest, TheArenaDressesTheBattleAndAnItemUseShowsItsEffect) {
     EXPECT_EQ(arena->_settings->_backgroundReferences.size(), 3u);
     ASSERT_TRUE(arena->_mainCamera);
     EXPECT_TRUE(arena->_spriteRenderer && arena->_spriteRenderer->sprite());
+    // Ability effects shake that camera.
+    ASSERT_TRUE(CameraVFX::instance());
+    EXPECT_EQ(CameraVFX::camera(), arena->_mainCamera);
 
     // The background, the begin-battle sound and the arena's music.
     const std::string state = State();
