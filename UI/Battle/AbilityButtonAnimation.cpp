@@ -129,39 +129,36 @@ void AbilityButtonAnimationTest::Anin() {
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::AnimReturneNormal() {
-    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
     if (_frameHolder)
         _frameHolder->SetActive(false);
     if (!_buttonHolder)
         co_return;
-    // The pulse holds still while the scale eases back, and ends after the move.
-    tween::TweenPtr pulse = _scaleTween;
-    if (pulse)
-        pulse->Pause();
     tween::Scale(*_buttonHolder, engine::Vector3::One(), _returne);
-    tween::TweenPtr moving = tween::Move(*_buttonHolder, _originalPosition, _sideStepYDuration)
-                                 ->SetEase(tween::Ease::OutCirc);
-    co_await Finished(moving);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !pulse || pulse != self->_scaleTween)
-        co_return;
-    pulse->Kill();
+    tasks::Task<void> moving =
+        EndPulseAfter(tween::Move(*_buttonHolder, _originalPosition, _sideStepYDuration)
+                          ->SetEase(tween::Ease::OutCirc));
+    co_await moving;
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::StopAnimationForAttacks() {
-    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
     if (!_buttonHolder)
         co_return;
+    tasks::Task<void> scaling =
+        EndPulseAfter(tween::Scale(*_buttonHolder, engine::Vector3::One(), _returne));
+    co_await scaling;
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::EndPulseAfter(tween::TweenPtr until) {
+    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
+    // The pulse holds still while the scale eases back, and ends (killed where the scale came
+    // back to: completing it would jump to its peak) once `until` has ended.
     tween::TweenPtr pulse = _scaleTween;
     if (pulse)
         pulse->Pause();
-    tween::TweenPtr scaling = tween::Scale(*_buttonHolder, engine::Vector3::One(), _returne);
-    co_await Finished(scaling);
+    co_await Finished(std::move(until));
     auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !pulse || pulse != self->_scaleTween)
-        co_return;
-    // Ended where the scale came back to, at rest (completing it would jump to its peak).
-    pulse->Kill();
+    if (self && !self->IsDestroyed() && pulse && pulse == self->_scaleTween)
+        pulse->Kill();
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::Shake() {

@@ -68,6 +68,8 @@ private:
     void Anin();
     tasks::Task<void> AnimReturneNormal();
     tasks::Task<void> StopAnimationForAttacks();
+    // Pauses the pulse, waits for `until`, then ends the pulse.
+    tasks::Task<void> EndPulseAfter(tween::TweenPtr until);
     tasks::Task<void> Shake();
 
     engine::Vector3 _originalPosition{};

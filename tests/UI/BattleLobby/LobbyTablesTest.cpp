@@ -90,6 +90,17 @@ protected:
         lobby->_startNpcMatchButton = scene_parts::AddButton(root, "Training");
     }
     static std::string Plain(const std::shared_ptr<ui::Label>& label) { return label->PlainText(); }
+    // The services the lobby's set-up needs, with `matchmaking`.
+    static void RegisterLobbyServices(std::shared_ptr<IMatchmakingService> matchmaking) {
+        auto* locator = services::ServiceLocator::Current();
+        locator->Register<IAuthenticationService>(
+            std::make_shared<testing::IdleAuthenticationService>());
+        locator->Register<IAudioService>(std::make_shared<SilentAudio>());
+        locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
+        locator->Register<IMatchmakingService>(std::move(matchmaking));
+        locator->Register<IIntroDialogueProgressService>(
+            std::make_shared<testing::CountingIntros>());
+    }
 
     std::shared_ptr<TeamDatabase> database = std::make_shared<TeamDatabase>();
     std::shared_ptr<BattleLobbyScreen> lobby;
@@ -218,15 +229,9 @@ TEST_F(LobbyTablesTest, TeamChangesGoOutOneAtATimeInTheirOrder) {
 }
 
 TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishedOne) {
-    auto* locator = services::ServiceLocator::Current();
     auto matchmaking = std::make_shared<JoinRecorder>();
     matchmaking->ongoing = "old-match";
-    locator->Register<IAuthenticationService>(
-        std::make_shared<testing::IdleAuthenticationService>());
-    locator->Register<IAudioService>(std::make_shared<SilentAudio>());
-    locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
-    locator->Register<IMatchmakingService>(matchmaking);
-    locator->Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
+    RegisterLobbyServices(matchmaking);
     std::vector<std::string> questions;
     std::function<void(bool)> answer;
     services::ListenerSet listeners;
@@ -254,14 +259,8 @@ TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishe
 }
 
 TEST_F(LobbyTablesTest, AFailedJoinLeavesTheLobbyOpenForTheNextMatch) {
-    auto* locator = services::ServiceLocator::Current();
     auto matchmaking = std::make_shared<JoinRecorder>();
-    locator->Register<IAuthenticationService>(
-        std::make_shared<testing::IdleAuthenticationService>());
-    locator->Register<IAudioService>(std::make_shared<SilentAudio>());
-    locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
-    locator->Register<IMatchmakingService>(matchmaking);
-    locator->Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
+    RegisterLobbyServices(matchmaking);
     lobby->Setup();
     ASSERT_TRUE(RunUntil([&] { return lobby->FinishedLoading(); }));
 

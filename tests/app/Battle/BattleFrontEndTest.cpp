@@ -16,9 +16,9 @@
 #include "Platform/Render2D/Camera.h"
 #include "Platform/Render2D/SpriteRenderer.h"
 #include "Platform/Services/ServiceLocator.h"
-#include "Rendering/CameraVFX.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/Text/Format.h"
+#include "Rendering/CameraVFX.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "app/FrontEnd.h"
@@ -149,6 +149,16 @@ protected:
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
     }
 
+    // Signed in, a computer match joined, up to the player's first turn.
+    void StartBattle() {
+        LogIn();
+        ASSERT_FALSE(HasFatalFailure());
+        StartComputerMatch();
+        ASSERT_TRUE(Run("wait-screen Battle"));
+        ASSERT_TRUE(WaitFor([&] { return Interactable(commandBar + "AttackGroup/Attack"); }, 60))
+            << State() << Problems();
+    }
+
     // Each ability button of the acting monster takes clicks exactly when its points reach the
     // cost shown on it.
     void ExpectAbilitiesFollowTheirCosts(const std::string& bar) {
@@ -182,6 +192,7 @@ protected:
         ASSERT_TRUE(Run("click " + bar + "PassTurn"));
     }
 
+    const std::string commandBar = "BattleScreen/Hud/CommandBar/";
     app::FrontEnd frontEnd{world()};
     services::ListenerSet listeners;
     int outputs = 0;
@@ -260,13 +271,8 @@ TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMo
 }
 
 TEST_F(BattleFrontEndTest, TheArenaDressesTheBattleAndAnItemUseShowsItsEffect) {
-    LogIn();
+    StartBattle();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
 
     // The built scene places the arena with its data asset and the main camera.
     auto scene = engine::Engine::Current()->scenes().GetSceneByName("Battle");
