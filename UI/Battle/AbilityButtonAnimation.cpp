@@ -100,11 +100,9 @@ tasks::Task<void> AbilityButtonAnimationTest::SelectedDiagonal() {
 
 tasks::Task<void> AbilityButtonAnimationTest::Selected(
     tween::TweenPtr (*step)(AbilityButtonAnimationTest&)) {
-    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
-    tasks::Task<void> returning = AnimReturneNormal();
-    co_await returning;
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !self->_buttonHolder)
+    tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>> returning = ReturnedToRest();
+    auto self = co_await returning;
+    if (!self)
         co_return;
     if (self->_frameHolder)
         self->_frameHolder->SetActive(true);
@@ -161,12 +159,21 @@ tasks::Task<void> AbilityButtonAnimationTest::EndPulseAfter(tween::TweenPtr unti
         pulse->Kill();
 }
 
-tasks::Task<void> AbilityButtonAnimationTest::Shake() {
+tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>>
+AbilityButtonAnimationTest::ReturnedToRest() {
     std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
     tasks::Task<void> returning = AnimReturneNormal();
     co_await returning;
     auto self = weak.lock();
     if (!self || self->IsDestroyed() || !self->_buttonHolder)
+        co_return nullptr;
+    co_return self;
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::Shake() {
+    tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>> returning = ReturnedToRest();
+    auto self = co_await returning;
+    if (!self)
         co_return;
     tween::ShakePosition(*self->_buttonHolder, self->_durationShake, self->_strenghtShake,
                          self->_vibratoShake, 90, false, true);

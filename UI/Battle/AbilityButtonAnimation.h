@@ -68,6 +68,8 @@ private:
     void Anin();
     tasks::Task<void> AnimReturneNormal();
     tasks::Task<void> StopAnimationForAttacks();
+    // Back to rest; then this animation, or none when it (or its holder) is gone.
+    tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>> ReturnedToRest();
     // Pauses the pulse, waits for `until`, then ends the pulse.
     tasks::Task<void> EndPulseAfter(tween::TweenPtr until);
     tasks::Task<void> Shake();
