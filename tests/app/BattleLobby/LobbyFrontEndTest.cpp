@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Audio/ButtonAudioPlayer.h"
+#include "Backend/Services/IMatchmakingService.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Services/ServiceLocator.h"
 #include "Platform/UI/Graphic.h"
 #include "Rendering/CameraDeaphRendering.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
@@ -20,6 +22,46 @@ namespace {
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// The client's matchmaking service, whose first join asks for a match that does not exist.
+class FirstJoinFails : public IMatchmakingService {
+public:
+    explicit FirstJoinFails(std::shared_ptr<IMatchmakingService> inner)
+        : _inner(std::move(inner)) {}
+    int joins = 0;
+    tasks::Task<void> JoinMatchAsync(std::string matchId, bool isReconnection) override {
+        return _inner->JoinMatchAsync(joins++ == 0 ? "no-such-match" : std::move(matchId),
+                                      isReconnection);
+    }
+    std::string MatchPrefProperty() const override { return _inner->MatchPrefProperty(); }
+    tasks::Task<void> StartMatchmakingAsync() override { return _inner->StartMatchmakingAsync(); }
+    tasks::Task<void> StopMatchmakingAsync() override { return _inner->StopMatchmakingAsync(); }
+    tasks::Task<void> LeaveMatchAsync() override { return _inner->LeaveMatchAsync(); }
+    std::vector<std::shared_ptr<gameserver::UserPresence>> GetUserPresences() const override {
+        return _inner->GetUserPresences();
+    }
+    tasks::Task<bool> TryToReconnectToOldMatch() override {
+        return _inner->TryToReconnectToOldMatch();
+    }
+    tasks::Task<void> CreateMatchWithNpcRpc(bool isTraining) override {
+        return _inner->CreateMatchWithNpcRpc(isTraining);
+    }
+    tasks::Task<std::string> CheckForOngoingMatch() override {
+        return _inner->CheckForOngoingMatch();
+    }
+    std::shared_ptr<gameserver::Match> FetchMatch() const override { return _inner->FetchMatch(); }
+    tasks::Task<std::string> FetchUserAvatar(std::string userId) override {
+        return _inner->FetchUserAvatar(std::move(userId));
+    }
+    std::int32_t FetchBattleMode() const override { return _inner->FetchBattleMode(); }
+    void SetBattleMode(std::int32_t mode) override { _inner->SetBattleMode(mode); }
+    void SetNumberRound(std::int32_t rounds) override { _inner->SetNumberRound(rounds); }
+    void SetLootPotType(LootPotType pot) override { _inner->SetLootPotType(pot); }
+    void Dispose() override { _inner->Dispose(); }
+
+private:
+    std::shared_ptr<IMatchmakingService> _inner;
+};
 
 class LobbyFrontEndTest : public testing::WorldTest {
 protected:
@@ -137,6 +179,37 @@ wait 5s
     EXPECT_TRUE(Has(twice, "Guard Tonic is already equipped!")) << twice;
     EXPECT_TRUE(Has(twice, "BattleLobbyScreen/ItemSlots/ItemSlot0: button text=\"chowForNow\""))
         << twice;
+}
+
+TEST_F(LobbyFrontEndTest, AFailedJoinIsReportedAndTheLobbyJoinsTheNextMatch) {
+    const std::string job =
+        testing::MainJobScriptForNewGuest("Rejoiner", "lobby-failed-join-device");
+    const std::string road =
+        Run(job.substr(0, job.find("click BattleLobbyScreen/TrainingMatchButton")));
+    ASSERT_EQ(frontEnd.failures(), 0) << road;
+    auto real = services::GetService<IMatchmakingService>();
+    ASSERT_TRUE(real);
+    auto failing = std::make_shared<FirstJoinFails>(real);
+    services::ServiceLocator::Current()->Register<IMatchmakingService>(failing);
+
+    const std::string first = Run(R"(click BattleLobbyScreen/TrainingMatchButton
+wait 2s
+state
+)");
+    EXPECT_EQ(failing->joins, 1);
+    const std::string refused = testing::LastState(first);
+    EXPECT_TRUE(Has(refused, "ErrorPopover/Panel/Message")) << refused;
+    EXPECT_TRUE(Has(refused, "history: BattleLobby (additive)")) << refused;
+    EXPECT_FALSE(Has(refused, "Battle (additive)")) << refused;
+
+    const std::string second = Run(R"(click ErrorPopover/Panel/CloseButton
+wait 1s
+click BattleLobbyScreen/TrainingMatchButton
+wait-screen Battle
+)");
+    EXPECT_EQ(frontEnd.failures(), 0) << second;
+    EXPECT_EQ(failing->joins, 2);
+    services::ServiceLocator::Current()->Register<IMatchmakingService>(real);
 }
 
 }  // namespace
