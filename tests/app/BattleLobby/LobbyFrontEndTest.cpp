@@ -183,7 +183,7 @@ wait 5s
 
 TEST_F(LobbyFrontEndTest, AFailedJoinIsReportedAndTheLobbyJoinsTheNextMatch) {
     const std::string job =
-        testing::MainJobScriptForNewGuest("Rejoiner", "lobby-failed-join-device");
+        testing::MainJobScriptForNewGuest("SecondTry", "lobby-failed-join-device");
     const std::string road =
         Run(job.substr(0, job.find("click BattleLobbyScreen/TrainingMatchButton")));
     ASSERT_EQ(frontEnd.failures(), 0) << road;
