@@ -58,11 +58,16 @@ std::optional<double> NumberMember(const Json& object, const char* name) {
 
 // ---- battle item slots ----
 
+// The level a player's strongest monster needs for each battle-item slot.
+constexpr int kSlotLevels[kSlotCount] = {0, 5, 10};
+
 Json DefaultEquipment() {
     Json items = Json::object();
     for (int slot = 0; slot < kSlotCount; ++slot)
-        items[std::to_string(slot)] =
-            Json{{"slotId", slot}, {"levelRestriction", 0}, {"itemId", ""}, {"remainingUses", 0}};
+        items[std::to_string(slot)] = Json{{"slotId", slot},
+                                           {"levelRestriction", kSlotLevels[slot]},
+                                           {"itemId", ""},
+                                           {"remainingUses", 0}};
     return Json{{"items", items}};
 }
 
@@ -85,6 +90,18 @@ Json EquipRefusal() {
     return Json{{"success", false}, {"itemsEquipped", nullptr}};
 }
 
+// The highest level among the player's monsters: a slot whose level restriction is above it is
+// locked.
+std::int64_t HighestMonsterLevel(EmbeddedServer& server, const std::string& userId) {
+    std::int64_t highest = 0;
+    for (const auto& object : server.ListStorage(MonstersCollection, userId)) {
+        const Json monster = Json::parse(object.Value, nullptr, false);
+        if (monster.is_object())
+            highest = std::max(highest, IntegerMember(monster, "level").value_or(0));
+    }
+    return highest;
+}
+
 Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     const auto itemId = TextMember(body, "itemId");
     const auto slot = IntegerMember(body, "slotId");
@@ -97,9 +114,17 @@ Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) 
     if (owned == 0)
         return EquipRefusal();
     Json equipment = Equipment(server, context.UserId);
+    // One slot per item: an item already in another slot stays there.
+    for (const auto& [key, other] : equipment["items"].items())
+        if (key != std::to_string(*slot) && other.is_object() &&
+            TextMember(other, "itemId") == *itemId)
+            return EquipRefusal();
     Json& entry = equipment["items"][std::to_string(*slot)];
     if (!entry.is_object())
         entry = Json{{"slotId", *slot}, {"levelRestriction", 0}};
+    if (IntegerMember(entry, "levelRestriction").value_or(0) >
+        HighestMonsterLevel(server, context.UserId))
+        return EquipRefusal();
     entry["slotId"] = *slot;
     entry["itemId"] = *itemId;
     entry["remainingUses"] = owned;

@@ -15,7 +15,9 @@
 #include <system_error>
 #include <thread>
 
+#include "Audio/AudioSystem.h"
 #include "Developers/DeveloperScenes.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Platform/Device/AtomicFile.h"
@@ -28,6 +30,7 @@
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/Utf16.h"
 #include "Server/DefaultEmbeddedServer.h"
+#include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
@@ -167,6 +170,7 @@ FrontEnd::FrontEnd(engine::World& world, bool realtime)
       _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
     _driver.AddStateSection("screens", [this] { return ScreenState(); });
     _driver.AddStateSection("monsters", [] { return MonsterState(); });
+    _driver.AddStateSection("arena", [] { return ArenaState(); });
     TakeScreenDataProblems();  // only this client's loads are reported
 }
 
@@ -190,6 +194,36 @@ void FrontEnd::RunFrame(float delta) {
     _nextFrameWall += delta;
     std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(_nextFrameWall))));
+}
+
+std::vector<std::string> FrontEnd::ArenaState() {
+    engine::Engine* engine = engine::Engine::Current();
+    auto scene = engine ? engine->scenes().GetSceneByName(kBattleScene) : nullptr;
+    engine::GameObject* root = scene ? scene->FindRoot("BattleScreen") : nullptr;
+    auto arena = root ? root->GetComponentInChildren<BattleEnvironmentSystem>() : nullptr;
+    if (!arena || arena->IsDestroyed())
+        return {};
+    const auto& image = arena->BackgroundImage();
+    const auto& music = arena->BackgroundMusic();
+    std::vector<std::string> lines{
+        "background=" + (image ? image->name() : std::string("none")) +
+        " music=" + (music && music->AudioClip() ? music->AudioClip()->name() : "none")};
+    // What the audio service has played of the arena's sounds.
+    auto audio = std::dynamic_pointer_cast<AudioSystem>(services::GetService<IAudioService>());
+    std::vector<std::shared_ptr<AudioData>> sounds{music};
+    if (arena->_settings)
+        sounds.insert(sounds.begin(), arena->_settings->_beginBattleAudioData);
+    for (const auto& sound : sounds) {
+        if (!sound || !sound->AudioClip())
+            continue;
+        const std::string& clip = sound->AudioClip()->name();
+        auto source = audio ? audio->SourceOf(clip) : nullptr;
+        lines.push_back("sound " + clip + ": " +
+                        (!source               ? "not played"
+                         : source->isPlaying() ? "playing"
+                                               : "played"));
+    }
+    return lines;
 }
 
 std::vector<std::string> FrontEnd::MonsterState() {

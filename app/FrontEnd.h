@@ -86,6 +86,8 @@ public:
     std::vector<std::string> ScreenState() const;
     // The spawned monsters: id, world position, facing, animator state and visibility.
     static std::vector<std::string> MonsterState();
+    // The running battle's arena (nothing while no battle screen is loaded).
+    static std::vector<std::string> ArenaState();
     int failures() const { return _failures; }
     ui::HeadlessDriver& driver() { return _driver; }
 

@@ -491,12 +491,17 @@ std::vector<std::string> HeadlessDriver::DescribeLines() const {
         if (lines.size() == header + 1)
             lines.pop_back();
     }
+    // A section with nothing to say is left out.
     for (const auto& section : _sections) {
-        lines.push_back("== " + section.title + " ==");
         try {
-            for (auto& line : section.lines())
+            std::vector<std::string> body = section.lines();
+            if (body.empty())
+                continue;
+            lines.push_back("== " + section.title + " ==");
+            for (auto& line : body)
                 lines.push_back(std::move(line));
         } catch (const std::exception& e) {
+            lines.push_back("== " + section.title + " ==");
             lines.push_back(std::string("error: ") + e.what());
         }
     }

@@ -59,7 +59,8 @@ public:
     std::vector<std::string> DescribeLines() const;
 
     // Extra state sections (the app's active screen, history): `lines` is
-    // asked at each Describe. Returns an id for RemoveStateSection.
+    // asked at each Describe (a section without lines is left out). Returns an
+    // id for RemoveStateSection.
     int AddStateSection(std::string title, std::function<std::vector<std::string>()> lines);
     void RemoveStateSection(int id);
 

@@ -8,12 +8,17 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
+#include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Battle/IBattleService.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/Render2D/Camera.h"
+#include "Platform/Render2D/SpriteRenderer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/Text/Format.h"
+#include "Rendering/CameraVFX.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "app/FrontEnd.h"
@@ -144,6 +149,16 @@ protected:
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
     }
 
+    // Signed in, a computer match joined, up to the player's first turn.
+    void StartBattle() {
+        LogIn();
+        ASSERT_FALSE(HasFatalFailure());
+        StartComputerMatch();
+        ASSERT_TRUE(Run("wait-screen Battle"));
+        ASSERT_TRUE(WaitFor([&] { return Interactable(commandBar + "AttackGroup/Attack"); }, 60))
+            << State() << Problems();
+    }
+
     // Each ability button of the acting monster takes clicks exactly when its points reach the
     // cost shown on it.
     void ExpectAbilitiesFollowTheirCosts(const std::string& bar) {
@@ -177,6 +192,7 @@ protected:
         ASSERT_TRUE(Run("click " + bar + "PassTurn"));
     }
 
+    const std::string commandBar = "BattleScreen/Hud/CommandBar/";
     app::FrontEnd frontEnd{world()};
     services::ListenerSet listeners;
     int outputs = 0;
@@ -251,6 +267,45 @@ TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMo
     EXPECT_TRUE(HealthNumbersShown(after)) << after;
     EXPECT_NE(LabelText(after, turnPath), turn) << "the turn counter moved on";
     EXPECT_NE(LabelText(after, clockPath), clock) << "the match clock runs";
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+TEST_F(BattleFrontEndTest, TheArenaDressesTheBattleAndAnItemUseShowsItsEffect) {
+    StartBattle();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The built scene places the arena with its data asset and the main camera.
+    auto scene = engine::Engine::Current()->scenes().GetSceneByName("Battle");
+    auto* root = scene ? scene->FindRoot("BattleScreen") : nullptr;
+    ASSERT_TRUE(root);
+    auto arena = root->GetComponentInChildren<BattleEnvironmentSystem>();
+    ASSERT_TRUE(arena);
+    ASSERT_TRUE(arena->_settings);
+    EXPECT_EQ(arena->_settings->_backgroundReferences.size(), 3u);
+    ASSERT_TRUE(arena->_mainCamera);
+    EXPECT_TRUE(arena->_spriteRenderer && arena->_spriteRenderer->sprite());
+    // Ability effects shake that camera.
+    ASSERT_TRUE(CameraVFX::instance());
+    EXPECT_EQ(CameraVFX::camera(), arena->_mainCamera);
+
+    // The background, the begin-battle sound and the arena's music.
+    const std::string state = State();
+    const auto at = state.find("== arena ==\nbackground=BG_Arena_");
+    ASSERT_NE(at, std::string::npos) << state;
+    const std::string section = state.substr(at);
+    EXPECT_TRUE(Has(section, "sound SFX_BeginBattle: played")) << section;
+    EXPECT_TRUE(Has(section, " music=MU_Arena_")) << section;
+    EXPECT_TRUE(Has(section, "sound MU_Arena_") && Has(section, ": playing")) << section;
+
+    // An item use shows the effect on the user's bone.
+    auto effects = services::GetService<IBattleVisualEffectsService>();
+    ASSERT_TRUE(effects);
+    auto bone = engine::GameObject::Create("UserBone", root);
+    tasks::Task<void> play = effects->PlayItemEffectAsync(bone, nullptr, false, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return play.IsCompleted(); }, 2));
+    EXPECT_FALSE(play.IsFaulted()) << Problems();
+    ASSERT_EQ(bone->children().size(), 1u);
+    EXPECT_TRUE(bone->children().front()->activeSelf());
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 
