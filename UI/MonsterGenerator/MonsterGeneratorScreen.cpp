@@ -166,13 +166,20 @@ void MonsterGeneratorScreen::Setup() {
     _audioService = services::GetService<IAudioService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_monsterSpawnService || !_userDatabaseService ||
-        !_monsterPersistence || !_audioService || !_introDialogueProgressService)
+        !_monsterPersistence || !_audioService || !_introDialogueProgressService) {
+        SetupFailed();
         return;
+    }
     InitializeAnalyticsOnScreen(ScreensRecorded::monster_generator);
     _eventHandles.RemoveAll();
 
     if (_popupBuyMonsterSlot) {
         _popupBuyMonsterSlot->Setup();
+        _popupBuyMonsterSlot->OnBought = [weak = weak_from_this()] {
+            auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
+            if (self && !self->IsDestroyed())
+                self->RefreshAfterPurchase().Forget();
+        };
         AddButtonSounds::SetupButtonAudio(
             _buySlotBttn, UIAudioNames::CommonButtonClick,
             [weak = std::weak_ptr<PopupBuyMonsterSlot>(_popupBuyMonsterSlot)] {
@@ -244,6 +251,8 @@ tasks::Task<void> MonsterGeneratorScreen::SetupMonsters() {
         co_await spawning;
     } catch (const std::exception& e) {
         log::Error("MonsterGeneratorScreen: loading stopped: {}", e.what());
+        if (!_disposed)
+            SetupFailed(e.what());
         co_return;
     }
     if (_disposed)
@@ -295,6 +304,26 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
     std::shared_ptr<WalletDbo> wallet = co_await walletRead;
     if (wallet)
         _wallet = *wallet;
+}
+
+// Bought slots show at once: the wallet is read again and the new slot's text follows it.
+tasks::Task<void> MonsterGeneratorScreen::RefreshAfterPurchase() {
+    std::shared_ptr<engine::Object> keep = shared_from_this();
+    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<WalletDbo> wallet;
+    try {
+        tasks::Task<std::shared_ptr<WalletDbo>> walletRead = database->FetchWalletAsync();
+        wallet = co_await walletRead;
+    } catch (const std::exception& e) {
+        log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
+        co_return;
+    }
+    if (_disposed || !wallet)
+        co_return;
+    _wallet = *wallet;
+    if (_monsterSelected >= static_cast<int>(_freeToPlayMonsters.size()) &&
+        _monsterGeneratorMonsterSectionScreen)
+        _monsterGeneratorMonsterSectionScreen->SetBlockedMonster(true, _wallet.MonsterSlot > 0);
 }
 
 void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {

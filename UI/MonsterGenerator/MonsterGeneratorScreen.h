@@ -141,6 +141,7 @@ private:
     tasks::Task<void> SetupNewMonster();
     tasks::Task<void> NewMonsterGenerated();
     tasks::Task<void> GenerateAsync();
+    tasks::Task<void> RefreshAfterPurchase();
     void HandleMonsterReload();
     void SetLockedMonster(bool value);
     void SelectMonster(const std::string& id);

@@ -2,11 +2,13 @@
 // The generator's slot purchase panel: sells the store entry "f2pSlot" in a chosen quantity
 // (never below 1) through the player data service and hides itself on confirm or close. It is a
 // panel of the generator's scene shown and hidden through its own canvas group.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Backend/Dbos/ItemShopDbo.h"
+#include "Backend/Payloads/BuyItemPayload.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
@@ -39,6 +41,8 @@ public:
     void SetPopupState(bool on);
     void HandleConfirmButtonClick();
     void HandleCloseButtonClick();
+    // Runs after a purchase the server accepted (the wallet has been read again).
+    std::function<void()> OnBought;
 
     int Quantity() const { return _qnty; }
     // A value of 0 or less changes nothing; otherwise the amount and the total follow it.
@@ -53,6 +57,7 @@ private:
     // Reads "f2pSlot" from the store cache; false (logged) when the catalogue lacks it.
     bool ReadItem();
     tasks::Task<void> SetIconSpritesAsync(std::string itemId);
+    tasks::Task<void> BuyAsync(BuyItemPayload payload);
 
     std::shared_ptr<ui::CanvasGroup> _cGroup;
     std::optional<ItemShopDbo> _item;
@@ -61,6 +66,7 @@ private:
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<engine::Sprite> _icon;
+    std::string _itemName;
 };
 
 }  // namespace gorvane

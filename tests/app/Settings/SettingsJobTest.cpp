@@ -71,9 +71,10 @@ TEST_F(SettingsJobTest, ANewGuestFindsTheDaysMissionsAndTheCountdown) {
         "click HomeScreen/TopBar/MissionsButton\nwait-screen Missions\nwait-overlay gone\n"
         "wait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    for (const char* line : {"MissionCard/Title: label text=\"First steps\"",
-                             "MissionCard/Title: label text=\"Team up\"",
-                             "MissionCard/ProgressText: label text=\"0/3\"",
+    // Each card is reached by its place among the cards.
+    for (const char* line : {"OngoingMissions/MissionCard/Title: label text=\"First steps\"",
+                             "OngoingMissions/MissionCard[3]/Title: label text=\"Team up\"",
+                             "OngoingMissions/MissionCard[3]/ProgressText: label text=\"0/3\"",
                              "MissionScreen/Content/TimeToReset: label text=\"Missions Refresh In:",
                              "MissionScreen/Content/MissionCoins: label text=\"0\""})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
