@@ -41,6 +41,7 @@ std::shared_ptr<IAPCreditsScreen> BuildCreditsScene(engine::Scene&,
     screen->_buyButton = buy->gameObject()->AddComponent<ButtonWithText>();
     screen->_buyButton->_button = buy;
     screen->_buyButton->_text = scene_parts::AddLabel(*buy->gameObject(), "Label", "Buy");
+    screen->_waitingText = scene_parts::AddLabel(root, "WaitingText");
     screen->_offerCardTemplate = OfferCardTemplate();
     screen->_creditsItemDataRef = std::move(data);
     return screen;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/IAP/IAPSystem.h"
 #include "Platform/GameServer/Exceptions.h"
@@ -193,6 +194,33 @@ TEST_F(IAPSystemTest, APurchaseValidatedWhoseAnswerWasLostIsCreditedAndAnnounced
     EXPECT_TRUE(announced.empty());
     EXPECT_EQ(store->Confirmed().size(), 1u);
     EXPECT_TRUE(store->Pending().empty());
+    EXPECT_EQ(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).size(), 2u);
+}
+
+// A validation whose answer did not come back waits, is told, and is tried again once when the
+// connection comes back.
+TEST_F(IAPSystemTest, AWaitingPaymentIsValidatedOnceWhenTheConnectionComesBack) {
+    StartServiceSettled();
+    auto losing =
+        gameserver::CreateClient(gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey},
+                                 std::make_shared<LosingTransport>(transport));
+    iap = std::static_pointer_cast<IAPSystem>(IAPSystem::Provide(losing, session, store));
+    Settle([&] { return iap->StoreReady(); });
+    std::vector<std::string> told;
+    listeners.Add<ResponseErrorEvent>(
+        [&](const ResponseErrorEvent& e) { told.push_back(e.ErrorMessage.Str()); });
+    Buy();
+    EXPECT_TRUE(iap->HasWaitingPayment());
+    EXPECT_EQ(told, std::vector<std::string>{std::string(IAPSystem::WaitingPaymentMessage)});
+
+    // The connection is back: one validation confirms it, and a later return starts none.
+    iap->RetryWaitingPurchases();
+    Settle();
+    EXPECT_FALSE(iap->HasWaitingPayment());
+    EXPECT_EQ(store->Confirmed().size(), 1u);
+    EXPECT_TRUE(store->Pending().empty());
+    iap->RetryWaitingPurchases();
+    Settle();
     EXPECT_EQ(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).size(), 2u);
 }
 
