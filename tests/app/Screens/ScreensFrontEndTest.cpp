@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Device/Device.h"
 #include "tests/app/Inventory/InventoryScripts.h"
 #include "tests/app/Monsters/MonsterJobSupport.h"
 
@@ -273,6 +274,40 @@ TEST_F(ScreensFrontEndTest, TheBusyOverlayShowsAndBlocksWhileAChangeIsSaved) {
                     "it: 'EditDnaScreen/BusyOverlay' is over it"))
         << out;
     EXPECT_FALSE(Has(testing::LastState(out), "EditDnaScreen/BusyOverlay")) << out;
+}
+
+// A credit pack paid while the server is unreachable waits: the player is told, the credits
+// screen says so, and it is validated once the connection is back.
+TEST_F(ScreensFrontEndTest, APaymentMadeOfflineIsCreditedWhenTheConnectionComesBack) {
+    device::OverrideDeviceUniqueIdentifier("screens-payment-device");
+    frontEnd.Boot();
+    std::string out =
+        Run(std::string(testing::kSamplePlayerSignInScript) + testing::kOpenStoreScript +
+            "click MarketplaceScreen/Wallet/CreditsButton\nwait-screen Credits\n"
+            "wait 10\nclick IAPCreditsScreen/Cards/com.brinewick.gorvane.200credits\n"
+            "fault unreachable on\nclick IAPCreditsScreen/BuyButton\nwait 1s\nstate\n");
+    ASSERT_EQ(Failures(), 0) << out;
+    EXPECT_TRUE(Has(testing::LastState(out),
+                    "ErrorPopover/Panel/Message: label text=\"Your payment is waiting: it will be "
+                    "credited once the server is reached again.\""))
+        << out;
+    out =
+        Run("click ErrorPopover/Panel/CloseButton\nwait 10\nfault unreachable off\n"
+            "click IAPCreditsScreen/CloseButton\nwait 10\n"
+            "click MarketplaceScreen/Wallet/CreditsButton\nwait-screen Credits\nwait 10\nstate\n"
+            "store\n");
+    EXPECT_TRUE(Has(testing::LastState(out),
+                    "IAPCreditsScreen/WaitingText: label text=\"A payment is waiting to be "
+                    "credited.\""))
+        << out;
+    EXPECT_TRUE(Has(out, "pending=[com.brinewick.gorvane.200credits] confirmed=0")) << out;
+    // Going home checks the connection: the socket connects again and the payment goes through.
+    out = Run(
+        "click IAPCreditsScreen/CloseButton\nwait 10\nclick MarketplaceScreen/TopBar/HomeButton\n"
+        "wait-screen HomeScene\nwait-overlay gone\nwait 2s\nstore\n");
+    EXPECT_TRUE(Has(out, "pending=[] confirmed=1")) << out;
+    out = Run("wait 2s\nstore\n");
+    EXPECT_TRUE(Has(out, "pending=[] confirmed=1")) << "once\n" << out;
 }
 
 }  // namespace
