@@ -26,6 +26,10 @@ protected:
         return Run(job);
     }
     std::string State() { return Run("state\n"); }
+    // What the state before the last one printed.
+    static std::string PreviousState(const std::string& output) {
+        return testing::LastState(output.substr(0, output.rfind("> state")));
+    }
     // Closes the error popovers and skips the intro dialogues that come up, a few rounds.
     void Settle() {
         for (int round = 0; round < 8; ++round) {
@@ -149,6 +153,17 @@ TEST_F(ScreensFrontEndTest, ADoubleTapActsOnce) {
             "click MonsterGeneratorScreen/Info/GenerateButton\nwait 2s\nfault delay 0\n");
     EXPECT_EQ(DefaultEmbeddedServer()->FindAccount(UserId())->Wallet, R"({"monsterSlot":1})")
         << out;
+
+    // Spin: the day's one ticket turns the wheel once; the second tap opens no ticket window.
+    out = Run(
+        "click MonsterGeneratorScreen/TopBar/HomeButton\nwait-screen HomeScene\nwait-overlay gone\n"
+        "click HomeScreen/Buttons/CasinoButton\nwait-screen Roulette\nwait-overlay gone\nwait 10\n"
+        "click IntroDialogueScreen/Panel/SkipButton\nwait 10\nfault delay 30\n"
+        "click RouletteScreen/SpinButton\nclick RouletteScreen/SpinButton\nwait 7s\n"
+        "fault delay 0\nstate\n");
+    EXPECT_TRUE(Has(out, "click 'RouletteScreen/SpinButton': not interactable")) << out;
+    EXPECT_FALSE(Has(testing::LastState(out), "RouletteScreen/BuyWindow/")) << out;
+    EXPECT_TRUE(Has(testing::LastState(out), "RouletteScreen/Reward/Prize")) << out;
 }
 
 // A popover or dialogue takes the pointer from what is under it: the front end refuses a click
@@ -205,8 +220,7 @@ TEST_F(ScreensFrontEndTest, RefusalsAndPurchasesAreTold) {
         "click RedeemCodeScreen/Panel/ConfirmButton\nwait 1s\nstate\n"
         "type RedeemCodeScreen/Panel/CodeInput WELCOME-GORVANE\n"
         "click RedeemCodeScreen/Panel/ConfirmButton\nwait 1s\nstate\n");
-    const std::string refused = out.substr(0, out.rfind("> state"));
-    EXPECT_TRUE(Has(testing::LastState(refused),
+    EXPECT_TRUE(Has(PreviousState(out),
                     "RedeemCodeScreen/Panel/ResponseText: label text=\"This code could not be "
                     "redeemed.\""))
         << out;
@@ -241,9 +255,8 @@ TEST_F(ScreensFrontEndTest, RefusalsAndPurchasesAreTold) {
             "click MonsterGeneratorScreen/BuySlotButton\nwait 2\n"
             "click MonsterGeneratorScreen/BuySlotPopup/Increase\n"
             "click MonsterGeneratorScreen/BuySlotPopup/ConfirmButton\nwait 1s\nstate\n");
-    const std::string before = out.substr(0, out.rfind("> state"));
-    EXPECT_TRUE(Has(testing::LastState(before),
-                    "UnlockText: label text=\"You need to buy more Monster Slots\""))
+    EXPECT_TRUE(
+        Has(PreviousState(out), "UnlockText: label text=\"You need to buy more Monster Slots\""))
         << out;
     const std::string after = testing::LastState(out);
     EXPECT_TRUE(Has(after, "You have successfully purchased the")) << out;
@@ -266,9 +279,7 @@ TEST_F(ScreensFrontEndTest, TheBusyOverlayShowsAndBlocksWhileAChangeIsSaved) {
             "click EditDnaScreen/DnaDetail/ConfirmButton\nwait-screen ConfirmationPopover\n"
             "click ConfirmationPopover/Panel/YesButton\nwait 5\nstate\n"
             "click EditDnaScreen/Attributes/SpeedCard\nwait 2s\nfault delay 0\nstate\n");
-    const std::string saving = out.substr(0, out.rfind("> state"));
-    EXPECT_TRUE(Has(testing::LastState(saving), "EditDnaScreen/BusyOverlay: image shield=true"))
-        << out;
+    EXPECT_TRUE(Has(PreviousState(out), "EditDnaScreen/BusyOverlay: image shield=true")) << out;
     EXPECT_TRUE(Has(out,
                     "click 'EditDnaScreen/Attributes/SpeedCard': the pointer cannot reach "
                     "it: 'EditDnaScreen/BusyOverlay' is over it"))
