@@ -64,9 +64,9 @@ std::optional<std::string> RetrieveMail(EmbeddedServer& server, const RpcContext
         return Answer(UserAnswer(false, "This mail's rewards cannot be granted."));
     mail->value["received"] = true;
     WriteServerOwned(server, context.UserId, AccountRpcs::MailCollection, mail->key, mail->value);
-    // A receipt: it names no mail, so accepting it claims nothing again.
+    // A receipt: an informational notice that names no mail, so accepting it claims nothing.
     NotifyReward(server, context.UserId, "You received the rewards of a mail",
-                 AccountRpcs::GiftNotificationCode, Json{{"rewards", rewards}});
+                 AccountRpcs::InfoNotificationCode, Json{{"rewards", rewards}});
     return Answer(UserAnswer(true, "Mail rewards received."));
 }
 
@@ -212,6 +212,25 @@ void AccountRpcs::GrantDailyMissions(gameserver::embedded::EmbeddedServer& serve
     Json value = Json::parse(daily->Value, nullptr, false);
     if (value.is_object())
         WriteServerOwned(server, userId, PlayerMissionsCollection, "daily", value);
+}
+
+void AccountRpcs::GrantChangeLogNotices(gameserver::embedded::EmbeddedServer& server,
+                                        const std::string& userId) {
+    for (const auto& object : server.ListStorage(ChangeLogCollection, gameserver::kSystemUserId)) {
+        const Json log = Json::parse(object.Value, nullptr, false);
+        const auto version = log.is_object() ? TextMember(log, "version") : std::nullopt;
+        if (!version || version->empty() ||
+            server.ReadStorage(ChangeLogNoticesCollection, object.Key, userId))
+            continue;
+        const Json content{{"type", ChangeLogNotificationType},
+                           {"persistent", true},
+                           {"version", *version},
+                           {"description", TextMember(log, "content").value_or(std::string())}};
+        server.SendNotification(userId, "What's new in " + *version, content.dump(),
+                                ChangeLogNotificationCode);
+        WriteServerOwned(server, userId, ChangeLogNoticesCollection, object.Key,
+                         Json{{"version", *version}});
+    }
 }
 
 void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {

@@ -148,6 +148,7 @@ std::shared_ptr<AuthenticationRpcs> AuthenticationRpcs::Install(EmbeddedServer& 
         [kept](const RpcContext& context, const std::string&) -> std::optional<std::string> {
             RequireSession(context);
             AccountRpcs::GrantDailyMissions(*context.Server, context.UserId);
+            AccountRpcs::GrantChangeLogNotices(*context.Server, context.UserId);
             InventoryRpcs::GrantStarterItems(*context.Server, context.UserId);
             PlayerDataHandlers::GrantStarterMonster(context);
             std::lock_guard lock(kept->_mutex);

@@ -701,6 +701,9 @@ void PlayerDataHandlers::GrantStarterMonster(const RpcContext& context) {
 }
 
 void PlayerDataHandlers::Install(EmbeddedServer& server) {
+    // The client writes its own favourites and which intro dialogues it has shown; items,
+    // wallet, monsters, teams, missions and every other record are written by the handlers.
+    server.SetClientWritableCollections({DB::FavoritesCollection, DB::ProgressionCollection});
     auto handlers = std::make_shared<Handlers>();
     auto add = [&](std::string_view id,
                    std::string (Handlers::*handle)(const RpcContext&, const std::string&)) {

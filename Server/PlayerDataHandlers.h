@@ -64,7 +64,9 @@ public:
         return 40 + 4 * static_cast<int>(level < 15 ? level : 15) + static_cast<int>(tier);
     }
 
-    // Registers every handler above on `server`.
+    // Registers every handler above on `server`, and leaves a client's own storage writes only
+    // the collections it keeps itself ("Favorites", "Progressions"): every other collection is
+    // written by the server's handlers alone (a client write is refused with 403).
     static void Install(gameserver::embedded::EmbeddedServer& server);
     // A player who enters the game with an empty roster and has not had one yet receives one
     // generated free-to-play monster (as "generateMonsterForUserRpc" makes it), so that every new

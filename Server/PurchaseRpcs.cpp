@@ -1,6 +1,5 @@
 #include "Server/PurchaseRpcs.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -35,22 +34,36 @@ Json GrantedTransactions(EmbeddedServer& server, const std::string& userId) {
 
 std::vector<gameserver::ValidatedPurchase> PurchaseRpcs::ValidateReceipt(
     EmbeddedServer& server, const std::string& userId, const std::string& receipt) {
-    const auto local = purchasing::ReadLocalReceiptPayload(receipt);
-    if (!local)
+    const auto local =
+        purchasing::ReadLocalReceiptPayload(receipt, server.Setting(VerifyKeySetting));
+    if (!local || local->transactionId.size() > MaxTransactionIdLength)
         Refuse();
     const auto product = CatalogueEntry(server, ProductsCollection, "storeId", local->productId);
     if (!product)
         Refuse();
 
-    Json granted = GrantedTransactions(server, userId);
-    auto& transactions = granted["transactions"];
-    const bool seen = std::find(transactions.begin(), transactions.end(),
-                                Json(local->transactionId)) != transactions.end();
-    if (!seen) {
+    // A transaction is granted once on this server, to the player who presented it first.
+    const auto owner =
+        server.ReadStorage(TransactionsCollection, local->transactionId, gameserver::kSystemUserId);
+    if (owner) {
+        const Json value = Json::parse(owner->Value, nullptr, false);
+        if (!value.is_object() || TextMember(value, "userId") != userId) {
+            log::Warning("PurchaseRpcs: a receipt granted to another player was presented again");
+            Refuse();
+        }
+    } else {
         if (!GrantRewards(server, userId, product->value.value("products", Json::array())))
             throw ApiResponseException(ErrorKind::Internal, "The credit pack cannot be granted.");
-        transactions.push_back(local->transactionId);
-        WriteServerOwned(server, userId, GrantedCollection, GrantedKey, granted);
+        gameserver::WriteStorageObject granted;
+        granted.Collection = TransactionsCollection;
+        granted.Key = local->transactionId;
+        granted.Value = Answer(Json{{"userId", userId}, {"productId", local->productId}});
+        granted.PermissionRead = gameserver::ReadPermission::NoRead;
+        granted.PermissionWrite = gameserver::WritePermission::NoWrite;
+        server.WriteStorage(gameserver::kSystemUserId, granted);
+        Json mine = GrantedTransactions(server, userId);
+        mine["transactions"].push_back(local->transactionId);
+        WriteServerOwned(server, userId, GrantedCollection, GrantedKey, mine);
         log::Info("PurchaseRpcs: {} granted for transaction {}", local->productId,
                   local->transactionId);
     }

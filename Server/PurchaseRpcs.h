@@ -2,9 +2,12 @@
 // The in-app purchases on the embedded game server.
 //
 // Receipt validation: a receipt of this build's local store ({"store": "LocalStore",
-// "productId", "transactionId", ...}) naming a credit pack of "IAPProducts" is validated, and
-// the first validation of its transaction grants the pack's rewards to the caller; a later one
-// is answered as seen before and grants nothing. Every other receipt is refused (400).
+// "productId", "transactionId", ..., "signature"}) signed with the key whose verify key is the
+// world's "localStoreReceiptKey" setting and naming a credit pack of "IAPProducts" is
+// validated. The first validation of its transaction on this server grants the pack's rewards
+// to the caller; a later one by the same player is answered as seen before and grants nothing,
+// one by any other player is refused. Every other receipt (unsigned, signed with another key,
+// a server without the setting) is refused (400).
 //
 //   "getAvailableIAPProductsRpc"   no payload: the packs as a map product name ->
 //                                  {"products": [rewards], "productName", "currentPrice"}
@@ -12,7 +15,9 @@
 // "IAPProducts" are objects of the system user that players cannot read:
 // {"productName", "storeId", "currentPrice", "products": [{"type", "quantity", "coin"}]}.
 // The transactions granted so far are the player's "IAPPurchases" object "granted", readable by
-// the player and written only here.
+// the player and written only here, and the system user's "IAPTransactions" object of each
+// transaction id ({"userId", "productId"}), which no player reads.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,9 @@ struct PurchaseRpcs {
     static constexpr const char* ProductsCollection = "IAPProducts";
     static constexpr const char* GrantedCollection = "IAPPurchases";
     static constexpr const char* GrantedKey = "granted";
+    static constexpr const char* TransactionsCollection = "IAPTransactions";
+    static constexpr const char* VerifyKeySetting = "localStoreReceiptKey";
+    static constexpr std::size_t MaxTransactionIdLength = 128;
 
     // Installs the RPC and makes ValidateReceipt the server's receipt validation.
     static void Install(gameserver::embedded::EmbeddedServer& server);

@@ -260,7 +260,8 @@ void BuildSideMenu(engine::Scene& scene) {
 void BuildEditDna(engine::Scene& scene) {
     BuildEditDnaScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
                               LoadScreenData("MonsterCarousel"),
-                              DnaEffectsIconData::Load(data::DataAssets(), "Default")});
+                              DnaEffectsIconData::Load(data::DataAssets(), "Default"),
+                              LoadScreenIntroText("EditDna"), LoadScreenData("IntroDialogue")});
 }
 void BuildSkills(engine::Scene& scene) {
     BuildSkillsScene(scene, {LoadScreenData("Home"), LoadScreenData("SideMenu"),
@@ -339,7 +340,9 @@ const std::vector<SceneEntry>& Scenes() {
         {kSkillsScene, BuildSkills},
         {kMyMonstersScene,
          [](engine::Scene& s) {
-             BuildMyMonstersScene(s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview")});
+             BuildMyMonstersScene(
+                 s, {LoadScreenData("Home"), LoadScreenData("MonsterOverview"),
+                     LoadScreenIntroText("MyMonsters"), LoadScreenData("IntroDialogue")});
          }},
         {kMonsterGeneratorScene, BuildMonsterGenerator},
         {kChatScene, [](engine::Scene& scene) { BuildChatScene(scene, LoadScreenData("Home")); }},

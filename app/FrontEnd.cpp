@@ -1,17 +1,24 @@
 #include "app/FrontEnd.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <streambuf>
+#include <system_error>
 #include <thread>
 
 #include "Developers/DeveloperScenes.h"
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
+#include "Platform/Device/AtomicFile.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Render2D/Animator.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -35,6 +42,35 @@
 namespace gorvane::app {
 
 namespace {
+
+// Reads a file descriptor (closed with it) for a std::istream; a read error throws, which the
+// reader reports.
+class FileReader final : public std::streambuf {
+public:
+    explicit FileReader(int fd) : _fd(fd) {}
+    ~FileReader() override { ::close(_fd); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+protected:
+    int_type underflow() override {
+        for (;;) {
+            const ssize_t got = ::read(_fd, _buffer, sizeof _buffer);
+            if (got > 0) {
+                setg(_buffer, _buffer, _buffer + got);
+                return traits_type::to_int_type(_buffer[0]);
+            }
+            if (got == 0)
+                return traits_type::eof();
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category(), "read");
+        }
+    }
+
+private:
+    int _fd;
+    char _buffer[16384];
+};
 
 ui::HeadlessResult Ok(std::string text) {
     return {true, "ok: " + std::move(text)};
@@ -177,9 +213,12 @@ std::vector<std::string> FrontEnd::MonsterState() {
             if (!animator->enabled())
                 state += " (animator off)";
         }
+        // The off-screen picture monster (dressed as each monster it photographs) is marked so
+        // that it does not read as a second copy of the monster on show.
         lines.push_back(fmt::format(
-            "monster {}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
-            monster->Id().empty() ? "(empty)" : monster->Id(), p.x, p.y, p.z,
+            "monster {}{}: position=({:g}, {:g}, {:g}) facing={} state={} visible={}",
+            monster->Id().empty() ? "(empty)" : monster->Id(),
+            spawn->IsPictureMonster(spawned) ? " (picture)" : "", p.x, p.y, p.z,
             facingLeft ? "left" : "right", state, monster->gameObject()->activeInHierarchy()));
     }
     if (lines.empty())
@@ -498,10 +537,24 @@ void FrontEnd::ReportBrokenAssets(std::ostream& out) {
     }
 }
 
-void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
+std::optional<std::string> FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
     ReportBrokenAssets(out);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (int number = 1;; ++number) {
+        const LineRead read = ReadCommandLine(in, line);
+        if (read == LineRead::End)
+            return std::nullopt;
+        if (read != LineRead::Line) {
+            ++_failures;
+            const std::string problem =
+                read == LineRead::TooLong
+                    ? fmt::format("line {} is longer than {} bytes; reading stops there", number,
+                                  kMaxLineBytes)
+                    : fmt::format("reading failed after line {}", number - 1);
+            out << "error: " << problem << '\n';
+            out.flush();
+            return problem;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const auto first = line.find_first_not_of(" \t");
@@ -519,6 +572,30 @@ void FrontEnd::Run(std::istream& in, std::ostream& out, bool echo) {
     }
 }
 
+FrontEnd::LineRead FrontEnd::ReadCommandLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good())
+        return in.bad() ? LineRead::Failed : LineRead::End;
+    try {
+        for (;;) {
+            const auto c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                in.setstate(std::ios::eofbit);
+                return line.empty() ? LineRead::End : LineRead::Line;
+            }
+            if (c == '\n')
+                return LineRead::Line;
+            if (line.size() >= kMaxLineBytes)
+                return LineRead::TooLong;
+            line.push_back(std::char_traits<char>::to_char_type(c));
+        }
+    } catch (const std::exception&) {
+        in.setstate(std::ios::badbit);
+        return LineRead::Failed;
+    }
+}
+
 int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
               std::ostream& err) {
     std::string error;
@@ -531,17 +608,23 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         out << FrontEndUsage();
         return 0;
     }
-    std::ifstream script;
+    std::unique_ptr<FileReader> scriptFile;
     if (!options->script.empty()) {
-        // A folder opens as a stream that reads nothing; it is no script.
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(options->script, ignored))
-            script.open(options->script);
-        if (!script.is_open() || !script) {
-            err << "gorvane: cannot read script '" << options->script << "'\n";
+        // Only a regular file is a script: a folder reads nothing, a FIFO would wait for a
+        // writer and a device may never end. Opening never blocks.
+        std::error_code error;
+        const int fd = device::OpenRegularFile(options->script, error);
+        if (fd < 0) {
+            err << "gorvane: cannot read script '" << options->script << "': "
+                << (error == std::errc::invalid_argument || error == std::errc::is_a_directory
+                        ? std::string("not a regular file")
+                        : error.message())
+                << '\n';
             return 2;
         }
+        scriptFile = std::make_unique<FileReader>(fd);
     }
+    std::istream script(scriptFile.get());
 
     // Outlives the world: the wallet client's requests end before the stand-in stops.
     WalletStandInRun walletStandIn;
@@ -560,10 +643,18 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
     }
     if (options->walletStandIn)
         walletStandIn.Start();
-    if (script.is_open())
-        frontEnd.Run(script, out, true);
-    if (options->interactive)
-        frontEnd.Run(in, out, false);
+    if (scriptFile) {
+        if (auto problem = frontEnd.Run(script, out, true)) {
+            err << "gorvane: script '" << options->script << "': " << *problem << '\n';
+            return 1;
+        }
+    }
+    if (options->interactive) {
+        if (auto problem = frontEnd.Run(in, out, false)) {
+            err << "gorvane: standard input: " << *problem << '\n';
+            return 1;
+        }
+    }
     return options->strict && frontEnd.failures() > 0 ? 1 : 0;
 }
 

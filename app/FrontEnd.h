@@ -75,8 +75,12 @@ public:
     // Runs every line of `in`, writing each result to `out` (each command
     // first when `echo`; text typed into a password field is echoed masked).
     // Screen data that failed to load is reported as an error line (and
-    // counted as a failure) after the command that loaded it.
-    void Run(std::istream& in, std::ostream& out, bool echo);
+    // counted as a failure) after the command that loaded it. A line longer
+    // than kMaxLineBytes or a failed read stops the run: the problem is
+    // written as an error line, counted and given back (none: `in` was read
+    // to its end).
+    std::optional<std::string> Run(std::istream& in, std::ostream& out, bool echo);
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
     // The screen manager's part of the printed state.
     std::vector<std::string> ScreenState() const;
@@ -86,6 +90,8 @@ public:
     ui::HeadlessDriver& driver() { return _driver; }
 
 private:
+    enum class LineRead { Line, End, TooLong, Failed };
+    static LineRead ReadCommandLine(std::istream& in, std::string& line);
     void RunFrame(float delta);
     std::string EchoOf(std::string_view command) const;
     void ReportBrokenAssets(std::ostream& out);

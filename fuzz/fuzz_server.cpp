@@ -1,7 +1,8 @@
 // Feeds arbitrary requests and envelopes to the embedded game server, as a peer that speaks to
-// it directly would. The first byte picks the operation (a request operation, a socket
-// operation, or a whole envelope as given); the rest is the body. Every request gets an answer:
-// a JSON object, with a 2xx status or an error status; nothing aborts the process.
+// it directly would, up to the server's message limit (the seeds hold deep and large values).
+// The first byte picks the operation (a request operation, a socket operation, or a whole
+// envelope as given); the rest is the body. Every request gets an answer: a JSON object, with a
+// 2xx status or an error status; nothing aborts the process.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>

@@ -11,7 +11,7 @@ packages=(
   libsodium-dev           # the enciphered credential store
   libgmp-dev              # big integers of the wallet service's amounts
   libmd4c-dev             # the markdown label (CommonMark)
-  libpng-dev              # pictures the developer tools download
+  libpng-dev              # downloaded pictures (developer tools, the wallet helper)
   libicu-dev              # locale-aware ordering of names
   libgtest-dev libgmock-dev googletest  # tests
   libbenchmark-dev        # benchmarks

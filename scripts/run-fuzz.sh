@@ -30,8 +30,14 @@ for target in "${targets[@]}"; do
   name=${target#fuzz_}
   seeds=fuzz/corpus/$name
   mkdir -p "$dir/corpus/$name"
+  limits=(-max_len=65536)
+  if [ "$target" = fuzz_server ]; then
+    # Inputs up to the server's message limit (1 MiB), long ones tried from the start: deep
+    # and large values only show past a few kilobytes.
+    limits=(-max_len=1048576 -len_control=0)
+  fi
   echo "== $target: $share s"
   "$dir/fuzz/$target" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/$target-" \
+    "${limits[@]}" -print_final_stats=1 -artifact_prefix="$dir/$target-" \
     "$dir/corpus/$name" "$seeds"
 done

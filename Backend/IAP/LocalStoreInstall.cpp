@@ -14,6 +14,8 @@ void InstallLocalStore(const std::string& catalogue) {
         const data::DataAssets assets;
         auto store = std::make_shared<purchasing::LocalStore>(
             purchasing::LocalStore::LoadCatalogue(assets, catalogue));
+        if (!store->SetSigningKey(purchasing::LocalStore::LoadSigningKey(assets, catalogue)))
+            log::Warning("LocalStore: no receipt signing key: servers will refuse its receipts");
         services::RegisterService<purchasing::IStore>(store);
     } catch (const std::exception& e) {
         log::Error("LocalStore: the store's products could not be read: {}", e.what());

@@ -3,7 +3,6 @@
 // decoded as a PNG picture into an RGBA texture (rows bottom-up, as textures keep them).
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "Platform/Engine/Assets.h"
 #include "Platform/Http/HttpClient.h"
@@ -21,10 +20,6 @@ struct TextureRequestResult {
 
     bool Succeeded() const { return texture != nullptr; }
 };
-
-// The PNG picture in `bytes` as a texture; none when it is not a whole PNG picture or is larger
-// than 8192 pixels on a side.
-std::shared_ptr<engine::Texture2D> DecodePng(std::string_view bytes);
 
 // Requests `url` with `client` and decodes the answer. An error status or an answer that is not
 // a PNG picture gives no texture and its error text; a failed connection is marked as one.

@@ -34,6 +34,8 @@ void UiMockup::UpdateDropdownData(const json::Map<std::string, AbilityDbo>& abil
 }
 
 std::string UiMockup::GetDropdownSelectedValue(int addPosition) {
+    if (!_dropdown)
+        return {};  // no picker in the scene: nothing is selected
     const int last = static_cast<int>(_dropdown->options().size()) - 1;
     if (last < 0)
         return {};  // nothing to pick: no ability is found under the empty id

@@ -59,6 +59,7 @@ void MonsterSpawnSystem::OnScopeEnd() {
                 engine::GameObject::Destroy(object->gameObject());
         }
     _monsters.clear();
+    _pictureMonsters.clear();
 }
 
 const MonsterSpawnSystemSettings& MonsterSpawnSystem::Settings(std::size_t index) const {
@@ -149,6 +150,7 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(Spa
     }
     _monsters.push_back(monster);
     if (request.forPicture) {
+        _pictureMonsters.push_back(monster);
         if (auto animator = monster->GetComponent<render2d::Animator>())
             animator->SetEnabled(false);
         co_return monster;
@@ -158,6 +160,13 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(Spa
         Raise(LateMonsterSpawnedEvent(monster, request.spawnIndex, request.belongsToLocalPlayer));
     }
     co_return monster;
+}
+
+bool MonsterSpawnSystem::IsPictureMonster(const std::shared_ptr<IMonster>& monster) const {
+    for (const auto& picture : _pictureMonsters)
+        if (!picture.expired() && picture.lock() == monster)
+            return true;
+    return false;
 }
 
 tasks::Task<void> MonsterSpawnSystem::SetMonsterData(std::shared_ptr<IMonster> monster,

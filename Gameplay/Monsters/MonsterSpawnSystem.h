@@ -56,6 +56,8 @@ public:
 
     // Every monster spawned, in the order spawning completed (destroyed ones included).
     const std::vector<std::shared_ptr<IMonster>>& Monsters() const { return _monsters; }
+    // Whether the monster is an off-screen picture monster (SpawnMonsterToTakePicture).
+    bool IsPictureMonster(const std::shared_ptr<IMonster>& monster) const;
 
 private:
     struct SpawnRequest {
@@ -80,6 +82,7 @@ private:
     void OnScopeEnd() override;
 
     std::vector<std::shared_ptr<IMonster>> _monsters;
+    std::vector<std::weak_ptr<IMonster>> _pictureMonsters;
     std::map<int, std::shared_ptr<IMonster>> _spawnCanvasNearMonsters;
     bool _holdsLock = false;
 };

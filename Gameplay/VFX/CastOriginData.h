@@ -4,12 +4,14 @@
 // data/CastOriginData/<Name>.json:
 //   {"_monsterCastOrigins": [{"originType": 2, "originPosition": [0, 0.5, 0]}, ...],
 //    "_screenCastOrigins": [{"originType": 4, "originPosition": [0, 0, 0]}]}
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "Gameplay/VFX/MonsterAbility.h"
 #include "Platform/Engine/Assets.h"
+#include "Platform/Engine/GameObject.h"
 
 namespace gorvane {
 
@@ -37,6 +39,28 @@ public:
 
     // The asset of that name (none, logged, when it is missing or not valid).
     static std::shared_ptr<CastOriginData> Load(std::string_view name);
+
+    // Designer tools (the battle never calls them): a mock-up monster made from
+    // `_monsterTemplate` with one marker showing `_icon` per monster cast origin.
+    engine::Prefab _monsterTemplate;
+    std::shared_ptr<engine::Sprite> _icon;
+
+    void CreateMonsterCastOrigin();
+    // Puts every marker back at its origin's offset; a marker whose origin is gone goes.
+    void ResetMonsterCastOrigin();
+    // The first monster cast origin of `castType` takes the new offset.
+    void UpdateMonsterCastPosition(VfxOriginType castType, engine::Vector3 position);
+    void DeleteMonsterCastOrigin();
+
+    const std::shared_ptr<engine::GameObject>& MockupMonster() const { return _mockupMonster; }
+    const std::map<VfxOriginType, std::shared_ptr<engine::GameObject>>& CastPositionMarkers()
+        const {
+        return _castPositionMarkers;
+    }
+
+private:
+    std::shared_ptr<engine::GameObject> _mockupMonster;
+    std::map<VfxOriginType, std::shared_ptr<engine::GameObject>> _castPositionMarkers;
 };
 
 }  // namespace gorvane

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/Http/HttpClient.h"
+#include "Platform/Http/ImageDecode.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Json/Tolerant.h"
 #include "Platform/Log/Log.h"
@@ -137,6 +138,30 @@ tasks::Task<WebRequestResponse> WebRequestHandler::Delete(HttpClientPtr client, 
                                                           HeaderMap headers) {
     return SendRequest(std::move(client), MakeRequest(http::Method::Delete, std::move(url)),
                        headers, false);
+}
+
+tasks::Task<std::shared_ptr<engine::Texture2D>> WebRequestHandler::GetRemoteTexture(
+    HttpClientPtr client, std::string url, int timeoutSeconds) {
+    http::HttpRequest request = MakeRequest(http::Method::Get, url);
+    request.timeout = std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : 0);
+    http::HttpResponse response;
+    try {
+        tasks::Task<http::HttpResponse> send = client->SendAsync(std::move(request));
+        response = co_await send;
+    } catch (const http::HttpException& failure) {
+        log::Error(std::string("Error while downloading texture: ") + failure.what());
+        co_return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<engine::Texture2D> texture;
+    if (!IsResponseSuccessful(response.statusCode)) {
+        error = "HTTP/1.1 " + std::to_string(response.statusCode);
+    } else if (!(texture = http::DecodePng(response.body))) {
+        error = "the answer is not a PNG picture";
+    }
+    if (!texture)
+        log::Error("Failed to download texture from " + url + ": " + error);
+    co_return texture;
 }
 
 std::string WebRequestHandler::ToFormUrlEncodedString(

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Engine/Assets.h"
 #include "Platform/Http/Http.h"
 #include "Platform/Json/Text.h"
 #include "Platform/Tasks/Task.h"
@@ -61,6 +62,12 @@ public:
                                                const Form* form, HeaderMap headers);
     static tasks::Task<WebRequestResponse> Delete(HttpClientPtr client, std::string url,
                                                   HeaderMap headers);
+
+    // The PNG picture at `url` as a texture, or null (logged) when the request fails, takes
+    // longer than `timeoutSeconds` or the answer is not a picture.
+    static tasks::Task<std::shared_ptr<engine::Texture2D>> GetRemoteTexture(HttpClientPtr client,
+                                                                            std::string url,
+                                                                            int timeoutSeconds);
 
     // Applies the headers and sends; `keepBody` false gives a null Data.
     static tasks::Task<WebRequestResponse> SendRequest(HttpClientPtr client,

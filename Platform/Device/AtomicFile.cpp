@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
+
+#include "Platform/Log/Log.h"
 
 namespace gorvane::device {
 namespace {
@@ -81,6 +85,73 @@ std::error_code WriteFileAtomically(const std::filesystem::path& file, std::stri
     return {};
 }
 
+namespace {
+
+// ".<name>.tmp-XXXXXX", as WriteFileAtomically names its temporary files.
+bool IsTemporaryName(const std::string& name) {
+    constexpr std::string_view marker = ".tmp-";
+    if (name.size() < 1 + 1 + marker.size() + 6 || name.front() != '.')
+        return false;
+    const std::size_t at = name.size() - 6 - marker.size();
+    if (std::string_view(name).substr(at, marker.size()) != marker)
+        return false;
+    return std::all_of(name.end() - 6, name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+}  // namespace
+
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                                      std::chrono::seconds minimumAge) {
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    const auto now = fs::file_time_type::clock::now();
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it.depth() >= 3)
+            it.disable_recursion_pending();
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->is_symlink(entryError) ||
+            !IsTemporaryName(it->path().filename().string()))
+            continue;
+        const auto written = it->last_write_time(entryError);
+        if (entryError || now - written < minimumAge)
+            continue;
+        if (fs::remove(it->path(), entryError)) {
+            ++removed;
+        } else if (entryError) {
+            log::Warning("a stale temporary file {} could not be removed: {}", it->path().string(),
+                         entryError.message());
+        }
+    }
+    if (removed > 0)
+        log::Info("removed {} temporary file(s) of interrupted writes in {}", removed,
+                  folder.string());
+    return removed;
+}
+
+int OpenRegularFile(const std::filesystem::path& file, std::error_code& error) {
+    // Non-blocking, so that a FIFO in the file's place does not wait for a writer; a regular
+    // file reads the same either way.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = LastError();
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                      : std::make_error_code(std::errc::invalid_argument);
+        ::close(fd);
+        return -1;
+    }
+    error.clear();
+    return fd;
+}
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
                                          std::error_code* error) {
     auto failed = [&](std::error_code code) -> std::optional<std::string> {
@@ -88,20 +159,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
             *error = code;
         return std::nullopt;
     };
-    // Non-blocking, so that a FIFO in the file's place does not wait for a writer; a regular
-    // file reads the same either way.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::error_code opened;
+    int fd = OpenRegularFile(file, opened);
     if (fd < 0)
-        return failed(LastError());
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::error_code code = S_ISDIR(info.st_mode)
-                                   ? std::make_error_code(std::errc::is_a_directory)
-                                   : std::make_error_code(std::errc::invalid_argument);
-        ::close(fd);
-        return failed(code);
-    }
+        return failed(opened);
 
     std::string contents;
     char buffer[16384];

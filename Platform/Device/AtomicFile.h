@@ -2,6 +2,8 @@
 // Whole-file reads and writes for the client's small local files (preferences, credentials,
 // device id). A write replaces the file atomically: a reader, or the next start after a crash,
 // sees either the old or the new contents, never a part.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +28,19 @@ std::error_code WriteFileAtomically(
     std::filesystem::perms permissions = std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write,
     WriteMode mode = WriteMode::Replace);
+
+// Removes the temporary files (".<name>.tmp-XXXXXX") that writes interrupted by a crash or a
+// kill left in `folder` and its subfolders (three levels down), when they are older than
+// `minimumAge` (a write in progress in another client is never that old). Gives how many were
+// removed; what cannot be removed is left and logged.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                                      std::chrono::seconds minimumAge = std::chrono::seconds(60));
+
+// Opens `file` for reading when it is a regular file, without ever blocking (a FIFO in its
+// place does not wait for a writer): the descriptor (the caller closes it), or -1 with `error`
+// set (std::errc::is_a_directory for a folder, std::errc::invalid_argument for anything else
+// that is not a regular file).
+int OpenRegularFile(const std::filesystem::path& file, std::error_code& error);
 
 // The whole file; none when it is missing or cannot be read (`error` then says why; a missing
 // file gives std::errc::no_such_file_or_directory). Anything but a regular file (a folder, a

@@ -48,15 +48,33 @@ std::string Trim(std::string_view text) {
     return std::string(text);
 }
 
-// Accepts what this client writes and what a reasonable earlier id looks like, so that an id
-// (and the guest account behind it) is not replaced on a whim.
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Accepts what this client writes (32 hex digits) and what a reasonable earlier id looks like
+// (8 to 128 letters, digits, '-' and '_'), so that an id (and the guest account behind it) is
+// not replaced on a whim. An id of hex digits alone must be this client's whole id, and one of
+// hex digits and dashes a whole UUID (8-4-4-4-12): a shorter or longer one is a damaged copy (a
+// cut-off file, say) that would sign in as another player.
 bool IsUsableId(std::string_view id) {
     if (id.size() < 8 || id.size() > 128)
         return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               c == '-' || c == '_';
-    });
+    if (!std::all_of(id.begin(), id.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-' || c == '_';
+        }))
+        return false;
+    if (!std::all_of(id.begin(), id.end(), [](char c) { return IsHex(c) || c == '-'; }))
+        return true;  // an earlier form of id: kept
+    if (id.find('-') == std::string_view::npos)
+        return id.size() == 32;
+    if (id.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < id.size(); ++i)
+        if ((i == 8 || i == 13 || i == 18 || i == 23) != (id[i] == '-'))
+            return false;
+    return true;
 }
 
 std::string NewId() {
@@ -130,7 +148,8 @@ std::string LoadOrCreateId(const std::filesystem::path& folder) {
         error = WriteFileAtomically(file, id + "\n");
     }
     if (present)
-        log::Warning("the stored device id was malformed; a new one was made");
+        log::Warning("the stored device id in {} failed its format check; a new one replaces it",
+                     file.string());
     if (error)
         log::Warning("the device id could not be stored: {}", error.message());
     return id;

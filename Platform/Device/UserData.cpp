@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Device/AtomicFile.h"
 #include "Platform/Log/Log.h"
 
 namespace gorvane::device {
@@ -96,6 +97,8 @@ std::filesystem::path UserDataFolder() {
         }
     }
     CreateFolder(folder);
+    // A write a crash or a kill interrupted left its temporary file behind.
+    RemoveStaleTemporaryFiles(folder);
     state.resolved = folder;
     return folder;
 }

@@ -10,8 +10,9 @@ namespace gorvane::device {
 // The user's data folder for the client, created (mode 0700) on first use. In order:
 // GORVANE_USER_DATA; $XDG_DATA_HOME/gorvane; ~/.local/share/gorvane. An override set with
 // SetUserDataFolderOverride wins over all of them. The folder is resolved once and kept until the
-// override changes. When it cannot be created a warning is logged and the path is still returned
-// (writes into it then fail and say so).
+// override changes. Resolving it removes the stale temporary files of interrupted atomic writes
+// in it (RemoveStaleTemporaryFiles). When it cannot be created a warning is logged and the path is
+// still returned (writes into it then fail and say so).
 std::filesystem::path UserDataFolder();
 
 // Points the client at another data folder (tests use a temporary folder). Created on first use

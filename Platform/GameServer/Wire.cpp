@@ -1,5 +1,6 @@
 #include "Platform/GameServer/Wire.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Platform/GameServer/Detail/Codec.h"
@@ -24,6 +25,30 @@ void from_json(const Json& j, MatchState& state) {
     read.State = std::move(*bytes);
     read.UserPresence = j.value("UserPresence", std::optional<UserPresence>());
     state = std::move(read);
+}
+
+std::size_t JsonNesting(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 namespace detail {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Platform/GameServer/Records.h"
 
@@ -126,6 +127,13 @@ T FromJsonText(const std::string& text) {
         detail::ThrowMalformed("record", error);
     }
 }
+
+// The deepest nesting of arrays and objects in JSON text (brackets inside strings do not
+// count), read without parsing: a text from outside is measured before it is parsed, copied
+// or written out, so that no value reaches code that walks it recursively too deep.
+std::size_t JsonNesting(std::string_view text);
+// The deepest nesting a value from a peer may have.
+inline constexpr std::size_t kMaxJsonNesting = 64;
 
 // Operation names of the request channel. Every request body and answer is a
 // JSON object; an error answer is {"Error": {"Code": grpc code, "Message": text}}

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <sodium.h>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Data/DataAssets.h"
@@ -21,6 +22,33 @@ using Json = nlohmann::json;
 std::string Text(const Json& object, const char* name) {
     auto found = object.find(name);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The bytes of Base64 text `text` when they are exactly `size` long.
+std::optional<std::string> KeyBytes(const std::string& text, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t length = 0;
+    if (text.empty() || sodium_init() < 0 ||
+        sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                          text.size(), nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        length != size)
+        return std::nullopt;
+    return bytes;
+}
+
+std::string Base64(const unsigned char* bytes, std::size_t size) {
+    std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
+    text.resize(text.size() - 1);  // the terminating zero
+    return text;
+}
+
+// What a receipt's signature covers: its fields in a fixed order, each quoted as JSON.
+std::string SignedText(const Json& payload) {
+    return Json::array({Text(payload, "store"), Text(payload, "productId"),
+                        Text(payload, "transactionId"), payload.value("purchaseTime", Json())})
+        .dump();
 }
 
 std::string RandomPrefix() {
@@ -170,10 +198,18 @@ std::string LocalStore::MakeReceipt(const Product& purchase) const {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const Json payload{{"store", StoreName},
-                       {"productId", purchase.definition.id},
-                       {"transactionId", purchase.transactionID},
-                       {"purchaseTime", now}};
+    Json payload{{"store", StoreName},
+                 {"productId", purchase.definition.id},
+                 {"transactionId", purchase.transactionID},
+                 {"purchaseTime", now}};
+    if (!_secretKey.empty()) {
+        const std::string text = SignedText(payload);
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                             reinterpret_cast<const unsigned char*>(_secretKey.data()));
+        payload["signature"] = Base64(signature, sizeof signature);
+    }
     return Json{{"Store", StoreName},
                 {"TransactionID", purchase.transactionID},
                 {"Payload", payload.dump()}}
@@ -303,9 +339,48 @@ std::vector<std::string> LocalStore::Pending() const {
     return ids;
 }
 
-std::optional<LocalReceipt> ReadLocalReceiptPayload(const std::string& payload) {
+std::string LocalStore::LoadSigningKey(const data::DataAssets& assets, const std::string& name) {
+    const auto text = assets.ReadText("StoreSettings", name);
+    const Json settings = text ? Json::parse(*text, nullptr, false) : Json();
+    return settings.is_object() ? Text(settings, "receiptSigningKey") : std::string();
+}
+
+bool LocalStore::SetSigningKey(const std::string& signingKey) {
+    const auto seed = KeyBytes(signingKey, crypto_sign_SEEDBYTES);
+    if (!seed)
+        return false;
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    std::string secret(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_seed_keypair(publicKey, reinterpret_cast<unsigned char*>(secret.data()),
+                             reinterpret_cast<const unsigned char*>(seed->data()));
+    _secretKey = std::move(secret);
+    return true;
+}
+
+std::string ReceiptVerifyKey(const std::string& signingKey) {
+    const auto seed = KeyBytes(signingKey, crypto_sign_SEEDBYTES);
+    if (!seed)
+        return {};
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secret[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_seed_keypair(publicKey, secret,
+                             reinterpret_cast<const unsigned char*>(seed->data()));
+    sodium_memzero(secret, sizeof secret);
+    return Base64(publicKey, sizeof publicKey);
+}
+
+std::optional<LocalReceipt> ReadLocalReceiptPayload(const std::string& payload,
+                                                    const std::string& verifyKey) {
+    const auto key = KeyBytes(verifyKey, crypto_sign_PUBLICKEYBYTES);
     const Json value = Json::parse(payload, nullptr, false);
-    if (!value.is_object() || Text(value, "store") != LocalStore::StoreName)
+    if (!key || !value.is_object() || Text(value, "store") != LocalStore::StoreName)
+        return std::nullopt;
+    const auto signature = KeyBytes(Text(value, "signature"), crypto_sign_BYTES);
+    const std::string text = SignedText(value);
+    if (!signature || crypto_sign_verify_detached(
+                          reinterpret_cast<const unsigned char*>(signature->data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                          reinterpret_cast<const unsigned char*>(key->data())) != 0)
         return std::nullopt;
     LocalReceipt receipt{Text(value, "productId"), Text(value, "transactionId")};
     if (receipt.productId.empty() || receipt.transactionId.empty())

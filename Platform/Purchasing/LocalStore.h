@@ -3,7 +3,11 @@
 // no money changes hands, and what a purchase does is set on command: it completes at once, is
 // declined or cancelled, or waits for its payment until told to complete or fail it. Receipts
 // are JSON texts {"Store": "LocalStore", "TransactionID", "Payload"}; the payload is
-// {"store": "LocalStore", "productId", "transactionId", "purchaseTime"}.
+// {"store": "LocalStore", "productId", "transactionId", "purchaseTime", "signature"}, signed
+// (Ed25519) with the store's signing key so that a server holding the matching verify key
+// knows the store made it. The keys are settings (data/StoreSettings/<Name>.json
+// "receiptSigningKey" for the store, the server world's "localStoreReceiptKey" for the server),
+// each the Base64 text of a 32-byte key.
 //
 // Main thread.
 #include <cstdint>
@@ -44,6 +48,13 @@ public:
     std::vector<std::shared_ptr<Product>> Products() const override;
     void InitiatePurchase(const std::string& productId) override;
     void ConfirmPendingPurchase(const Product& purchase) override;
+
+    // The signing key's setting: data/StoreSettings/<name>.json {"receiptSigningKey"}; ""
+    // when it is missing.
+    static std::string LoadSigningKey(const data::DataAssets& assets, const std::string& name);
+    // Signs the receipts of later purchases with the Ed25519 key made from the Base64 32-byte
+    // seed `signingKey`; false (receipts stay unsigned) when it is not one.
+    bool SetSigningKey(const std::string& signingKey);
 
     // ---- commands ----
     void SetMode(Mode mode) { _mode = mode; }
@@ -90,14 +101,19 @@ private:
     std::vector<std::string> _initiated;
     std::uint64_t _nextTransaction = 0;
     std::string _transactionPrefix;
+    std::string _secretKey;  // crypto_sign secret key bytes; empty: unsigned receipts
 };
 
-// The store of a receipt written by LocalStore, and its product and transaction ids; none when
-// `receipt` is not one.
+// The product and transaction ids of a receipt payload written by LocalStore and signed with
+// the key whose verify key is `verifyKey` (Base64, 32 bytes); none when `payload` is not one, is
+// unsigned or its signature does not hold (a malformed or empty key verifies nothing).
 struct LocalReceipt {
     std::string productId;
     std::string transactionId;
 };
-std::optional<LocalReceipt> ReadLocalReceiptPayload(const std::string& payload);
+std::optional<LocalReceipt> ReadLocalReceiptPayload(const std::string& payload,
+                                                    const std::string& verifyKey);
+// The Base64 verify key of the Base64 signing key `signingKey` ("" when it is not one).
+std::string ReceiptVerifyKey(const std::string& signingKey);
 
 }  // namespace gorvane::purchasing

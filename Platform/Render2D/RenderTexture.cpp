@@ -21,19 +21,29 @@ bool RenderTexture::Create() {
 }
 
 std::shared_ptr<engine::Texture2D> ReadPixels(const engine::Texture2D& source, engine::Rect rect) {
+    const int w = static_cast<int>(std::lround(rect.width));
+    const int h = static_cast<int>(std::lround(rect.height));
+    auto texture = std::make_shared<engine::Texture2D>(w, h);
+    if (w > 0 && h > 0)
+        ReadPixels(source, rect, *texture, 0, 0);
+    return texture;
+}
+
+void ReadPixels(const engine::Texture2D& source, engine::Rect rect, engine::Texture2D& destination,
+                int destX, int destY) {
     const int x0 = static_cast<int>(std::floor(rect.x));
     const int y0 = static_cast<int>(std::floor(rect.y));
     const int w = static_cast<int>(std::lround(rect.width));
     const int h = static_cast<int>(std::lround(rect.height));
-    auto texture = std::make_shared<engine::Texture2D>(w, h);
     if (w <= 0 || h <= 0)
-        return texture;
-    auto& out = texture->pixels();
+        return;
+    auto& out = destination.pixels();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                static_cast<std::size_t>(x)] = source.GetPixel32(x0 + x, y0 + y);
-    return texture;
+            if (destination.Contains(destX + x, destY + y))
+                out[static_cast<std::size_t>(destY + y) *
+                        static_cast<std::size_t>(destination.width()) +
+                    static_cast<std::size_t>(destX + x)] = source.GetPixel32(x0 + x, y0 + y);
 }
 
 std::shared_ptr<engine::Sprite> CreateSprite(std::shared_ptr<engine::Texture2D> texture,

@@ -45,6 +45,12 @@ private:
 // `source`; the parts of the rect outside the source read as transparent black.
 std::shared_ptr<engine::Texture2D> ReadPixels(const engine::Texture2D& source, engine::Rect rect);
 
+// Copies the pixels of `rect` of `source` into `destination` with the rect's bottom-left corner
+// at (`destX`, `destY`); pixels outside either texture are skipped, the rest of `destination`
+// keeps what it held.
+void ReadPixels(const engine::Texture2D& source, engine::Rect rect, engine::Texture2D& destination,
+                int destX, int destY);
+
 // A sprite cut from `texture` with its pivot at the rect's bottom-left corner.
 std::shared_ptr<engine::Sprite> CreateSprite(std::shared_ptr<engine::Texture2D> texture,
                                              engine::Rect rect, engine::Vector2 pivot = {0, 0},

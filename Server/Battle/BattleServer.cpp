@@ -802,6 +802,7 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
         [](EmbeddedServer& self, const std::vector<gameserver::embedded::MatchmakerEntry>& group) {
             if (group.size() != 2)
                 return std::string();
+            // matchmaker.add refuses numeric properties a 32-bit whole number cannot hold.
             auto numeric = [&](const char* name, double fallback) {
                 auto found = group[0].NumericProperties.find(name);
                 return found == group[0].NumericProperties.end() ? fallback : found->second;

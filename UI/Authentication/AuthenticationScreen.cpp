@@ -356,7 +356,12 @@ void AuthenticationScreen::HandleGuestConnectClick() {
 }
 
 tasks::Task<void> AuthenticationScreen::GuestConnectAsync() {
-    const std::string name = TextOf(_guestUsername);
+    // A device that signed in as a guest before goes straight to the connect with an empty field;
+    // it asks for the name it chose then, so that a server that has to make the account again
+    // (the embedded world starts afresh on every run) names it as before.
+    std::string name = TextOf(_guestUsername);
+    if (name.empty())
+        name = prefs::Preferences::Instance()->GetString(GuestUserNameKey, "");
     SetInteractableButtons(false);
     if (!name.empty())
         prefs::Preferences::Instance()->SetString(GuestUserNameKey, name);

@@ -43,13 +43,7 @@ void ChatWindow::Start() {
             // Receive thread: filter by the open channel and queue; nothing else.
             _socketListener = _socket->ReceivedChannelMessage().Add(
                 [shared = _shared](const gameserver::ChannelMessage& message) {
-                    if (message.Content.empty())
-                        return;
-                    std::lock_guard lock(shared->mutex);
-                    if (message.ChannelId != shared->channelId ||
-                        message.Username == shared->userName)
-                        return;
-                    shared->queue.push_back(message);
+                    HandleReceivedMessage(*shared, message);
                 });
         }
         if (_userMessageInputField)
@@ -241,6 +235,15 @@ tasks::Task<void> ChatWindow::SendMessage() {
     });
 }
 
+void ChatWindow::HandleReceivedMessage(Shared& shared, const gameserver::ChannelMessage& message) {
+    if (message.Content.empty())
+        return;
+    std::lock_guard lock(shared.mutex);
+    if (message.ChannelId != shared.channelId || message.Username == shared.userName)
+        return;
+    shared.queue.push_back(message);
+}
+
 void ChatWindow::SetupMessage(const gameserver::ChannelMessage& message) {
     if (message.ChannelId != _channelId)
         return;  // of a conversation switched away from
@@ -265,6 +268,10 @@ void ChatWindow::AddBubble(const std::string& text, bool own, const std::string&
     }
     bubble->SetMessage(text, own ? _displayName : _otherUserDisplayName, time, own, _userImage,
                        _otherUserImage);
+    AfterSetupMessage(bubble);
+}
+
+void ChatWindow::AfterSetupMessage(const std::shared_ptr<ChatMessage>& bubble) {
     _displayMessages.push_back(bubble);
     _scrollView->SetNormalizedPosition({0, 0});
 }

@@ -103,8 +103,12 @@ private:
     void EnableMessageBox(bool active);
     void ClearBeforeChat();
     void Queue(std::vector<gameserver::ChannelMessage> messages);
+    // Receive thread: a message of the open channel from the other user is queued; nothing else.
+    static void HandleReceivedMessage(Shared& shared, const gameserver::ChannelMessage& message);
     void SetupMessage(const gameserver::ChannelMessage& message);
     void AddBubble(const std::string& text, bool own, const std::string& time);
+    // Keeps the new bubble and scrolls to the bottom.
+    void AfterSetupMessage(const std::shared_ptr<ChatMessage>& bubble);
     void StartMessageProcessing();
     void StopMessageProcessing();
     // Asks the worker for one pass and waits (bounded) until it has posted what was queued.

@@ -8,15 +8,16 @@
 
 namespace gorvane {
 
-engine::Prefab OfferCardTemplate() {
+engine::Prefab OfferCardTemplate(bool withAmount) {
     return engine::Prefab{
-        "OfferCard", [](engine::GameObject& root) {
+        "OfferCard", [withAmount](engine::GameObject& root) {
             root.AddComponent<ui::Image>();
             auto card = root.AddComponent<OfferCard>();
             card->_icon = scene_parts::Child(root, "Icon")->GetComponent<ui::Image>();
             card->_title = scene_parts::AddLabel(root, "Title");
             card->_price = scene_parts::AddLabel(root, "Price");
-            card->_amount = scene_parts::AddLabel(root, "Amount");
+            if (withAmount)
+                card->_amount = scene_parts::AddLabel(root, "Amount");
             card->_discountFlag = scene_parts::Child(root, "DiscountFlag");
             card->_discount = scene_parts::AddLabel(*card->_discountFlag, "Discount");
             card->_discountFlag->SetActive(false);
@@ -42,7 +43,8 @@ std::shared_ptr<IAPCreditsScreen> BuildCreditsScene(engine::Scene&,
     screen->_buyButton->_button = buy;
     screen->_buyButton->_text = scene_parts::AddLabel(*buy->gameObject(), "Label", "Buy");
     screen->_waitingText = scene_parts::AddLabel(root, "WaitingText");
-    screen->_offerCardTemplate = OfferCardTemplate();
+    // A credit pack's amount is in its title ("200 Credits"): its card has no amount label.
+    screen->_offerCardTemplate = OfferCardTemplate(false);
     screen->_creditsItemDataRef = std::move(data);
     return screen;
 }

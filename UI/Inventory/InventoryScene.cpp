@@ -7,6 +7,7 @@
 #include "Platform/UI/Toggle.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Inventory/InventoryScreen.h"
+#include "UI/MonsterOverview/MonsterSceneParts.h"
 #include "UI/Popovers/ItemPopovers.h"
 
 namespace gorvane {
@@ -156,6 +157,8 @@ void BuildInventoryScene(engine::Scene&, const InventorySceneData& data) {
     screen->_nomalRarityItemAudioData = data.normalRarity;
     screen->_veryRareItemAudioData = data.veryRare;
     screen->_uniqueRarityItemAudioData = data.uniqueRarity;
+    screen->_cameraRef = scene_parts::AddMonsterCamera(root, "MonsterCamera");
+    scene_parts::AddMonsterSpawnPoints(*screen, root, 3.0f, -3.0f);
 }
 
 }  // namespace gorvane

@@ -10,7 +10,8 @@
 //           StatSection/StatCard/{Icon, Value}, ConfirmButton/Label, RedirectButton/Label,
 //           Amount/{Decrease, Field, Increase}},
 //       UnselectButton, BackButton, HomeButton, LoadingShade,
-//       ReceivedPopup/{Text, Grid, ConfirmButton, CloseButton}}
+//       ReceivedPopup/{Text, Grid, ConfirmButton, CloseButton},
+//       MonsterCamera/View, NearSpawnPoints/Point0, FarSpawnPoints/Point0}
 #include <memory>
 
 #include <string>

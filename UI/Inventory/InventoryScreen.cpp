@@ -12,6 +12,7 @@
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/Inventory/InventoryEvents.h"
 #include "UI/Inventory/ItemReads.h"
@@ -39,6 +40,17 @@ std::shared_ptr<AudioData> InventoryScreen::SoundForOpenCrate(RarityType rarity)
     }
 }
 
+void InventoryScreen::PlaySoundForOpenCrate(RarityType rarity) {
+    auto sound = SoundForOpenCrate(rarity);
+    if (!_audioService || !sound)
+        return;
+    try {
+        _audioService->PlayAudio(sound, VolumeTypes::Ui);
+    } catch (const std::exception& e) {
+        log::Error("InventoryScreen: the open sound could not play: {}", e.what());
+    }
+}
+
 std::shared_ptr<InventoryScreen> InventoryScreen::SharedSelf() {
     return std::static_pointer_cast<InventoryScreen>(shared_from_this());
 }
@@ -49,10 +61,11 @@ void InventoryScreen::Setup() {
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
     _userDatabase = services::GetService<IUserDatabaseService>();
     _itemService = services::GetService<IItemService>();
-    _monsterPersistence = services::GetService<IMonsterPersistence>();
     _audioService = services::GetService<IAudioService>();
+    _monsterPersistence = services::GetService<IMonsterPersistence>();
+    _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_globalDatabase || !_userDatabase || !_itemService ||
-        !_monsterPersistence)
+        !_audioService || !_monsterPersistence || !_introDialogueProgressService)
         return;
     InitializeAnalyticsOnScreen(ScreensRecorded::inventory);
     if (_buttonConfirmOverwrite)
@@ -112,13 +125,14 @@ void InventoryScreen::Setup() {
 
     OpenSideMenuScreen(SharedSelf()).Forget();
     FetchItemsAndStacks(SharedSelf()).Forget();
-    if (_introDialogueData && _introDialogueScreenData) {
-        if (auto intro = services::GetService<IIntroDialogueProgressService>())
-            intro
-                ->PlayIntroDialogue(_introDialogueData, _userDatabase,
-                                    services::EventBus::Current(), _introDialogueScreenData)
-                .Forget();
-    }
+    if (_cameraRef)
+        _cameraRef->Setup();
+    if (_introDialogueData && _introDialogueScreenData)
+        _introDialogueProgressService
+            ->PlayIntroDialogue(_introDialogueData, _userDatabase, services::EventBus::Current(),
+                                _introDialogueScreenData)
+            .Forget();
+    SpawnTheMonster(SharedSelf()).Forget();
     if (_monsterInfoManager)
         _monsterInfoManager->Setup();
     if (_cycleMonsterThrough)
@@ -145,6 +159,18 @@ tasks::Task<void> InventoryScreen::OpenSideMenuScreen(std::shared_ptr<InventoryS
         } catch (const std::exception& e) {
             log::Error("InventoryScreen: {} could not be opened: {}", data->name(), e.what());
         }
+    }
+}
+
+tasks::Task<void> InventoryScreen::SpawnTheMonster(std::shared_ptr<InventoryScreen> self) {
+    std::vector<MonsterDbo> shown{self->_monsterPersistence->GetCurrentIndexMonsterDbo()};
+    std::shared_ptr<IMonsterPersistence> roster = self->_monsterPersistence;
+    try {
+        tasks::Task<IMonsterPersistence::MonsterList> spawning = roster->SpawnTheMonsters(
+            shown, self->_spawnSystemSettings, self->_nearSpawnPoints, self->_farSpawnPoints);
+        co_await spawning;
+    } catch (const std::exception& e) {
+        log::Error("InventoryScreen: the monster could not be shown: {}", e.what());
     }
 }
 
@@ -294,14 +320,7 @@ tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScre
                 if (self->_popNewItems)
                     self->_popNewItems->ShowPopup(first ? first->Name
                                                         : received.front().TargetId.Str());
-                auto sound = self->SoundForOpenCrate(answer.ItemRarity);
-                if (self->_audioService && sound) {
-                    try {
-                        self->_audioService->PlayAudio(sound, VolumeTypes::Ui);
-                    } catch (const std::exception& e) {
-                        log::Error("InventoryScreen: the open sound could not play: {}", e.what());
-                    }
-                }
+                self->PlaySoundForOpenCrate(answer.ItemRarity);
             }
         }
         self->FetchStacksLater();

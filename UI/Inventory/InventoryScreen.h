@@ -12,6 +12,7 @@
 #include "Backend/Dbos/ItemDbo.h"
 #include "Backend/Payloads/UseItemPayload.h"
 #include "Backend/Types/RarityType.h"
+#include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/Json/Types.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Task.h"
@@ -26,8 +27,10 @@
 
 namespace gorvane {
 
+class CameraDeaphRendering;
 class IAudioService;
 class IGlobalDatabaseService;
+class IIntroDialogueProgressService;
 class IItemService;
 class IMonster;
 class IMonsterPersistence;
@@ -59,6 +62,10 @@ public:
     std::shared_ptr<ScreenIntroTextSO> _introDialogueData;
     std::shared_ptr<MonsterInfoManager> _monsterInfoManager;
     std::shared_ptr<CycleMonsterThrough> _cycleMonsterThrough;
+    // Where the current monster stands, and the camera that renders it.
+    std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
+    std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints, _farSpawnPoints;
+    std::shared_ptr<CameraDeaphRendering> _cameraRef;
     // The current monster's battle item slots (may be unset).
     std::shared_ptr<ItemSlotsController> _itemSlotsController;
     std::shared_ptr<AudioData> _nomalRarityItemAudioData, _veryRareItemAudioData,
@@ -68,6 +75,7 @@ public:
     static bool OpensItem(const std::string& itemId, ItemType type);
     // The sound an opened item of that rarity plays.
     std::shared_ptr<AudioData> SoundForOpenCrate(RarityType rarity) const;
+    void PlaySoundForOpenCrate(RarityType rarity);
 
     void Setup() override;
     void Open() override;
@@ -96,6 +104,8 @@ private:
 
     static tasks::Task<void> OpenSideMenuScreen(std::shared_ptr<InventoryScreen> self);
     static tasks::Task<void> FetchItemsAndStacks(std::shared_ptr<InventoryScreen> self);
+    // The current monster at the screen's spawn points; not waited for.
+    static tasks::Task<void> SpawnTheMonster(std::shared_ptr<InventoryScreen> self);
     // The slots of the current monster: its slot records with the player's equipped items.
     static tasks::Task<void> LoadSlots(std::shared_ptr<InventoryScreen> self);
     static tasks::Task<void> ShowChosenItem(std::shared_ptr<InventoryScreen> self, std::string id,
@@ -116,6 +126,7 @@ private:
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
+    std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     bool _wired = false;
     bool _disposed = false;
 };

@@ -328,6 +328,10 @@ void ItemsCardsViewerController::ShowReceivedItems(
         card->Setup(stacks[i], {}, false, false);
         card->gameObject()->SetActive(true);
     }
+    // A popup that was not closed since the last opening still shows its rows: those beyond
+    // this list go.
+    for (std::size_t i = stacks.size(); i < _itemsCards.size(); ++i)
+        _itemsCards[i]->gameObject()->SetActive(false);
 }
 
 void ItemsCardsViewerController::FilterItems(std::optional<gorvane::ItemType> type) {

@@ -315,12 +315,7 @@ void MonsterInfoManager::Setup() {
     _listeners.RemoveAll();
     _listeners.Listen<MonsterSelectionChangeEvent>(
         *this, &MonsterInfoManager::HandleSelectNextMonsterEvent);
-    _listeners.Add<MonstersChangedEvent>(
-        [weak = std::weak_ptr<MonsterInfoManager>(
-             std::static_pointer_cast<MonsterInfoManager>(shared_from_this()))](const auto&) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->SetupMonsterInfo(0);
-        });
+    _listeners.Listen<MonstersChangedEvent>(*this, &MonsterInfoManager::HandleMonsterDataChanged);
     std::weak_ptr<MonsterInfoManager> weak =
         std::static_pointer_cast<MonsterInfoManager>(shared_from_this());
     if (_indexListener)
@@ -345,6 +340,10 @@ void MonsterInfoManager::SetupMonsterInfo(std::int32_t) {
     SetText(_monsterName, nickname);
     SetText(_monsterId, "#" + GetFourDigitIdFromNftId(id));
     log::Info("MonsterInfoManager: SetupMonsterInfo NftId : {}", id);
+}
+
+void MonsterInfoManager::HandleMonsterDataChanged(const MonstersChangedEvent&) {
+    SetupMonsterInfo(0);
 }
 
 void MonsterInfoManager::HandleSelectNextMonsterEvent(const MonsterSelectionChangeEvent& e) {

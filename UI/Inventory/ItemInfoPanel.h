@@ -27,6 +27,7 @@ namespace gorvane {
 
 class IMonster;
 class IMonsterPersistence;
+struct MonstersChangedEvent;
 
 // A whole-number stepper kept between 1 and `maxQnty`.
 class AmountController : public engine::Component {
@@ -121,6 +122,7 @@ public:
     void Setup();
     void SetupMonsterInfo(std::int32_t newIndex);
     void HandleSelectNextMonsterEvent(const MonsterSelectionChangeEvent& e);
+    void HandleMonsterDataChanged(const MonstersChangedEvent& e);
 
 protected:
     void OnDestroy() override;

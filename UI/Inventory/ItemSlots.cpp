@@ -4,6 +4,7 @@
 
 #include "Backend/Payloads/EquipItemPayload.h"
 #include "Backend/Services/IUserDatabaseService.h"
+#include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -11,6 +12,7 @@
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Inventory/InventoryEvents.h"
 #include "UI/Inventory/ItemCards.h"
+#include "UI/Widgets/ItemIcons.h"
 
 namespace gorvane {
 
@@ -23,7 +25,6 @@ std::shared_ptr<ItemSlotCard> ItemSlotCard::Create(engine::GameObject& parent, s
     auto card = root.AddComponent<ItemSlotCard>();
     card->_slot = slot;
     card->_button = button;
-    // The item's id stands beside its icon so the front end can read the slot.
     card->_itemNameText = scene_parts::AddLabel(root, "Item");
     card->_iconItemImage = scene_parts::Child(root, "Icon")->GetComponent<ui::Image>();
     card->_iconItemImage->SetEnabled(false);
@@ -90,10 +91,63 @@ void ItemSlotCard::SetSlotInfo(const ItemStackDbo& itemStackDbo, std::int32_t qu
 }
 
 void ItemSlotCard::ShowItem(const std::string& itemId) {
+    SetIconSpritesAsync(itemId).Forget();
+}
+
+tasks::Task<void> ItemSlotCard::SetIconSpritesAsync(std::string sourceId) {
+    auto itemService = services::GetService<IItemService>();
+    if (!itemService)
+        co_return;
+    std::shared_ptr<engine::Object> keep = shared_from_this();
+    const std::uint64_t load = ++_iconLoad;
+    std::shared_ptr<ItemData> data;
+    try {
+        tasks::Task<std::shared_ptr<ItemData>> read = itemService->GetItemDataAsync(sourceId);
+        data = co_await read;
+    } catch (const std::exception& e) {
+        log::Error("ItemSlotCard: the data of {} could not be read: {}", sourceId, e.what());
+        co_return;
+    }
+    if (!data || IsDestroyed() || load != _iconLoad)
+        co_return;
+    ReleaseItemIcon(_itemSprite);
+    tasks::Task<std::shared_ptr<engine::Sprite>> icon =
+        LoadItemIconImagesAsync(data->NormalIconReference);
+    std::shared_ptr<engine::Sprite> sprite = co_await icon;
+    // The slot was emptied, refilled or destroyed meanwhile: the icon is not wanted any more.
+    if (IsDestroyed() || load != _iconLoad || !_hasItem) {
+        ReleaseItemIcon(sprite);
+        co_return;
+    }
+    _itemSprite = sprite;
     if (_itemNameText)
-        _itemNameText->SetText(itemId);
-    if (_iconItemImage)
-        _iconItemImage->SetEnabled(true);
+        _itemNameText->SetText(ui::rich_text::Escape(data->Name));
+    EnableSpriteIcon(sprite);
+}
+
+tasks::Task<std::shared_ptr<engine::Sprite>> ItemSlotCard::LoadItemIconImagesAsync(
+    std::string assetReference) {
+    return LoadIconByReferenceAsync(std::move(assetReference));
+}
+
+void ItemSlotCard::EnableSpriteIcon(std::shared_ptr<engine::Sprite> sprite) {
+    if (!_iconItemImage)
+        return;
+    _iconItemImage->SetSprite(std::move(sprite));
+    _iconItemImage->SetEnabled(true);
+}
+
+void ItemSlotCard::DisableSpriteIcon() {
+    ++_iconLoad;
+    if (_iconItemImage) {
+        _iconItemImage->SetSprite(nullptr);
+        _iconItemImage->SetEnabled(false);
+    }
+    ReleaseItemIcon(_itemSprite);
+}
+
+void ItemSlotCard::OnDestroy() {
+    ReleaseItemIcon(_itemSprite);
 }
 
 void ItemSlotCard::SetQuantity(std::int32_t value) {
@@ -129,10 +183,7 @@ void ItemSlotCard::RemoveItem() {
     _itemId.clear();
     if (_itemNameText)
         _itemNameText->SetText("");
-    if (_iconItemImage) {
-        _iconItemImage->SetSprite(nullptr);
-        _iconItemImage->SetEnabled(false);
-    }
+    DisableSpriteIcon();
     if (_button)
         _button->SetInteractable(false);
     SetQuantity(0);

@@ -15,6 +15,7 @@
 #include "Backend/Dbos/ItemSlotDbo.h"
 #include "Backend/Dbos/ItemStackDbo.h"
 #include "Backend/Types/ItemSlotId.h"
+#include "Platform/Engine/Assets.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Json/Types.h"
 #include "Platform/Tasks/Task.h"
@@ -40,7 +41,9 @@ public:
     ItemSlotId _slot = ItemSlotId::FirstItemSlot;
     std::string _levelFormat = "Level {0}";
     std::shared_ptr<ui::Image> _iconItemImage, _lockIconImage;
-    std::shared_ptr<ui::Label> _levelToUnlockText, _quantityValueText, _itemNameText;
+    std::shared_ptr<ui::Label> _levelToUnlockText, _quantityValueText;
+    // The item's name beside its icon.
+    std::shared_ptr<ui::Label> _itemNameText;
     std::shared_ptr<engine::GameObject> _quantityHolderGo;
     std::shared_ptr<ui::Button> _button;
 
@@ -62,12 +65,24 @@ public:
     void OnReceive(engine::Object* sender, ISendDrag* component) override;
     void RemoveItem();
     void HandleUnequipButtonClick();
+    // Shows the icon of item `sourceId` (a later call wins); the icon loaded before is released.
+    tasks::Task<void> SetIconSpritesAsync(std::string sourceId);
+    // The icon of `assetReference`, held until the card releases it.
+    static tasks::Task<std::shared_ptr<engine::Sprite>> LoadItemIconImagesAsync(
+        std::string assetReference);
+    void EnableSpriteIcon(std::shared_ptr<engine::Sprite> sprite);
+    // Hides the icon and gives its sprite back.
+    void DisableSpriteIcon();
 
     ItemSlotId Slot() const { return _slot; }
+    const std::shared_ptr<engine::Sprite>& ItemSprite() const { return _itemSprite; }
     bool IsUnlocked() const { return _isUnlocked; }
     bool HasItem() const { return _hasItem; }
     const std::string& ItemId() const { return _itemId; }
     std::int32_t Quantity() const { return _quantity; }
+
+protected:
+    void OnDestroy() override;
 
 private:
     void ShowItem(const std::string& itemId);
@@ -76,6 +91,8 @@ private:
     bool _hasItem = false;
     std::string _itemId;
     std::int32_t _quantity = 0;
+    std::shared_ptr<engine::Sprite> _itemSprite;
+    std::uint64_t _iconLoad = 0;
     bool _wired = false;
 };
 

@@ -44,6 +44,8 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
     screen->_rootCanvas = root->GetComponent<ui::Canvas>();
     screen->_sideMenuScreenData = data.sideMenu;
     screen->_carouselScreenData = data.carousel;
+    screen->_introDialogueData = data.introDialogue;
+    screen->_introDialogueScreenData = data.introDialogueScreen;
 
     auto topBar = GameObject::Create("TopBar", root.get());
     screen->_homeButton =

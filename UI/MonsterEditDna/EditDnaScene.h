@@ -13,12 +13,16 @@
 namespace gorvane {
 
 class DnaEffectsIconData;
+class ScreenIntroTextSO;
 
 inline constexpr const char* kEditDnaScene = "EditDna";
 
 struct EditDnaSceneData {
     std::shared_ptr<ScreenData> home, sideMenu, carousel;
     std::shared_ptr<DnaEffectsIconData> dnaIcons;
+    // The intro dialogue of the first visit and the dialogue screen that shows it.
+    std::shared_ptr<ScreenIntroTextSO> introDialogue;
+    std::shared_ptr<ScreenData> introDialogueScreen;
 };
 
 void BuildEditDnaScene(engine::Scene& scene, const EditDnaSceneData& data);

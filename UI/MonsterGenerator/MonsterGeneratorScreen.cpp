@@ -175,11 +175,6 @@ void MonsterGeneratorScreen::Setup() {
 
     if (_popupBuyMonsterSlot) {
         _popupBuyMonsterSlot->Setup();
-        _popupBuyMonsterSlot->OnBought = [weak = weak_from_this()] {
-            auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
-            if (self && !self->IsDestroyed())
-                self->RefreshAfterPurchase().Forget();
-        };
         AddButtonSounds::SetupButtonAudio(
             _buySlotBttn, UIAudioNames::CommonButtonClick,
             [weak = std::weak_ptr<PopupBuyMonsterSlot>(_popupBuyMonsterSlot)] {
@@ -193,6 +188,14 @@ void MonsterGeneratorScreen::Setup() {
             auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
             if (self && !self->IsDestroyed())
                 self->HandleMonsterReload();
+        });
+    // A purchase in the slot popup ends with the player's item stacks read again: the wallet's
+    // free slots are read then too, so the new slot and the generate button follow at once.
+    _eventHandles.Add<ItemStacksChangedEvent>(
+        [weak = weak_from_this()](const ItemStacksChangedEvent&) {
+            auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
+            if (self && !self->IsDestroyed() && self->_loaded)
+                self->RefreshWallet().Forget();
         });
 
     if (_monsterGeneratorInfoPanelScreen)
@@ -306,24 +309,26 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
         _wallet = *wallet;
 }
 
-// Bought slots show at once: the wallet is read again and the new slot's text follows it.
-tasks::Task<void> MonsterGeneratorScreen::RefreshAfterPurchase() {
+tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
     std::shared_ptr<engine::Object> keep = shared_from_this();
     std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
     std::shared_ptr<WalletDbo> wallet;
     try {
-        tasks::Task<std::shared_ptr<WalletDbo>> walletRead = database->FetchWalletAsync();
-        wallet = co_await walletRead;
+        tasks::Task<std::shared_ptr<WalletDbo>> reading = database->FetchWalletAsync();
+        wallet = co_await reading;
     } catch (const std::exception& e) {
         log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
         co_return;
     }
-    if (_disposed || !wallet)
+    if (_disposed || IsDestroyed() || !wallet)
         co_return;
     _wallet = *wallet;
-    if (_monsterSelected >= static_cast<int>(_freeToPlayMonsters.size()) &&
-        _monsterGeneratorMonsterSectionScreen)
-        _monsterGeneratorMonsterSectionScreen->SetBlockedMonster(true, _wallet.MonsterSlot > 0);
+    const bool newSlot = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size());
+    const bool capped = newSlot && _freeToPlayMonsters.size() >= MaxFreeToPlayMonsters;
+    if (newSlot && !capped && _monsterGeneratorMonsterSectionScreen)
+        _monsterGeneratorMonsterSectionScreen->SetBlockedMonster(true, HasSlotAvailable());
+    if (!Generating() && !capped)
+        SetInfoButtons(true);
 }
 
 void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
@@ -336,6 +341,7 @@ void MonsterGeneratorScreen::UpdateSelectedMonster(int step) {
     if (_monsterGeneratorMonsterSectionScreen)
         _monsterGeneratorMonsterSectionScreen->SetSlotIdText(_monsterSelected);
     SetLockedMonster(!inRange);
+    LockGenerateWithoutSlot();
     if (_monsterGeneratorInfoPanelScreen && _monsterGeneratorInfoPanelScreen->RerollMonsterButton)
         _monsterGeneratorInfoPanelScreen->RerollMonsterButton->SetEnabled(inRange);
     if (inRange) {
@@ -393,10 +399,18 @@ void MonsterGeneratorScreen::SetupMonsterInfo(const MonsterDbo& monster) {
 void MonsterGeneratorScreen::SetInfoButtons(bool value) {
     if (_monsterGeneratorInfoPanelScreen)
         _monsterGeneratorInfoPanelScreen->SetButtonsInteractable(value);
+    LockGenerateWithoutSlot();
+}
+
+void MonsterGeneratorScreen::LockGenerateWithoutSlot() {
+    if (!HasSlotAvailable() && _monsterGeneratorInfoPanelScreen &&
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton)
+        _monsterGeneratorInfoPanelScreen->GenerateMonsterButton->SetInteractable(false);
 }
 
 void MonsterGeneratorScreen::GenerateMonster() {
-    if (_wallet.MonsterSlot < 0)
+    // The server refuses a generation without a free slot: it is not asked.
+    if (!HasSlotAvailable())
         return;
     SetInfoButtons(false);
     GenerateAsync().Forget();
@@ -459,7 +473,11 @@ tasks::Task<void> MonsterGeneratorScreen::SetupNewMonster() {
         log::Error("MonsterGeneratorScreen: the refresh after a generation stopped: {}", e.what());
         co_return;
     }
-    if (_disposed || _newMonsterId.empty())
+    if (_disposed)
+        co_return;
+    // The refresh read the wallet: the generation may have spent the last free slot.
+    LockGenerateWithoutSlot();
+    if (_newMonsterId.empty())
         co_return;
     int index = 0;
     for (auto it = _freeToPlayMonsters.begin(); it != _freeToPlayMonsters.end(); ++it, ++index) {

@@ -128,6 +128,8 @@ public:
     int SelectedPosition() const { return _monsterSelected; }
     std::size_t MonsterCount() const { return _freeToPlayMonsters.size(); }
     const WalletDbo& Wallet() const { return _wallet; }
+    // Whether the wallet read last has a free generator slot.
+    bool HasSlotAvailable() const { return _wallet.MonsterSlot > 0; }
     bool Loaded() const { return _loaded; }
     bool Generating() const { return _generating > 0; }
     MonsterDbo SetupBlackMonster() const;
@@ -141,7 +143,7 @@ private:
     tasks::Task<void> SetupNewMonster();
     tasks::Task<void> NewMonsterGenerated();
     tasks::Task<void> GenerateAsync();
-    tasks::Task<void> RefreshAfterPurchase();
+    tasks::Task<void> RefreshWallet();
     void HandleMonsterReload();
     void SetLockedMonster(bool value);
     void SelectMonster(const std::string& id);
@@ -149,6 +151,8 @@ private:
     void ShowPlaceholder();
     std::shared_ptr<IMonster> ShownMonster() const;
     void SetInfoButtons(bool value);
+    // Without a free slot the generate button is unusable (the server would refuse).
+    void LockGenerateWithoutSlot();
 
     json::OrderedMap<std::string, MonsterDbo> _freeToPlayMonsters;
     int _monsterSelected = 0;

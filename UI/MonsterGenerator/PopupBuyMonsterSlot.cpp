@@ -93,7 +93,7 @@ void PopupBuyMonsterSlot::HandleConfirmButtonClick() {
 }
 
 // The player data service tells a refusal on the shared error path; a purchase it accepted is
-// told here, and the generator shows the slots it gave.
+// told here (the generator follows the wallet on its own).
 tasks::Task<void> PopupBuyMonsterSlot::BuyAsync(BuyItemPayload payload) {
     std::shared_ptr<engine::Object> keep = shared_from_this();
     std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
@@ -105,8 +105,6 @@ tasks::Task<void> PopupBuyMonsterSlot::BuyAsync(BuyItemPayload payload) {
     notice.Message = "You have successfully purchased the " + _itemName;
     notice.IsMission = false;
     services::Raise(notice);
-    if (OnBought)
-        OnBought();
 }
 
 void PopupBuyMonsterSlot::HandleCloseButtonClick() {

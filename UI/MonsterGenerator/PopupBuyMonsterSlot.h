@@ -41,8 +41,6 @@ public:
     void SetPopupState(bool on);
     void HandleConfirmButtonClick();
     void HandleCloseButtonClick();
-    // Runs after a purchase the server accepted (the wallet has been read again).
-    std::function<void()> OnBought;
 
     int Quantity() const { return _qnty; }
     // A value of 0 or less changes nothing; otherwise the amount and the total follow it.

@@ -140,6 +140,10 @@ tasks::Task<void> MonsterOverviewScreen::ReloadMonster(MonsterDbo monster) {
             co_return;
         tasks::Task<bool> reload = roster->UpdateMonstersDbo(false);
         co_await reload;
+        // The panels show the record read again (a rename's new name, for one): the roster's
+        // own announcement came before it held that record.
+        if (!Closed())
+            ApplyCurrentRecord();
     } catch (const std::exception& e) {
         log::Error("MonsterOverviewScreen: the roster could not be read again: {}", e.what());
     }

@@ -9,6 +9,7 @@
 #include "Gameplay/Monsters/MonsterTemplate.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/UI/Layout.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 
@@ -95,6 +96,18 @@ void AddMonsterSpawnPoints(S& screen, engine::GameObject& root, float nearX, flo
         points->Points = {point};
         (near ? screen._nearSpawnPoints : screen._farSpawnPoints).push_back(points);
     }
+}
+
+// The camera that renders the screen's monster ("<name>", with its camera) into the raw image
+// "<name>/View".
+inline std::shared_ptr<CameraDeaphRendering> AddMonsterCamera(engine::GameObject& parent,
+                                                              std::string name) {
+    auto object = engine::GameObject::Create(std::move(name), &parent);
+    auto camera = object->AddComponent<CameraDeaphRendering>();
+    auto view = engine::GameObject::Create("View", object.get());
+    camera->_rawImageRender = view->AddComponent<ui::RawImage>();
+    camera->_rawImageRender->SetRaycastTarget(false);
+    return camera;
 }
 
 }  // namespace gorvane::scene_parts

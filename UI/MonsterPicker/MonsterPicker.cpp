@@ -141,7 +141,7 @@ tasks::Task<void> PopUpAllMonsters::Initialize(const IMonsterPersistence::Monste
 
 void PopUpAllMonsters::SetupPages() {
     if (_selectMonsterCards.empty()) {
-        for (int k = 0; k < kMonstersPerPage; ++k) {
+        for (int k = 0; k < MaxMonstersForPage; ++k) {
             engine::Prefab named = _monsterCardTemplate;
             named.name = "Card" + std::to_string(k);
             auto object = engine::Instantiate(named, _cardsHolder.get());
@@ -155,6 +155,9 @@ void PopUpAllMonsters::SetupPages() {
             card->CardIndex = k;
             card->Initialize();
             object->SetActive(false);
+            auto texture = std::make_shared<engine::Texture2D>(TextureWidth, TextureHeight);
+            texture->SetName("MonsterPicture" + std::to_string(k));
+            _monsterTexture.push_back(std::move(texture));
             _selectMonsterCards.push_back(card);
         }
     }
@@ -166,10 +169,11 @@ void PopUpAllMonsters::SetupPages() {
     RenderPage(_monsterDbos, _paginationIndex).Forget();
 }
 
-tasks::Task<std::shared_ptr<engine::Sprite>> PopUpAllMonsters::Picture(MonsterDbo monster) {
+tasks::Task<std::shared_ptr<engine::Sprite>> PopUpAllMonsters::Picture(
+    MonsterDbo monster, std::shared_ptr<engine::Texture2D> into) {
     std::shared_ptr<IMonster> picture = _monster;
     std::shared_ptr<IMonsterSpawnService> spawner = _monsterSpawnService;
-    if (!picture || !spawner)
+    if (!picture || !spawner || !into)
         co_return nullptr;
     tasks::Task<void> dress = spawner->SetMonsterData(picture, std::move(monster), false);
     co_await dress;
@@ -181,9 +185,9 @@ tasks::Task<std::shared_ptr<engine::Sprite>> PopUpAllMonsters::Picture(MonsterDb
         co_return nullptr;
     const engine::Rect rect{0, 0, static_cast<float>(TextureWidth),
                             static_cast<float>(TextureHeight)};
-    std::shared_ptr<engine::Texture2D> image = render2d::ReadPixels(*target, rect);
-    image->Apply();
-    co_return render2d::CreateSprite(std::move(image), rect, {0, 0});
+    render2d::ReadPixels(*target, rect, *into, 0, 0);
+    into->Apply();
+    co_return render2d::CreateSprite(std::move(into), rect, {0, 0});
 }
 
 tasks::Task<void> PopUpAllMonsters::RenderPage(std::vector<MonsterDbo> list, int page) {
@@ -201,7 +205,8 @@ tasks::Task<void> PopUpAllMonsters::RenderPage(std::vector<MonsterDbo> list, int
     for (std::size_t i = first; i < first + kMonstersPerPage && i < list.size(); ++i) {
         std::shared_ptr<engine::Sprite> sprite;
         try {
-            tasks::Task<std::shared_ptr<engine::Sprite>> picture = Picture(list[i]);
+            tasks::Task<std::shared_ptr<engine::Sprite>> picture =
+                Picture(list[i], _monsterTexture[i % kMonstersPerPage]);
             sprite = co_await picture;
         } catch (const std::exception& e) {
             // The card shows without a picture; the controls must still unlock.
@@ -303,6 +308,9 @@ void PopUpAllMonsters::OnDestroy() {
         card->SingleCardSelectedEvent = nullptr;
     if (_paginationController)
         _paginationController->Dispose();
+    for (const auto& texture : _monsterTexture)
+        texture->Destroy();
+    _monsterTexture.clear();
 }
 
 }  // namespace gorvane

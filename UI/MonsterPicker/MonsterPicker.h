@@ -83,6 +83,7 @@ private:
 
 class PopUpAllMonsters : public engine::Component {
 public:
+    static constexpr int MaxMonstersForPage = kMonstersPerPage;
     static constexpr int TextureWidth = 1024, TextureHeight = 512;
     // Editor data.
     std::shared_ptr<engine::GameObject> _cardsHolder;
@@ -104,6 +105,10 @@ public:
         return _selectMonsterCards;
     }
     bool Rendering() const { return _rendering; }
+    // Texture k holds the picture of card k; made once with the cards.
+    const std::vector<std::shared_ptr<engine::Texture2D>>& Textures() const {
+        return _monsterTexture;
+    }
 
 protected:
     void OnDestroy() override;
@@ -112,7 +117,8 @@ private:
     void SortAndFilter();
     void SetupPages();
     tasks::Task<void> RenderPage(std::vector<MonsterDbo> list, int page);
-    tasks::Task<std::shared_ptr<engine::Sprite>> Picture(MonsterDbo monster);
+    tasks::Task<std::shared_ptr<engine::Sprite>> Picture(MonsterDbo monster,
+                                                         std::shared_ptr<engine::Texture2D> into);
     void HandleFilter(const FilterAbilitysEvent& e);
     void HandleSort(const ToggleSortByMyMonsterEvent& e);
     void HandleChangePage(const ChangePageEvent& e);
@@ -125,6 +131,7 @@ private:
     int _paginationIndex = 0;
     int _maxPaginationPages = 1;
     std::vector<std::shared_ptr<SelectMonsterCard>> _selectMonsterCards;
+    std::vector<std::shared_ptr<engine::Texture2D>> _monsterTexture;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMonsterSpawnService> _monsterSpawnService;
     services::ListenerSet _listeners;

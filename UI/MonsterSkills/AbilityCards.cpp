@@ -150,8 +150,16 @@ tasks::Task<void> ShowAbilityTexts::SetAbilityDataInfosAsync(std::string id) {
     // A monster without attributes has power 0.
     const MonsterDbo monster = _monsterPersistence->GetCurrentIndexMonsterDbo();
     const float power = monster.Attributes.size() > 1 ? monster.Attributes[1].CurrentValue : 0;
-    if (_abilityDescriptionText)
-        _abilityDescriptionText->SetText(ui::rich_text::Escape(data->GetBattleDescription(power)));
+    if (_abilityDescriptionText) {
+        // The catalogue's description is the server's text; the effect lines after it carry
+        // this client's own sprite tags, which must stay tags.
+        const std::string full = data->GetBattleDescription(power);
+        const std::string& description = data->AbilityDescription();
+        _abilityDescriptionText->SetText(full.starts_with(description)
+                                             ? ui::rich_text::Escape(description) +
+                                                   full.substr(description.size())
+                                             : ui::rich_text::Escape(full));
+    }
     if (_abilityTittleText)
         _abilityTittleText->SetText(ui::rich_text::Escape(data->GetAbilityDbo().Name.Str()));
 }

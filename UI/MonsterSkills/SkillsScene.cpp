@@ -54,6 +54,8 @@ void BuildSkillsScene(engine::Scene&, const SkillsSceneData& data) {
         slot->_iconSpecialAbilityImage->gameObject()->SetActive(false);
         slot->_lockIconImage = scene_parts::AddPicture(object, "Lock");
         slot->_levelToUnlockText = scene_parts::AddText(object, "Level");
+        slot->_abilityNameText = scene_parts::AddText(object, "Name");
+        slot->_abilityNameText->gameObject()->SetActive(false);
         slot->_abilityCostImage = scene_parts::AddPicture(object, "Cost");
         slot->_frameImage = scene_parts::AddPicture(object, "Frame")->gameObjectPtr();
         slot->_frameImage->SetActive(false);

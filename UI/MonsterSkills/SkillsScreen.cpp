@@ -11,6 +11,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Text/Format.h"
+#include "Platform/UI/Label.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
@@ -111,6 +112,7 @@ void SpecialAttackSlot::SetSlotInfo(bool isUnlocked, bool hasAbility, std::uint3
         return;
     }
     _abilityId = ability.Id.Str();
+    ShowAbilityName(ability.Name.Str());
     SetIconSpritesAsync(_abilityId).Forget();
     WireButton();
 }
@@ -122,6 +124,7 @@ void SpecialAttackSlot::SetSlotInfo(const AbilityDbo& ability) {
     if (_button)
         _button->SetInteractable(true);
     _abilityId = ability.Id.Str();
+    ShowAbilityName(ability.Name.Str());
     SetIconSpritesAsync(_abilityId).Forget();
     WireButton();
     SetCost(static_cast<float>(ability.Cost));
@@ -136,6 +139,7 @@ void SpecialAttackSlot::RemoveAbility() {
         _iconSpecialAbilityImage->gameObject()->SetActive(false);
     if (_frameImage)
         _frameImage->SetActive(false);
+    ShowAbilityName("");
     OnAbilitySlotValueChange.Invoke();
     SetCost(0);
 }
@@ -182,6 +186,14 @@ void SpecialAttackSlot::DisableSpriteIcon() {
     }
     if (_frameImage)
         _frameImage->SetActive(false);
+    ShowAbilityName("");
+}
+
+void SpecialAttackSlot::ShowAbilityName(const std::string& name) {
+    if (!_abilityNameText)
+        return;
+    _abilityNameText->SetText(ui::rich_text::Escape(name));
+    _abilityNameText->gameObject()->SetActive(!name.empty());
 }
 
 // ---- slot controller -----------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     // Editor data.
     std::shared_ptr<ui::Image> _iconSpecialAbilityImage, _lockIconImage, _abilityCostImage;
     std::shared_ptr<ui::Label> _levelToUnlockText;
+    // The name of the ability the slot holds (hidden while it holds none); may be unset.
+    std::shared_ptr<ui::Label> _abilityNameText;
     std::shared_ptr<ui::Button> _button;
     std::shared_ptr<engine::GameObject> _frameImage;
     gorvane::SlotAbility _slot = gorvane::SlotAbility::Default;
@@ -88,6 +90,7 @@ private:
     void HandleSelectSpecialAbilityEvent(const SelectSpecialAbilityEvent& e);
     tasks::Task<void> SetIconSpritesAsync(std::string abilityId);
     void DisableSpriteIcon();
+    void ShowAbilityName(const std::string& name);
     void SetCost(float cost);
     void WireButton();
 

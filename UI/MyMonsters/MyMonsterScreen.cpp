@@ -1,18 +1,22 @@
 #include "UI/MyMonsters/MyMonsterScreen.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Text/Format.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "Rendering/MainCamera.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
+#include "UI/Tutorial/IIntroDialogueProgressService.h"
+#include "UI/Tutorial/TutorialScreen.h"
 #include "UI/Widgets/SharedWidgets.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/IUIService.h"
@@ -23,26 +27,26 @@ std::string MonsterSelectedDataInfo::RatioText(const MonsterDbo& monster) {
     const auto history = monster.MatchHistory.value_or(MonsterMatchHistory{});
     if (history.wins == 0 || history.matchs == 0)
         return "0%";
-    const float ratio =
-        static_cast<float>(history.wins) / static_cast<float>(history.matchs) * 100.0f;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(ratio));
-    return text;
+    const float ratio = static_cast<float>(history.wins) / static_cast<float>(history.matchs) *
+                        static_cast<float>(MultiplyToBeNumberInsteadPercentage);
+    return text::Format("{0:0.00}", ratio) + "%";
 }
 
 std::string MonsterSelectedDataInfo::EnergyText(const MonsterDbo& monster) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f",
-                  static_cast<double>(monster.CurrentEnergyPoints.Percentage * 100.0f));
-    return text;
+    const float energy = monster.CurrentEnergyPoints.Percentage *
+                         static_cast<float>(MultiplyToBeNumberInsteadPercentage);
+    return text::Format(std::string("{0:") + FormatEnergyValue + "}", energy);
 }
 
-void MonsterSelectedDataInfo::Setup(std::weak_ptr<MyMonsterScreen> screen) {
-    _screen = std::move(screen);
+void MonsterSelectedDataInfo::Setup() {
+    std::shared_ptr<IMyMonsterScreen> screen = services::GetService<IMyMonsterScreen>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _monsterSpawnService = services::GetService<IMonsterSpawnService>();
-    if (!services::EventBus::Current() || !_monsterPersistence || !_monsterSpawnService)
+    if (!services::EventBus::Current() || !screen || !_monsterPersistence || !_monsterSpawnService)
         return;
+    _screen = screen;
+    services::RegisterService<IMonsterSelectedDataInfo>(
+        std::static_pointer_cast<MonsterSelectedDataInfo>(shared_from_this()));
     AddButtonSounds::SetupButtonAudio(
         _editButton, UIAudioNames::CommonButtonClick,
         WeakCall<MonsterSelectedDataInfo>(*this, &MonsterSelectedDataInfo::HandleEdit));
@@ -64,6 +68,11 @@ void MonsterSelectedDataInfo::Setup(std::weak_ptr<MyMonsterScreen> screen) {
     _monster = _monsterPersistence->GetCurrentIndexMonsterDbo();
     ShowMonster(_monster);
     CheckInTeam();
+}
+
+void MonsterSelectedDataInfo::Dispose() {
+    _listeners.RemoveAll();
+    services::ClearServiceIfMine<IMonsterSelectedDataInfo>(this);
 }
 
 void MonsterSelectedDataInfo::SetupButtons(bool fromHomeScene) {
@@ -147,18 +156,25 @@ void MyMonsterScreen::Setup() {
     UIScreen::Setup();
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
+    // Before the managers: the detail panel looks the screen up in its own set-up.
+    services::RegisterService<IMyMonsterScreen>(
+        std::static_pointer_cast<MyMonsterScreen>(shared_from_this()));
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    if (!services::EventBus::Current() || !_monsterPersistence)
+    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
+    if (!services::EventBus::Current() || !_monsterPersistence || !_userDatabaseService ||
+        !_introDialogueProgressService)
         return;
     InitializeAnalyticsOnScreen(ScreensRecorded::my_monsters);
     _eventHandles.Listen<ReceivePreviousScreenEvent>(*this, &MyMonsterScreen::HandlePrevious);
+    _eventHandles.Listen<CloseSceneEvent>(*this, &MyMonsterScreen::HandleCloseScene);
     _eventHandles.Listen<CloseScreenEvent>(*this, &MyMonsterScreen::HandleCloseScreen);
-    _eventHandles.Listen<FinishLoadingMonstersEvent>(*this, &MyMonsterScreen::HandleFinishLoading);
     _eventHandles.Add<MonsterCompleteReloadEvent>(
         [weak = weak_from_this()](const MonsterCompleteReloadEvent&) {
             if (auto self = weak.lock())
                 static_cast<MyMonsterScreen&>(*self).Leave("event:MonsterCompleteReloadEvent");
         });
+    _eventHandles.Listen<FinishLoadingMonstersEvent>(*this, &MyMonsterScreen::HandleFinishLoading);
     AddButtonSounds::SetupButtonAudio(
         _sortByButton, UIAudioNames::CommonButtonClick,
         WeakCall<MyMonsterScreen>(*this, &MyMonsterScreen::ToggleSortOptions));
@@ -172,9 +188,11 @@ void MyMonsterScreen::Setup() {
         _homeButton->OnChangeScene.Add(
             [] { services::Raise(CloseScreenEvent(ReasonsToEnded::click_button, "HomeButton")); });
     }
-    if (_monsterSelectedDataInfo)
-        _monsterSelectedDataInfo->Setup(
-            std::static_pointer_cast<MyMonsterScreen>(shared_from_this()));
+    if (_cameraRef)
+        _cameraRef->Setup();
+    for (const auto& manager : _managers)
+        if (manager)
+            manager->Setup();
     LoadAsync().Forget();
 }
 
@@ -194,6 +212,21 @@ tasks::Task<void> MyMonsterScreen::LoadAsync() {
             co_return;
         if (_monsterGenesisFilter)
             _monsterGenesisFilter->Setup();
+        if (_tutorialScreen) {
+            _tutorialScreen->Setup();
+            if (_tutorialButton)
+                AddButtonSounds::SetupButtonAudio(
+                    _tutorialButton, UIAudioNames::CommonButtonClick,
+                    WeakCall<TutorialScreen>(*_tutorialScreen, &TutorialScreen::Open));
+        }
+        if (_introDialogueData && _introDialogueScreenData) {
+            tasks::Task<void> intro = _introDialogueProgressService->PlayIntroDialogue(
+                _introDialogueData, _userDatabaseService, services::EventBus::Current(),
+                _introDialogueScreenData);
+            co_await intro;
+        }
+        if (_disposed)
+            co_return;
         std::vector<MonsterDbo> shown{roster->GetCurrentIndexMonsterDbo()};
         tasks::Task<IMonsterPersistence::MonsterList> spawning = roster->SpawnTheMonsters(
             shown, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
@@ -217,10 +250,11 @@ void MyMonsterScreen::HandleFinishLoading(const FinishLoadingMonstersEvent&) {
 }
 
 void MyMonsterScreen::HandlePrevious(const ReceivePreviousScreenEvent& e) {
-    if (e.LastScreen)
-        _previousSceneScreenData = e.LastScreen;
-    if (_monsterSelectedDataInfo && e.LastScreen)
-        _monsterSelectedDataInfo->SetupButtons(e.LastScreen->SceneName() == HomeScreen);
+    if (!e.LastScreen)
+        return;
+    _previousSceneScreenData = e.LastScreen;
+    if (auto panel = services::GetService<IMonsterSelectedDataInfo>())
+        panel->SetupButtons(e.LastScreen->SceneName() == HomeScreen);
 }
 
 void MyMonsterScreen::ToggleSortOptions() {
@@ -253,6 +287,11 @@ void MyMonsterScreen::HandleCloseScreen(const CloseScreenEvent& e) {
     CloseSelf();
 }
 
+void MyMonsterScreen::HandleCloseScene(const CloseSceneEvent& e) {
+    SendScreenEndedToAnalytics(e.ReasonsToEnded, e.ReasonDetail);
+    CloseSelf();
+}
+
 void MyMonsterScreen::ChangeMonsterOverview() {
     SendScreenEndedToAnalytics(ReasonsToEnded::click_button, "ChangeMonsterOverview");
     OpenTarget(_monsterOverviewScreenData);
@@ -277,10 +316,12 @@ tasks::Task<void> MyMonsterScreen::ConfirmAsync(MonsterDbo monster, int index) {
 void MyMonsterScreen::Dispose() {
     _disposed = true;
     _eventHandles.RemoveAll();
-    if (_monsterSelectedDataInfo)
-        _monsterSelectedDataInfo->Dispose();
+    for (const auto& manager : _managers)
+        if (manager)
+            manager->Dispose();
     if (_monsterGenesisFilter)
         _monsterGenesisFilter->Dispose();
+    services::ClearServiceIfMine<IMyMonsterScreen>(this);
 }
 
 void MyMonsterScreen::OnDestroy() {

@@ -12,32 +12,50 @@
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Label.h"
+#include "UI/BattleLobby/LobbyEvents.h"
 #include "UI/Core/UIScreen.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 #include "UI/MonsterPicker/MonsterPicker.h"
+#include "core/Core/SceneSystem.h"
 #include "core/UI/ScreenData.h"
 
 namespace gorvane {
 
 class ButtonWithText;
+class CameraDeaphRendering;
+class IIntroDialogueProgressService;
 class IMonsterPersistence;
 class IMonsterSpawnService;
-class MyMonsterScreen;
+class IUserDatabaseService;
+class ScreenIntroTextSO;
+class TutorialScreen;
+struct CloseSceneEvent;
 struct CloseScreenEvent;
 struct MonsterCardSelectedEvent;
 struct ReceivePreviousScreenEvent;
 
-// The battle lobby asks for a monster for team slot `Index`, and hears the pick back.
-struct SelectMonsterEvent {
-    int Index = 0;
-};
-struct ConfirmSelectMonsterEvent {
-    MonsterDbo Monster{};
-    int Index = 0;
+// The open my-monsters screen, as its detail panel reaches it.
+class IMyMonsterScreen {
+public:
+    virtual ~IMyMonsterScreen() = default;
+    // Leaves for the monster overview of the roster's selected monster.
+    virtual void ChangeMonsterOverview() = 0;
+    // Reopens the previous screen, then hands it the pick for team slot `index`.
+    virtual void ConfirmSelectMonster(MonsterDbo monster, int index) = 0;
 };
 
-class MonsterSelectedDataInfo : public engine::Component {
+// The screen's detail panel, as the screen reaches it once it knows its opener.
+class IMonsterSelectedDataInfo {
 public:
+    virtual ~IMonsterSelectedDataInfo() = default;
+    // From home the select button goes, from anywhere else the default button.
+    virtual void SetupButtons(bool fromHomeScene) = 0;
+};
+
+class MonsterSelectedDataInfo : public Manager, public IMonsterSelectedDataInfo {
+public:
+    static constexpr const char* FormatEnergyValue = "0";
+    static constexpr int MultiplyToBeNumberInsteadPercentage = 100;
     static constexpr const char* SelectValue = "Select";
     static constexpr const char* DefaultMessage = " is now your default monster.";
     // Editor data.
@@ -47,17 +65,17 @@ public:
     std::shared_ptr<ButtonWithText> _selectButton;
     std::shared_ptr<MonsterTierIconShowUI> _monsterTierIconShowUI;
 
-    void Setup(std::weak_ptr<MyMonsterScreen> screen);
-    void SetupButtons(bool fromHomeScene);
+    void Setup() override;
+    void SetupButtons(bool fromHomeScene) override;
     void ShowMonster(const MonsterDbo& monster);
     // Enables the select button unless the monster is in the battle team; gives whether it is.
     bool CheckInTeam();
-    void Dispose() { _listeners.RemoveAll(); }
+    void Dispose() override;
 
     const MonsterDbo& Monster() const { return _monster; }
     int MonsterPosition() const { return _monsterPosition; }
 
-    // "0%" without wins, else wins / matches x 100 with two decimals.
+    // "0%" without wins, else wins / matches x 100 with two decimals (half away from zero).
     static std::string RatioText(const MonsterDbo& monster);
     static std::string EnergyText(const MonsterDbo& monster);
 
@@ -67,7 +85,7 @@ private:
     void HandleSelect();
     void HandleEdit();
 
-    std::weak_ptr<MyMonsterScreen> _screen;
+    std::weak_ptr<IMyMonsterScreen> _screen;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMonsterSpawnService> _monsterSpawnService;
     services::ListenerSet _listeners;
@@ -76,25 +94,31 @@ private:
     int _monsterPosition = 0;
 };
 
-class MyMonsterScreen : public UIScreen {
+class MyMonsterScreen : public UIScreen, public IMyMonsterScreen {
 public:
     static constexpr const char* HomeScreen = "HomeScene";
     // Editor data.
     std::shared_ptr<ui::Canvas> _rootCanvas;
-    std::shared_ptr<MonsterSelectedDataInfo> _monsterSelectedDataInfo;
+    // Set up in order after the screen registered itself; the detail panel is one of them.
+    std::vector<std::shared_ptr<Manager>> _managers;
     std::shared_ptr<PopUpAllMonsters> _popUpAllMonsters;
     std::shared_ptr<MonsterGenesisFilter> _monsterGenesisFilter;
     std::shared_ptr<ui::Button> _sortByButton, _backButton;
     std::shared_ptr<engine::GameObject> _sortByOptionsObject, _arrowDownObject, _arrowUpObject;
+    std::shared_ptr<TutorialScreen> _tutorialScreen;
+    std::shared_ptr<ui::Button> _tutorialButton;
     std::shared_ptr<ScreenData> _monsterOverviewScreenData, _previousSceneScreenData;
+    std::shared_ptr<ScreenIntroTextSO> _introDialogueData;
+    std::shared_ptr<ScreenData> _introDialogueScreenData;
     std::shared_ptr<BackToHomeButton> _homeButton;
     std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
     std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints, _farSpawnPoints;
+    std::shared_ptr<CameraDeaphRendering> _cameraRef;
 
     void Setup() override;
     void Dispose() override;
-    void ChangeMonsterOverview();
-    void ConfirmSelectMonster(MonsterDbo monster, int index);
+    void ChangeMonsterOverview() override;
+    void ConfirmSelectMonster(MonsterDbo monster, int index) override;
     bool Loaded() const { return _loaded; }
 
 protected:
@@ -106,11 +130,14 @@ private:
     void OpenTarget(std::shared_ptr<ScreenData> data);
     void HandlePrevious(const ReceivePreviousScreenEvent& e);
     void HandleCloseScreen(const CloseScreenEvent& e);
+    void HandleCloseScene(const CloseSceneEvent& e);
     void HandleFinishLoading(const FinishLoadingMonstersEvent&);
     void Leave(const std::string& detail);
     void ToggleSortOptions();
 
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
+    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     services::ListenerSet _eventHandles;
     bool _loaded = false;
     bool _disposed = false;

@@ -3,6 +3,8 @@
 #include "Platform/UI/Toggle.h"
 #include "UI/MonsterOverview/MonsterSceneParts.h"
 #include "UI/MyMonsters/MyMonsterScreen.h"
+#include "UI/Tutorial/ScreenIntroTextSO.h"
+#include "UI/Tutorial/TutorialScreen.h"
 #include "UI/Widgets/SharedWidgets.h"
 
 namespace gorvane {
@@ -35,6 +37,8 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     screen->_rootCanvas = root->GetComponent<ui::Canvas>();
     screen->_previousSceneScreenData = data.home;
     screen->_monsterOverviewScreenData = data.overview;
+    screen->_introDialogueData = data.introDialogue;
+    screen->_introDialogueScreenData = data.introDialogueScreen;
     screen->_backButton = scene_parts::AddButton(*root, "BackButton", "Back");
     auto topBar = GameObject::Create("TopBar", root.get());
     screen->_homeButton =
@@ -74,16 +78,18 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     screen->_sortByOptionsObject = GameObject::Create("SortOptions", root.get());
     const struct {
         const char* name;
+        const char* caption;
         SortByLevel level;
         SortByGenesis genesis;
-    } sorts[] = {{"LevelMaxToMin", SortByLevel::MaxToMin, SortByGenesis::None},
-                 {"LevelMinToMax", SortByLevel::MinToMax, SortByGenesis::None},
-                 {"FirstGenesis", SortByLevel::None, SortByGenesis::FirstGenesis},
-                 {"IncludeAll", SortByLevel::None, SortByGenesis::IncludeAll}};
+    } sorts[] = {
+        {"LevelMaxToMin", "Level: high to low", SortByLevel::MaxToMin, SortByGenesis::None},
+        {"LevelMinToMax", "Level: low to high", SortByLevel::MinToMax, SortByGenesis::None},
+        {"FirstGenesis", "Genesis: first only", SortByLevel::None, SortByGenesis::FirstGenesis},
+        {"IncludeAll", "Genesis: any", SortByLevel::None, SortByGenesis::IncludeAll}};
     for (const auto& sort : sorts) {
         auto object = scene_parts::Child(*screen->_sortByOptionsObject, sort.name);
         object->AddComponent<ui::Toggle>();
-        scene_parts::AddText(*object, "Label", sort.name);
+        scene_parts::AddText(*object, "Label", sort.caption);
         auto toggle = object->AddComponent<MyMonsterToggleFilter>();
         toggle->_sortByLevel = sort.level;
         toggle->_sortByGenesis = sort.genesis;
@@ -107,8 +113,11 @@ void BuildMyMonstersScene(engine::Scene&, const MyMonstersSceneData& data) {
     detail->_selectButton->_button = select;
     detail->_selectButton->_text = scene_parts::AddText(
         *select->gameObject(), "Label", std::string(MonsterSelectedDataInfo::SelectValue));
-    screen->_monsterSelectedDataInfo = detail;
+    screen->_managers = {detail};
 
+    screen->_tutorialButton = scene_parts::AddButton(*root, "TutorialButton", "?");
+    screen->_tutorialScreen = BuildTutorialPanel(*root, std::make_shared<TutorialScreenImagesSO>());
+    screen->_cameraRef = scene_parts::AddMonsterCamera(*root, "MonsterCamera");
     scene_parts::AddMonsterSpawnPoints(*screen, *root, 3.0f, -3.0f);
 }
 

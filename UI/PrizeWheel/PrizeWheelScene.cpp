@@ -64,7 +64,7 @@ std::shared_ptr<RouletteBuyWindow> AddBuyWindow(GameObject& root) {
     AddLabel(*object, "Title", "Buy Spins");
     window->_container = GameObject::Create("Cards", object.get());
     window->_selectionManager = window->_container->AddComponent<SelectionManager>();
-    window->_offerCard = OfferCardTemplate();
+    window->_offerCard = OfferCardTemplate(true);
     window->_buyButton = AddTextButton(*object, "BuyButton", "Buy");
     window->_closeButton = AddButton(*object, "CloseButton", "Close");
     window->_smallSprite = Picture("TicketsSmall");

@@ -335,14 +335,19 @@ tasks::Task<void> BundlePopover::UpdateBundleItemData(std::shared_ptr<BundlePopo
     self->_bundleItemData = data;
     SetText(self->_nameText, data->Name);
     SetText(self->_descriptionText, data->ItemDescription);
-    tasks::Task<void> showing = ShowIcon(self, data);
+    tasks::Task<void> showing = SetIconSpritesAsync(self, data);
     co_await showing;
 }
 
-tasks::Task<void> BundlePopover::ShowIcon(std::shared_ptr<BundlePopover> self,
-                                          std::shared_ptr<ItemData> data) {
+tasks::Task<std::shared_ptr<engine::Sprite>> BundlePopover::LoadItemIconImagesAsync(
+    std::shared_ptr<BundlePopover> self, std::string assetReference) {
+    return store_parts::LoadIconInto(self, self->_iconHold, std::move(assetReference));
+}
+
+tasks::Task<void> BundlePopover::SetIconSpritesAsync(std::shared_ptr<BundlePopover> self,
+                                                     std::shared_ptr<ItemData> data) {
     tasks::Task<std::shared_ptr<engine::Sprite>> loading =
-        store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
+        LoadItemIconImagesAsync(self, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
     if (!self->IsDestroyed())
         ShowSprite(self->_itemImage, sprite, true);
@@ -364,7 +369,7 @@ tasks::Task<void> BundlePopover::DisplayItemDataOnPopup(std::shared_ptr<BundlePo
     std::shared_ptr<ItemData> data = co_await reading;
     if (self->IsDestroyed() || !data)
         co_return;
-    tasks::Task<void> showing = ShowIcon(self, data);
+    tasks::Task<void> showing = SetIconSpritesAsync(self, data);
     co_await showing;
 }
 

@@ -193,8 +193,12 @@ private:
                                                   std::string id);
     static tasks::Task<void> DisplayItemDataOnPopup(std::shared_ptr<BundlePopover> self,
                                                     std::string id);
-    static tasks::Task<void> ShowIcon(std::shared_ptr<BundlePopover> self,
-                                      std::shared_ptr<ItemData> data);
+    // Shows the icon of `data`, giving back the one shown before.
+    static tasks::Task<void> SetIconSpritesAsync(std::shared_ptr<BundlePopover> self,
+                                                 std::shared_ptr<ItemData> data);
+    // The icon of `assetReference`, held by the popover until it is replaced or the popover goes.
+    static tasks::Task<std::shared_ptr<engine::Sprite>> LoadItemIconImagesAsync(
+        std::shared_ptr<BundlePopover> self, std::string assetReference);
 
     std::string _bundleId;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;

@@ -61,6 +61,11 @@ EmbeddedServer::~EmbeddedServer() {
     _state->DisconnectAll("the server stopped");
 }
 
+void EmbeddedServer::SetSetting(const std::string& name, std::string value) {
+    Lock lock(_state->mutex);
+    _state->settings[name] = std::move(value);
+}
+
 std::string EmbeddedServer::Setting(const std::string& name) const {
     Lock lock(_state->mutex);
     auto found = _state->settings.find(name);
@@ -134,6 +139,11 @@ void EmbeddedServer::SetCustomIdResolver(CustomIdResolver resolver) {
 void EmbeddedServer::SetPurchaseValidator(PurchaseValidator validator) {
     Lock lock(_state->mutex);
     _state->purchaseValidator = std::move(validator);
+}
+
+void EmbeddedServer::SetClientWritableCollections(std::set<std::string> collections) {
+    Lock lock(_state->mutex);
+    _state->clientWritable = std::move(collections);
 }
 
 std::string EmbeddedServer::AddAccount(const NewAccount& account) {

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,8 @@ public:
     void LoadWorld(const std::filesystem::path& file);
     // A text setting of the world file's "settings" ("" when absent).
     std::string Setting(const std::string& name) const;
+    // Sets a text setting as a world file's "settings" would.
+    void SetSetting(const std::string& name, std::string value);
     std::string ServerKey() const;
 
     // ---- plugging in ----
@@ -207,6 +210,10 @@ public:
     void SetMatchmakerMatchedHook(MatchmakerMatchedHook hook);
     void SetCustomIdResolver(CustomIdResolver resolver);
     void SetPurchaseValidator(PurchaseValidator validator);
+    // The only collections a client's storage.write and storage.delete may change; any other is
+    // refused with 403 and only the server's own code writes it. Until this is called, a client
+    // may write every collection (within the objects' permissions).
+    void SetClientWritableCollections(std::set<std::string> collections);
 
     // ---- server-side data: no permission checks ----
     std::string AddAccount(const NewAccount& account);

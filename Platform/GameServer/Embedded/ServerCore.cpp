@@ -38,7 +38,15 @@ std::uint64_t DecodeCursor(const std::string& kind, const std::string& cursor) {
     return std::stoull(digits);
 }
 
+void RequireNesting(std::string_view text, const std::string& what) {
+    if (JsonNesting(text) > kMaxJsonNesting)
+        throw ApiResponseException(ErrorKind::InvalidArgument,
+                                   what + " is nested too deeply (at most " +
+                                       std::to_string(kMaxJsonNesting) + " levels).");
+}
+
 void RequireJsonObject(const std::string& text, const std::string& what) {
+    RequireNesting(text, what);
     bool ok = false;
     try {
         ok = Json::parse(text).is_object();
@@ -169,7 +177,9 @@ std::string EmbeddedServer::State::HashPassword(const std::string& password) con
 // ---- requests ----------------------------------------------------------------------
 
 TransportResponse EmbeddedServer::State::Handle(const TransportRequest& request) {
+    CloseExpiredConnections();
     try {
+        detail::RequireNesting(request.Body, "The request");
         Json body = Json::parse(request.Body);
         if (!body.is_object())
             throw ApiResponseException(ErrorKind::InvalidArgument,
@@ -511,6 +521,7 @@ std::optional<std::string> EmbeddedServer::State::CallRpc(const Caller& caller,
     auto found = rpcs.find(id);
     if (found == rpcs.end())
         throw ApiResponseException(ErrorKind::NotFound, "RPC function not found");
+    detail::RequireNesting(payload, "The payload");
     RpcContext context{caller.userId, caller.username, caller.vars, caller.expiresAt,
                        fromSocket,    sessionId,       self};
     RpcHandler handler = found->second;  // a handler may register others
@@ -559,6 +570,7 @@ Json EmbeddedServer::State::ValidatePurchase(const Caller& caller, const Json& b
     const bool persist = body.value("Persist", true);
     if (receipt.empty())
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid receipt.");
+    detail::RequireNesting(receipt, "The receipt");
     std::vector<ValidatedPurchase> validated =
         purchaseValidator ? purchaseValidator(*self, caller.userId, receipt)
                           : ReadGoogleReceipt(*self, caller.userId, receipt);

@@ -80,6 +80,14 @@ std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
     return record.object.Version;
 }
 
+void EmbeddedServer::State::RequireClientWritable(const std::string& collection,
+                                                  const char* what) const {
+    if (clientWritable && !clientWritable->count(collection))
+        throw ApiResponseException(
+            ErrorKind::PermissionDenied,
+            std::string("Storage ") + what + " rejected - the collection is kept by the server.");
+}
+
 Json EmbeddedServer::State::ListStorage(const Caller& caller, const Json& body) const {
     const std::string collection = body.value("Collection", std::string());
     const std::string owner = body.value("UserId", std::string());
@@ -122,6 +130,7 @@ Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body)
     const auto objects = body.value("Objects", std::vector<WriteStorageObject>());
     for (const auto& object : objects) {
         ValidateWrite(object);
+        RequireClientWritable(object.Collection, "write");
         auto existing = storage.find({object.Collection, caller.userId, object.Key});
         const bool exists = existing != storage.end();
         if (exists && existing->second.object.PermissionWrite == WritePermission::NoWrite)
@@ -144,6 +153,7 @@ Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body)
 Json EmbeddedServer::State::DeleteStorage(const Caller& caller, const Json& body) {
     const auto ids = body.value("ObjectIds", std::vector<StorageObjectId>());
     for (const auto& id : ids) {
+        RequireClientWritable(id.Collection, "delete");
         if (!id.UserId.empty() && id.UserId != caller.userId)
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Storage delete rejected - not the owner.");

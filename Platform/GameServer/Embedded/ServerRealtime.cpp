@@ -200,6 +200,21 @@ void EmbeddedServer::State::DeliverToUser(const std::string& userId, const std::
             DeliverRaw(connection.queue, envelope);
 }
 
+void EmbeddedServer::State::CloseExpiredConnections() {
+    const std::int64_t now = NowSeconds();
+    if (now == lastExpirySweep)
+        return;  // expiries are whole seconds: once a second finds them all
+    lastExpirySweep = now;
+    std::vector<std::string> expired;
+    for (const auto& [id, connection] : connections)
+        if (now >= connection.sessionExpiry)
+            expired.push_back(id);
+    for (const auto& id : expired) {
+        log::Info("Embedded game server: a socket's session expired; closing it");
+        Disconnect(id, detail::kSessionExpiredReason);
+    }
+}
+
 void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
                                            const std::string& text) {
     auto found = connections.find(connectionId);
@@ -215,7 +230,18 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
         DeliverRaw(queue, detail::Dump(Envelope(rt::kError, SocketError{"Malformed envelope."})));
         return;
     }
+    if (NowSeconds() >= found->second.sessionExpiry) {
+        // The token the socket was opened with has run out: the request is refused as a request
+        // with that token would be, and the socket closes.
+        answer["Error"] = {{"Code", 16}, {"Message", "Auth token has expired."}, {"Status", 401}};
+        DeliverRaw(queue, detail::Dump(answer));
+        Disconnect(connectionId, detail::kSessionExpiredReason);
+        CloseExpiredConnections();
+        return;
+    }
     try {
+        // Parsing is iterative; copying and writing out are not, so a deep envelope stops here.
+        detail::RequireNesting(text, "The envelope");
         Json body = envelope.value("Body", Json::object());
         detail::CheckNumbers(body);
         answer["Body"] = DispatchSocket(found->second, envelope.value("Op", std::string()), body);
@@ -231,6 +257,7 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
         answer["Error"] = {{"Code", 13}, {"Message", "Internal server error."}, {"Status", 500}};
     }
     DeliverRaw(queue, detail::Dump(answer));
+    CloseExpiredConnections();
     if (matchmakerDirty) {
         matchmakerDirty = false;
         Guarded("the matchmaker", [&] { RunMatchmaker(); });
@@ -578,6 +605,7 @@ void EmbeddedServer::State::MatchData(ConnectionRecord& connection, const Json& 
                                    "Join the match before sending to it.");
     state.UserPresence = PresenceOf(connection);
     if (found->second.handler) {
+        detail::RequireNesting(state.State, "The match state");
         MatchContextImpl context(*this, state.MatchId);
         found->second.handler->OnState(context, state);
     } else {
@@ -635,6 +663,12 @@ Json EmbeddedServer::State::AddTicket(ConnectionRecord& connection, const Json& 
             static_cast<int>(detail::WholeNumber(body, "CountMultiple", 1, INT32_MIN, INT32_MAX));
     entry.StringProperties = body.value("StringProperties", std::map<std::string, std::string>());
     entry.NumericProperties = body.value("NumericProperties", std::map<std::string, double>());
+    // Match handlers read these as whole numbers: keep every one where a 32-bit conversion is
+    // defined.
+    for (const auto& [name, value] : entry.NumericProperties)
+        if (!(value > -2147483648.0 && value < 2147483648.0))
+            throw ApiResponseException(ErrorKind::InvalidArgument,
+                                       "The numeric property " + name + " is out of range.");
     if (entry.MinCount < 1 || entry.MaxCount < entry.MinCount || entry.MaxCount > 100 ||
         (entry.CountMultiple && *entry.CountMultiple < 1))
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid matchmaker counts.");

@@ -77,14 +77,26 @@ void BattleDescriptionHud::Clear() {
         _abilityDescription->SetText("");
 }
 
-void BattleDescriptionHud::ShowActionPart() {
+void BattleDescriptionHud::ShowPart(const std::shared_ptr<ui::CanvasGroup>& part) {
     if (auto* object = gameObject())
         object->SetActive(true);
     for (const auto& group : {_ablityAndConsumalesCanvasGroup, _monsterCanvasGroup})
         if (group)
             group->SetAlpha(0);
-    if (_ablityAndConsumalesCanvasGroup)
-        _ablityAndConsumalesCanvasGroup->SetAlpha(1);
+    if (part)
+        part->SetAlpha(1);
+}
+
+void BattleDescriptionHud::ShowActionPart() {
+    ShowPart(_ablityAndConsumalesCanvasGroup);
+}
+
+void BattleDescriptionHud::MonsterSelected(const std::shared_ptr<IMonster>& monster) {
+    if (!monster)
+        return;
+    if (_monsterDescriptionHolder)
+        _monsterDescriptionHolder->ShowMonster(*monster);
+    ShowPart(_monsterCanvasGroup);
 }
 
 void BattleDescriptionHud::AbilitySelected(std::shared_ptr<AbilityReferences> ability,
@@ -127,18 +139,9 @@ tasks::Task<void> BattleDescriptionHud::ShowItemAsync(std::shared_ptr<ItemData> 
         _abilityTittle->SetText(sourceName);
     if (_abilityDescription)
         _abilityDescription->SetText(itemData->ItemDescription);
-    auto content = content::ContentSystem::Current();
-    std::shared_ptr<ui::Image> icon = _abilityDescriptionImage;
-    if (!content || !icon || !icon->gameObject() || itemData->NormalIconReference.empty())
-        co_return;
-    content::Handle<engine::Sprite> handle =
-        content->TryLoadAssetAsync<engine::Sprite>(itemData->NormalIconReference);
-    handle.ReleaseWith(*icon->gameObject());
-    tasks::Task<std::shared_ptr<engine::Sprite>> loading = handle.Task();
-    tasks::Outcome<std::shared_ptr<engine::Sprite>> sprite = co_await tasks::Try(loading);
-    // An icon that cannot be loaded keeps the previous one.
-    if (sprite && *sprite && !icon->IsDestroyed())
-        icon->SetSprite(*sprite);
+    tasks::Task<void> showing =
+        ShowContentIcon(_abilityDescriptionImage, itemData->NormalIconReference);
+    co_await showing;
 }
 
 }  // namespace gorvane

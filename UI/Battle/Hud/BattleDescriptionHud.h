@@ -15,6 +15,7 @@
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "UI/Battle/BattleHudEvents.h"
+#include "UI/Battle/Hud/BattleDescriptionParts.h"
 #include "core/Core/SceneSystem.h"
 
 namespace gorvane {
@@ -30,12 +31,16 @@ public:
     std::shared_ptr<ui::Label> _abilityTittle;
     std::shared_ptr<ui::Label> _abilityDescription;
     std::shared_ptr<ui::Image> _abilityDescriptionImage;
+    std::shared_ptr<MonsterDescriptionHolder> _monsterDescriptionHolder;
+    std::vector<std::shared_ptr<AbilityEffectTemplate>> _abilityEffectDescriptions;
 
     void Setup() override;
     void Dispose() override;
 
     void AbilitySelected(std::shared_ptr<AbilityReferences> ability, std::string sourceName);
     void ItemSelected(std::shared_ptr<ItemData> itemData, std::string sourceName);
+    // Shows the panel with its monster part filled from `monster`.
+    void MonsterSelected(const std::shared_ptr<IMonster>& monster);
     // The parts of `text` split before every capital letter except at the
     // start ("FireBallStrike" -> "Fire", "Ball", "Strike").
     static std::vector<std::string> SplitCamelCase(std::string_view text);
@@ -49,6 +54,8 @@ private:
     void HandleBeginRound(const BeginRoundMessageReceivedEvent& e);
     // Hides the panel and empties its texts.
     void Clear();
+    // Shows the panel with only `part` of its two parts.
+    void ShowPart(const std::shared_ptr<ui::CanvasGroup>& part);
     // Shows the panel with its ability and item part.
     void ShowActionPart();
 

@@ -24,7 +24,7 @@ tasks::Task<void> Countdown::RunAsync(std::shared_ptr<ui::Slider> slider,
         co_await tasks::DelaySeconds(self->_timeRate, token);
         running -= self->_timeRate;
         self->_countdownHandlerValue = running;
-        const auto listeners = self->_onUpdateTimer;
+        const auto listeners = self->OnUpdateTimer;
         for (const auto& listener : listeners)
             listener(running, slider.get());
     }
@@ -36,7 +36,7 @@ void Countdown::PauseTimer() {
 }
 
 void Countdown::AddListenerOnUpdateTimer(TimerListener callback) {
-    _onUpdateTimer.push_back(std::move(callback));
+    OnUpdateTimer.push_back(std::move(callback));
 }
 
 // ---- the stopwatch ----
@@ -53,7 +53,7 @@ tasks::Task<void> Stopwatch::RunAsync(tasks::CancellationToken token) {
         co_await tasks::DelaySeconds(self->_timeRate, token);
         running += self->_timeRate;
         self->_countdownHandlerValue = running;
-        const auto listeners = self->_onUpdateTimer;
+        const auto listeners = self->OnUpdateTimer;
         for (const auto& listener : listeners)
             listener(running, nullptr);
     }
@@ -65,7 +65,7 @@ void Stopwatch::PauseTimer() {
 }
 
 void Stopwatch::AddListenerOnUpdateTimer(TimerListener callback) {
-    _onUpdateTimer.push_back(std::move(callback));
+    OnUpdateTimer.push_back(std::move(callback));
 }
 
 // ---- the manager ----

@@ -52,7 +52,7 @@ public:
 private:
     tasks::Task<void> RunAsync(std::shared_ptr<ui::Slider> slider, tasks::CancellationToken token);
 
-    std::vector<TimerListener> _onUpdateTimer;
+    std::vector<TimerListener> OnUpdateTimer;
     float _startTime;
     float _countdownHandlerValue;
     float _timeRate;
@@ -69,12 +69,12 @@ public:
     void RestartTimer() override { _countdownHandlerValue = 0; }
     void PauseTimer() override;
     void AddListenerOnUpdateTimer(TimerListener callback) override;
-    std::size_t ListenerCount() const { return _onUpdateTimer.size(); }
+    std::size_t ListenerCount() const { return OnUpdateTimer.size(); }
 
 private:
     tasks::Task<void> RunAsync(tasks::CancellationToken token);
 
-    std::vector<TimerListener> _onUpdateTimer;
+    std::vector<TimerListener> OnUpdateTimer;
     float _countdownHandlerValue = 0;
     float _timeRate;
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenCountdown;

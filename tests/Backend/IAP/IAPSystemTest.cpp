@@ -27,6 +27,15 @@ constexpr const char* kPack = "com.brinewick.gorvane.200credits";
 constexpr const char* kGoogleReceipt =
     R"({"Store":"GooglePlay","TransactionID":"GPA.77","Payload":"{\"json\":\"{\\\"orderId\\\":\\\"GPA.77\\\",\\\"productId\\\":\\\"com.brinewick.gorvane.200credits\\\"}\",\"signature\":\"sig-secret-77\"}"})";
 
+// The test's own store signing key; the server verifies with its verify key.
+constexpr const char* kSigningKey = "9o4PrkLiRn7dBW83/I0/a5aUHCXTscrU30l0aHCDFoQ=";
+
+std::shared_ptr<FakeStore> SigningStore() {
+    auto store = std::make_shared<FakeStore>();
+    store->SetSigningKey(kSigningKey);
+    return store;
+}
+
 // Passes requests on and loses the answer of the first receipt validation (the server did
 // validate it).
 class LosingTransport : public gameserver::ITransport {
@@ -56,6 +65,8 @@ class IAPSystemTest : public testing::ServerPlayerDataTest {
 protected:
     IAPSystemTest() {
         PurchaseRpcs::Install(*server);
+        server->SetSetting(PurchaseRpcs::VerifyKeySetting,
+                           purchasing::ReceiptVerifyKey(kSigningKey));
         gameserver::WriteStorageObject pack;
         pack.Collection = PurchaseRpcs::ProductsCollection;
         pack.Key = "200 Credits";
@@ -103,7 +114,7 @@ protected:
         return Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0);
     }
 
-    std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
+    std::shared_ptr<FakeStore> store = SigningStore();
     std::shared_ptr<IAPSystem> iap;
     std::vector<std::string> announced;
     log::Capture logs;
@@ -134,7 +145,7 @@ TEST_F(IAPSystemTest, EachOutcomeOfAPurchase) {
                                                        "Validation is unavailable.");
             return PurchaseRpcs::ValidateReceipt(s, user, r);
         });
-        store = std::make_shared<FakeStore>();
+        store = SigningStore();
         store->SetMode(c.mode);
         announced.clear();
         Login();

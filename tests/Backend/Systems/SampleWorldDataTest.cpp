@@ -18,6 +18,7 @@ protected:
         const auto seeds = data::DataAssets::DefaultRoot() / "ServerWorld" / "Default";
         server->LoadWorld(seeds / "GameCatalogue.json");
         server->LoadWorld(seeds / "SamplePlayer.json");
+        server->LoadWorld(seeds / "Leaderboards.json");
     }
 };
 
@@ -59,8 +60,10 @@ TEST_F(SampleWorldDataTest, TheSampleCatalogueLoadsEveryCollection) {
     EXPECT_EQ(catalogue->FetchOffers()->size(), 2u);
     EXPECT_EQ(catalogue->FetchPrizes()->size(), 4u);
     EXPECT_EQ(catalogue->FetchBundles()->size(), 1u);
-    EXPECT_EQ(catalogue->FetchRewards()->size(), 1u);
-    EXPECT_EQ(catalogue->FetchTabs()->size(), 1u);
+    // A prize table per weekly board, the mission board's and the tournament's; a tab per
+    // board family (each shows a board of its own).
+    EXPECT_EQ(catalogue->FetchRewards()->size(), 5u);
+    EXPECT_EQ(catalogue->FetchTabs()->size(), 5u);
     EXPECT_FALSE(logs.Contains(log::Level::Error, "GlobalDatabaseSystem"));
     EXPECT_TRUE(errors.empty());
 }

@@ -76,7 +76,8 @@ TEST_F(SampleWorldPlayerDataTest, TheSamplePlayerHasItemsMissionsMailAndRecords)
     EXPECT_EQ(Run(service->LeaderboardCall("LEADERBOARD_WIN_MATCH_1")).size(), 132u)
         << "every page of the sample rivals";
     Run(service->FetchUserRecords());
-    EXPECT_EQ(*service->GetRecords(), (std::vector<std::string>{"2", "", "", "1"}));
+    // The 1 vs 1 wins and the overall place agree with the boards the player sees.
+    EXPECT_EQ(*service->GetRecords(), (std::vector<std::string>{"3", "", "", "131"}));
 }
 
 // Generator slots are sold as "f2pSlot" and bought into the wallet, not into the item stacks.

@@ -166,8 +166,8 @@ TEST_F(UserDatabaseAccountTest, TakingAMailRefreshesTheWalletOnceBeforeAnswering
     EXPECT_EQ(service->FetchWallet()->Credits, 700);
     EXPECT_EQ(ServerStack("bioCodeShift"), 1u);
     auto gifts = Run(client->ListNotificationsAsync(session, 10)).Notifications;
-    ASSERT_EQ(gifts.size(), 1u) << "the server sends a gift notification";
-    EXPECT_EQ(gifts[0].Code, 3);
+    ASSERT_EQ(gifts.size(), 1u) << "the server sends a receipt";
+    EXPECT_EQ(gifts[0].Code, 1) << "informational: a notice to dismiss, not a gift to claim";
     // A receipt: a claimable mail id in it would claim the mail again when accepted.
     EXPECT_FALSE(Json::parse(gifts[0].Content).contains("mailId"));
 

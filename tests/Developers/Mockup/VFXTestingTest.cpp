@@ -112,6 +112,15 @@ TEST_F(VFXTestingTest, TheAllyPlaysTheSelectedAbilityAndItsEffectsReachTheEnemy)
         << "only the attacker plays its attack";
 }
 
+class UiMockupTest : public testing::WorldTest {};
+
+TEST_F(UiMockupTest, APickerWithoutItsDropdownSelectsNothing) {
+    auto picker = engine::GameObject::Create("Picker")->AddComponent<UiMockup>();
+    for (const int step : {-1, 0, 1})
+        EXPECT_EQ(picker->GetDropdownSelectedValue(step), "");
+    picker->ExecuteSkillClick(1);
+}
+
 TEST_F(VFXTestingTest, PreviousAndNextStopAtTheEndsAndPlayTheSelection) {
     OpenBench();
     const auto& options = picker->_dropdown->options();

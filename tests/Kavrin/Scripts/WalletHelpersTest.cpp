@@ -4,6 +4,7 @@
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Kavrin/Scripts/WebRequestHandler.h"
 #include "Platform/GameServer/Detail/Codec.h"
+#include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 
 namespace gorvane::kavrin {
@@ -199,6 +200,35 @@ TEST_F(WebRequestHandlerTest, ErrorStatusesKeepTheBodyAndDeleteHasNone) {
         EXPECT_THROW(task.Result(), json::JsonError);
     }
     EXPECT_EQ(server.RequestCount("/echo"), before);
+}
+
+TEST_F(WebRequestHandlerTest, RemoteTexturesDecodeOrLogWhyThereIsNone) {
+    server.Route("/picture", [](const http::LoopbackRequest&, http::LoopbackResponse& response) {
+        response = http::LoopbackResponse::Text(
+            200,
+            gorvane::testing::EncodePng(
+                3, 2,
+                [](int x, int) {
+                    return engine::Color32{static_cast<unsigned char>(x * 100), 0, 0, 255};
+                }),
+            "image/png");
+    });
+    auto texture = AwaitReal(WebRequestHandler::GetRemoteTexture(shared, Url("/picture"), 5));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->height(), 2);
+    EXPECT_EQ(texture->GetPixel32(2, 0).r, 200);
+
+    Answer(404, "{}");
+    EXPECT_FALSE(AwaitReal(WebRequestHandler::GetRemoteTexture(shared, Url("/echo"), 5)));
+    EXPECT_TRUE(logs.Contains(
+        log::Level::Error, "Failed to download texture from " + Url("/echo") + ": HTTP/1.1 404"));
+    Answer(200, "not a picture");
+    EXPECT_FALSE(AwaitReal(WebRequestHandler::GetRemoteTexture(shared, Url("/echo"), 5)));
+    EXPECT_TRUE(logs.Contains("the answer is not a PNG picture"));
+    EXPECT_FALSE(
+        AwaitReal(WebRequestHandler::GetRemoteTexture(shared, "http://127.0.0.1:1/none", 5)));
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "Error while downloading texture: "));
 }
 
 TEST(WebRequestHandlerFormTest, FormEncodingKeepsOrderAndSeparatesPairs) {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 
@@ -89,6 +90,36 @@ TEST(AtomicFileTest, AFifoInAFilesPlaceIsUnreadableAndDoesNotBlock) {
     EXPECT_FALSE(ReadWholeFile(fifo, &error));  // a blocking open would wait here for a writer
     EXPECT_TRUE(error);
     EXPECT_NE(error, std::errc::no_such_file_or_directory);
+}
+
+// What an interrupted write left (a temporary file older than a write takes) goes at the next
+// start, in the data folder and its subfolders; a write that may still be under way, a file of
+// another name and the files themselves stay.
+TEST(AtomicFileTest, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+    TempFolder folder;
+    fs::create_directories(folder.Path() / "cache" / "content");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    struct Entry {
+        fs::path path;
+        bool stale;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {folder.Path() / ".prefs.json.tmp-a1B2c3", true, true},
+        {folder.Path() / "cache" / "content" / ".catalog.json.tmp-Zz9yX8", true, true},
+        {folder.Path() / ".device_id.tmp-q7w8e9", false, false},  // a write under way
+        {folder.Path() / "prefs.json", true, false},
+        {folder.Path() / ".prefs.json.tmp-short", true, false},
+        {folder.Path() / "prefs.json.tmp-a1B2c3", true, false},
+    };
+    for (const Entry& entry : entries) {
+        std::ofstream(entry.path) << "x";
+        if (entry.stale)
+            fs::last_write_time(entry.path, old);
+    }
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder.Path()), 2u);
+    for (const Entry& entry : entries)
+        EXPECT_EQ(fs::exists(entry.path), !entry.removed) << entry.path;
 }
 
 }  // namespace

@@ -107,6 +107,39 @@ TEST_F(DeviceTest, UniqueIdentifierKeepsAnEarlierIdAndReplacesADamagedOne) {
     EXPECT_EQ(ReadWholeFile(Data() / "device_id"), id + "\n");
 }
 
+// An id this client wrote (32 hex digits) or a whole UUID is kept; a cut-off or lengthened copy
+// of either fails the format check and is replaced, and the replacement is logged.
+TEST_F(DeviceTest, AnIdFailingItsFormatCheckIsReplacedAndLogged) {
+    fs::create_directories(Data());
+    const std::string mine = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        std::string stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {mine, true},
+        {"5F0C8E9A-3B2D-4C71-9E6A-1D2B3C4D5E6F", true},
+        {"Earlier-Id_1234", true},
+        {mine.substr(0, 18), false},
+        {mine + "0", false},
+        {"5f0c8e9a-3b2d-4c71-9e6a", false},
+        {"5f0c8e9a3-b2d-4c71-9e6a-1d2b3c4d5e6f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ResetDeviceFacts();
+        ASSERT_FALSE(WriteFileAtomically(Data() / "device_id", c.stored + "\n"));
+        log::Capture logs;
+        const std::string id = DeviceUniqueIdentifier();
+        EXPECT_EQ(id == c.stored, c.kept) << id;
+        EXPECT_EQ(logs.Contains("failed its format check"), !c.kept);
+        if (!c.kept) {
+            EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+            EXPECT_EQ(ReadWholeFile(Data() / "device_id"), id + "\n");
+        }
+    }
+}
+
 TEST_F(DeviceTest, AnUnreadableIdFileIsLeftAloneAndTheIdIsUnavailableForTheRun) {
     fs::create_directories(Data());
     const fs::path file = Data() / "device_id";

@@ -1,11 +1,15 @@
-// Requests and envelopes sent straight to the embedded server with numbers no client sends:
-// each is refused with an error answer (nothing converts out of range), and the sums the server
-// keeps hold at their limits.
+// Requests and envelopes sent straight to the embedded server with numbers or nesting no client
+// sends: each is refused with an error answer (nothing converts out of range, nothing walks a
+// value too deep), and the sums the server keeps hold at their limits.
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/GameServer/Wire.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
@@ -21,6 +25,37 @@ protected:
         TransportRequest request{op, CredentialKind::Session, session->AuthToken(), body};
         auto task = server->Transport()->SendAsync(std::move(request));
         return Run(task);
+    }
+
+    // Sends each (operation, body) as an envelope on a new socket and checks that every one is
+    // answered with an error of status 400.
+    void ExpectEnvelopesRefused(const std::vector<std::pair<std::string, std::string>>& envelopes) {
+        auto channel = server->Transport()->NewRealtimeChannel();
+        std::mutex mutex;
+        std::vector<Json> answers;
+        channel->SetCallbacks({{},
+                               [&](const std::string& text) {
+                                   std::lock_guard lock(mutex);
+                                   answers.push_back(Json::parse(text));
+                               },
+                               {}});
+        auto connect = channel->ConnectAsync({session->AuthToken(), false, "en"});
+        Run(connect);
+        int cid = 0;
+        for (const auto& [op, body] : envelopes)
+            channel->Send(R"({"Cid": ")" + std::to_string(++cid) + R"(", "Op": ")" + op +
+                          R"(", "Body": )" + body + "}");
+        ASSERT_TRUE(Settle([&] {
+            std::lock_guard lock(mutex);
+            return answers.size() >= envelopes.size();
+        }));
+        std::lock_guard lock(mutex);
+        for (const Json& answer : answers) {
+            SCOPED_TRACE(answer.dump().substr(0, 200));
+            ASSERT_TRUE(answer.contains("Error"));
+            EXPECT_EQ(answer["Error"]["Status"], 400);
+        }
+        channel->Close();
     }
 
     SessionPtr session = SignInDevice("hostile-device-0001");
@@ -62,41 +97,61 @@ TEST_F(HostileRequestTest, NumbersOutOfRangeAreRefusedWithAnErrorAnswer) {
 }
 
 TEST_F(HostileRequestTest, EnvelopesWithNumbersOutOfRangeGetAnErrorAnswer) {
-    auto channel = server->Transport()->NewRealtimeChannel();
-    std::mutex mutex;
-    std::vector<Json> answers;
-    channel->SetCallbacks({{},
-                           [&](const std::string& text) {
-                               std::lock_guard lock(mutex);
-                               answers.push_back(Json::parse(text));
-                           },
-                           {}});
-    auto connect = channel->ConnectAsync({session->AuthToken(), false, "en"});
-    Run(connect);
     const std::string match = server->CreateRelayedMatch();
-    const std::string bodies[][2] = {
+    ExpectEnvelopesRefused({
         {rt::kMatchData, R"({"MatchId": ")" + match + R"(", "OpCode": 1e300, "State": ""})"},
         {rt::kMatchData, R"({"MatchId": ")" + match + R"(", "OpCode": -9.3e18, "State": ""})"},
         {rt::kMatchmakerAdd, R"({"MinCount": 1e300})"},
         {rt::kMatchmakerAdd, R"({"MinCount": 2, "MaxCount": 4294967298})"},
+        {rt::kMatchmakerAdd, R"({"NumericProperties": {"numberOfRounds": 4294967296}})"},
+        {rt::kMatchmakerAdd, R"({"NumericProperties": {"lootPot": -3000000000}})"},
+        {rt::kMatchmakerAdd, R"({"NumericProperties": {"lootPot": 2147483648.5}})"},
         {rt::kChannelJoin, R"({"Target": "room", "Type": 1e300})"},
         {rt::kChannelJoin, R"({"Target": "room", "Type": 4294967297})"},  // wraps to 1
+    });
+}
+
+// `levels` nested arrays around a number.
+std::string Nested(std::size_t levels) {
+    return std::string(levels, '[') + "1" + std::string(levels, ']');
+}
+
+// Values nested deeper than any client sends are refused before the server copies or writes
+// them out (both recurse); one level less than the limit is still read.
+TEST_F(HostileRequestTest, DeeplyNestedValuesAreRefusedWithAnErrorAnswer) {
+    server->RegisterRpc("echo", [](const embedded::RpcContext&, const std::string& payload) {
+        return std::optional<std::string>(payload);
+    });
+    const std::string deep = Nested(200'000);
+    const std::string deepText = Json(R"({"v": )" + deep + "}").dump();
+    const std::string deepObject = R"({"Collection": "c", "Key": "k", "Value": )" + deepText + "}";
+    struct Case {
+        const char* op;
+        std::string body;
     };
-    int cid = 0;
-    for (const auto& [op, body] : bodies)
-        channel->Send(R"({"Cid": ")" + std::to_string(++cid) + R"(", "Op": ")" + op +
-                      R"(", "Body": )" + body + "}");
-    ASSERT_TRUE(Settle([&] {
-        std::lock_guard lock(mutex);
-        return answers.size() >= std::size(bodies);
-    }));
-    std::lock_guard lock(mutex);
-    for (const Json& answer : answers) {
-        SCOPED_TRACE(answer.dump());
-        ASSERT_TRUE(answer.contains("Error"));
-        EXPECT_EQ(answer["Error"]["Status"], 400);
+    const Case refused[] = {
+        {ops::kStorageList, R"({"Collection": "c", "Extra": )" + deep + "}"},
+        {ops::kStorageWrite, R"({"Objects": )" + deep + "}"},
+        {ops::kStorageWrite, R"({"Objects": [)" + deepObject + "]}"},
+        {ops::kRpc, R"({"Id": "echo", "Payload": )" + deepText + "}"},
+        {ops::kPurchaseValidateGoogle, R"({"Receipt": )" + deepText + "}"},
+        {ops::kAuthenticateDevice, R"({"Id": "device-deep-0001", "Vars": )" + deep + "}"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.op);
+        const TransportResponse answer = Request(c.op, c.body);
+        EXPECT_EQ(answer.StatusCode, 400) << answer.Body.substr(0, 200);
+        EXPECT_NE(answer.Body.find("nested too deeply"), std::string::npos);
     }
-    channel->Close();
+    const std::string fits = Json(R"({"v": )" + Nested(kMaxJsonNesting - 1) + "}").dump();
+    EXPECT_EQ(Request(ops::kStorageWrite,
+                      R"({"Objects": [{"Collection": "c", "Key": "k", "Value": )" + fits + "}]}")
+                  .StatusCode,
+              200);
+    EXPECT_EQ(Request(ops::kRpc, R"({"Id": "echo", "Payload": )" + fits + "}").StatusCode, 200);
+
+    ExpectEnvelopesRefused({{rt::kStatusUpdate, R"({"Status": )" + deep + "}"},
+                            {rt::kRpc, R"({"Id": "echo", "Payload": )" + deepText + "}"}});
 }
 
 TEST_F(HostileRequestTest, IncrementedScoresAndTokenExpiriesHoldAtTheirLimits) {

@@ -109,6 +109,32 @@ TEST_F(RealtimeTest, AClosedSocketNotifiesOnceAndConnectsAgain) {
     EXPECT_EQ(server->ConnectionCount(), 1u);
 }
 
+// A socket lives no longer than the session it was opened with: its next request is refused
+// as the token would be (401) and it closes; idle sockets of expired sessions close at the next
+// request anyone makes. A new session's socket serves again.
+TEST_F(RealtimeTest, ASocketWhoseSessionExpiredIsRefusedAndClosed) {
+    Inbox<std::string> aliceClosed;
+    Inbox<std::string> bobClosed;
+    auto aliceSocket = Connect(alice);
+    auto bobSocket = Connect(bob);
+    aliceSocket->Closed().Add(aliceClosed.Listener());
+    bobSocket->Closed().Add(bobClosed.Listener());
+    Run(aliceSocket->UpdateStatusAsync("Online"));
+
+    clock.AdvanceSeconds(2 * 60 * 60);
+    EXPECT_EQ(ApiStatus(aliceSocket->UpdateStatusAsync("Still here")), 401);
+    ASSERT_TRUE(aliceClosed.WaitFor(1));
+    EXPECT_EQ(aliceClosed.Items()[0], "the session expired");
+    ASSERT_TRUE(bobClosed.WaitFor(1));
+    EXPECT_EQ(bobClosed.Items()[0], "the session expired");
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+
+    const SessionPtr renewed = SignInDevice("device-alice");
+    auto socket = Connect(renewed);
+    Run(socket->UpdateStatusAsync("Back"));
+    EXPECT_EQ(server->ConnectionCount(), 1u);
+}
+
 TEST_F(RealtimeTest, StatusPresenceAndStreamNoticesReachTheirUsers) {
     Inbox<StatusPresenceEvent> presence;
     Inbox<StreamState> stream;

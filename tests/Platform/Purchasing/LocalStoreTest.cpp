@@ -136,7 +136,12 @@ TEST_F(LocalStoreTest, EachModeOfAPurchase) {
     }
 }
 
-TEST_F(LocalStoreTest, AReceiptNamesTheStoreProductAndTransaction) {
+TEST_F(LocalStoreTest, AReceiptNamesTheStoreProductAndTransactionUnderItsSignature) {
+    const std::string signingKey = "9o4PrkLiRn7dBW83/I0/a5aUHCXTscrU30l0aHCDFoQ=";
+    const std::string verifyKey = ReceiptVerifyKey(signingKey);
+    ASSERT_FALSE(verifyKey.empty());
+    EXPECT_FALSE(store->SetSigningKey("not a key"));
+    ASSERT_TRUE(store->SetSigningKey(signingKey));
     Init();
     store->InitiatePurchase(kPack);
     Step();
@@ -145,14 +150,30 @@ TEST_F(LocalStoreTest, AReceiptNamesTheStoreProductAndTransaction) {
     const auto receipt = nlohmann::json::parse(purchase.receipt);
     EXPECT_EQ(receipt["Store"], "LocalStore");
     EXPECT_EQ(receipt["TransactionID"], purchase.transactionID);
-    const auto read = ReadLocalReceiptPayload(receipt["Payload"].get<std::string>());
+    const std::string payload = receipt["Payload"].get<std::string>();
+    const auto read = ReadLocalReceiptPayload(payload, verifyKey);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->productId, kPack);
     EXPECT_EQ(read->transactionId, purchase.transactionID);
-    for (const char* other :
-         {"", "{}", R"({"store":"GooglePlay","productId":"a","transactionId":"b"})",
-          R"({"store":"LocalStore","productId":"a"})"})
-        EXPECT_FALSE(ReadLocalReceiptPayload(other)) << other;
+
+    // Forged or altered payloads, and keys that verify nothing.
+    auto altered = nlohmann::json::parse(payload);
+    altered["productId"] = "com.brinewick.gorvane.11250credits";
+    auto unsigned_ = nlohmann::json::parse(payload);
+    unsigned_.erase("signature");
+    const std::string otherKey = ReceiptVerifyKey("z6lK6jUtVDIre9VnUPgGcvWo13EWm9sFH4pOY3TTbDg=");
+    struct Case {
+        std::string payload;
+        std::string key;
+    };
+    for (const Case& c :
+         {Case{"", verifyKey}, Case{"{}", verifyKey},
+          Case{R"({"store":"LocalStore","productId":"a","transactionId":"b"})", verifyKey},
+          Case{R"({"store":"LocalStore","productId":"a","transactionId":"b","signature":"AAAA"})",
+               verifyKey},
+          Case{altered.dump(), verifyKey}, Case{unsigned_.dump(), verifyKey},
+          Case{payload, otherKey}, Case{payload, ""}, Case{payload, "bm90IGEga2V5"}})
+        EXPECT_FALSE(ReadLocalReceiptPayload(c.payload, c.key)) << c.payload << " " << c.key;
 
     // Two purchases have distinct transactions; two stores too.
     store->InitiatePurchase(kPack);
@@ -198,6 +219,17 @@ TEST_F(LocalStoreTest, HeldPaymentsAndPendingPurchasesWaitForTheirCommand) {
     Step();
     EXPECT_EQ(next->failures, std::vector{PurchaseFailureReason::PaymentDeclined});
     EXPECT_TRUE(store->Held().empty());
+}
+
+// The shipped store signs with the key whose verify key the shipped world's servers hold.
+TEST(LocalStoreSettingsTest, TheShippedSigningKeyMatchesTheWorldsVerifyKey) {
+    const data::DataAssets assets;
+    const std::string signingKey = LocalStore::LoadSigningKey(assets, "Local");
+    ASSERT_FALSE(signingKey.empty());
+    std::ifstream file(data::DataAssets::DefaultRoot() / "ServerWorld" / "Default.json");
+    const auto world = nlohmann::json::parse(file);
+    EXPECT_EQ(ReceiptVerifyKey(signingKey),
+              world["settings"]["localStoreReceiptKey"].get<std::string>());
 }
 
 }  // namespace

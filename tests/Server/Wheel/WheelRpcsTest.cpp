@@ -38,6 +38,8 @@ TEST_F(WheelRpcsTest, TheDailyTicketComesOncePerUtcDay) {
     for (const Step& step : {Step{0, true, 3}, Step{0, false, 3}, Step{59 * 60'000, false, 3},
                              Step{60'000, true, 4}, Step{kDay - 1, false, 4}, Step{1, true, 5}}) {
         now += step.advance;
+        if (step.advance > 0)
+            SignIn();  // a socket lives no longer than its session: the client signs in again
         const Json answer = Call("dailyTicketRpc");
         EXPECT_EQ(answer["success"], step.given) << answer;
         EXPECT_EQ(Wallet()["casinoTicket"], step.tickets) << answer;

@@ -290,12 +290,13 @@ TEST_F(AuthenticationScreenTest, GuestLoginAsksForANameOnceAndAFailureGivesEvery
     ASSERT_TRUE(RunUntil([&] { return PregameActive(); }));
     EXPECT_EQ(prefs::Preferences::Instance()->GetInt("GuestLoginActivated"), 1);
 
-    // The next guest login skips the popup and sends the (empty) name field.
+    // The next guest login (the client started again: the field is empty) skips the popup and
+    // sends the name chosen before, so that a server without the account names it as before.
     OpenLogin();
     ASSERT_TRUE(Click("BottomArea/PlayAsGuestButton"));
     EXPECT_FALSE(Shown(screen->_guestPopup));
     ASSERT_EQ(auth->calls.size(), 3u);
-    EXPECT_EQ(auth->calls[2].second, "");
+    EXPECT_EQ(auth->calls[2].second, "Wanderer");
     EXPECT_EQ(prefs::Preferences::Instance()->GetString("GuestUserName"), "Wanderer");
 }
 

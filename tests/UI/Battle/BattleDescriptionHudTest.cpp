@@ -93,5 +93,41 @@ TEST_F(BattleDescriptionHudTest, AnItemShowsItsIdAsStoredAndItsDescription) {
     EXPECT_FALSE(Shown());
 }
 
+TEST_F(BattleDescriptionHudTest, TheMonsterPartShowsTheMonstersIdLevelAndCurrentValues) {
+    auto object = engine::GameObject::Create("Holder", panel->_monsterCanvasGroup->gameObject());
+    auto holder = object->AddComponent<MonsterDescriptionHolder>();
+    holder->_monsterName = scene_parts::AddLabel(*object, "Name");
+    holder->_monsterLevel = scene_parts::AddLabel(*object, "Level");
+    holder->_healthAttributeValue = scene_parts::AddLabel(*object, "Health");
+    holder->_powerAttributeValue = scene_parts::AddLabel(*object, "Power");
+    panel->_monsterDescriptionHolder = holder;
+    actor->record.Level = 4;
+    actor->healthAttribute.CurrentValue = 12.5f;
+    panel->MonsterSelected(actor);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(panel->_monsterCanvasGroup->alpha(), 1);
+    EXPECT_EQ(panel->_ablityAndConsumalesCanvasGroup->alpha(), 0);
+    EXPECT_EQ(holder->_monsterName->text(), "a0");
+    EXPECT_EQ(holder->_monsterLevel->text(), "4");
+    EXPECT_EQ(holder->_healthAttributeValue->text(), "12.5");
+    EXPECT_EQ(holder->_powerAttributeValue->text(), "7");
+}
+
+TEST_F(BattleDescriptionHudTest, AnEffectRowShowsItsPowerAndTheRoundsLeft) {
+    auto object = engine::GameObject::Create("Effect");
+    auto row = object->AddComponent<AbilityEffectTemplate>();
+    row->_damageValueText = scene_parts::AddLabel(*object, "Value");
+    row->_turnCountText = scene_parts::AddLabel(*object, "Turns");
+    row->_blanckColor = {1, 2, 3, 255};
+    AbilityEffectSpecDbo effect = testing::Effect(AbilityEffectType::AttributeModifier, 1);
+    effect.MonsterBasePower = 15;
+    effect.DurationInRounds = 3;
+    effect.Execution = 1;
+    row->SetupAbilityEffectTemplate(effect).Forget();
+    EXPECT_EQ(row->_damageValueText->text(), "15");
+    EXPECT_EQ(row->_turnCountText->text(), "2");
+    EXPECT_EQ(row->_currentColor.b, 3);
+}
+
 }  // namespace
 }  // namespace gorvane

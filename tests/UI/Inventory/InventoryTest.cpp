@@ -10,6 +10,8 @@
 #include "UI/Inventory/InventoryScene.h"
 #include "UI/Inventory/InventoryScreen.h"
 #include "app/ScreenDataFiles.h"
+#include "tests/Support/CountingIntros.h"
+#include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 #include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane::testing {
@@ -122,6 +124,22 @@ TEST_F(InventoryGridTest, PopupModeKeepsOnlyMatchItems) {
     EXPECT_EQ(Count(*grid).empty, 34);
 }
 
+TEST_F(InventoryGridTest, ReceivedItemsReplaceTheRowsOfTheLastOpeningWhileThePopupIsOpen) {
+    auto grid = NewGrid();
+    auto shown = [&] {
+        std::vector<std::string> ids;
+        for (const auto& card : grid->Pool())
+            if (card->gameObject()->activeSelf())
+                ids.push_back(card->ItemStackDbo().TargetId.Str());
+        return ids;
+    };
+    grid->ShowReceivedItems({ItemStackDbo{"cluckCharge", 1}, ItemStackDbo{"chowForNow", 2}});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"cluckCharge", "chowForNow"}));
+    // The next craft or opening arrives before the popup was closed.
+    grid->ShowReceivedItems({ItemStackDbo{"emberSkin", 1}});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"emberSkin"}));
+}
+
 TEST_F(InventoryGridTest, TypeTogglesFilterTheCardsAndTheLastEventWins) {
     Stock(4);
     items.insert_or_assign("skin", Item("skin", ItemType::Skin));
@@ -218,6 +236,8 @@ class ItemPanelTest : public ItemPopoverTest {
 protected:
     ItemPanelTest() {
         locator().Register<IMonsterPersistence>(records);
+        locator().Register<IAudioService>(std::make_shared<QuietAudio>());
+        locator().Register<IIntroDialogueProgressService>(std::make_shared<CountingIntros>());
         InventorySceneData data;
         data.lobby = MakeScreenData("BattleLobby");
         data.overview = MakeScreenData("MonsterOverview");
@@ -301,6 +321,24 @@ TEST_F(ItemPanelTest, TheStatLineFollowsTheStatTypeAndHidingEmptiesThePanel) {
     EXPECT_FALSE(panel->Shown());
     EXPECT_EQ(Text(panel->_itemName), "");
     EXPECT_FALSE(Active(panel->_buttonConfirm));
+}
+
+TEST_F(ItemPanelTest, AMissingAudioOrIntroServiceLeavesTheScreenInert) {
+    auto audio = services::GetService<IAudioService>();
+    auto intros = services::GetService<IIntroDialogueProgressService>();
+    for (const bool withoutAudio : {true, false}) {
+        SCOPED_TRACE(withoutAudio ? "no audio" : "no intro dialogue");
+        screen->Dispose();
+        locator().Register<IAudioService>(audio);
+        locator().Register<IIntroDialogueProgressService>(intros);
+        if (withoutAudio)
+            locator().Clear<IAudioService>();
+        else
+            locator().Clear<IIntroDialogueProgressService>();
+        screen->Setup();
+        services::Raise(ChosenItemEvent(ItemStackDbo{"thing", 2}, ItemSlotId::FirstItemSlot, 1));
+        EXPECT_EQ(screen->LastSelectedTargetId(), "");
+    }
 }
 
 TEST_F(ItemPanelTest, ConfirmNamesTheCurrentMonster) {
@@ -410,6 +448,31 @@ TEST_F(EquipSlotsTest, ReplacingAnItemReturnsTheOldOneBeforeEquippingTheNew) {
     ASSERT_EQ(unequips->size(), 2u);
     EXPECT_EQ((*unequips)[1]["itemId"], "bomb");
     EXPECT_FALSE(slot(0).HasItem());
+}
+
+TEST_F(EquipSlotsTest, AFilledSlotShowsTheItemsIconAndAnEmptiedOneGivesItBack) {
+    itemService->Add("potion", "Potion", "0");
+    itemService->Add("bomb", "Bomb", "0");
+    controller->SetSlots(Slots("potion"), items, 30);
+    Settle();
+    ASSERT_TRUE(slot(0).ItemSprite());
+    EXPECT_EQ(slot(0)._iconItemImage->sprite()->name(), "potionIcon");
+    EXPECT_TRUE(slot(0)._iconItemImage->enabled());
+    EXPECT_EQ(Text(slot(0)._itemNameText), "Potion");
+
+    // A new item replaces the icon and gives the old one back.
+    const int released = icons->releases;
+    slot(0).OnReceive(nullptr, Card("bomb", 1).get());
+    Settle();
+    EXPECT_EQ(slot(0)._iconItemImage->sprite()->name(), "bombIcon");
+    EXPECT_EQ(icons->releases, released + 1);
+
+    slot(0)._button->onClick.Invoke();
+    Settle();
+    EXPECT_FALSE(slot(0)._iconItemImage->sprite());
+    EXPECT_FALSE(slot(0)._iconItemImage->enabled());
+    EXPECT_EQ(Text(slot(0)._itemNameText), "");
+    EXPECT_EQ(icons->releases, released + 2);
 }
 
 TEST_F(EquipSlotsTest, AMiscellaneousItemShowsItsDetailsAndAFullSetRefusesEquipItem) {

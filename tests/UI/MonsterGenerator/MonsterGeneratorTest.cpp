@@ -201,9 +201,11 @@ TEST_F(MonsterGeneratorTest, AnAccountWithoutMonstersOpensOnTheNewSlot) {
         EXPECT_EQ(Section()._unlockText->text(), c.text);
         EXPECT_EQ(Section()._unlockGO->activeSelf(), c.unlockShown);
         EXPECT_EQ(Section()._lockGO->activeSelf(), c.lockShown);
-        // Even without a free slot the request goes out: the server decides.
-        Generate();
-        EXPECT_EQ(database->generations, 1);
+        // Without a free slot the generate button is unusable and nothing is asked.
+        EXPECT_EQ(GenerateOn(), c.freeSlots > 0);
+        screen->GenerateMonster();
+        Step();
+        EXPECT_EQ(database->generations, c.freeSlots > 0 ? 1 : 0);
         for (const auto& root : engine().scenes().activeScene()->GetRootGameObjects())
             engine::GameObject::Destroy(root);
         Step();
@@ -262,7 +264,8 @@ TEST_F(MonsterGeneratorTest, AGenerationSelectsTheNewMonsterOnceTheButtonsAreBac
     EXPECT_FALSE(GenerateOn()) << "the buttons come back 500 ms after the placeholder";
     ASSERT_TRUE(RunUntil([this] { return screen->MonsterCount() == 3; }));
     Step(3);
-    EXPECT_TRUE(GenerateOn());
+    EXPECT_FALSE(GenerateOn()) << "the wallet read again has no free slot left";
+    EXPECT_TRUE(Info().RerollMonsterButton->interactable());
     EXPECT_EQ(SlotText(), "SLOT: 3");
     EXPECT_EQ(screen->SelectedPosition(), 2);
     EXPECT_EQ(Info()._monsterName->text(), "Fresh");

@@ -9,11 +9,16 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Render2D/RenderTexture.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/MonsterPicker/PickerRules.h"
 #include "UI/MyMonsters/MyMonsterScreen.h"
 #include "UI/MyMonsters/MyMonstersScene.h"
+#include "UI/Tutorial/ScreenIntroTextSO.h"
+#include "UI/Tutorial/TutorialScreen.h"
 #include "UI/Widgets/SharedWidgets.h"
+#include "tests/Support/CountingIntros.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -138,29 +143,33 @@ protected:
     MyMonstersTest() {
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IMonsterSpawnService>(roster);
+        locator().Register<IUserDatabaseService>(std::make_shared<testing::RosterDatabase>());
+        locator().Register<IIntroDialogueProgressService>(intros);
         listeners.Add<FinishLoadingMonstersEvent>(
             [this](const FinishLoadingMonstersEvent&) { ++finished; });
         listeners.Add<SimplePopoverEvent>(
             [this](const SimplePopoverEvent& e) { popovers.push_back(e.Message.Str()); });
         listeners.Add<ConfirmSelectMonsterEvent>([this](const ConfirmSelectMonsterEvent& e) {
-            confirmed.emplace_back(e.Monster.NftId.Str(), e.Index);
+            confirmed.emplace_back(e.SelectedMonster.NftId.Str(), e.Index);
         });
         home->_sceneName = "HomeScene";
     }
     ~MyMonstersTest() override { listeners.RemoveAll(); }
 
-    void Open(std::vector<MonsterDbo> list) {
+    void Open(std::vector<MonsterDbo> list, bool load = true) {
         roster->Fill(std::move(list));
         auto scene = engine().scenes().activeScene();
         engine().BeginBuild(scene);
-        BuildMyMonstersScene(*scene, {home, nullptr});
+        BuildMyMonstersScene(*scene, {home, nullptr, intro, introScreen});
         engine().EndBuild();
         for (const auto& root : scene->GetRootGameObjects())
             if (auto found = root->GetComponent<MyMonsterScreen>())
                 screen = found;
         picker = screen->_popUpAllMonsters;
+        detail = std::dynamic_pointer_cast<MonsterSelectedDataInfo>(screen->_managers.at(0));
         screen->Setup();
-        ASSERT_TRUE(RunUntil([this] { return screen->Loaded() && !picker->Rendering(); }));
+        if (load)
+            ASSERT_TRUE(RunUntil([this] { return screen->Loaded() && !picker->Rendering(); }));
     }
     void CloseScene() {
         for (const auto& root : engine().scenes().activeScene()->GetRootGameObjects())
@@ -197,7 +206,11 @@ protected:
 
     std::shared_ptr<PickerRoster> roster = std::make_shared<PickerRoster>();
     std::shared_ptr<ScreenData> home = std::make_shared<ScreenData>();
+    std::shared_ptr<testing::CountingIntros> intros = std::make_shared<testing::CountingIntros>();
+    std::shared_ptr<ScreenIntroTextSO> intro = std::make_shared<ScreenIntroTextSO>();
+    std::shared_ptr<ScreenData> introScreen = std::make_shared<ScreenData>();
     std::shared_ptr<MyMonsterScreen> screen;
+    std::shared_ptr<MonsterSelectedDataInfo> detail;
     std::shared_ptr<PopUpAllMonsters> picker;
     services::ListenerSet listeners;
     int finished = 0;
@@ -237,6 +250,24 @@ TEST_F(MyMonstersTest, PagesShowTwentyCardsAndTheLastPageTheRest) {
         roster->photographed.clear();
         CloseScene();
     }
+}
+
+TEST_F(MyMonstersTest, EveryPageReusesTheTwentyPictureTextures) {
+    Open(Many(25));
+    ASSERT_EQ(picker->Textures().size(), 20u);
+    for (const auto& texture : picker->Textures()) {
+        EXPECT_EQ(texture->width(), PopUpAllMonsters::TextureWidth);
+        EXPECT_EQ(texture->height(), PopUpAllMonsters::TextureHeight);
+    }
+    const std::vector<std::shared_ptr<engine::Texture2D>> made = picker->Textures();
+    auto pictureOf = [this](int card) {
+        return picker->Cards()[card]->_monsterImage->sprite()->texture().get();
+    };
+    EXPECT_EQ(pictureOf(3), made[3].get());
+    Arrow(true);
+    EXPECT_EQ(picker->Textures(), made);
+    EXPECT_EQ(pictureOf(3), made[3].get());
+    EXPECT_EQ(made[3]->uploadCount(), 2);
 }
 
 TEST_F(MyMonstersTest, FirstPageShowsHighestLevelsAndTheLevelToggleReordersIt) {
@@ -294,7 +325,6 @@ TEST_F(MyMonstersTest, ModesFollowTheOpener) {
         Open({Monster("a", 3)});
         if (c.opener)
             services::Raise(ReceivePreviousScreenEvent(c.opener));
-        auto detail = screen->_monsterSelectedDataInfo;
         EXPECT_EQ(detail->_selectButton->gameObject()->activeSelf(), c.select);
         EXPECT_EQ(detail->_defaultButton->gameObject()->activeSelf(), c.defaultButton);
         CloseScene();
@@ -304,7 +334,7 @@ TEST_F(MyMonstersTest, ModesFollowTheOpener) {
 TEST_F(MyMonstersTest, DefaultButtonNamesTheMonsterAndTellsTheRoster) {
     Open({Monster("a", 3), Monster("b", 2)});
     services::Raise(ReceivePreviousScreenEvent(home));
-    screen->_monsterSelectedDataInfo->_defaultButton->onClick.Invoke();
+    detail->_defaultButton->onClick.Invoke();
     EXPECT_EQ(popovers, (std::vector<std::string>{"Mon a is now your default monster."}));
     EXPECT_EQ(roster->defaults, (std::vector<std::string>{"a"}));
 }
@@ -315,8 +345,7 @@ TEST_F(MyMonstersTest, LobbyPickFillsTheAskedSlotUnlessTheMonsterIsInTheTeam) {
     roster->team[0] = Monster("a", 3);
     Open({Monster("a", 3), Monster("b", 2)});
     services::Raise(ReceivePreviousScreenEvent(lobby));
-    services::Raise(SelectMonsterEvent{2});
-    auto detail = screen->_monsterSelectedDataInfo;
+    services::Raise(SelectMonsterEvent(2, nullptr));
     // "a" (the selected monster, its card switched on by the render) is in the team: the select
     // button is off and a press does nothing.
     EXPECT_TRUE(picker->Cards()[0]->_selectedMonsterToggle->isOn());
@@ -335,6 +364,41 @@ TEST_F(MyMonstersTest, LobbyPickFillsTheAskedSlotUnlessTheMonsterIsInTheTeam) {
     EXPECT_EQ(confirmed, (std::vector<std::pair<std::string, int>>{{"b", 2}}));
 }
 
+TEST_F(MyMonstersTest, SetupRegistersTheScreenAndPanelAndRunsCameraTutorialAndIntro) {
+    Open({Monster("a", 3)});
+    EXPECT_EQ(services::GetService<IMyMonsterScreen>().get(),
+              static_cast<IMyMonsterScreen*>(screen.get()));
+    EXPECT_EQ(services::GetService<IMonsterSelectedDataInfo>().get(),
+              static_cast<IMonsterSelectedDataInfo*>(detail.get()));
+    EXPECT_EQ(intros->plays, 1);
+    ASSERT_TRUE(screen->_cameraRef->texture());
+    EXPECT_EQ(screen->_cameraRef->_rawImageRender->texture(), screen->_cameraRef->texture());
+    EXPECT_FALSE(screen->_tutorialScreen->gameObject()->activeSelf());
+    screen->_tutorialButton->onClick.Invoke();
+    EXPECT_TRUE(screen->_tutorialScreen->gameObject()->activeSelf());
+
+    // The lobby's back-to-home control closes the screen too.
+    int closed = 0;
+    screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; });
+    services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, "BackToHome"));
+    EXPECT_EQ(closed, 1);
+    screen->Dispose();
+    EXPECT_FALSE(services::GetService<IMyMonsterScreen>());
+    EXPECT_FALSE(services::GetService<IMonsterSelectedDataInfo>());
+}
+
+TEST_F(MyMonstersTest, AMissingIntroServiceEndsTheSetup) {
+    locator().Clear<IIntroDialogueProgressService>();
+    Open({Monster("a", 3)}, false);
+    Step(5);
+    EXPECT_FALSE(screen->Loaded());
+    EXPECT_TRUE(roster->photographed.empty());
+    int closed = 0;
+    screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; });
+    services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, "BackToHome"));
+    EXPECT_EQ(closed, 0);
+}
+
 TEST(MonsterDetailTextTest, RatioAndEnergy) {
     const struct {
         int matches, wins;
@@ -343,7 +407,9 @@ TEST(MonsterDetailTextTest, RatioAndEnergy) {
     } cases[] = {{0, 0, 0.6f, "0%", "60"},
                  {3, 0, 1.0f, "0%", "100"},
                  {3, 1, 0.055f, "33.33%", "6"},
-                 {4, 4, 0, "100.00%", "0"}};
+                 {4, 4, 0, "100.00%", "0"},
+                 // Halves round away from zero.
+                 {32, 1, 0.125f, "3.13%", "13"}};
     for (const auto& c : cases) {
         MonsterDbo m = Monster("a", 1);
         m.MatchHistory = MonsterMatchHistory{c.matches, c.wins, c.matches - c.wins};

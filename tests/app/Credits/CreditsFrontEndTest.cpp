@@ -83,6 +83,8 @@ TEST_F(CreditsFrontEndTest, TheSamplePlayerBuysCreditPacksWithTheLocalStore) {
              "active: Credits",
          })
         EXPECT_TRUE(Has(listed, line)) << line << "\n" << listed;
+    // A pack's amount is its title: the cards carry no amount line (it would stay empty).
+    EXPECT_FALSE(Has(listed, "credits/Amount:")) << listed;
 
     // Declined: nothing changes, the screen stays with its buy button off until a card is tapped.
     const std::string declined = Script(std::string("store mode decline\nclick ") + kPack +

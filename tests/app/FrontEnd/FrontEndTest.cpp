@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
+#include <system_error>
 
 #include "app/FrontEnd.h"
 #include "tests/Support/WorldFixture.h"
@@ -98,9 +102,10 @@ TEST_F(FrontEndTest, TextTypedIntoAPasswordFieldIsEchoedMasked) {
 // The executable's main, with its own world.
 class RunClientTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("gorvane-frontend-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    // Of this process and test: the tests of this suite may run in parallel processes.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("gorvane-frontend-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     RunClientTest() { std::filesystem::create_directories(dir); }
     ~RunClientTest() override { std::filesystem::remove_all(dir); }
     std::string Script(const std::string& text) {
@@ -142,6 +147,54 @@ TEST_F(RunClientTest, ExitStatusFollowsTheOptionsAndTheCommands) {
     EXPECT_NE(err.str().find("cannot read script"), std::string::npos);
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("--realtime"), std::string::npos);
+}
+
+// A stream that fails after its first line, as a disk or a pipe can.
+class FailingBuffer : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (_served)
+            throw std::system_error(EIO, std::generic_category(), "read");
+        _served = true;
+        setg(_line, _line, _line + sizeof _line - 1);
+        return traits_type::to_int_type(_line[0]);
+    }
+
+private:
+    char _line[8] = "wait 1\n";
+    bool _served = false;
+};
+
+// What is not a script is refused at once (a FIFO without a writer would block, a device
+// never end), a line past the limit or a failed read stops the run with an error and a failed
+// exit status, and the lines before still ran.
+TEST_F(RunClientTest, InputThatIsNoScriptOrBreaksOffFailsTheRun) {
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+        EXPECT_EQ(Run({"--script", path}), 2) << path;
+        EXPECT_NE(err.str().find("not a regular file"), std::string::npos) << err.str();
+    }
+
+    const std::string longLine(app::FrontEnd::kMaxLineBytes + 1, 'x');
+    const std::string script = Script("wait-screen Authentication\n" + longLine + "\nstate\n");
+    EXPECT_EQ(Run({"--script", script}), 1);
+    EXPECT_NE(out.str().find("ok: wait-screen 'Authentication'"), std::string::npos);
+    EXPECT_NE(out.str().find("error: line 2 is longer than 65536 bytes"), std::string::npos);
+    EXPECT_EQ(out.str().find("active: Authentication"), std::string::npos) << "reading stopped";
+    EXPECT_NE(err.str().find("line 2 is longer"), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"--interactive"}, "state\n" + longLine), 1);
+    EXPECT_NE(err.str().find("standard input: line 2"), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"--script", Script(std::string(app::FrontEnd::kMaxLineBytes, '#'))}), 0)
+        << "a line at the limit is read";
+
+    FailingBuffer failing;
+    std::istream broken(&failing);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(app::RunClient({"--interactive"}, broken, out, err), 1);
+    EXPECT_NE(out.str().find("ok: wait 1"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("reading failed after line 1"), std::string::npos) << err.str();
 }
 
 TEST_F(RunClientTest, ABrokenScreenDataFileIsReportedAndFailsAStrictRun) {

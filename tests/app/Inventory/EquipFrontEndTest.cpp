@@ -80,7 +80,7 @@ state
     ASSERT_EQ(frontEnd.failures(), 0) << dragged;
     ExpectLines(dragged.substr(0, dragged.rfind("> state")),
                 {
-                    "InventoryScreen/EquipSlots/Slot1: button text=\"guardTonic\"",
+                    "InventoryScreen/EquipSlots/Slot1: button text=\"Guard Tonic\"",
                     "InventoryScreen/Grid/guardTonic: button text=\"2\"",
                 });
     const std::string lobby = LastState(dragged);

@@ -55,6 +55,8 @@ TEST_F(InventoryFrontEndTest, TheSamplePlayerUsesAndOpensItemsFromTheInventory) 
              "SideMenuScreen/List/SideMenu_InventoryHolder: button text=\"Inventory\"",
              "active: MonsterCarousel",
              "history: MyInventory (additive), SideMenu (additive)",
+             // The current monster stands at the inventory's own spawn point.
+             ": position=(3, -1, 0)",
          })
         EXPECT_TRUE(Has(state, line)) << line << "\n" << state;
 
@@ -104,7 +106,7 @@ state
     EXPECT_EQ(frontEnd.failures(), 0) << equip;
     const std::string details = equip.substr(equip.find("> state"), equip.rfind("> state"));
     for (const char* line : {
-             "InventoryScreen/EquipSlots/Slot1: button text=\"chowForNow\"",
+             "InventoryScreen/EquipSlots/Slot1: button text=\"Chow For Now\"",
              "InventoryScreen/EquipSlots/Slot3/LevelToUnlock: label text=\"Level 10\"",
              "InventoryScreen/DetailPanel/Name: label text=\"Health Potion\"",
              "InventoryScreen/DetailPanel/RedirectButton: button text=\"Equip in lobby\"",
@@ -112,7 +114,7 @@ state
         EXPECT_TRUE(Has(details, line)) << line << "\n" << details;
     const std::string equipped = equip.substr(equip.rfind("> state"));
     for (const char* line : {
-             "InventoryScreen/EquipSlots/Slot1: button text=\"item-wood\" interactable=true",
+             "InventoryScreen/EquipSlots/Slot1: button text=\"Wood\" interactable=true",
              "InventoryScreen/Grid/item-wood: button text=\"11\"",
              "InventoryScreen/Grid/chowForNow: button text=\"8\"",
          })

@@ -64,7 +64,8 @@ TEST_F(GeneratorJobTest, AGeneratedMonsterShowsInTheGeneratorAndInTheRoster) {
     EXPECT_FALSE(Has(out, "MonsterGeneratorScreen/Info/Name: label text=\"\"")) << out;
     EXPECT_TRUE(Has(out,
                     "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
-                    "interactable=true"))
+                    "interactable=false"))
+        << "the generation spent the only free slot\n"
         << out;
     EXPECT_EQ(Wallet(), R"({"monsterSlot":0})");
 
@@ -74,6 +75,11 @@ TEST_F(GeneratorJobTest, AGeneratedMonsterShowsInTheGeneratorAndInTheRoster) {
     EXPECT_TRUE(Has(out,
                     "MonsterGeneratorScreen/Section/UnlockText: label text=\"You need to buy "
                     "more Monster Slots\""))
+        << out;
+    EXPECT_TRUE(Has(out,
+                    "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
+                    "interactable=false"))
+        << "a locked slot cannot be generated into\n"
         << out;
 
     out =
@@ -112,6 +118,15 @@ TEST_F(GeneratorJobTest, TheSlotPanelBuysSlotsAndIsRefusedWhenTheWalletIsShort) 
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_FALSE(Has(out, "MonsterGeneratorScreen/BuySlotPopup/Total:")) << out;
     EXPECT_EQ(Wallet(), R"({"credits":100,"monsterSlot":2})");
+    // The new slot follows the purchase: it can be generated into now.
+    EXPECT_TRUE(Has(out,
+                    "MonsterGeneratorScreen/Section/UnlockText: label text=\"Click on the "
+                    "generate button to generate a new monster!\""))
+        << out;
+    EXPECT_TRUE(Has(out,
+                    "MonsterGeneratorScreen/Info/GenerateButton: button text=\"Generate\" "
+                    "interactable=true"))
+        << out;
 
     // Opened again at one slot; two more cost more than the 100 credits left.
     out =
@@ -134,8 +149,8 @@ TEST_F(GeneratorJobTest, TheSampleCollectorsRosterPagesInThePicker) {
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     out =
         Run("click HomeScreen/Buttons/MyMonsterButton\nwait-screen MyMonsters\n"
-            "wait-overlay gone\nwait 3s\nclick MyMonsterScreen/Picker/Pages/Right\nwait 3s\n"
-            "state\n");
+            "wait-overlay gone\nwait 10\nclick IntroDialogueScreen/Panel/SkipButton\nwait 3s\n"
+            "click MyMonsterScreen/Picker/Pages/Right\nwait 3s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Pages/Page: label text=\"2/13\"")) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Cards/Card19: toggle")) << out;

@@ -4,6 +4,9 @@
 // ability card dragged onto a slot and saved, and home again.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include "Backend/Dbos/MonsterDbo.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
@@ -51,8 +54,13 @@ TEST_F(MonsterScreensJobTest,
 
     out =
         Run("click HomeScreen/Buttons/MonstersButton\nwait-screen EditDna\nwait-overlay gone\n"
-            "state\n");
+            "wait-shown IntroDialogueScreen/Panel/SkipButton\nstate\n"
+            "click IntroDialogueScreen/Panel/SkipButton\nwait 5\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // The lab's intro dialogue of the first visit.
+    EXPECT_TRUE(
+        Has(out, "IntroDialogueScreen/Panel/DialogueText: label text=\"This is the DNA lab."))
+        << out;
     EXPECT_TRUE(Has(out, "== scene SideMenu ==")) << out;
     EXPECT_TRUE(Has(out, "== scene MonsterCarousel ==")) << out;
     EXPECT_TRUE(Has(out,
@@ -130,6 +138,9 @@ TEST_F(MonsterScreensJobTest,
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_EQ(Stored().Nickname, "Sparky");
     EXPECT_TRUE(Has(out, "MonsterOverviewScreen/Info/NewName: label text=\"Sparky\"")) << out;
+    EXPECT_TRUE(Has(out, "MonsterOverviewScreen/Info/Name: label text=\"Sparky\""))
+        << "the panel shows the record read again\n"
+        << out;
     EXPECT_FALSE(Has(out, "RenamePopup/NameInput: input")) << "the popup closed\n" << out;
 
     // The side menu to the skills screen; a card dragged onto the first free slot.
@@ -144,12 +155,24 @@ TEST_F(MonsterScreensJobTest,
     EXPECT_TRUE(unequipped.Abilities[1].AbilityId.IsNullOrEmpty());
     // Any card but the fixed ability's.
     const std::string fixed = unequipped.Abilities[0].AbilityId.Str();
-    std::string card;
-    for (const char* id :
-         {"ab-focus", "ab-ember", "ab-inferno", "ab-tide", "ab-mending", "ab-venom", "ab-miasma",
-          "ab-quake", "ab-stoneskin", "ab-frost", "ab-glacier", "ab-void"})
-        if (id != fixed && Has(out, std::string("SpecialAttacksScreen/Cards/Card_") + id + "/"))
+    std::string card, name;
+    for (const auto& [id, title] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"ab-focus", "Focus"},
+                                                                    {"ab-ember", "Ember"},
+                                                                    {"ab-inferno", "Inferno"},
+                                                                    {"ab-tide", "Tide Lash"},
+                                                                    {"ab-mending", "Mending Rain"},
+                                                                    {"ab-venom", "Venom Spit"},
+                                                                    {"ab-miasma", "Miasma"},
+                                                                    {"ab-quake", "Quake"},
+                                                                    {"ab-stoneskin", "Stoneskin"},
+                                                                    {"ab-frost", "Frost Bite"},
+                                                                    {"ab-glacier", "Glacier Wall"},
+                                                                    {"ab-void", "Void Pulse"}})
+        if (id != fixed && Has(out, std::string("SpecialAttacksScreen/Cards/Card_") + id + "/")) {
             card = id;
+            name = title;
+        }
     ASSERT_FALSE(card.empty()) << out;
     EXPECT_TRUE(Has(out,
                     "SpecialAttacksScreen/Slots/Slot3: button text=\"Level 10\" "
@@ -157,8 +180,15 @@ TEST_F(MonsterScreensJobTest,
         << out;
 
     out = Run("drag SpecialAttacksScreen/Cards/Card_" + card +
-              " SpecialAttacksScreen/Slots/Slot1\nwait 30\nstate\n");
+              " SpecialAttacksScreen/Slots/Slot1\nwait 30\nclick SpecialAttacksScreen/Cards/Card_" +
+              card + "/EquipButton\nwait 10\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // The slot names the ability it holds; the selected ability's text lists its effects with
+    // their values (no effect line without a value or kind).
+    EXPECT_TRUE(Has(out, "SpecialAttacksScreen/Slots/Slot1: button text=\"" + name + "\"")) << out;
+    EXPECT_TRUE(Has(out, "SpecialAttacksScreen/Texts/Title: label text=\"" + name + "\"")) << out;
+    EXPECT_FALSE(Has(out, "   Damage")) << out;
+    EXPECT_FALSE(Has(out, "   Healing")) << out;
     const MonsterDbo after = Stored();
     ASSERT_GE(after.Abilities.size(), 2u);
     EXPECT_EQ(after.Abilities[0].AbilityId, fixed);

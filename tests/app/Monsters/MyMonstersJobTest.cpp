@@ -44,14 +44,41 @@ TEST_F(MyMonstersJobTest, HomeOpensThePickerItPagesAndTheDefaultMonsterIsSet) {
 
     out =
         Run("click HomeScreen/Buttons/MyMonsterButton\nwait-screen MyMonsters\nwait-overlay gone\n"
-            "wait 30\nstate\n");
+            "wait-shown IntroDialogueScreen/Panel/SkipButton\nwait 30\nstate\n"
+            "click IntroDialogueScreen/Panel/SkipButton\nwait 5\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
+    // The intro dialogue of the first visit, the selected monster in the scene and the camera
+    // that renders it.
+    EXPECT_TRUE(Has(out,
+                    "IntroDialogueScreen/Panel/DialogueText: label text=\"All your monsters live "
+                    "here."))
+        << out;
+    EXPECT_TRUE(Has(out, "MyMonsterScreen/TutorialButton: button text=\"?\"")) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Pages/Page: label text=\"1/2\"")) << out;
     // Highest level first; the home opener hides the select button.
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Cards/Card0: toggle on=false text=\"Copy 23\""))
         << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Detail/DefaultButton: button")) << out;
     EXPECT_FALSE(Has(out, "MyMonsterScreen/Detail/SelectButton: button")) << out;
+    // The shown monster stands once; the picker's off-screen picture monster is marked as such.
+    const std::string monsters = out.substr(out.rfind("== monsters =="));
+    EXPECT_TRUE(Has(monsters, " (picture): position=(1500, 1500, 0)")) << monsters;
+    EXPECT_FALSE(Has(monsters, "monster 1001: position=(1500")) << monsters;
+
+    out = Run("click MyMonsterScreen/SortButton\nwait 2\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    for (const char* line : {
+             "MyMonsterScreen/SortOptions/LevelMaxToMin: toggle on=false text=\"Level: high to "
+             "low\"",
+             "MyMonsterScreen/SortOptions/LevelMinToMax: toggle on=false text=\"Level: low to "
+             "high\"",
+             "MyMonsterScreen/SortOptions/FirstGenesis: toggle on=false text=\"Genesis: first "
+             "only\"",
+             "MyMonsterScreen/SortOptions/IncludeAll: toggle on=false text=\"Genesis: any\"",
+         })
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    out = Run("click MyMonsterScreen/SortButton\nwait 2\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
 
     out = Run("click MyMonsterScreen/Picker/Pages/Right\nwait 30\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;

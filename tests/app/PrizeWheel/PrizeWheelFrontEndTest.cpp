@@ -122,7 +122,8 @@ TEST_F(PrizeWheelFrontEndTest, ANewGuestSpinsWithTheDailyTicketAndReceivesThePri
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     const std::string window = out.substr(out.find("> state"));
     for (const char* line : {
-             "RouletteScreen/BuyWindow/Cards/Offer1/Title: label text=\"single\"",
+             "RouletteScreen/BuyWindow/Cards/Offer1/Title: label text=\"1 Spin\"",
+             "RouletteScreen/BuyWindow/Cards/Offer2/Title: label text=\"5 Spins\"",
              "RouletteScreen/BuyWindow/Cards/Offer1/Amount: label text=\"1\"",
              "RouletteScreen/BuyWindow/Cards/Offer1/Price: label text=\"100\"",
              "RouletteScreen/BuyWindow/Cards/Offer2/Amount: label text=\"5\"",

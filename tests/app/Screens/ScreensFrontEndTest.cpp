@@ -232,12 +232,15 @@ TEST_F(ScreensFrontEndTest, RefusalsAndPurchasesAreTold) {
     ASSERT_TRUE(Has(State(), "active: HomeScene")) << State();
 
     // A new monster has no experience to buy a level with.
+    Run("click HomeScreen/Buttons/MonstersButton\nwait-screen EditDna\nwait-overlay gone\n");
+    Settle();
+    Run("click SideMenuScreen/List/SideMenu_Overview\nwait-screen MonsterOverview\n"
+        "wait-overlay gone\n");
+    Settle();
     out =
-        Run("click HomeScreen/Buttons/MonstersButton\nwait-screen EditDna\nwait-overlay gone\n"
-            "wait 10\nclick SideMenuScreen/List/SideMenu_Overview\nwait-screen MonsterOverview\n"
-            "wait-overlay gone\nwait 10\nclick "
-            "MonsterOverviewScreen/BottomBar/UpgradeLevelButton\nwait-screen ConfirmationPopover\n"
-            "click ConfirmationPopover/Panel/YesButton\nwait 1s\nstate\n");
+        Run("click MonsterOverviewScreen/BottomBar/UpgradeLevelButton\n"
+            "wait-screen ConfirmationPopover\nclick ConfirmationPopover/Panel/YesButton\nwait 1s\n"
+            "state\n");
     EXPECT_TRUE(Has(testing::LastState(out),
                     "ErrorPopover/Panel/Message: label text=\"Not enough experience\""))
         << out;

@@ -80,5 +80,29 @@ TEST_F(SettingsJobTest, ANewGuestFindsTheDaysMissionsAndTheCountdown) {
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 }
 
+// Each sample mission counts its own kind: a match against the computer (not a training match)
+// is one battle of "Team up"; the others count knock-outs and damage, whatever the battle brought.
+TEST_F(SettingsJobTest, AMatchAgainstTheComputerAdvancesTheMissionsOfItsKind) {
+    frontEnd.Boot();
+    std::string out =
+        RunScript(testing::MainJobScriptForNewGuest("MissionPlayer", "missions-match-device"));
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    out = RunScript(
+        "click HomeScreen/Buttons/BattleArenaButton\nwait-screen BattleLobby\nwait-overlay gone\n"
+        "click BattleLobbyScreen/FindMatch/FindMatchButton\nwait-screen Battle 3600\n"
+        "wait-overlay gone\nplay-until BattleResult BattleScreen/Hud/CommandBar/AttackGroup/Attack "
+        "BattleScreen/Targets/Target_npc-*\nwait 1s\nclick BattleResultScreen/ExitButton\n"
+        "wait-screen HomeScene\nwait-overlay gone\nclick HomeScreen/TopBar/MissionsButton\n"
+        "wait-screen Missions\nwait-overlay gone\nwait 1s\nstate\n");
+    ASSERT_EQ(frontEnd.failures(), 0) << out;
+    const std::string missions = testing::LastState(out);
+    for (const char* line :
+         {"/Description: label text=\"Knock out one monster.\"",
+          "/Description: label text=\"Deal 150 damage in total.\"",
+          "/Description: label text=\"Play three battles.\"", "/ProgressText: label text=\"1/3\""})
+        EXPECT_TRUE(Has(missions, line)) << line << "\n" << missions;
+    EXPECT_FALSE(Has(missions, "Use an energy item.")) << missions;
+}
+
 }  // namespace
 }  // namespace gorvane

@@ -39,6 +39,7 @@ TEST_F(StoreFrontEndTest, TheSamplePlayerFiltersTheStoreAndBuysAnItemOnce) {
              "MarketplaceScreen/FeaturedBundle/BundleCard/SaleTag: label text=\"20% OFF\"",
              "MarketplaceScreen/Items/Grid/Content/cluckCharge/Price: label text=\"120\"",
              "MarketplaceScreen/Items/Grid/Content/nameTag/Name: label text=\"Name Tag\"",
+             "MarketplaceScreen/Items/Grid/Content/f2pSlot/Name: label text=\"Monster Slot\"",
              "MarketplaceScreen/Items/Grid/Content/woodenCrate/Price: label text=\"150\"",
              "active: StorePopUp",
              "history: Marketplace (additive), StorePopUp (additive)",

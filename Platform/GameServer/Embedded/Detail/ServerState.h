@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -127,10 +128,15 @@ struct Caller {
     std::int64_t expiresAt = 0;
 };
 
+// The close reason of a socket whose session expired.
+inline constexpr const char* kSessionExpiredReason = "the session expired";
+
 std::string EncodeCursor(const std::string& kind, std::uint64_t position);
 // Throws InvalidArgument for a cursor that is not of `kind`; "" is position 0.
 std::uint64_t DecodeCursor(const std::string& kind, const std::string& cursor);
-// Throws InvalidArgument unless `text` is a JSON object.
+// Throws InvalidArgument when `text` nests deeper than a peer's value may.
+void RequireNesting(std::string_view text, const std::string& what);
+// Throws InvalidArgument unless `text` is a JSON object of a bounded depth.
 void RequireJsonObject(const std::string& text, const std::string& what);
 int RequireLimit(const Json& body, int max);
 std::string Dump(const Json& json);
@@ -163,6 +169,7 @@ struct EmbeddedServer::State {
     MatchmakerMatchedHook matchedHook;
     CustomIdResolver customIdResolver;
     PurchaseValidator purchaseValidator;
+    std::optional<std::set<std::string>> clientWritable;  // none: every collection
 
     std::map<std::string, detail::AccountRecord> accounts;             // by user id
     std::map<std::string, std::string> usernames;                      // user name -> user id
@@ -188,7 +195,8 @@ struct EmbeddedServer::State {
     std::map<std::string, detail::TicketRecord> tickets;
     std::map<std::string, ValidatedPurchase> purchases;          // by transaction id
     std::vector<std::weak_ptr<detail::ConnectionQueue>> queues;  // every connection's, for tests
-    bool matchmakerDirty = false;  // a ticket came: match after the answer went out
+    std::int64_t lastExpirySweep = 0;  // server seconds of the last CloseExpiredConnections
+    bool matchmakerDirty = false;      // a ticket came: match after the answer went out
 
     // ---- common ----
     std::int64_t NowMs() const;
@@ -220,6 +228,8 @@ struct EmbeddedServer::State {
     std::string WriteObject(const std::string& ownerId, const WriteStorageObject& object);
     Json ListStorage(const detail::Caller& caller, const Json& body) const;
     Json ReadStorage(const detail::Caller& caller, const Json& body) const;
+    // Throws PermissionDenied for a collection only the server's code writes.
+    void RequireClientWritable(const std::string& collection, const char* what) const;
     Json WriteStorage(const detail::Caller& caller, const Json& body);
     Json DeleteStorage(const detail::Caller& caller, const Json& body);
 
@@ -249,6 +259,8 @@ struct EmbeddedServer::State {
                        std::shared_ptr<detail::ConnectionQueue> queue);
     void Disconnect(const std::string& connectionId, const std::string& reason);
     void DisconnectAll(const std::string& reason);
+    // Closes every socket whose session has expired (reason kSessionExpiredReason).
+    void CloseExpiredConnections();
     void HandleEnvelope(const std::string& connectionId, const std::string& text);
     Json DispatchSocket(detail::ConnectionRecord& connection, const std::string& op,
                         const Json& body);
