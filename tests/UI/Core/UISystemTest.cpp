@@ -329,6 +329,26 @@ TEST_F(UISystemTest, AFailedSetupReleasesTheOverlayAndTellsTheFailure) {
     }
 }
 
+// A popover that dimmed a screen which is no longer the newest gives it its input back when it
+// leaves.
+TEST_F(UISystemTest, APopoverThatLeavesGivesTheScreenItDimmedItsInputBack) {
+    auto first = Open(home);
+    auto over = Open(ScreenSpec{popover, true, false}, false, LoadingType::Default, false);
+    EXPECT_EQ(ShownVisibility(*first), V::Visible);
+    auto companion = Open(ScreenSpec{settings, true, false}, false, LoadingType::Default, true);
+    over->CloseSelf();
+    EXPECT_EQ(ShownVisibility(*first), V::Interactable);
+    EXPECT_EQ(ui->ActiveScreen(), companion);
+
+    // Hidden meanwhile, a dimmed screen stays hidden.
+    auto again = Open(ScreenSpec{popover, true, false}, false, LoadingType::Default, false);
+    auto other = Open(ScreenSpec{store, true, false}, false, LoadingType::Default, true);
+    companion->SetVisibility(V::Hidden);
+    again->CloseSelf();
+    EXPECT_EQ(ShownVisibility(*companion), V::Hidden);
+    EXPECT_EQ(ui->ActiveScreen(), other);
+}
+
 TEST_F(UISystemTest, ASecondOpenOfTheActiveScreenOrOfOneOpeningDoesNothing) {
     auto first = Open(home);
     auto settingsScreen =
