@@ -116,6 +116,10 @@ TEST_F(CouponAndReportTest, TheReasonsFollowThePromptAndTheChosenOneIsSentOverTh
     StorePref("currentMatchId", "match-7");
     ASSERT_TRUE(Do(driver.SetValue("ReportPlayer:ReportPlayerScreen/Panel/Reason", "Harassment")));
     ASSERT_TRUE(Do(driver.Click("ReportPlayer:ReportPlayerScreen/Panel/SubmitButton")));
+    // A second tap while the report is on its way sends nothing.
+    EXPECT_EQ(driver.Click("ReportPlayer:ReportPlayerScreen/Panel/SubmitButton").output,
+              "error: click 'ReportPlayer:ReportPlayerScreen/Panel/SubmitButton': not "
+              "interactable: its last click is still being handled");
     ASSERT_TRUE(Settle([&] { return History() == Strings{"Home"}; }));
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0]["userId"], rivalId);
