@@ -349,7 +349,7 @@ bool FrontEnd::TakesClick(const std::string& path) const {
     if (!object || object->IsDestroyed() || !object->activeInHierarchy())
         return false;
     auto selectable = object->GetComponent<ui::Selectable>();
-    return selectable && selectable->AcceptsInput();
+    return selectable && selectable->AcceptsInput() && ui::ShieldBlocker(*object).empty();
 }
 
 std::string FrontEnd::FirstShown(const std::vector<std::string>& paths) const {
@@ -372,7 +372,7 @@ ui::HeadlessResult FrontEnd::WaitShown(const std::vector<std::string>& words) {
         std::string error;
         engine::GameObject* object = _driver.Find(path, error);
         auto selectable = object ? object->GetComponent<ui::Selectable>() : nullptr;
-        return !selectable || selectable->AcceptsInput();
+        return !selectable || (selectable->AcceptsInput() && ui::ShieldBlocker(*object).empty());
     });
 }
 

@@ -287,7 +287,11 @@ void InventoryScreen::HandleConfirmItemUseEvent(const ConfirmItemUseEvent& e) {
     auto item = _items.find(e.ItemId.Str());
     if (item == _items.end())
         return;
-    ItemRpcCallback(SharedSelf(), std::move(payload), item->second.Type).Forget();
+    // The detail panel's button takes no second tap while its item is being used.
+    std::shared_ptr<ui::Button> button =
+        _itemInfoPanelManager ? _itemInfoPanelManager->_buttonConfirm : nullptr;
+    ui::WhileBusy(button, ItemRpcCallback(SharedSelf(), std::move(payload), item->second.Type))
+        .Forget();
 }
 
 void InventoryScreen::FetchStacksLater() {
