@@ -265,13 +265,17 @@ TEST(WebServerUpgradeTest, AnUpgradeTheHandlerLetsGoIsRefused) {
     client.SendRaw(
         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    beast::flat_buffer buffer;
-    bhttp::response<bhttp::string_body> response;
-    beast::error_code ec;
-    bhttp::read(client.ws.next_layer(), buffer, response, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    EXPECT_EQ(response.result_int(), 503);
-    EXPECT_FALSE(response.keep_alive());
+    // Read as plain bytes: the receive timeout (5 s) bounds each wait.
+    std::string answer;
+    char bytes[1024];
+    for (;;) {
+        const ssize_t n = ::recv(client.ws.next_layer().native_handle(), bytes, sizeof bytes, 0);
+        if (n <= 0)
+            break;
+        answer.append(bytes, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 503") << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
 }
 
 }  // namespace
