@@ -109,8 +109,8 @@ public:
 
     // For a loop that runs frames only when there is something to do (a server): blocks until
     // work is posted, the first timer is due (counted from the current frame's start) or
-    // `longest` passed; returns at once when the next frame has work already. True when posted
-    // work is waiting. Main thread.
+    // `longest` passed; at most 1 ms while next-frame, end-of-frame or wait-until waiters are
+    // pending. True when posted work is waiting. Main thread.
     bool WaitForWork(std::chrono::milliseconds longest);
 
 private:

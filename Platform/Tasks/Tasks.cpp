@@ -365,8 +365,9 @@ void Scheduler::Post(std::function<void()> work) {
 
 bool Scheduler::WaitForWork(std::chrono::milliseconds longest) {
     std::chrono::duration<double> wait = longest;
+    // Waiters polled every frame get one about every millisecond (not a busy loop).
     if (!_nextFrame.empty() || !_endOfFrame.empty() || !_waitUntil.empty())
-        wait = wait.zero();
+        wait = std::min(wait, std::chrono::duration<double>(std::chrono::milliseconds(1)));
     if (!_timers.empty())
         wait = std::min(wait, std::chrono::duration<double>(_timers.top().due - _time));
     if (!_realTimers.empty())

@@ -98,7 +98,8 @@ TEST_F(TasksTest, WaitForWorkReturnsOnceTheNextFrameHasSomethingToDo) {
     EXPECT_TRUE(scheduler.WaitForWork(kLongest));
     poster.join();
     Step();
-    // A next-frame waiter or a timer that is due: no wait, and no posted work.
+    // A next-frame waiter (at most a millisecond's wait) or a timer that is due: no posted
+    // work.
     int frames = 0;
     Task<void> counting = CountFrames(&frames);
     EXPECT_FALSE(scheduler.WaitForWork(kLongest));
