@@ -163,6 +163,15 @@ UserPresence ToRecord(const gameserver::UserPresence& presence) {
                         presence.Username, presence.UserId};
 }
 
+}  // namespace
+
+struct BattleCatalogues {
+    std::map<std::string, AbilityDbo> abilities;
+    std::map<std::string, ItemDbo> items;
+};
+
+namespace {
+
 // ---- the match handler ----------------------------------------------------------------------
 
 enum class Phase { WaitingForPlayers, Loading, Battle, Ended };
@@ -427,8 +436,8 @@ private:
         try {
             BattleSettings settings;
             settings.RoundsToWin = _rounds / 2 + 1;
-            _battle.emplace(teams, Catalogue<AbilityDbo>(server, "Abilities"),
-                            Catalogue<ItemDbo>(server, "Items"), _seed, settings);
+            const BattleCatalogues& catalogues = _battles->Catalogues(server);
+            _battle.emplace(teams, catalogues.abilities, catalogues.items, _seed, settings);
         } catch (const std::exception& e) {
             log::Error("Battle server: match {} cannot start: {}", _matchId, e.what());
             _phase = Phase::Ended;
@@ -816,6 +825,14 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
                  {"seed", std::to_string(NextSeed(self))}});
         });
     return battles;
+}
+
+const BattleCatalogues& BattleServer::Catalogues(EmbeddedServer& server) {
+    std::lock_guard lock(_mutex);
+    if (!_catalogues)
+        _catalogues = std::make_shared<const BattleCatalogues>(BattleCatalogues{
+            Catalogue<AbilityDbo>(server, "Abilities"), Catalogue<ItemDbo>(server, "Items")});
+    return *_catalogues;
 }
 
 void BattleServer::SetPingsEnabled(bool enabled) {

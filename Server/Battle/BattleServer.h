@@ -13,6 +13,8 @@
 // A battle's sides are the players' current battle teams (account metadata
 // "currentBattleTeam"; else their first monsters). A computer opponent mirrors the player's team.
 // docs/BATTLE_RULES.md describes the rules and the timing.
+// The Abilities and Items catalogues are decoded from the world's storage once, at its first
+// battle, and shared by the battles after it (a world's catalogues do not change once loaded).
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,8 @@ class EmbeddedServer;
 }
 
 namespace gorvane::battle {
+
+struct BattleCatalogues;
 
 // Timings of a battle, in seconds of the server's frame clock (unscaled).
 struct BattleTimings {
@@ -63,6 +67,7 @@ public:
     void SetActive(const std::string& userId, const std::string& matchId);
     void ClearActive(const std::string& userId, const std::string& matchId);
     std::string ActiveMatch(const std::string& userId) const;
+    const BattleCatalogues& Catalogues(gameserver::embedded::EmbeddedServer& server);
 
 private:
     explicit BattleServer(gameserver::embedded::EmbeddedServer& server, BattleTimings timings);
@@ -72,6 +77,7 @@ private:
     mutable std::mutex _mutex;
     bool _pingsEnabled = true;
     std::map<std::string, std::string> _active;  // user id -> running battle
+    std::shared_ptr<const BattleCatalogues> _catalogues;
 };
 
 }  // namespace gorvane::battle

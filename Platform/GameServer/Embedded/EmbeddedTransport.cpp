@@ -1,5 +1,6 @@
 // The embedded server's transport: requests answered on the main thread at a
-// later frame, and realtime channels whose traffic a receive thread delivers.
+// later frame, and realtime channels whose traffic a receive thread delivers
+// (or, for hosted sockets, the thread the server sends on).
 #include <thread>
 
 #include "Platform/GameServer/Embedded/Detail/Frames.h"
@@ -61,7 +62,8 @@ private:
 
 class EmbeddedChannel final : public IRealtimeChannel, public IMatchRecordChannel {
 public:
-    explicit EmbeddedChannel(std::shared_ptr<EmbeddedServer> server) : _server(std::move(server)) {}
+    EmbeddedChannel(std::shared_ptr<EmbeddedServer> server, bool inlineDelivery)
+        : _server(std::move(server)), _inline(inlineDelivery) {}
 
     ~EmbeddedChannel() override {
         Close();
@@ -88,6 +90,10 @@ public:
         }
 
         auto queue = std::make_shared<detail::ConnectionQueue>(_open);
+        if (_inline)
+            queue->SetSink([callbacks = _callbacks](detail::ConnectionQueue::Item item) {
+                Deliver(callbacks, item);
+            });
         queue->PushOpened();
         EmbeddedServer::State& state = *_server->_state;
         try {
@@ -103,7 +109,8 @@ public:
             std::lock_guard lock(state.mutex);
             state.queues.push_back(queue);
         }
-        _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
+        if (!_inline)
+            _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
 
         tasks::CompletionSource<void> source;
         detail::PostAfterFrames(frames, [source]() mutable { source.TrySetResult(); });
@@ -151,45 +158,50 @@ public:
     bool IsOpen() const override { return _open->load(); }
 
 private:
-    // The receive thread: delivers the connection's traffic in order and ends
-    // after the close.
     // The channel's callbacks and, when its socket takes records, the match-data receiver.
     struct AllCallbacks : Callbacks {
         std::function<void(const MatchState&)> receivedMatchState;
     };
 
+    // The receive thread: delivers the connection's traffic in order and ends
+    // after the close.
+
     static void Receive(std::shared_ptr<detail::ConnectionQueue> queue, AllCallbacks callbacks) {
         for (;;) {
             detail::ConnectionQueue::Item item = queue->Pop();
-            try {
-                switch (item.kind) {
-                    case detail::ConnectionQueue::Kind::Opened:
-                        if (callbacks.opened)
-                            callbacks.opened();
-                        break;
-                    case detail::ConnectionQueue::Kind::Message:
-                        if (callbacks.received)
-                            callbacks.received(item.text);
-                        break;
-                    case detail::ConnectionQueue::Kind::Match:
-                        if (callbacks.receivedMatchState) {
-                            callbacks.receivedMatchState(*item.match);
-                        } else if (callbacks.received) {
-                            callbacks.received(
-                                detail::Dump(Json{{"Op", rt::kMatchData}, {"Body", *item.match}}));
-                        }
-                        break;
-                    case detail::ConnectionQueue::Kind::Closed:
-                        if (callbacks.closed)
-                            callbacks.closed(item.text);
-                        break;
-                }
-            } catch (const std::exception& e) {
-                log::Error("Embedded socket receive failed: {}", e.what());
-            }
+            Deliver(callbacks, item);
             queue->Done();
             if (item.kind == detail::ConnectionQueue::Kind::Closed)
                 return;
+        }
+    }
+
+    static void Deliver(const AllCallbacks& callbacks, const detail::ConnectionQueue::Item& item) {
+        try {
+            switch (item.kind) {
+                case detail::ConnectionQueue::Kind::Opened:
+                    if (callbacks.opened)
+                        callbacks.opened();
+                    break;
+                case detail::ConnectionQueue::Kind::Message:
+                    if (callbacks.received)
+                        callbacks.received(item.text);
+                    break;
+                case detail::ConnectionQueue::Kind::Match:
+                    if (callbacks.receivedMatchState) {
+                        callbacks.receivedMatchState(*item.match);
+                    } else if (callbacks.received) {
+                        callbacks.received(
+                            detail::Dump(Json{{"Op", rt::kMatchData}, {"Body", *item.match}}));
+                    }
+                    break;
+                case detail::ConnectionQueue::Kind::Closed:
+                    if (callbacks.closed)
+                        callbacks.closed(item.text);
+                    break;
+            }
+        } catch (const std::exception& e) {
+            log::Error("Embedded socket receive failed: {}", e.what());
         }
     }
 
@@ -206,6 +218,7 @@ private:
     }
 
     std::shared_ptr<EmbeddedServer> _server;
+    bool _inline = false;
     AllCallbacks _callbacks;
     std::shared_ptr<std::atomic<bool>> _open = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<detail::ConnectionQueue> _queue;  // main thread only
@@ -215,7 +228,11 @@ private:
 };
 
 std::shared_ptr<IRealtimeChannel> EmbeddedTransport::NewRealtimeChannel() {
-    return std::make_shared<EmbeddedChannel>(_server);
+    return std::make_shared<EmbeddedChannel>(_server, false);
+}
+
+std::shared_ptr<IRealtimeChannel> EmbeddedServer::NewHostedChannel() {
+    return std::make_shared<EmbeddedChannel>(shared_from_this(), true);
 }
 
 std::shared_ptr<ITransport> EmbeddedServer::Transport() {

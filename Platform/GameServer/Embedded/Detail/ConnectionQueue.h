@@ -1,10 +1,13 @@
 #pragma once
 // The outbound queue of one embedded socket connection: the server pushes on
-// the main thread, the connection's receive thread pops and delivers.
+// the main thread, the connection's receive thread pops and delivers. With a
+// sink the queue keeps nothing: each item goes to the sink on the thread that
+// pushes it, in push order (no receive thread).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,14 +21,18 @@ public:
     // `open` is the channel's own flag, shared by its successive connections.
     explicit ConnectionQueue(std::shared_ptr<std::atomic<bool>> open) : _open(std::move(open)) {}
 
-    // A match-data notice travels as its record (one for all its addressees); the receive
-    // thread makes envelope text of it only for a channel that takes text alone.
+    // A match-data notice travels as its record (one for all its addressees); it is made
+    // envelope text only for a channel that takes text alone.
     enum class Kind { Opened, Message, Closed, Match };
     struct Item {
         Kind kind = Kind::Message;
         std::string text;  // the envelope, or the close reason
         std::shared_ptr<const MatchState> match;
     };
+    using Sink = std::function<void(Item item)>;
+
+    // Before the first push.
+    void SetSink(Sink sink) { _sink = std::move(sink); }
 
     void PushOpened() { Push({Kind::Opened, {}, {}}); }
     void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope), {}}); }
@@ -39,7 +46,13 @@ public:
                 return;
             _closing = true;
             _open->store(false);
-            _items.push_back({Kind::Closed, std::move(reason), {}});
+            if (!_sink)
+                _items.push_back({Kind::Closed, std::move(reason), {}});
+        }
+        if (_sink) {
+            std::lock_guard delivering(_sinkMutex);
+            _sink({Kind::Closed, std::move(reason), {}});
+            return;
         }
         _ready.notify_one();
     }
@@ -76,6 +89,16 @@ public:
 
 private:
     void Push(Item item) {
+        if (_sink) {
+            std::lock_guard delivering(_sinkMutex);
+            {
+                std::lock_guard lock(_mutex);
+                if (_closing)
+                    return;
+            }
+            _sink(std::move(item));
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             if (_closing)
@@ -84,6 +107,9 @@ private:
         }
         _ready.notify_one();
     }
+
+    Sink _sink;
+    std::recursive_mutex _sinkMutex;  // keeps the sink's calls in push order
 
     std::condition_variable _idle;
     bool _busy = false;
