@@ -62,7 +62,8 @@ TEST(BattleRulesTest, FasterMonstersActFirstAndEveryLivingMonsterActsOncePerCycl
                    std::vector{Monster("b-mid", 15, 20)}},
                   Catalogue(), {}, 7);
     EXPECT_EQ(battle.ActionOrder(), (std::vector<std::string>{"a-fast", "b-mid", "a-slow"}));
-    EXPECT_EQ(battle.Acting().MaxHealth, 20 * LifeFactor) << "health comes from the attribute";
+    // The client's formula: the health attribute times 5 and the level share (100 at level 0).
+    EXPECT_EQ(battle.Acting().MaxHealth, 20 * 5 + 100) << "health comes from the attribute";
     battle.Pass();
     battle.Pass();
     EXPECT_EQ(battle.Acting().Id, "a-slow");
@@ -99,7 +100,7 @@ TEST(BattleRulesTest, AnInputIsRefusedUnlessTheActingSideCanPayForAReachableEqui
     EXPECT_EQ(result->Outputs[0].Type, ActionType::Ability);
     EXPECT_GT(result->Outputs[0].Magnitude, 0);
     EXPECT_EQ(result->Outputs[0].TargetMonster.CurrentHealthPoints,
-              20 * LifeFactor - result->Outputs[0].Magnitude);
+              battle.Find("b")->MaxHealth - result->Outputs[0].Magnitude);
     EXPECT_EQ(result->Outputs[1].Type, ActionType::AbilityPointsRegen);
     EXPECT_EQ(battle.Find("a")->AbilityPoints, 2) << "2 - 1 + 1";
 }

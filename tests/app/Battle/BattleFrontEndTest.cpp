@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Backend/Events/MatchEvents.h"
+#include "Backend/Services/IMatchService.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Gameplay/Battle/IBattleService.h"
@@ -139,6 +140,8 @@ protected:
         listeners.Add<ActionOutputMessageReceivedEvent>(
             [this](const ActionOutputMessageReceivedEvent&) { ++outputs; });
         listeners.Add<ForceEndMatchEvent>([this](const ForceEndMatchEvent&) { ++forcedEnds; });
+        listeners.Add<EndMatchMessageReceivedEvent>(
+            [this](const EndMatchMessageReceivedEvent&) { ended = true; });
         auto matchmaking = services::GetService<IMatchmakingService>();
         ASSERT_TRUE(matchmaking);
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
@@ -181,6 +184,7 @@ protected:
     services::ListenerSet listeners;
     int outputs = 0;
     int forcedEnds = 0;
+    bool ended = false;
 };
 
 TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuittingIsConfirmed) {
@@ -212,10 +216,73 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     EXPECT_TRUE(Has(State(), "label text=\"QUIT BATTLE\"")) << State();
     EXPECT_EQ(forcedEnds, 0);
     ASSERT_TRUE(Run("click ConfirmationPopover/Panel/YesButton"));
-    ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1; })) << Problems();
-    // The result screen follows: a quit is a defeat.
+    ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1 && ended; })) << Problems();
+    // Until the result screen shows, nothing of the battle takes a click, the quit and the
+    // server's end count one round for the opponent, and a second quit sends nothing.
+    const std::string over = State();
+    for (const char* path : {"BattleScreen/Hud/CommandBar/AttackGroup/Attack",
+                             "BattleScreen/Hud/CommandBar/PassTurn", "BattleScreen/Hud/QuitButton"})
+        EXPECT_FALSE(Interactable(path)) << path << "\n" << over;
+    EXPECT_EQ(LabelText(over, "BattleScreen/Hud/RoundsWon/Enemy"), "1") << over;
+    EXPECT_EQ(LabelText(over, "BattleScreen/Hud/RoundsWon/Player"), "0") << over;
+    services::GetService<IMatchService>()->QuitMatch().Forget();
+    ASSERT_TRUE(Run("wait 0.2s"));
+    EXPECT_EQ(forcedEnds, 1) << "the match is given up once";
+    // The result screen follows: a quit is a defeat, in one round.
     ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
-    EXPECT_TRUE(Has(State(), "BattleResultScreen/Result: label text=\"DEFEATED\"")) << State();
+    const std::string result = State();
+    EXPECT_TRUE(Has(result, "BattleResultScreen/Result: label text=\"DEFEATED\"")) << result;
+    EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
+    EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+TEST_F(BattleFrontEndTest, AWonOrLostOneRoundMatchEndsOneToNothingWithHealthFallingOnTheWay) {
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    StartComputerMatch();
+    ASSERT_TRUE(Run("wait-screen Battle"));
+    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    // Every monster starts with full health (unless the computer acted first).
+    auto battle = services::GetService<IBattleService>();
+    ASSERT_TRUE(battle);
+    if (outputs == 0)
+        for (const auto& [id, monster] : battle->Monsters())
+            EXPECT_EQ(monster->CurrentHealth(), monster->MaxHealth()) << id;
+
+    // The Attack button alone, every turn, until the server ends the match by a knock-out.
+    std::string atEnd;
+    listeners.Add<EndMatchMessageReceivedEvent>(
+        [&](const EndMatchMessageReceivedEvent&) { atEnd = "ended"; });
+    for (int turn = 0; turn < 60 && atEnd.empty(); ++turn) {
+        if (!WaitFor([&] { return !atEnd.empty() || Interactable(bar + "AttackGroup/Attack"); },
+                     60))
+            break;
+        if (!atEnd.empty())
+            break;
+        ASSERT_TRUE(Run("click " + bar + "AttackGroup/Attack"));
+        // Against several monsters the attack asks for one: the first still standing.
+        for (int i = 1; i <= 3 && Interactable(bar + "AttackGroup/Attack"); ++i)
+            if (Interactable("BattleScreen/Targets/Target_npc-" + std::to_string(i)))
+                ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-" + std::to_string(i)));
+        ASSERT_TRUE(WaitFor([&] { return !Interactable(bar + "AttackGroup/Attack"); }));
+    }
+    ASSERT_FALSE(atEnd.empty()) << "no knock-out within 60 turns\n" << State() << Problems();
+    bool knockedOut = false;
+    for (const auto& [id, monster] : battle->Monsters())
+        knockedOut = knockedOut || monster->CurrentHealth() <= 0;
+    EXPECT_TRUE(knockedOut);
+    const std::string over = State();
+    const auto player = LabelText(over, "BattleScreen/Hud/RoundsWon/Player");
+    const auto enemy = LabelText(over, "BattleScreen/Hud/RoundsWon/Enemy");
+    ASSERT_TRUE(player && enemy) << over;
+    EXPECT_EQ(*player + "-" + *enemy, battle->IsWinner().value_or(false) ? "1-0" : "0-1") << over;
+    ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
+    const std::string result = State();
+    EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
+    EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 
