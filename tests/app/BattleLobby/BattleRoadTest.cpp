@@ -69,7 +69,7 @@ int TurnsPlayed(const std::string& output) {
 }
 
 // The battle seed scripts/run-client.sh gives the main job.
-constexpr std::uint64_t kMainJobSeed = 7;
+constexpr std::uint64_t kMainJobSeed = 1;
 
 class BattleRoadTest : public testing::WorldTest {
 protected:
