@@ -124,9 +124,13 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
         button->RequestSetIconSprite(slot->ItemId.Str());
         self->BindItemButton(button);
     }
-    // Read during the player's turn: the items take clicks as the turn's other buttons do.
+    // The items take clicks only in the player's turn, as the turn's other buttons do.
     if (self->_playerTurn && !self->_sent)
         self->EnableItemButtons();
+    else
+        for (const auto& button : self->_itemButtons)
+            if (button)
+                button->SetInteractable(false);
 }
 
 void PlayerBattleHudManager::BindItemButton(const std::shared_ptr<ItemBattleButton>& button) {

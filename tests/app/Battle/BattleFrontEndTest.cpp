@@ -5,6 +5,8 @@
 // the result screen.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Services/IMatchService.h"
 #include "Backend/Services/IMatchmakingService.h"
@@ -12,9 +14,11 @@
 #include "Gameplay/Battle/IBattleService.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/Text/Format.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "app/FrontEnd.h"
@@ -318,6 +322,47 @@ TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMo
     EXPECT_TRUE(HealthNumbersShown(after)) << after;
     EXPECT_NE(LabelText(after, turnPath), turn) << "the turn counter moved on";
     EXPECT_NE(LabelText(after, clockPath), clock) << "the match clock runs";
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+// The item equipped in the lobby (the sample player's Chow For Now, 3 uses) is the one the HUD
+// offers and the one the server's rules take: used on the player's turn it is accepted,
+// applied, and spent once, and the button still offers the uses left on the next turn.
+TEST_F(BattleFrontEndTest, AnEquippedItemUsedInBattleIsAcceptedAndSpentOnce) {
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    auto server = DefaultEmbeddedServer();
+    ASSERT_TRUE(server);
+    const std::string userId = "5f0c8e9a-3b2d-4c71-9e6a-1d2b3c4d5e6f";
+    auto owned = [&] {
+        auto stack = server->ReadStorage("ItemStacks", "chowForNow", userId);
+        return stack ? nlohmann::json::parse(stack->Value).value("quantity", 0) : 0;
+    };
+    const int before = owned();
+    ASSERT_GT(before, 1);
+    int items = 0;
+    listeners.Add<ActionOutputMessageReceivedEvent>([&](const ActionOutputMessageReceivedEvent& e) {
+        for (const auto& output : e.Message->Actions)
+            items += output && output->Type == ActionType::Item;
+    });
+    StartComputerMatch();
+    ASSERT_TRUE(Run("wait-screen Battle"));
+    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    EXPECT_TRUE(Has(State(), bar + "Items/Item0: button text=\"Chow For Now\" interactable=true"))
+        << State();
+    const MonsterDbo actor = ActingRecord();
+    ASSERT_TRUE(Run("click " + bar + "Items/Item0"));
+    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_" + actor.NftId.Str()));
+    ASSERT_TRUE(WaitFor([&] { return items > 0; })) << State() << Problems();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(owned(), before - 1) << "one use spends one item";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "Items/Item0"); }, 5)) << "uses are left\n"
+                                                                               << State();
+    EXPECT_FALSE(Has(State(), "could not be played")) << State();
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 
