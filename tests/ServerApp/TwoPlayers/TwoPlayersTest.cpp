@@ -186,6 +186,20 @@ protected:
         pids.push_back(StartClient(address, kPlayers[1], scripts[1]));
         return pids;
     }
+    // Both players' clients were started and their battle screens have loaded: the server goes
+    // away (it stops serving; its world, the sessions and the match stay).
+    void PauseServerOnceBothBattlesLoaded(const std::vector<pid_t>& pids) {
+        ASSERT_EQ(pids.size(), 2u);
+        ASSERT_GT(pids[0], 0);
+        ASSERT_GT(pids[1], 0);
+        for (const char* who : kPlayers)
+            ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
+                                    std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
+                << Read(folder / (std::string(who) + ".out"));
+        ASSERT_EQ(kill(server, SIGUSR1), 0);
+        ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10)))
+            << ServerReport();
+    }
     // One battle's end as the two result screens show it.
     static void ExpectOneWinnerAndOneDefeated(const std::vector<std::string>& outputs) {
         int won = 0;
@@ -244,16 +258,8 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
                         "\nwait 1s\nstate\n");
     }
     const std::vector<pid_t> pids = StartPlayers(address, first);
-    ASSERT_EQ(pids.size(), 2u);
-    ASSERT_GT(pids[0], 0);
-    ASSERT_GT(pids[1], 0);
-    // Both battle screens have loaded: the server goes away.
-    for (const char* who : kPlayers)
-        ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
-                                std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
-            << Read(folder / (std::string(who) + ".out"));
-    ASSERT_EQ(kill(server, SIGUSR1), 0);
-    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10))) << ServerReport();
+    PauseServerOnceBothBattlesLoaded(pids);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> dropped =
         WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(30));
     for (const auto& out : dropped) {
@@ -306,15 +312,8 @@ TEST_F(TwoPlayersTest, AServerBackDuringTheBattleIsRejoinedWithReconnectWithoutA
                           ScriptLine(full, "play-until") + "\nwait 1s\nstate\n");
     }
     const std::vector<pid_t> pids = StartPlayers(address, scripts);
-    ASSERT_EQ(pids.size(), 2u);
-    ASSERT_GT(pids[0], 0);
-    ASSERT_GT(pids[1], 0);
-    for (const char* who : kPlayers)
-        ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
-                                std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
-            << Read(folder / (std::string(who) + ".out"));
-    ASSERT_EQ(kill(server, SIGUSR1), 0);
-    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10))) << ServerReport();
+    PauseServerOnceBothBattlesLoaded(pids);
+    ASSERT_FALSE(HasFatalFailure());
     for (const char* who : kPlayers)
         ASSERT_TRUE(WaitForText(std::string(who) + ".out",
                                 "ok: click 'ErrorPopover/Panel/TryAgainButton'",

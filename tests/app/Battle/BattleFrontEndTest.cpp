@@ -24,6 +24,7 @@
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -102,14 +103,8 @@ protected:
             return Has(State(), "HomeButton: button text=\"Home\" interactable=true");
         })) << State();
     }
-    // The text of the label at `path` in a state listing, or none when it is not shown.
     static std::optional<std::string> LabelText(const std::string& state, const std::string& path) {
-        const std::string head = path + ": label text=\"";
-        const auto at = state.find(head);
-        if (at == std::string::npos)
-            return std::nullopt;
-        const auto from = at + head.size();
-        return state.substr(from, state.find('"', from) - from);
+        return testing::LabelText(state, path);
     }
     // Every living monster's display shows its health; a fallen one's is hidden.
     ::testing::AssertionResult HealthNumbersShown(const std::string& state) {
@@ -150,6 +145,23 @@ protected:
         ASSERT_TRUE(matchmaking);
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
     }
+
+    // The sample player signed in, a computer match started, and the player's first turn up.
+    void StartAndWaitForTheFirstTurn() {
+        LogIn();
+        ASSERT_FALSE(HasFatalFailure());
+        StartComputerMatch();
+        ASSERT_TRUE(Run("wait-screen Battle"));
+        ASSERT_TRUE(WaitFor([&] { return Interactable(kBar + "AttackGroup/Attack"); }, 60))
+            << State() << Problems();
+    }
+    // The result screen has come and lists the match's one round, once.
+    void ExpectTheResultOfOneRound(const std::string& result) {
+        EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
+        EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
+        EXPECT_EQ(frontEnd.failures(), 0);
+    }
+    const std::string kBar = "BattleScreen/Hud/CommandBar/";
 
     // Each ability button of the acting monster takes clicks exactly when its points reach the
     // cost shown on it.
@@ -192,13 +204,9 @@ protected:
 };
 
 TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuittingIsConfirmed) {
-    LogIn();
+    StartAndWaitForTheFirstTurn();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
+    const std::string& bar = kBar;
     // Whatever monster acts first (the turn order depends on the match's seed), its ability
     // buttons are on exactly where its points reach the cost.
     ExpectAbilitiesFollowTheirCosts(bar);
@@ -236,19 +244,13 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
     const std::string result = State();
     EXPECT_TRUE(Has(result, "BattleResultScreen/Result: label text=\"DEFEATED\"")) << result;
-    EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
-    EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
-    EXPECT_EQ(frontEnd.failures(), 0);
+    ExpectTheResultOfOneRound(result);
 }
 
 TEST_F(BattleFrontEndTest, AWonOrLostOneRoundMatchEndsOneToNothingWithHealthFallingOnTheWay) {
-    LogIn();
+    StartAndWaitForTheFirstTurn();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
+    const std::string& bar = kBar;
     // Every monster starts with full health (unless the computer acted first).
     auto battle = services::GetService<IBattleService>();
     ASSERT_TRUE(battle);
@@ -284,22 +286,15 @@ TEST_F(BattleFrontEndTest, AWonOrLostOneRoundMatchEndsOneToNothingWithHealthFall
     ASSERT_TRUE(player && enemy) << over;
     EXPECT_EQ(*player + "-" + *enemy, battle->IsWinner().value_or(false) ? "1-0" : "0-1") << over;
     ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
-    const std::string result = State();
-    EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
-    EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
-    EXPECT_EQ(frontEnd.failures(), 0);
+    ExpectTheResultOfOneRound(State());
 }
 
 TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMoveOnAfterATurn) {
-    LogIn();
+    StartAndWaitForTheFirstTurn();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    const std::string& bar = kBar;
     const std::string turnPath = "BattleScreen/Hud/Timers/TurnCount";
     const std::string clockPath = "BattleScreen/Hud/Timers/Clock";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
 
     const std::string before = State();
     EXPECT_TRUE(HealthNumbersShown(before)) << before;

@@ -48,16 +48,6 @@ std::string MainJobUntil(const std::string& stop) {
     return kept;
 }
 
-// The text of the label at `path` in a state listing, or none.
-std::optional<std::string> LabelText(const std::string& state, const std::string& path) {
-    const std::string head = path + ": label text=\"";
-    const auto at = state.find(head);
-    if (at == std::string::npos)
-        return std::nullopt;
-    const auto from = at + head.size();
-    return state.substr(from, state.find('"', from) - from);
-}
-
 // The number of turns a play-until reported.
 int TurnsPlayed(const std::string& output) {
     const std::string head = "ok: play-until 'BattleResult' after ";
@@ -94,6 +84,23 @@ protected:
                  "active: BattleResult\n",
              })
             EXPECT_TRUE(Has(state, line)) << line << "\n" << state;
+    }
+    // The main job's road for a new guest of that name, up to the player's turn in the battle
+    // (the drops come then: the embedded server keeps its match timers on the client's
+    // scheduler, which goes with the run, so the match must wait for the player rather than
+    // for a timer of its own). What it printed; empty when the turn did not come.
+    std::string RoadToTheFirstTurn(app::FrontEnd& frontEnd, const std::string& name) {
+        std::string road = MainJobUntil("play-until");
+        road.replace(road.find("UserNameInput Wanderer"), 22, "UserNameInput " + name);
+        const std::string out = Run(frontEnd, road);
+        const std::string attack =
+            "BattleScreen/Hud/CommandBar/AttackGroup/Attack: button text=\"Attack\" "
+            "interactable=true";
+        for (int i = 0; i < 3600 && !Has(frontEnd.ExecuteLine("state").output, attack); ++i)
+            frontEnd.ExecuteLine("wait 1");
+        const bool turn = Has(frontEnd.ExecuteLine("state").output, attack);
+        EXPECT_TRUE(turn) << out;
+        return turn ? out : std::string();
     }
     // Whether the server still holds a match of the player's.
     static bool OngoingMatch(app::FrontEnd& frontEnd) {
@@ -139,14 +146,14 @@ TEST_F(BattleRoadTest, TheMainJobPlaysATrainingMatchAndASecondBattleFollows) {
              "BattleScreen/Hud/RoundsWon/Player: label text=\"0\"",
          })
         EXPECT_TRUE(Has(begun, line)) << line << "\n" << begun;
-    const auto full = LabelText(begun, "BattleScreen/MonsterHuds/Hud_npc-1/HealthText");
+    const auto full = testing::LabelText(begun, "BattleScreen/MonsterHuds/Hud_npc-1/HealthText");
     ASSERT_TRUE(full) << begun;
     EXPECT_TRUE(Has(begun, "BattleScreen/MonsterHuds/Hud_npc-1/Health: slider value=" + *full +
                                " min=0 max=" + *full + " "))
         << "full health is a full bar\n"
         << begun;
     const std::string hit = After(job, "state", "play-until");
-    const auto hurt = LabelText(hit, "BattleScreen/MonsterHuds/Hud_npc-1/HealthText");
+    const auto hurt = testing::LabelText(hit, "BattleScreen/MonsterHuds/Hud_npc-1/HealthText");
     EXPECT_TRUE(!hurt || std::stof(*hurt) < std::stof(*full))
         << "the opponent's health fell from " << *full << "\n"
         << hit;
@@ -195,18 +202,8 @@ TEST_F(BattleRoadTest, ADroppedBattleIsRejoinedFromTheLobbyAfterSigningInAgain) 
         app::FrontEnd first{world()};
         first.Boot();
         // The main job's road with a name of this player's own (the server is the process's).
-        std::string road = MainJobUntil("play-until");
-        road.replace(road.find("UserNameInput Wanderer"), 22, "UserNameInput Rejoiner");
-        std::string out = Run(first, road);
-        // The drop comes on the player's turn: the embedded server keeps its match timers on
-        // the client's scheduler, which goes with this run, so the match must wait for the
-        // player rather than for a timer of its own.
-        const std::string attack =
-            "BattleScreen/Hud/CommandBar/AttackGroup/Attack: button "
-            "text=\"Attack\" interactable=true";
-        for (int i = 0; i < 3600 && !Has(first.ExecuteLine("state").output, attack); ++i)
-            first.ExecuteLine("wait 1");
-        ASSERT_TRUE(Has(first.ExecuteLine("state").output, attack)) << out;
+        std::string out = RoadToTheFirstTurn(first, "Rejoiner");
+        ASSERT_FALSE(out.empty());
         out += Run(first, "fault drop-socket\nwait 1s\nstate\n");
         ASSERT_EQ(first.failures(), 0) << out;
         const std::string dropped = After(out, "state");
@@ -231,15 +228,8 @@ TEST_F(BattleRoadTest, ADroppedBattleGoesOnThroughTheLobbyAfterTryAgain) {
     device::OverrideDeviceUniqueIdentifier("battle-try-again-device");
     app::FrontEnd frontEnd{world()};
     frontEnd.Boot();
-    std::string road = MainJobUntil("play-until");
-    road.replace(road.find("UserNameInput Wanderer"), 22, "UserNameInput Retrier");
-    std::string out = Run(frontEnd, road);
-    const std::string attack =
-        "BattleScreen/Hud/CommandBar/AttackGroup/Attack: button text=\"Attack\" "
-        "interactable=true";
-    for (int i = 0; i < 3600 && !Has(frontEnd.ExecuteLine("state").output, attack); ++i)
-        frontEnd.ExecuteLine("wait 1");
-    ASSERT_TRUE(Has(frontEnd.ExecuteLine("state").output, attack)) << out;
+    std::string out = RoadToTheFirstTurn(frontEnd, "Retrier");
+    ASSERT_FALSE(out.empty());
 
     // The connection goes; TRY AGAIN brings it back and the battle screen hands over to the
     // lobby, whose offer rejoins the running battle, which is then played to its result.
