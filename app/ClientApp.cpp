@@ -309,9 +309,11 @@ const std::vector<SceneEntry>& Scenes() {
         {kBattleScene,
          [](engine::Scene& scene) {
              // The result screen opens once the build has one.
-             BuildBattleScene(scene, data::DataAssets().Contains("ScreenData", "BattleResult")
-                                         ? LoadScreenData("BattleResult")
-                                         : nullptr);
+             BuildBattleScene(scene,
+                              data::DataAssets().Contains("ScreenData", "BattleResult")
+                                  ? LoadScreenData("BattleResult")
+                                  : nullptr,
+                              LoadScreenData("BattleLobby"));
          }},
         {kBattleLobbyScene, BuildBattleLobby},
         {kBattleResultScene, BuildBattleResult},

@@ -29,6 +29,7 @@
 #include "Platform/UI/InputField.h"
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/Utf16.h"
+#include "Server/Battle/BattleServer.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
@@ -108,7 +109,7 @@ std::shared_ptr<ILoadingService> LiveOverlay() {
 
 std::string FrontEndUsage() {
     return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] "
-           "[--wallet-stand-in] [--development] [--server ADDRESS] [--help]\n"
+           "[--wallet-stand-in] [--development] [--server ADDRESS] [--seed N] [--help]\n"
            "  --script FILE   run the commands of FILE, then exit\n"
            "  --interactive   read commands from standard input (after the script, if any)\n"
            "  --realtime      pace frames to real time (1/60 s each)\n"
@@ -119,6 +120,8 @@ std::string FrontEndUsage() {
            "  --server ADDRESS  play on a running game server (local, HOST:PORT or PORT) instead "
            "of\n"
            "                  the embedded one; frames are paced to real time\n"
+           "  --seed N        every battle on the embedded server from seed N (the same battle\n"
+           "                  from the same clicks); without it each battle is random\n"
            "  --help          show this text\n";
 }
 
@@ -150,6 +153,14 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
             }
             options.server = arguments[++i];
             options.realtime = true;  // the network answers in real time
+        } else if (argument == "--seed") {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : "";
+            const auto seed = text::TryParseInt64(value);
+            if (!seed || *seed < 0) {
+                error = "--seed needs a whole number, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.seed = static_cast<std::uint64_t>(*seed);
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -675,6 +686,9 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         err << "gorvane: " << error << '\n';
         return 2;
     }
+    if (options->seed)
+        if (auto battles = DefaultBattleServer())
+            battles->SetSeed(*options->seed);
     if (options->walletStandIn)
         walletStandIn.Start();
     if (scriptFile) {

@@ -15,9 +15,11 @@
 // docs/BATTLE_RULES.md describes the rules and the timing.
 // The Abilities and Items catalogues are decoded from the world's storage once, at its first
 // battle, and shared by the battles after it (a world's catalogues do not change once loaded).
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace gorvane::gameserver::embedded {
@@ -55,6 +57,12 @@ public:
 
     const BattleTimings& Timings() const { return _timings; }
 
+    // The seed of every new battle: a fixed one (the world setting "battleSeed", or one set
+    // here) makes every battle the same from the same inputs; without one (the default) each
+    // battle draws its own from the clock.
+    void SetSeed(std::optional<std::uint64_t> seed);
+    std::uint64_t NextSeed();
+
     // ---- faults for scripts and tests ----
     // Stops (or resumes) the server's pings in every battle.
     void SetPingsEnabled(bool enabled);
@@ -76,6 +84,8 @@ private:
     BattleTimings _timings;
     mutable std::mutex _mutex;
     bool _pingsEnabled = true;
+    std::optional<std::uint64_t> _seed;
+    std::uint64_t _drawn = 0;
     std::map<std::string, std::string> _active;  // user id -> running battle
     std::shared_ptr<const BattleCatalogues> _catalogues;
 };

@@ -96,6 +96,13 @@ std::shared_ptr<ItemBattleButton> MakeItemButton(engine::GameObject& parent, int
     return item;
 }
 
+// The item's name on its button (the command panel writes it).
+std::shared_ptr<ui::Label> MakeItemNameText(ItemBattleButton& item) {
+    auto name = scene_parts::AddLabel(*item.gameObject(), "Name");
+    name->SetRaycastTarget(false);
+    return name;
+}
+
 template <class B>
 std::shared_ptr<B> MakeActionButton(engine::GameObject& parent, const char* name,
                                     const char* caption) {
@@ -111,10 +118,12 @@ std::shared_ptr<B> MakeActionButton(engine::GameObject& parent, const char* name
 
 }  // namespace
 
-void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) {
+void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
+                      std::shared_ptr<ScreenData> battleLobby) {
     auto screen = scene_parts::AddScreenRoot<BattleScreenSystem>("BattleScreen");
     engine::GameObject& root = *screen->gameObject();
     screen->_battleResultScreenData = std::move(battleResult);
+    screen->_battleLobbyScreenData = std::move(battleLobby);
 
     auto hud = engine::GameObject::Create("Hud", &root);
     screen->_rootCanvas = hud->AddComponent<ui::Canvas>();
@@ -142,8 +151,10 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     panel->_customInputActionButtons.push_back(pass);
 
     auto items = engine::GameObject::Create("Items", bar.get());
-    for (int i = 0; i < kItemButtons; ++i)
+    for (int i = 0; i < kItemButtons; ++i) {
         panel->_itemButtons.push_back(MakeItemButton(*items, i));
+        panel->_itemNameTexts.push_back(MakeItemNameText(*panel->_itemButtons.back()));
+    }
     panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
     screen->_managers.push_back(panel);
 

@@ -328,8 +328,13 @@ tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScre
     }
     tasks::Task<UseItemResponse> call = service->UseItemAsync(payload);
     const UseItemResponse answer = co_await call;
-    if (answer.Success)
+    if (answer.Success) {
         services::Raise(SimplePopoverEvent{answer.Message});
+        // An item used on a monster changed it (experience, energy): the roster is read
+        // again, so every screen shows the new values.
+        if (!payload.MonsterId.IsNullOrEmpty())
+            services::Raise(MonsterCompleteReloadEvent{});
+    }
     self->FetchStacksLater();
 }
 
