@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -223,7 +224,7 @@ TEST(BattleRulesTest, ASideWithoutMonstersOrAMonsterTwiceIsRefused) {
 TEST(BattleRulesTest, EverySampleMonsterCanHurtAnEnemyOnItsFirstTurn) {
     const std::filesystem::path world =
         std::filesystem::path(GORVANE_SOURCE_DIR) / "data/ServerWorld/Default";
-    auto read = [&](const char* file) {
+    auto read = [&](const std::filesystem::path& file) {
         std::ifstream in(world / file);
         return nlohmann::json::parse(in);
     };
@@ -235,9 +236,13 @@ TEST(BattleRulesTest, EverySampleMonsterCanHurtAnEnemyOnItsFirstTurn) {
                               json::FromJson<AbilityDbo>(object["value"].dump()));
     ASSERT_FALSE(abilities.empty());
     int monsters = 0;
-    for (const char* file : {"SamplePlayer.json", "SampleCollector.json"}) {
+    // The players' files, and the rosters loaded when their account signs in.
+    std::vector<std::filesystem::path> files{"SamplePlayer.json", "SampleCollector.json"};
+    for (const auto& seed : std::filesystem::directory_iterator(world / "SignIn"))
+        files.push_back(std::filesystem::relative(seed.path(), world));
+    for (const auto& file : files) {
         const nlohmann::json stored = read(file);
-        for (const auto& object : stored["storage"]) {
+        for (const auto& object : stored.value("storage", nlohmann::json::array())) {
             if (object["collection"] != "Monsters")
                 continue;
             ++monsters;
@@ -250,7 +255,7 @@ TEST(BattleRulesTest, EverySampleMonsterCanHurtAnEnemyOnItsFirstTurn) {
                                                         static_cast<float>(found->second.Cost) <=
                                                             BattleSettings{}.StartAbilityPoints;
                                              });
-            EXPECT_TRUE(canHurt) << file << ": " << monster.NftId.Str();
+            EXPECT_TRUE(canHurt) << file.string() << ": " << monster.NftId.Str();
         }
     }
     EXPECT_GT(monsters, 3);
