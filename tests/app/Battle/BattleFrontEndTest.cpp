@@ -398,6 +398,13 @@ TEST_F(BattleFrontEndTest, AnEquippedItemUsedInBattleIsAcceptedAndSpentOnce) {
     ASSERT_TRUE(WaitFor([&] { return items > 0; })) << State() << Problems();
     EXPECT_EQ(items, 1);
     EXPECT_EQ(owned(), before - 1) << "one use spends one item";
+    // The item's effect shows on its user.
+    auto effects = std::dynamic_pointer_cast<BattleVisualEffectsSystem>(
+        services::GetService<IBattleVisualEffectsService>());
+    ASSERT_TRUE(effects);
+    EXPECT_TRUE(WaitFor(
+        [&] { return effects->HealthInstance() && effects->HealthInstance()->activeSelf(); }, 5))
+        << Problems();
     ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
         << State() << Problems();
     ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "Items/Item0"); }, 5)) << "uses are left\n"
