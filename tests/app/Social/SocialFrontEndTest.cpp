@@ -145,12 +145,20 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
     EXPECT_TRUE(Has(inbox, "Content/Row1/AcceptButton: button text=\"Claim\"")) << inbox;
     EXPECT_TRUE(Has(inbox, "Content/Row2/Title: label text=\"Season one has begun\"")) << inbox;
 
+    // A double tap while the server's answer is late claims once: the first tap takes the row
+    // away, so the second finds nothing to press.
     inbox = Script(
+        "fault delay 30\n"
         "click NotificationScreen/RewardsList/Viewport/Content/Row1/AcceptButton\n"
-        "wait 1s\nstate\n");
-    ASSERT_EQ(frontEnd.failures(), 0) << inbox;
+        "click NotificationScreen/RewardsList/Viewport/Content/Row1/AcceptButton\n"
+        "wait 1s\nfault delay 0\nwait 0.5s\nstate\n");
+    EXPECT_EQ(frontEnd.failures(), 1) << inbox;
+    EXPECT_TRUE(Has(inbox,
+                    "error: line 3: click "
+                    "'NotificationScreen/RewardsList/Viewport/Content/Row1/AcceptButton'"))
+        << inbox;
     EXPECT_FALSE(Has(inbox, "A welcome gift")) << inbox;
-    EXPECT_EQ(userDatabase->FetchWallet()->Credits, credits + 200) << "the wallet was read again";
+    EXPECT_EQ(userDatabase->FetchWallet()->Credits, credits + 200) << "claimed once";
 
     // The mail's notification left the server; the receipt that came instead shows live, as a
     // notice to dismiss: it claims nothing.
@@ -170,7 +178,7 @@ TEST_F(SocialFrontEndTest, LeaderboardBoardsAndTheInboxClaimThroughTheFrontEnd) 
 
     // The change log of the server's version is in the change-log tab and opens its popup.
     inbox = Script("toggle NotificationScreen/Tabs/ChangeLogsToggle on\nwait 10\nstate\n");
-    ASSERT_EQ(frontEnd.failures(), 0) << inbox;
+    ASSERT_EQ(frontEnd.failures(), 1) << "only the second tap above failed\n" << inbox;
     EXPECT_FALSE(Has(inbox, "NoNotificationsSign")) << inbox;
     const std::string log = RowTitled(inbox, "ChangeLogsList", "What's new in 0.1.0");
     ASSERT_FALSE(log.empty()) << inbox;
