@@ -88,7 +88,7 @@ public:
         queue->PushOpened();
         EmbeddedServer::State& state = *_server->_state;
         try {
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             _connectionId = state.Accept(request, queue);
             queue->SetOpen();
         } catch (const ApiResponseException& e) {
@@ -97,7 +97,7 @@ public:
         }
         _queue = queue;
         {
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             state.queues.push_back(queue);
         }
         _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
@@ -111,7 +111,7 @@ public:
         if (!IsOpen())
             return;
         EmbeddedServer::State& state = *_server->_state;
-        std::lock_guard lock(state.mutex);
+        detail::StateLock lock(state);
         state.HandleEnvelope(_connectionId, envelope);
     }
 
@@ -124,7 +124,7 @@ public:
             return;
         {
             EmbeddedServer::State& state = *_server->_state;
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             state.Disconnect(_connectionId, "closed by the client");
         }
         _queue->PushClosed("closed by the client");  // when the server had closed it already

@@ -148,7 +148,7 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
 }  // namespace
 
 void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
-    std::lock_guard lock(_state->mutex);
+    detail::StateLock lock(*_state);
     std::vector<std::filesystem::path> files{file};
     const std::filesystem::path seeds = file.parent_path() / file.stem();
     std::error_code error;
