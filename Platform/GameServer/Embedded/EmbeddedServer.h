@@ -297,6 +297,11 @@ public:
 
     // ---- the embedded transport's entry points ----
     TransportResponse Handle(const TransportRequest& request);
+    // Answers `request` through `answer` on the main thread: at once, except an e-mail sign-in,
+    // whose password is hashed or checked on the server's worker thread first while the server
+    // serves other requests, and which is answered at a later frame (503 when the server went
+    // meanwhile). Main thread of a running world.
+    void HandleAsync(TransportRequest request, std::function<void(TransportResponse)> answer);
 
     struct State;
 

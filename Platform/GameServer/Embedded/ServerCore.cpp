@@ -175,6 +175,10 @@ std::string EmbeddedServer::State::Now() const {
 }
 
 std::string EmbeddedServer::State::HashPassword(const std::string& password) const {
+    if (prepared)
+        for (const auto& [plain, made] : prepared->hashes)
+            if (!made.empty() && plain == password)
+                return made;
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), options.PasswordOpsLimit,
                           options.PasswordMemLimit) != 0)
@@ -311,9 +315,7 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
             sodium_memzero(account.unhashedPassword.data(), account.unhashedPassword.size());
             account.unhashedPassword.clear();
         }
-        if (op == ops::kAuthenticateEmail &&
-            crypto_pwhash_str_verify(account.passwordHash.c_str(), password.data(),
-                                     password.size()) != 0)
+        if (op == ops::kAuthenticateEmail && !PasswordMatches(account.passwordHash, password))
             throw ApiResponseException(ErrorKind::Unauthenticated, "Invalid credentials.");
         return IssueSession(account, vars, false);
     }

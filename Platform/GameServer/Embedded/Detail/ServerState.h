@@ -156,6 +156,26 @@ inline constexpr const char* kCounter = "counter";              // "seq"
 // no token is kept.
 std::string TokenDigest(const std::string& token);
 
+// The password hashes and checks of one e-mail sign-in, worked out off the serving thread before
+// the sign-in is handled. The texts are wiped when it ends.
+struct PasswordWork {
+    PasswordWork() = default;
+    PasswordWork(PasswordWork&&) = default;
+    PasswordWork& operator=(PasswordWork&&) = default;
+    ~PasswordWork();
+    void Run(unsigned long long opsLimit, std::size_t memLimit);
+
+    struct Check {
+        std::string hash;
+        std::string password;
+        bool matches = false;
+    };
+    std::vector<std::pair<std::string, std::string>> hashes;  // (password, its hash)
+    std::vector<Check> checks;
+};
+
+class PasswordWorker;
+
 // The close reason of a socket whose session expired.
 inline constexpr const char* kSessionExpiredReason = "the session expired";
 
@@ -233,6 +253,11 @@ struct EmbeddedServer::State {
     std::int64_t NowSeconds() const { return NowMs() / 1000; }
     std::string Now() const;  // record time text
     std::string HashPassword(const std::string& password) const;
+    bool PasswordMatches(const std::string& hash, const std::string& password) const;
+    // What an e-mail sign-in will hash or check (none for any other request).
+    std::optional<detail::PasswordWork> PasswordWorkOf(const TransportRequest& request) const;
+    const detail::PasswordWork* prepared = nullptr;  // the work done for the request handled now
+    std::shared_ptr<detail::PasswordWorker> passwordWorker;
 
     // ---- the world's store (ServerPersistence.cpp) ----
     // Notes that the record `key` of `kind` changed (a no-op without a store).
