@@ -3,7 +3,6 @@
 // each sign-in is then handled on the main thread with the work's results.
 #include <sodium.h>
 
-#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -19,10 +18,6 @@ namespace {
 
 void Wipe(std::string& text) {
     sodium_memzero(text.data(), text.size());
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -119,11 +114,11 @@ bool EmbeddedServer::State::PasswordMatches(const std::string& hash,
                                             const std::string& password) const {
     if (prepared) {
         for (const auto& check : prepared->checks)
-            if (check.hash == hash && detail::SameText(check.password, password))
+            if (check.hash == hash && detail::SameSecret(check.password, password))
                 return check.matches;
         for (const auto& [plain, made] : prepared->hashes)
             if (!made.empty() && made == hash)
-                return detail::SameText(plain, password);
+                return detail::SameSecret(plain, password);
     }
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
@@ -132,16 +127,14 @@ std::optional<detail::PasswordWork> EmbeddedServer::State::PasswordWorkOf(
     const TransportRequest& request) const {
     if (request.Operation != ops::kAuthenticateEmail ||
         request.Credential != CredentialKind::ServerKey ||
-        !detail::SameText(request.Secret, options.ServerKey) ||
+        !detail::SameSecret(request.Secret, options.ServerKey) ||
         JsonNesting(request.Body) > kMaxJsonNesting)
         return std::nullopt;
     const Json body = Json::parse(request.Body, nullptr, false);
     if (!body.is_object() || !body.contains("Email") || !body["Email"].is_string() ||
         !body.contains("Password") || !body["Password"].is_string())
         return std::nullopt;
-    std::string email = body["Email"].get<std::string>();
-    for (char& c : email)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string email = detail::Lower(body["Email"].get<std::string>());
     const std::string password = body["Password"].get<std::string>();
     if (password.size() < 8)
         return std::nullopt;

@@ -124,13 +124,26 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 using detail::AccountRecord;
 using detail::Caller;
 
-namespace {
+namespace detail {
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace detail
+
+using detail::Lower;
+using detail::SameSecret;
+
+namespace {
 
 TransportResponse ErrorResponse(int status, int code, const std::string& message) {
     Json body{{"Error", {{"Code", code}, {"Message", message}}}};
@@ -150,12 +163,6 @@ std::string DigestOf(const std::string& customId) {
         out.push_back(hex[byte & 0x0F]);
     }
     return out;
-}
-
-bool SameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.empty())
-        return false;
-    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 void ValidateUsername(const std::string& username) {

@@ -196,6 +196,10 @@ void CheckNumbers(Json& request);
 // a whole number in [min, max] refuses the request.
 std::int64_t WholeNumber(const Json& body, const char* name, std::int64_t fallback,
                          std::int64_t min, std::int64_t max);
+// `text` with ASCII capitals made small.
+std::string Lower(std::string text);
+// Whether two secrets are the same (compared in constant time; an empty one matches nothing).
+bool SameSecret(const std::string& a, const std::string& b);
 // a + b held at the 64-bit limits instead of overflowing.
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
 
