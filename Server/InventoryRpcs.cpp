@@ -24,6 +24,7 @@ constexpr int kUseInMatch = 0;
 constexpr int kUseAll = 2;
 constexpr const char* kRedistributePointsEffect = "RedistributePoints";
 constexpr const char* kRechargeEnergyEffect = "RechargeEnergy";
+constexpr const char* kAddExperienceEffect = "AddExperience";
 constexpr const char* kFragmentEffect = "Fragment";
 constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
 
@@ -58,11 +59,16 @@ std::optional<double> NumberMember(const Json& object, const char* name) {
 
 // ---- battle item slots ----
 
+// The level a player's strongest monster needs for each battle-item slot.
+constexpr int kSlotLevels[kSlotCount] = {0, 5, 10};
+
 Json DefaultEquipment() {
     Json items = Json::object();
     for (int slot = 0; slot < kSlotCount; ++slot)
-        items[std::to_string(slot)] =
-            Json{{"slotId", slot}, {"levelRestriction", 0}, {"itemId", ""}, {"remainingUses", 0}};
+        items[std::to_string(slot)] = Json{{"slotId", slot},
+                                           {"levelRestriction", kSlotLevels[slot]},
+                                           {"itemId", ""},
+                                           {"remainingUses", 0}};
     return Json{{"items", items}};
 }
 
@@ -85,6 +91,18 @@ Json EquipRefusal() {
     return Json{{"success", false}, {"itemsEquipped", nullptr}};
 }
 
+// The highest level among the player's monsters: a slot whose level restriction is above it is
+// locked.
+std::int64_t HighestMonsterLevel(EmbeddedServer& server, const std::string& userId) {
+    std::int64_t highest = 0;
+    for (const auto& object : server.ListStorage(MonstersCollection, userId)) {
+        const Json monster = Json::parse(object.Value, nullptr, false);
+        if (monster.is_object())
+            highest = std::max(highest, IntegerMember(monster, "level").value_or(0));
+    }
+    return highest;
+}
+
 Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     const auto itemId = TextMember(body, "itemId");
     const auto slot = IntegerMember(body, "slotId");
@@ -97,9 +115,17 @@ Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) 
     if (owned == 0)
         return EquipRefusal();
     Json equipment = Equipment(server, context.UserId);
+    // One slot per item: an item already in another slot stays there.
+    for (const auto& [key, other] : equipment["items"].items())
+        if (key != std::to_string(*slot) && other.is_object() &&
+            TextMember(other, "itemId") == *itemId)
+            return EquipRefusal();
     Json& entry = equipment["items"][std::to_string(*slot)];
     if (!entry.is_object())
         entry = Json{{"slotId", *slot}, {"levelRestriction", 0}};
+    if (IntegerMember(entry, "levelRestriction").value_or(0) >
+        HighestMonsterLevel(server, context.UserId))
+        return EquipRefusal();
     entry["slotId"] = *slot;
     entry["itemId"] = *itemId;
     entry["remainingUses"] = owned;
@@ -126,6 +152,9 @@ Json Unequip(EmbeddedServer& server, const RpcContext& context, const Json& body
 
 // ---- using items ----
 
+const char* AddExperience(Json& monster, const Json& item);
+const char* RechargeEnergy(Json& monster, const Json& item);
+
 Json Use(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     auto refuse = [](const char* message) {
         return Json{{"success", false}, {"message", message}};
@@ -139,8 +168,22 @@ Json Use(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     if (OwnedQuantity(server, context.UserId, *itemId) == 0)
         return refuse("You don't have this item.");
     const std::string monsterId = TextMember(body, "monsterId").value_or(std::string());
-    if (!monsterId.empty() && !FindMonster(server, context.UserId, monsterId))
+    auto monster =
+        monsterId.empty() ? std::nullopt : FindMonster(server, context.UserId, monsterId);
+    if (!monsterId.empty() && !monster)
         return refuse("Monster not found.");
+    // An item with an effect on a monster does it to the one named: experience or energy.
+    const std::string effect = TextMember(item->value, "effect").value_or(std::string());
+    if (effect == kAddExperienceEffect || effect == kRechargeEnergyEffect) {
+        if (!monster)
+            return refuse("Choose a monster to use this item on.");
+        const char* refusal = effect == kAddExperienceEffect
+                                  ? AddExperience(monster->value, item->value)
+                                  : RechargeEnergy(monster->value, item->value);
+        if (refusal)
+            return refuse(refusal);
+        WriteMonster(server, context.UserId, *monster);
+    }
     AddItems(server, context.UserId, *itemId, -1);
     return Json{{"success", true},
                 {"message", TextMember(item->value, "name").value_or(*itemId) + " used."}};
@@ -330,10 +373,26 @@ const char* ResetAttributes(Json& monster, const Json&) {
     return nullptr;
 }
 
-const char* RechargeEnergy(Json& monster, const Json& item) {
-    double magnitude = 0;
+// The amount of an item's modifier (0 without one).
+double ModifierMagnitude(const Json& item) {
     if (auto modifier = item.find("modifier"); modifier != item.end() && modifier->is_object())
-        magnitude = NumberMember(*modifier, "magnitude").value_or(0);
+        return NumberMember(*modifier, "magnitude").value_or(0);
+    return 0;
+}
+
+// Experience is added to what the monster has; a level-up stays the player's step
+// ("increaseLevelRpc", once the experience reaches the next level's), as after a battle.
+const char* AddExperience(Json& monster, const Json& item) {
+    const double magnitude = ModifierMagnitude(item);
+    if (magnitude <= 0)
+        return "This item gives no experience.";
+    const double now = NumberMember(monster, "xp").value_or(0);
+    monster["xp"] = static_cast<std::uint32_t>(std::min(now + magnitude, 1.0e9));
+    return nullptr;
+}
+
+const char* RechargeEnergy(Json& monster, const Json& item) {
+    const double magnitude = ModifierMagnitude(item);
     if (magnitude <= 0)
         return "This item restores no energy.";
     Json& energy = monster["currentEnergyPoints"];
@@ -478,6 +537,54 @@ void InventoryRpcs::GrantStarterItems(gameserver::embedded::EmbeddedServer& serv
         AddItems(server, userId, target, quantity);
     WriteServerOwned(server, userId, StarterItemsCollection, StarterItemsKey,
                      Json{{"granted", true}});
+}
+
+std::vector<ItemSlotDbo> InventoryRpcs::EquippedBattleItems(
+    gameserver::embedded::EmbeddedServer& server, const std::string& userId) {
+    std::vector<ItemSlotDbo> slots;
+    const Json equipment = Equipment(server, userId);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        auto entry = equipment["items"].find(std::to_string(slot));
+        if (entry == equipment["items"].end() || !entry->is_object())
+            continue;
+        const auto itemId = TextMember(*entry, "itemId");
+        const std::int64_t uses = IntegerMember(*entry, "remainingUses").value_or(0);
+        if (!itemId || itemId->empty() || uses <= 0)
+            continue;
+        const std::uint32_t owned = OwnedQuantity(server, userId, *itemId);
+        const auto quantity = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(uses, static_cast<std::int64_t>(owned)));
+        if (quantity == 0)
+            continue;
+        ItemSlotDbo dbo;
+        dbo.SlotId = static_cast<ItemSlotId>(slot);
+        dbo.LevelRestriction =
+            static_cast<std::uint32_t>(IntegerMember(*entry, "levelRestriction").value_or(0));
+        dbo.ItemId = *itemId;
+        dbo.Quantity = quantity;
+        slots.push_back(std::move(dbo));
+    }
+    return slots;
+}
+
+void InventoryRpcs::SpendEquippedItem(gameserver::embedded::EmbeddedServer& server,
+                                      const std::string& userId, const std::string& itemId) {
+    if (OwnedQuantity(server, userId, itemId) == 0)
+        return;
+    AddItems(server, userId, itemId, -1);
+    Json equipment = Equipment(server, userId);
+    for (auto& [key, entry] : equipment["items"].items()) {
+        if (!entry.is_object() || TextMember(entry, "itemId") != itemId)
+            continue;
+        const std::int64_t uses = IntegerMember(entry, "remainingUses").value_or(0);
+        if (uses <= 0)
+            continue;
+        entry["remainingUses"] = uses - 1;
+        if (uses - 1 == 0)
+            entry["itemId"] = "";
+        break;
+    }
+    WriteServerOwned(server, userId, EquippedItemsCollection, EquippedItemsKey, equipment);
 }
 
 void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {

@@ -7,7 +7,11 @@
 //   "equipBattleItemRpc"   {itemId, slotId}   puts an owned item into battle slot 0-2:
 //                                             {success, itemsEquipped}
 //   "unequipBattleItemRpc" {itemId, slotId}   empties the slot holding that item
-//   "useItemRpc"           {monsterId, itemId} spends one item: {success, message}
+//   "useItemRpc"           {monsterId, itemId} spends one item: {success, message}; an item of
+//                                             effect "AddExperience" adds its modifier's
+//                                             magnitude to the monster's experience, one of
+//                                             "RechargeEnergy" restores that much energy (per
+//                                             cent); both need the monster
 //   "openItemRpc"          {monsterId, itemId} opens a crate or a bundle item (type 2 or 1,
 //                                             naming a bundle), or crafts from a fragment (an
 //                                             item of effect "Fragment"): the first recipe that
@@ -35,6 +39,9 @@
 // ({"items": [{"targetId", "quantity"}]}), given once (the player's own "StarterItems" object
 // marks it done).
 #include <string>
+#include <vector>
+
+#include "Backend/Dbos/ItemSlotDbo.h"
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;
@@ -57,6 +64,15 @@ struct InventoryRpcs {
     // Gives a player without monsters the starter items, once.
     static void GrantStarterItems(gameserver::embedded::EmbeddedServer& server,
                                   const std::string& userId);
+    // The player's equipped battle items, the one list the lobby, the battle HUD and the
+    // battles share: the filled slots, each with as many uses as the slot has left and the
+    // player still owns.
+    static std::vector<ItemSlotDbo> EquippedBattleItems(
+        gameserver::embedded::EmbeddedServer& server, const std::string& userId);
+    // One use of an equipped item in a battle: one of the player's items goes, and the slot
+    // that holds it has one use less (it is emptied at the last).
+    static void SpendEquippedItem(gameserver::embedded::EmbeddedServer& server,
+                                  const std::string& userId, const std::string& itemId);
 };
 
 }  // namespace gorvane

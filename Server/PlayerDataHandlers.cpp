@@ -46,6 +46,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
+#include "Server/Battle/BattleRules.h"
 #include "Server/GeneratorSlots.h"
 
 namespace gorvane {
@@ -279,6 +280,32 @@ std::vector<std::string> AbilityIds(const EmbeddedServer& server, Genesis genesi
     return ids;
 }
 
+// A new monster's fixed ability (the one its Attack plays): the cheapest ability of its genesis
+// that deals damage, the first by id among equal costs; the genesis's first ability when none
+// does.
+std::string FixedAbility(const EmbeddedServer& server, Genesis genesis) {
+    std::string fixed;
+    std::optional<std::uint32_t> cheapest;
+    std::string first;
+    for (const auto& object :
+         server.ListStorage("Abilities", std::string(DatabaseSettings::SystemUserId))) {
+        try {
+            const auto ability = json::FromJson<AbilityDbo>(object.Value);
+            if (std::find(ability.Genesis.begin(), ability.Genesis.end(), genesis) ==
+                ability.Genesis.end())
+                continue;
+            if (first.empty())
+                first = object.Key;
+            if (battle::DealsDamage(ability) && (!cheapest || ability.Cost < *cheapest)) {
+                cheapest = ability.Cost;
+                fixed = object.Key;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return fixed.empty() ? first : fixed;
+}
+
 // The id of a new monster: past every id of the owner's roster and every id generated for any
 // player before (a server-wide counter), so no two players' monsters share an id and the two
 // teams of a battle never collide.
@@ -379,10 +406,15 @@ struct Handlers {
         monster.CurrentHealthPoints = 100;
         monster.CurrentEnergyPoints = EnergyDbo{1, 0};
         // The fixed first ability and the unlocked ones are of the monster's genesis.
-        const std::vector<std::string> abilities = AbilityIds(server, monster.Genesis[0]);
+        std::vector<std::string> abilities = AbilityIds(server, monster.Genesis[0]);
         monster.Abilities = json::List<AbilitySlotDbo>::Empty();
-        const std::string first = abilities.empty() ? "" : abilities.front();
-        monster.Abilities.push_back(AbilitySlotDbo{1, true, json::Text(first)});
+        const std::string fixed = FixedAbility(server, monster.Genesis[0]);
+        monster.Abilities.push_back(AbilitySlotDbo{1, true, json::Text(fixed)});
+        // The fixed ability is always among the unlocked ones.
+        if (!fixed.empty()) {
+            std::erase(abilities, fixed);
+            abilities.insert(abilities.begin(), fixed);
+        }
         for (std::uint32_t level : {1u, 5u, 10u})
             monster.Abilities.push_back(AbilitySlotDbo{level, false, json::Text("")});
         monster.Items = json::List<ItemSlotDbo>::Empty();

@@ -103,6 +103,13 @@ tasks::Task<void> OpenSocket(std::shared_ptr<Core> core, std::shared_ptr<Hosted>
                      status, e.what());
         upgrade->Refuse(ErrorAnswer(status, status == 401 ? 16 : 14, e.what()));
         co_return;
+    } catch (const std::exception& e) {
+        // Whatever else failed, the peer gets an answer and its connection ends.
+        log::Error("Game server host: a socket from {} could not be opened: {}", hosted->peer,
+                   e.what());
+        hosted->channel->Close();
+        upgrade->Refuse(ErrorAnswer(503, 14, "The socket could not be opened."));
+        co_return;
     }
     if (core->stopped) {
         hosted->channel->Close();
@@ -162,7 +169,7 @@ void Upgrade(const std::shared_ptr<Core>& core, const net::ServerRequest& reques
     }
     auto hosted = std::make_shared<Hosted>();
     hosted->peer = request.peer;
-    hosted->channel = core->server->Transport()->NewRealtimeChannel();
+    hosted->channel = core->server->NewHostedChannel();
     std::weak_ptr<Hosted> weakHosted = hosted;
     hosted->channel->SetCallbacks({
         nullptr,

@@ -4,8 +4,10 @@
 // connections (its traffic both ways, its close either way). One world serves every client
 // that connects. The wire is in docs/NETWORK_PROTOCOL.md.
 //
-// Threading: the web server's I/O threads only read, write and post; the embedded server is
-// reached on the main thread of the running world that made the host. Refusals (malformed or
+// Threading: the web server's fixed pool of I/O threads only reads, writes and posts; the
+// embedded server is reached on the main thread of the running world that made the host, and
+// what it sends a socket goes from that thread to the socket's send queue (no thread per
+// socket). Refusals (malformed or
 // oversized input, bad credentials, forged tokens) are answered with an error and logged with
 // the peer and the reason, never with a credential.
 #include <memory>

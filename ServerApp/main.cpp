@@ -3,12 +3,13 @@
 // SIGTERM stops it. SIGUSR1 stops serving (every connection closes, as when the server goes
 // away) and, sent again, serves the same world again on the same port ("paused" and
 // "listening on ..." are printed): the clients' reconnect paths, with the matches still there.
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/Engine/World.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     // The world's frames drive the server's timers (battle turns, pings, delays).
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
+    Clock::time_point lastWork = last;
+    bool trimmed = true;
     int toggles = 0;
     bool serving = true;
     while (!stopRequested) {
@@ -144,8 +147,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Woken by posted work (a request, a socket's message) or the next timer; a frame at
+        // least every 10 ms otherwise (a signal is seen within that).
+        const bool worked = world.scheduler().WaitForWork(std::chrono::milliseconds(10));
         const Clock::time_point now = Clock::now();
+        // The heap a load spike grew goes back to the system once the load has ended.
+        if (worked) {
+            lastWork = now;
+            trimmed = false;
+        } else if (!trimmed && now - lastWork > std::chrono::seconds(2)) {
+            ::malloc_trim(0);
+            trimmed = true;
+        }
         const double delta = std::chrono::duration<double>(now - last).count();
         last = now;
         world.Frame(static_cast<float>(std::min(delta, 0.1)));

@@ -19,6 +19,7 @@
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Developers/DeveloperScenes.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
+#include "Gameplay/Abilities/SkillAbilityGenesisIconData.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleResultRewardIconData.h"
@@ -98,6 +99,8 @@ void BuildMainScene(engine::Scene&) {
     auto cameraObject = engine::GameObject::Create("Main Camera");
     auto camera = cameraObject->AddComponent<Camera>();
     cameraObject->AddComponent<MainCamera>()->_camera = camera;
+    // The battle's camera too: ability effects shake it.
+    cameraObject->AddComponent<CameraVFX>();
 
     auto audio = engine::GameObject::Create("AudioSystem")->AddComponent<AudioSystem>();
     const data::DataAssets assets;
@@ -146,7 +149,8 @@ void SetupBattleEffects() {
     effects->SetActive(false);
     effects->AddComponent<VfxSystem>()->_vfxCastOriginData =
         CastOriginData::Load("BattleCastOrigins");
-    effects->AddComponent<BattleVisualEffectsSystem>();
+    effects->AddComponent<BattleVisualEffectsSystem>()->_settings =
+        BattleVisualEffectsSettings::Load(data::DataAssets(), "Default");
     effects->SetActive(true);
 }
 
@@ -282,6 +286,7 @@ void BuildMonsterOverview(engine::Scene& scene) {
 void InstallContentSystem() {
     auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
     ItemData::RegisterDecoder(*content);
+    SkillAbilityGenesisIconData::RegisterDecoder(*content);
     RegisterMonsterContent(*content);
     RegisterVfxContent(*content, AddCameraShakeCallback);
     RegisterBattleEnvironmentContent(*content);
@@ -304,9 +309,11 @@ const std::vector<SceneEntry>& Scenes() {
         {kBattleScene,
          [](engine::Scene& scene) {
              // The result screen opens once the build has one.
-             BuildBattleScene(scene, data::DataAssets().Contains("ScreenData", "BattleResult")
-                                         ? LoadScreenData("BattleResult")
-                                         : nullptr);
+             BuildBattleScene(scene,
+                              data::DataAssets().Contains("ScreenData", "BattleResult")
+                                  ? LoadScreenData("BattleResult")
+                                  : nullptr,
+                              LoadScreenData("BattleLobby"));
          }},
         {kBattleLobbyScene, BuildBattleLobby},
         {kBattleResultScene, BuildBattleResult},

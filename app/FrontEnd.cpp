@@ -15,7 +15,9 @@
 #include <system_error>
 #include <thread>
 
+#include "Audio/AudioSystem.h"
 #include "Developers/DeveloperScenes.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterSpawnSystem.h"
 #include "Platform/Device/AtomicFile.h"
@@ -27,7 +29,9 @@
 #include "Platform/UI/InputField.h"
 #include "Platform/UI/Selectable.h"
 #include "Platform/UI/Utf16.h"
+#include "Server/Battle/BattleServer.h"
 #include "Server/DefaultEmbeddedServer.h"
+#include "UI/Battle/BattleScene.h"
 #include "UI/Core/UISystem.h"
 #include "UI/Loading/LoadingScreen.h"
 #include "app/ClientApp.h"
@@ -105,7 +109,7 @@ std::shared_ptr<ILoadingService> LiveOverlay() {
 
 std::string FrontEndUsage() {
     return "usage: gorvane [--script FILE] [--interactive] [--realtime] [--strict] "
-           "[--wallet-stand-in] [--development] [--server ADDRESS] [--help]\n"
+           "[--wallet-stand-in] [--development] [--server ADDRESS] [--seed N] [--help]\n"
            "  --script FILE   run the commands of FILE, then exit\n"
            "  --interactive   read commands from standard input (after the script, if any)\n"
            "  --realtime      pace frames to real time (1/60 s each)\n"
@@ -116,6 +120,8 @@ std::string FrontEndUsage() {
            "  --server ADDRESS  play on a running game server (local, HOST:PORT or PORT) instead "
            "of\n"
            "                  the embedded one; frames are paced to real time\n"
+           "  --seed N        every battle on the embedded server from seed N (the same battle\n"
+           "                  from the same clicks); without it each battle is random\n"
            "  --help          show this text\n";
 }
 
@@ -147,6 +153,14 @@ std::optional<FrontEndOptions> ParseFrontEndOptions(const std::vector<std::strin
             }
             options.server = arguments[++i];
             options.realtime = true;  // the network answers in real time
+        } else if (argument == "--seed") {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : "";
+            const auto seed = text::TryParseInt64(value);
+            if (!seed || *seed < 0) {
+                error = "--seed needs a whole number, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.seed = static_cast<std::uint64_t>(*seed);
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
@@ -167,6 +181,7 @@ FrontEnd::FrontEnd(engine::World& world, bool realtime)
       _driver([this](float delta) { RunFrame(delta); }, kFrameStep) {
     _driver.AddStateSection("screens", [this] { return ScreenState(); });
     _driver.AddStateSection("monsters", [] { return MonsterState(); });
+    _driver.AddStateSection("arena", [] { return ArenaState(); });
     TakeScreenDataProblems();  // only this client's loads are reported
 }
 
@@ -190,6 +205,36 @@ void FrontEnd::RunFrame(float delta) {
     _nextFrameWall += delta;
     std::this_thread::sleep_until(Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(_nextFrameWall))));
+}
+
+std::vector<std::string> FrontEnd::ArenaState() {
+    engine::Engine* engine = engine::Engine::Current();
+    auto scene = engine ? engine->scenes().GetSceneByName(kBattleScene) : nullptr;
+    engine::GameObject* root = scene ? scene->FindRoot("BattleScreen") : nullptr;
+    auto arena = root ? root->GetComponentInChildren<BattleEnvironmentSystem>() : nullptr;
+    if (!arena || arena->IsDestroyed())
+        return {};
+    const auto& image = arena->BackgroundImage();
+    const auto& music = arena->BackgroundMusic();
+    std::vector<std::string> lines{
+        "background=" + (image ? image->name() : std::string("none")) +
+        " music=" + (music && music->AudioClip() ? music->AudioClip()->name() : "none")};
+    // What the audio service has played of the arena's sounds.
+    auto audio = std::dynamic_pointer_cast<AudioSystem>(services::GetService<IAudioService>());
+    std::vector<std::shared_ptr<AudioData>> sounds{music};
+    if (arena->_settings)
+        sounds.insert(sounds.begin(), arena->_settings->_beginBattleAudioData);
+    for (const auto& sound : sounds) {
+        if (!sound || !sound->AudioClip())
+            continue;
+        const std::string& clip = sound->AudioClip()->name();
+        auto source = audio ? audio->SourceOf(clip) : nullptr;
+        lines.push_back("sound " + clip + ": " +
+                        (!source               ? "not played"
+                         : source->isPlaying() ? "playing"
+                                               : "played"));
+    }
+    return lines;
 }
 
 std::vector<std::string> FrontEnd::MonsterState() {
@@ -315,7 +360,7 @@ bool FrontEnd::TakesClick(const std::string& path) const {
     if (!object || object->IsDestroyed() || !object->activeInHierarchy())
         return false;
     auto selectable = object->GetComponent<ui::Selectable>();
-    return selectable && selectable->AcceptsInput();
+    return selectable && selectable->AcceptsInput() && ui::ShieldBlocker(*object).empty();
 }
 
 std::string FrontEnd::FirstShown(const std::vector<std::string>& paths) const {
@@ -338,7 +383,7 @@ ui::HeadlessResult FrontEnd::WaitShown(const std::vector<std::string>& words) {
         std::string error;
         engine::GameObject* object = _driver.Find(path, error);
         auto selectable = object ? object->GetComponent<ui::Selectable>() : nullptr;
-        return !selectable || selectable->AcceptsInput();
+        return !selectable || (selectable->AcceptsInput() && ui::ShieldBlocker(*object).empty());
     });
 }
 
@@ -641,6 +686,9 @@ int RunClient(const std::vector<std::string>& arguments, std::istream& in, std::
         err << "gorvane: " << error << '\n';
         return 2;
     }
+    if (options->seed)
+        if (auto battles = DefaultBattleServer())
+            battles->SetSeed(*options->seed);
     if (options->walletStandIn)
         walletStandIn.Start();
     if (scriptFile) {

@@ -28,6 +28,7 @@
 // screen, the history (oldest first) and the overlay, then the spawned monsters. Before each frame
 // the front end waits until the embedded game server's socket threads have delivered what the
 // server sent, so a script takes the same frames on every run.
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ struct FrontEndOptions {
     bool walletStandIn = false;  // --wallet-stand-in: the wallet service's loopback stand-in
     bool development = false;    // --development: a development run (the editor flag on)
     std::string server;          // --server ADDRESS: a running game server (paces to real time)
+    std::optional<std::uint64_t> seed;  // --seed N: the embedded server's battle seed
 };
 
 // Reads the command line; none (and `error`) when it is not understood.
@@ -86,6 +88,8 @@ public:
     std::vector<std::string> ScreenState() const;
     // The spawned monsters: id, world position, facing, animator state and visibility.
     static std::vector<std::string> MonsterState();
+    // The running battle's arena (nothing while no battle screen is loaded).
+    static std::vector<std::string> ArenaState();
     int failures() const { return _failures; }
     ui::HeadlessDriver& driver() { return _driver; }
 

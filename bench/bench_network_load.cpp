@@ -6,11 +6,17 @@
 // leaving it (socket). Prints requests per second and the answer times (median, 99th percentile).
 // Run by hand against a running gorvane-server (scripts/run-load-bench.sh does both):
 //   bench_network_load --address 127.0.0.1:7350 --clients 100 [--seconds 20]
+// With --idle N it holds N idle sockets instead (one signed-in player's token, every socket on
+// one I/O thread of this process): each sends a WebSocket ping every 5 s, and the pong times
+// (median, 99th percentile) are printed, with the server's resident memory per socket when
+// --server-pid is given.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +27,7 @@
 #include "Platform/GameServer/Session.h"
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Net/Detail/Beast.h"
 #include "Platform/Net/NetworkTransport.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/Tasks/Try.h"
@@ -106,12 +113,173 @@ tasks::Task<void> Player(std::shared_ptr<gameserver::IClient> client, std::strin
     --stats->running;
 }
 
+// ---- idle sockets ------------------------------------------------------------------------------
+
+namespace idle {
+
+using namespace gorvane::net::detail;
+
+long ResidentKiB(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+struct Pongs {
+    std::mutex mutex;
+    std::vector<double> millis;
+    int connected = 0;
+    int failed = 0;
+};
+
+class IdleSocket : public std::enable_shared_from_this<IdleSocket> {
+public:
+    IdleSocket(asio::io_context& ioc, std::shared_ptr<Pongs> pongs)
+        : _ws(asio::make_strand(ioc)), _timer(_ws.get_executor()), _pongs(std::move(pongs)) {}
+
+    void Start(const tcp::endpoint& server, const std::string& token, int phaseMs) {
+        auto self = shared_from_this();
+        _ws.set_option(websocket::stream_base::decorator([token](websocket::request_type& r) {
+            r.set(bhttp::field::authorization, "Bearer " + token);
+        }));
+        _ws.control_callback([self](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::pong)
+                return;
+            std::lock_guard lock(self->_pongs->mutex);
+            self->_pongs->millis.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - self->_pinged).count());
+        });
+        beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(30));
+        beast::get_lowest_layer(_ws).async_connect(server, [self, phaseMs](beast::error_code ec) {
+            if (ec)
+                return self->Failed();
+            beast::get_lowest_layer(self->_ws).expires_never();
+            self->_ws.async_handshake("127.0.0.1", "/v1/socket?lang=en&status=false",
+                                      [self, phaseMs](beast::error_code ec) {
+                                          if (ec)
+                                              return self->Failed();
+                                          {
+                                              std::lock_guard lock(self->_pongs->mutex);
+                                              ++self->_pongs->connected;
+                                          }
+                                          self->Read();
+                                          self->PingAfter(phaseMs);
+                                      });
+        });
+    }
+    void Stop() {
+        asio::post(_ws.get_executor(), [self = shared_from_this()] {
+            self->_stopped = true;
+            self->_timer.cancel();
+            beast::error_code ec;
+            beast::get_lowest_layer(self->_ws).socket().close(ec);
+        });
+    }
+
+private:
+    void Failed() {
+        std::lock_guard lock(_pongs->mutex);
+        ++_pongs->failed;
+    }
+    void Read() {
+        _ws.async_read(_buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->_buffer.consume(self->_buffer.size());
+            if (!ec)
+                self->Read();
+        });
+    }
+    void PingAfter(int ms) {
+        _timer.expires_after(std::chrono::milliseconds(ms));
+        _timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->_stopped)
+                return;
+            self->_pinged = Clock::now();
+            self->_ws.async_ping({}, [self](beast::error_code ec) {
+                if (!ec)
+                    self->PingAfter(5000);
+            });
+        });
+    }
+
+    websocket::stream<beast::tcp_stream> _ws;
+    asio::steady_timer _timer;
+    std::shared_ptr<Pongs> _pongs;
+    beast::flat_buffer _buffer;
+    Clock::time_point _pinged;
+    bool _stopped = false;
+};
+
+int Run(const std::string& address, const std::string& token, int count, double seconds,
+        int serverPid) {
+    const auto colon = address.rfind(':');
+    const tcp::endpoint server(asio::ip::make_address(address.substr(0, colon)),
+                               static_cast<unsigned short>(std::stoi(address.substr(colon + 1))));
+    const long before = serverPid > 0 ? ResidentKiB(serverPid) : 0;
+    asio::io_context ioc;
+    auto work = asio::make_work_guard(ioc);
+    std::thread io([&ioc] { ioc.run(); });
+    auto pongs = std::make_shared<Pongs>();
+    std::vector<std::shared_ptr<IdleSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_shared<IdleSocket>(ioc, pongs));
+        sockets.back()->Start(server, token, 1000 + (i * 4000) / count);
+        if (i % 200 == 199)  // no more than the listener's backlog at once
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::lock_guard lock(pongs->mutex);
+        if (pongs->connected + pongs->failed >= count || Clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    {
+        std::lock_guard lock(pongs->mutex);
+        pongs->millis.clear();  // the pongs of the connected load only
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long held = serverPid > 0 ? ResidentKiB(serverPid) : 0;
+    std::vector<double> sorted;
+    int connected = 0;
+    int failed = 0;
+    {
+        std::lock_guard lock(pongs->mutex);
+        sorted = pongs->millis;
+        connected = pongs->connected;
+        failed = pongs->failed;
+    }
+    for (auto& socket : sockets)
+        socket->Stop();
+    work.reset();
+    io.join();
+    std::sort(sorted.begin(), sorted.end());
+    auto percentile = [&](double p) {
+        return sorted.empty() ? 0.0
+                              : sorted[std::min(sorted.size() - 1,
+                                                static_cast<std::size_t>(p * sorted.size()))];
+    };
+    std::printf("idle=%d connected=%d failed=%d pongs=%zu p50=%.2fms p99=%.2fms", count, connected,
+                failed, sorted.size(), percentile(0.5), percentile(0.99));
+    if (serverPid > 0 && connected > 0)
+        std::printf(" server_rss_before=%ldKiB server_rss_held=%ldKiB per_socket=%.1fKiB", before,
+                    held, static_cast<double>(held - before) / connected);
+    std::printf("\n");
+    return 0;
+}
+
+}  // namespace idle
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string address = "127.0.0.1:7350";
     int clients = 10;
     double seconds = 20;
+    int idleSockets = 0;
+    int serverPid = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--address")
@@ -120,6 +288,10 @@ int main(int argc, char** argv) {
             clients = std::max(1, std::stoi(argv[i + 1]));
         else if (option == "--seconds")
             seconds = std::max(1.0, std::stod(argv[i + 1]));
+        else if (option == "--idle")
+            idleSockets = std::max(1, std::stoi(argv[i + 1]));
+        else if (option == "--server-pid")
+            serverPid = std::stoi(argv[i + 1]);
     }
     log::SetConsoleLevel(log::Level::Error);
     engine::World world;
@@ -131,6 +303,21 @@ int main(int argc, char** argv) {
     gameserver::Endpoint endpoint{"http", "127.0.0.1", 7350, "gorvanekey"};
     // One transport (one HTTP worker) for every client; each socket has its own I/O thread.
     auto transport = net::MakeNetworkTransport(endpoint, options);
+    if (idleSockets > 0) {
+        auto client = gameserver::CreateClient(endpoint, transport);
+        tasks::Task<gameserver::SessionPtr> signIn = client->AuthenticateDeviceAsync(
+            "idle-" + std::to_string(Clock::now().time_since_epoch().count() % 1000000007));
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (!signIn.IsCompleted() && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            world.Frame(0.001f);
+        }
+        if (!signIn.IsCompleted() || signIn.Error()) {
+            std::cerr << "bench_network_load: the idle sockets' sign-in failed\n";
+            return 1;
+        }
+        return idle::Run(address, signIn.Result()->AuthToken(), idleSockets, seconds, serverPid);
+    }
     auto stats = std::make_shared<Stats>();
     const std::string run = std::to_string(Clock::now().time_since_epoch().count() % 1000000007);
     std::vector<tasks::Task<void>> players;

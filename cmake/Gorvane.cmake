@@ -23,6 +23,8 @@ if(GORVANE_TSAN)
   target_link_options(gorvane_options INTERFACE -fsanitize=thread)
 endif()
 target_compile_definitions(gorvane_options INTERFACE GORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# Executables load only the shared libraries they call (a shorter start for the loader).
+target_link_options(gorvane_options INTERFACE -Wl,--as-needed)
 
 # gorvane_sources(<out-var> <dir>): every .cpp below <dir>.
 function(gorvane_sources out dir)

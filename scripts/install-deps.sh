@@ -19,6 +19,7 @@ packages=(
   libsimdjson-dev         # the JSON benchmark's reference parse
   libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
   openssl                 # the TLS test makes its certificate
+  time                    # peak memory of the process benchmarks (scripts/bench-process.py)
   python3 git             # the layering and content-catalogue checks, the format check's file list
 )
 

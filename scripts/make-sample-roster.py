@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes data/ServerWorld/Default/SampleCollector.json: the sample account "collector"
-(collector@example.com) with a roster of 250 monsters, enough for the monster picker to page
-(13 pages of 20). The monsters are made from a fixed seed, so the file only changes when this
-script does."""
+(collector@example.com), and its roster of 250 monsters, enough for the monster picker to page
+(13 pages of 20), in data/ServerWorld/Default/SignIn/<user id>.json, which the server loads when
+the account first signs in. The monsters are made from a fixed seed, so the files only change
+when this script does."""
 import json
 import random
 from pathlib import Path
@@ -96,10 +97,15 @@ def main():
             "wallet": {"gvt": 0, "nrg": 100, "credits": 500, "monsterSlot": 1, "monsterRoll": 1},
             "metadata": {"starterMonsterGranted": True,
                          "currentBattleTeam": {"id": "team-1", "teamName": "First Team",
-                                               "battleMode": 3, "monsterIds": ids[:3]}}}],
-        "storage": storage}
-    out = Path(__file__).resolve().parent.parent / "data/ServerWorld/Default/SampleCollector.json"
-    out.write_text(json.dumps(world, separators=(",", ":")) + "\n")
+                                               "battleMode": 3, "monsterIds": ids[:3]}}}]}
+    seeds = Path(__file__).resolve().parent.parent / "data/ServerWorld/Default"
+    (seeds / "SampleCollector.json").write_text(json.dumps(world, separators=(",", ":")) + "\n")
+    roster = {"_note": "Written by scripts/make-sample-roster.py: the roster of the sample "
+                       "account \"collector\", loaded when it first signs in.",
+              "storage": storage}
+    (seeds / "SignIn").mkdir(exist_ok=True)
+    (seeds / "SignIn" / f"{USER_ID}.json").write_text(
+        json.dumps(roster, separators=(",", ":")) + "\n")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release --target gorvane
 if [ $# -eq 0 ]; then
-  set -- --script app/scripts/main-job.txt
+  # One battle seed, so the job's battle is the same on every run.
+  set -- --script app/scripts/main-job.txt --seed 1
   # The main job starts as a first run on this device: a fresh user data
   # folder (preferences, secure store, device id), removed afterwards.
   if [ -z "${GORVANE_USER_DATA:-}" ]; then

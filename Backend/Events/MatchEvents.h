@@ -175,6 +175,14 @@ struct SocketConnectedEvent {};
 // The match was quit. Raised only by the match service, which locks it.
 struct ForceEndMatchEvent {};
 
+// The socket is back after the match's connection was lost, but the server dropped the player's
+// place in the match with the old connection: the match service has ended, and the match goes
+// on only through a rejoin (the battle lobby offers it). Raised by the match service just before
+// it ends; ends the per-match services. Not locked.
+struct MatchRejoinNeededEvent {
+    json::Text MatchId{};
+};
+
 // The battle has loaded. Raised only by the battle loader, which locks it.
 struct FinishedBattleLoadingEvent {};
 

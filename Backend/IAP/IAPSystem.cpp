@@ -1,5 +1,6 @@
 #include "Backend/IAP/IAPSystem.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -7,12 +8,14 @@
 #include <fmt/format.h>
 
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Platform/Http/Http.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Scheduler.h"
 
 namespace gorvane {
 
@@ -60,6 +63,7 @@ void IAPSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
     try {
         auto system = std::static_pointer_cast<IAPSystem>(
             Provide(e.Client, e.Session, services::GetService<purchasing::IStore>()));
+        system->WatchConnection(e.Socket);
         system->RegisterAs<IIAPService>();
     } catch (const std::exception& failure) {
         log::Error("IAPSystem: the purchase service could not start: {}", failure.what());
@@ -88,6 +92,37 @@ void IAPSystem::ConfigureIAP(const std::shared_ptr<purchasing::IStore>& store) {
         return;
     }
     store->Initialize(weak_from_this(), IAPProductsConfiguration::Products());
+}
+
+void IAPSystem::Dispose() {
+    if (_socket && _connectedListener)
+        _socket->Connected().Remove(_connectedListener);
+    _socket.reset();
+    _connectedListener = 0;
+    ScopeCore::Dispose();
+}
+
+void IAPSystem::WatchConnection(std::shared_ptr<gameserver::ISocket> socket) {
+    if (!socket)
+        return;
+    _socket = std::move(socket);
+    std::weak_ptr<IAPSystem> weak = weak_from_this();
+    tasks::SchedulerHandle mainThread = tasks::Scheduler::InstalledHandle();
+    // Heard on the socket's receive thread; the retry runs on the main thread.
+    _connectedListener = _socket->Connected().Add([weak, mainThread] {
+        mainThread.Post([weak] {
+            if (auto self = weak.lock(); self && !self->IsDisposed())
+                self->RetryWaitingPurchases();
+        });
+    });
+}
+
+void IAPSystem::RetryWaitingPurchases() {
+    std::vector<std::shared_ptr<purchasing::Product>> waiting = std::move(_waiting);
+    _waiting.clear();
+    for (auto& purchase : waiting)
+        if (_validating.insert(purchase->transactionID).second)
+            ValidatePurchase(shared_from_this(), purchase).Forget();
 }
 
 // ---- the store ----------------------------------------------------------------------------
@@ -160,10 +195,18 @@ tasks::Task<void> IAPSystem::ValidatePurchase(std::shared_ptr<IAPSystem> self,
     } catch (const std::exception& e) {
         log::Warning("IAPSystem: transaction {} was not validated ({}); it stays pending",
                      transaction, e.what());
+        // Paid but not credited yet: it waits for the connection, and the player is told.
+        const bool known =
+            std::any_of(self->_waiting.begin(), self->_waiting.end(),
+                        [&](const auto& p) { return p->transactionID == transaction; });
+        if (!known)
+            self->_waiting.push_back(purchase);
+        self->Raise(ResponseErrorEvent{json::Text(std::string(WaitingPaymentMessage)), true, {}});
     }
     self->_validating.erase(transaction);
     if (!answer)
         co_return;
+    std::erase_if(self->_waiting, [&](const auto& p) { return p->transactionID == transaction; });
 
     const gameserver::ValidatedPurchase* validated = nullptr;
     for (const auto& entry : answer->ValidatedPurchases)

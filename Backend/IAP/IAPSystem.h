@@ -13,11 +13,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Backend/IAP/IIAPService.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Records.h"
+#include "Platform/GameServer/Socket.h"
 #include "Platform/Purchasing/Store.h"
 #include "Platform/Services/ScopedService.h"
 
@@ -35,6 +37,9 @@ class IAPSystem : public IIAPService,
                   public services::ScopedService<IAPSystem>,
                   public std::enable_shared_from_this<IAPSystem> {
 public:
+    static constexpr std::string_view WaitingPaymentMessage =
+        "Your payment is waiting: it will be credited once the server is reached again.";
+
     // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
     static void Setup();
     static void HandleAfterLoginEvent(const AfterLoginEvent& e);
@@ -66,9 +71,15 @@ public:
     void OnPurchaseFailed(std::shared_ptr<purchasing::Product> product,
                           const purchasing::PurchaseFailureDescription& failure) override;
 
-    void Dispose() { ScopeCore::Dispose(); }
+    void Dispose();
     using ScopeCore::IsDisposed;
     bool StoreReady() const { return _controller != nullptr; }
+
+    // Purchases whose validation could not reach the server wait; each is validated again once
+    // when the connection comes back (the socket connects again), and at the next sign-in.
+    bool HasWaitingPayment() const override { return !_waiting.empty(); }
+    void WatchConnection(std::shared_ptr<gameserver::ISocket> socket);
+    void RetryWaitingPurchases();
 
 private:
     void ConfigureIAP(const std::shared_ptr<purchasing::IStore>& store);
@@ -82,6 +93,10 @@ private:
     std::string _productName;
     // Transactions whose validation is running (a delivery meanwhile starts no second one).
     std::set<std::string> _validating;
+    // Purchases waiting for the server, by transaction.
+    std::vector<std::shared_ptr<purchasing::Product>> _waiting;
+    std::shared_ptr<gameserver::ISocket> _socket;
+    std::uint64_t _connectedListener = 0;
 };
 
 }  // namespace gorvane

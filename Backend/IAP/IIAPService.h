@@ -24,6 +24,8 @@ public:
     virtual tasks::Task<KavrinCharge> CreateChargeKavrinRpc(KavrinPayload payload) = 0;
     virtual tasks::Task<KavrinChargeVerification> VerifyChargeKavrinRpc(
         KavrinCheckStatusPayload payload) = 0;
+    // True while a paid purchase waits for the server (its validation could not reach it).
+    virtual bool HasWaitingPayment() const { return false; }
 };
 
 }  // namespace gorvane

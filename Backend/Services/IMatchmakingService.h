@@ -25,7 +25,8 @@ public:
     // Removes the ticket of the running search and ends its waits.
     virtual tasks::Task<void> StopMatchmakingAsync() = 0;
     // Joins the match `matchId` on the realtime socket; `isReconnection` when it rejoins a match
-    // the player was already in. A join raises AfterJoinMatchEvent.
+    // the player was already in. A join raises AfterJoinMatchEvent; a failed one (reported to
+    // the player for a first join) fails the task.
     virtual tasks::Task<void> JoinMatchAsync(std::string matchId, bool isReconnection) = 0;
     // Leaves the joined match, then raises AfterLeaveMatchEvent (also when the leave failed).
     virtual tasks::Task<void> LeaveMatchAsync() = 0;

@@ -3,8 +3,8 @@
 //
 // A per-login service is created on AfterLoginEvent and ends at the logout
 // (asked for or done) or when re-authentication starts. A per-match service
-// is created on AfterJoinMatchEvent and ends on AfterLeaveMatchEvent, or with
-// the login it belongs to.
+// is created on AfterJoinMatchEvent and ends on AfterLeaveMatchEvent, when its
+// match needs a rejoin (MatchRejoinNeededEvent), or with the login it belongs to.
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Platform/Services/ScopedService.h"
@@ -18,8 +18,8 @@ struct LoginScope {
 };
 
 struct MatchScope {
-    using Ends = services::EventList<AfterLeaveMatchEvent, LogoutEvent, AfterLogoutEvent,
-                                     StartReautheticationEvent>;
+    using Ends = services::EventList<AfterLeaveMatchEvent, MatchRejoinNeededEvent, LogoutEvent,
+                                     AfterLogoutEvent, StartReautheticationEvent>;
 };
 
 }  // namespace gorvane

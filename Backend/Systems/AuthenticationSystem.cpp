@@ -116,7 +116,30 @@ void AuthenticationSystem::Initialize() {
     LockEvent<AfterLoginEvent>();
     LockEvent<AfterLogoutEvent>();
     Listen<ReconnectEvent>(&AuthenticationSystem::HandleReconnectEvent);
+    ListenWith<RefreshUserAccount>([](AuthenticationSystem& self, const RefreshUserAccount&) {
+        self.RefreshAccountAsync().Forget();
+    });
     ClaimSlot<IAuthenticationService>();
+}
+
+tasks::Task<void> AuthenticationSystem::RefreshAccountAsync() {
+    // The account changed on the server (a new display name): what FetchApiAccount gives is
+    // read again, so every screen that compares with it sees the new name.
+    std::shared_ptr<ISession> session = _session;
+    if (!_client || !session)
+        co_return;
+    std::weak_ptr<AuthenticationSystem> weak =
+        std::static_pointer_cast<AuthenticationSystem>(shared_from_this());
+    std::optional<gameserver::Account> account;
+    try {
+        account = co_await _client->GetAccountAsync(session);
+    } catch (const std::exception& e) {
+        log::Warning("AuthenticationSystem: the account could not be read again: {}", e.what());
+        co_return;
+    }
+    auto self = weak.lock();
+    if (self && self->_session == session)
+        self->_account = std::make_shared<gameserver::Account>(std::move(*account));
 }
 
 AuthenticationSystem::~AuthenticationSystem() {

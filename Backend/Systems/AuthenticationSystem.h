@@ -92,6 +92,8 @@ public:
 
     void Reauthenticate() override;
     void EnsureClientAssigned() override;
+    // Reads the signed-in account again (on RefreshUserAccount).
+    tasks::Task<void> RefreshAccountAsync();
     tasks::Task<void> AfterAuthenticateAsync(std::shared_ptr<gameserver::ISession> session,
                                              std::string email) override;
     tasks::Task<std::string> LinkWallet(std::string address) override;

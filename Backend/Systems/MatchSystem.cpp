@@ -209,6 +209,11 @@ tasks::Task<void> MatchSystem::SendInputPlayerIsDone(std::string) {
 }
 
 tasks::Task<void> MatchSystem::QuitMatch() {
+    // A match is given up once: a second confirmation (or the keep-alive's quit after the
+    // player's) sends nothing and ends nothing again.
+    if (_quitSent)
+        co_return;
+    _quitSent = true;
     tasks::Task<void> send = Send(OpCode::Quit, EmptyJsonText);
     co_await send;
     // Whether the quit went out or not: the battle screen closes on this.
@@ -288,6 +293,8 @@ tasks::Task<void> MatchSystem::PingMatch() {
 void MatchSystem::CheckInternetConnection() {
     if (device::IsInternetReachable() && _socket && _socket->IsConnected())
         return;
+    if (_socket && !_socket->IsConnected())
+        _connectionLost = true;
     Raise(LostMatchConnectionEvent{});
     ErrorResponse(CheckConnectionMessage, ReauthenticateAction());
 }
@@ -317,15 +324,18 @@ void MatchSystem::Reauthenticate() {
         ErrorResponse(CheckConnectionMessage, ReauthenticateAction());
         return;
     }
+    _connectionLost = true;
+    // The match can only go on through a rejoin now; the service stays until the socket is
+    // back (OnSocketConnected hands over), so a connect that fails leaves the Reconnect button
+    // to try again.
     if (auto auth = services::GetService<IAuthenticationService>())
         auth->Reauthenticate();
-    // The match can only go on through a rejoin now.
-    Dispose();
 }
 
 void MatchSystem::OnSocketClosed() {
     if (IsDisposed())
         return;
+    _connectionLost = true;
     ErrorResponse(ConnectionProblemMessage, ReauthenticateAction());
     Raise(LostMatchConnectionEvent{});
 }
@@ -334,6 +344,16 @@ void MatchSystem::OnSocketConnected() {
     if (IsDisposed())
         return;
     Raise(SocketConnectedEvent{});
+    if (_connectionLost)
+        HandOverToRejoin();
+}
+
+void MatchSystem::HandOverToRejoin() {
+    log::Info("MatchSystem: the connection is back; the match goes on through a rejoin");
+    const std::string matchId = _match ? _match->MatchId : std::string();
+    // The event ends the per-match services, this one with them.
+    Raise(MatchRejoinNeededEvent{json::Text(matchId)});
+    Dispose();
 }
 
 }  // namespace gorvane

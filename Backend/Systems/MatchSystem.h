@@ -96,6 +96,7 @@ private:
     void Decode(const gameserver::MatchState& state);
     void OnSocketClosed();
     void OnSocketConnected();
+    void HandOverToRejoin();
 
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::Match> _match;
@@ -107,6 +108,11 @@ private:
     // another chain's start (clearing `_receivedPing`) cannot take away.
     std::uint64_t _serverPings = 0;
     std::int32_t _currentBattleMode = 2;
+    // The socket closed (or a send found it closed) since the join: once it connects again,
+    // the match goes on only through a rejoin.
+    bool _connectionLost = false;
+    // A `Quit` went out (or is going out): the match is given up once.
+    bool _quitSent = false;
 
     gameserver::Notice<const gameserver::MatchState&>::Id _stateHandler = 0;
     gameserver::Notice<>::Id _connectedHandler = 0;

@@ -272,7 +272,8 @@ tasks::Task<void> MatchmakingSystem::JoinMatchAsync(std::string matchId, bool is
             prefs::Preferences::Instance()->DeleteKey(MatchPrefKey);
         else
             ErrorResponse(e.what());
-        co_return;
+        // The caller learns that nothing was joined.
+        throw;
     }
     _match = std::make_shared<gameserver::Match>(std::move(match));
     for (const auto& presence : _match->Presences)

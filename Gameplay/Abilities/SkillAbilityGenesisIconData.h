@@ -1,6 +1,8 @@
 #pragma once
 // The energy icons of the six elements (editor-set references to remote content).
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "Backend/Types/Genesis.h"
 #include "Platform/Content/AssetReference.h"
@@ -8,8 +10,19 @@
 
 namespace gorvane {
 
+namespace content {
+class ContentSystem;
+}
+
 class SkillAbilityGenesisIconData : public engine::DataAsset {
 public:
+    static constexpr std::string_view AssetType = "SkillAbilityGenesisIconData";
+
+    // Makes `content` read catalogue entries of this type: {"darkMatterEnergyReference": "<key>",
+    // "earthEnergyReference": ..., "fireEnergyReference": ..., "iceEnergyReference": ...,
+    // "toxicEnergyReference": ..., "waterEnergyReference": ...} (an earlier decoder stays).
+    static void RegisterDecoder(content::ContentSystem& content);
+
     content::AssetReference darkMatterEnergyReference;
     content::AssetReference earthEnergyReference;
     content::AssetReference fireEnergyReference;

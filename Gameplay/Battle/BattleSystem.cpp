@@ -218,8 +218,15 @@ void BattleSystem::HandleEndMatch(const EndMatchMessageReceivedEvent& e) {
     _isWinner = message.IsWinner;
     _lootpotWon = message.lootpotWon;
     _lootpotLost = message.lootpotLost;
-    SaveRoundResult(message.IsWinner, _expEarned, _lootpotWon, _lootpotLost);
-    if (winners)
+    // The server's end after a quit is the same last round: its results replace the quit's.
+    if (_matchEnded && !_roundResults.empty())
+        _roundResults.back() = RoundResult(message.IsWinner, _roundResults.back().RoundIndex(),
+                                           _expEarned, _lootpotWon, _lootpotLost);
+    else
+        SaveRoundResult(message.IsWinner, _expEarned, _lootpotWon, _lootpotLost);
+    const bool winnersPlayed = _matchEnded;
+    _matchEnded = true;
+    if (winners && !winnersPlayed)
         for (const auto& entry : *winners)
             if (entry.Monster)
                 entry.Monster->Win();
@@ -230,6 +237,10 @@ void BattleSystem::HandleEndMatch(const EndMatchMessageReceivedEvent& e) {
 }
 
 void BattleSystem::HandleForceEndMatch() {
+    // The server's end came first: it already holds the match's last round.
+    if (_matchEnded)
+        return;
+    _matchEnded = true;
     try {
         _expEarned = {0.0f, 0.0f, 0.0f};
         _isWinner = false;

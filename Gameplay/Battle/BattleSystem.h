@@ -125,6 +125,8 @@ private:
     BattleMonstersData _battleMonsters;
     std::vector<MonsterDbo> _updatedMonsters;
     std::vector<RoundResult> _roundResults;
+    // The match ended (the server's end or a quit): its last round is recorded.
+    bool _matchEnded = false;
     std::shared_ptr<VfxOutput> _vfxOutput;
     AnimationSetMap _monsterAnimationSets;
     std::vector<float> _expEarned;

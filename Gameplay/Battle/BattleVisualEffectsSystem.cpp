@@ -1,13 +1,53 @@
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 
 #include <stdexcept>
+#include <tuple>
 
+#include "Gameplay/Battle/BattleDataFile.h"
 #include "Gameplay/VFX/IVfxControllerService.h"
 #include "Platform/Content/ContentSystem.h"
+#include "Platform/Json/Json.h"
 #include "Platform/Render2D/ParticleSystem.h"
 #include "Platform/Tasks/Awaitables.h"
 
 namespace gorvane {
+
+namespace {
+
+struct SettingsFile {
+    json::List<json::Text> _attackReferences;
+    json::List<json::Text> _damageReferences;
+    json::List<json::Text> _healthReferences;
+    static constexpr auto JsonMembers() {
+        return std::tuple{
+            json::Field{&SettingsFile::_attackReferences, "_attackReferences"},
+            json::Field{&SettingsFile::_damageReferences, "_damageReferences"},
+            json::Field{&SettingsFile::_healthReferences, "_healthReferences"},
+        };
+    }
+};
+
+std::vector<content::AssetReference> References(const json::List<json::Text>& keys) {
+    std::vector<content::AssetReference> references;
+    for (const auto& key : keys)
+        references.emplace_back(key.Str());
+    return references;
+}
+
+}  // namespace
+
+std::shared_ptr<BattleVisualEffectsSettings> BattleVisualEffectsSettings::Load(
+    const data::DataAssets& assets, std::string_view name) {
+    const auto file = LoadBattleDataFile<SettingsFile>(assets, AssetType, name);
+    if (!file)
+        return nullptr;
+    auto settings = std::make_shared<BattleVisualEffectsSettings>();
+    settings->SetName(std::string(name));
+    settings->_attackReferences = References(file->_attackReferences);
+    settings->_damageReferences = References(file->_damageReferences);
+    settings->_healthReferences = References(file->_healthReferences);
+    return settings;
+}
 
 void BattleVisualEffectsSystem::Setup() {
     RegisterAs<IBattleVisualEffectsService>();

@@ -4,6 +4,7 @@
 // exists; each use replaces the previous one, which is released. A scene system of the battle
 // scene, registered while it lives. Main thread only.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Gameplay/Items/ItemData.h"
@@ -14,6 +15,10 @@
 #include "core/Core/SceneSystem.h"
 
 namespace gorvane {
+
+namespace data {
+class DataAssets;
+}
 
 class IVfxControllerService;
 
@@ -32,9 +37,17 @@ public:
 // Editor-set: effect template references; only the first health reference is used.
 class BattleVisualEffectsSettings : public engine::DataAsset {
 public:
+    static constexpr std::string_view AssetType = "BattleVisualEffectsSettings";
+
     std::vector<content::AssetReference> _attackReferences;
     std::vector<content::AssetReference> _damageReferences;
     std::vector<content::AssetReference> _healthReferences;
+
+    // data/BattleVisualEffectsSettings/<name>.json: {"_attackReferences": ["<key>", ...],
+    // "_damageReferences": [...], "_healthReferences": [...]}. None (and an error line) when it
+    // is missing or not valid.
+    static std::shared_ptr<BattleVisualEffectsSettings> Load(const data::DataAssets& assets,
+                                                             std::string_view name);
 };
 
 class BattleVisualEffectsSystem : public SceneSystem,

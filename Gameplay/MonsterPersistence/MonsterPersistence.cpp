@@ -32,6 +32,8 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
             self.CompleteReload().Forget();
         });
     Listen<AfterLeaveMatchEvent>(&MonsterPersistence::RemoveBattleMonsters);
+    // A match handed over to a rejoin spawns its monsters again.
+    Listen<MatchRejoinNeededEvent>(&MonsterPersistence::RemoveBattleMonsters);
     Listen<LogoutEvent>(&MonsterPersistence::HandleLogout);
     ListenWith<RemoveMonsterEvent>([](MonsterPersistence& self, const RemoveMonsterEvent& e) {
         self.ClearLobbySlot(e.Index);

@@ -12,12 +12,7 @@
 namespace gorvane {
 
 float Monster::MaxHealth() const {
-    const float level = static_cast<float>(_dbo.Level);
-    const float levelShare =
-        _dbo.Level <= static_cast<std::uint32_t>(MaxLevelCap)
-            ? static_cast<float>(HealthBaseValue) + static_cast<float>(HealthMultiplyValue) * level
-            : static_cast<float>(HealthBaseValue + HealthMultiplyValue * MaxLevelCap);
-    return HealthAttribute().BaseValue * static_cast<float>(HealthMultiplyValue) + levelShare;
+    return monsterhealth::MaxHealth(HealthAttribute().BaseValue, _dbo.Level);
 }
 
 AttributeDbo Monster::AttributeAt(std::size_t index) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Dbos/MonsterHealth.h"
 #include "Gameplay/Monsters/IMonster.h"
 #include "Gameplay/Monsters/MonsterLook.h"
 #include "Platform/Render2D/Bounds.h"
@@ -15,9 +16,9 @@ namespace gorvane {
 
 class Monster : public engine::Component, public IMonster {
 public:
-    static constexpr int HealthBaseValue = 100;
-    static constexpr int HealthMultiplyValue = 5;
-    static constexpr int MaxLevelCap = 15;
+    static constexpr int HealthBaseValue = monsterhealth::HealthBaseValue;
+    static constexpr int HealthMultiplyValue = monsterhealth::HealthMultiplyValue;
+    static constexpr int MaxLevelCap = monsterhealth::MaxLevelCap;
     static constexpr float TiredEnergyValue = 0.1f;
 
     // Editor-set.

@@ -148,6 +148,10 @@ tasks::Task<std::shared_ptr<IMonster>> MonsterSpawnSystem::SpawnMonsterAsync(Spa
                                                       request.sortingOrder, request.isInBattle);
         co_await dressing;
     }
+    // Monsters destroyed with their scenes are let go here, so a long session keeps only the
+    // live ones (and not every battle's objects).
+    std::erase_if(_monsters,
+                  [](const std::shared_ptr<IMonster>& spawned) { return !AsMonster(spawned); });
     _monsters.push_back(monster);
     if (request.forPicture) {
         _pictureMonsters.push_back(monster);

@@ -54,7 +54,8 @@ public:
     void RemoveMonster(const std::shared_ptr<IMonster>& monster) override;
     tasks::Task<std::shared_ptr<IMonster>> SpawnMonsterToTakePicture() override;
 
-    // Every monster spawned, in the order spawning completed (destroyed ones included).
+    // The monsters spawned, in the order spawning completed (those destroyed since may remain
+    // until the next spawn).
     const std::vector<std::shared_ptr<IMonster>>& Monsters() const { return _monsters; }
     // Whether the monster is an off-screen picture monster (SpawnMonsterToTakePicture).
     bool IsPictureMonster(const std::shared_ptr<IMonster>& monster) const;

@@ -3,7 +3,9 @@
 // <root>/<Type>/<Name>.json and loaded by type and name.
 //
 // The folder is listed once (and again on Rescan) into a catalogue of types
-// and names. Loading looks the type and the name up in that catalogue; they
+// and names; the default folder is listed once per process and shared by every
+// catalogue made without a root (a Rescan of one of them lists it again for all
+// that are made after). Loading looks the type and the name up in that catalogue; they
 // never become part of a path, so "../x", "a/b" or "" are simply not found.
 //
 // The root is GORVANE_DATA_DIR when set, else the repository's data folder.
@@ -38,7 +40,9 @@ public:
     // GORVANE_DATA_DIR when set and not empty, else <source dir>/data.
     static std::filesystem::path DefaultRoot();
 
-    explicit DataAssets(std::filesystem::path root = DefaultRoot());
+    // The default folder's shared listing.
+    DataAssets();
+    explicit DataAssets(std::filesystem::path root);
 
     const std::filesystem::path& Root() const noexcept { return _root; }
 
@@ -82,10 +86,15 @@ public:
     }
 
 private:
-    std::filesystem::path _root;
     // type -> name -> file
-    std::map<std::string, std::map<std::string, std::filesystem::path, std::less<>>, std::less<>>
-        _catalogue;
+    using Catalogue =
+        std::map<std::string, std::map<std::string, std::filesystem::path, std::less<>>,
+                 std::less<>>;
+    static std::shared_ptr<const Catalogue> List(const std::filesystem::path& root);
+
+    std::filesystem::path _root;
+    bool _shared = false;
+    std::shared_ptr<const Catalogue> _catalogue;
 };
 
 }  // namespace gorvane::data

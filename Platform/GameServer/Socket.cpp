@@ -7,6 +7,7 @@
 
 #include "Platform/GameServer/Detail/Timeout.h"
 #include "Platform/GameServer/Exceptions.h"
+#include "Platform/GameServer/MatchRecordChannel.h"
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "Platform/Tasks/Scheduler.h"
@@ -215,6 +216,9 @@ public:
             [core](const std::string& envelope) { core->OnReceived(envelope); },
             [core](const std::string& reason) { core->OnClosed(reason); },
         });
+        if ((_records = dynamic_cast<IMatchRecordChannel*>(_channel.get())))
+            _records->SetMatchStateReceiver(
+                [core](const MatchState& state) { core->matchState.Invoke(state); });
     }
 
     // A socket that is going away tells nobody: its listeners are dropped
@@ -319,6 +323,13 @@ public:
         message.MatchId = std::move(matchId);
         message.OpCode = opCode;
         message.State = std::move(state);
+        if (_records && _channel->IsOpen()) {
+            const std::string cid = NextCid();
+            auto answer = Track(cid);
+            _records->SendMatchState(cid, message, presences);
+            co_await std::move(answer);
+            co_return;
+        }
         Json body = message;
         body["Presences"] = presences;
         co_await Request(rt::kMatchData, std::move(body));
@@ -375,10 +386,18 @@ private:
             return tasks::Task<Json>::FromException(
                 std::make_exception_ptr(SocketException("The socket is not connected")));
         }
-        const std::string cid = std::to_string(++_nextCid);
+        const std::string cid = NextCid();
+        auto answer = Track(cid);
+        _channel->Send(Dump(Json{{"Cid", cid}, {"Op", std::move(op)}, {"Body", std::move(body)}}));
+        return answer;
+    }
+
+    std::string NextCid() { return std::to_string(++_nextCid); }
+
+    // The answer to request `cid`, which times out after the request timeout.
+    tasks::Task<Json> Track(const std::string& cid) {
         tasks::CompletionSource<Json> source;
         _core->AddPending(cid, source);
-        _channel->Send(Dump(Json{{"Cid", cid}, {"Op", std::move(op)}, {"Body", std::move(body)}}));
         std::weak_ptr<SocketCore> core = _core;
         return detail::WithTimeout(source.GetTask(), _requestTimeout, {}, [core, cid] {
             if (auto c = core.lock())
@@ -389,6 +408,7 @@ private:
 
     std::shared_ptr<SocketCore> _core;
     std::shared_ptr<IRealtimeChannel> _channel;
+    IMatchRecordChannel* _records = nullptr;  // the same channel, when it carries records
     double _requestTimeout;
     bool _connecting = false;
     std::uint64_t _nextCid = 0;

@@ -1,6 +1,11 @@
 #include "Platform/Http/HttpClient.h"
 
+// libcurl is loaded when the first HTTP client is made, not with the executable: a run that never
+// reaches the network does not load it and the many libraries it needs. Its calls below go
+// through the table `g_curl`, filled from the loaded library.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -9,8 +14,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/Tasks/CompletionSource.h"
@@ -19,10 +26,67 @@
 namespace gorvane::http {
 namespace {
 
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+};
+CurlApi g_curl;
+
 std::once_flag g_curlInit;
+std::string g_curlFailure;
 
 void EnsureCurl() {
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(g_curlInit, [] {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            g_curlFailure = std::string("libcurl could not be loaded: ") + (why ? why : "");
+            return;
+        }
+        bool complete = true;
+        auto load = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            complete = complete && function;
+        };
+        load(g_curl.global_init, "curl_global_init");
+        load(g_curl.easy_init, "curl_easy_init");
+        load(g_curl.easy_cleanup, "curl_easy_cleanup");
+        load(g_curl.easy_setopt, "curl_easy_setopt");
+        load(g_curl.easy_getinfo, "curl_easy_getinfo");
+        load(g_curl.easy_strerror, "curl_easy_strerror");
+        load(g_curl.slist_append, "curl_slist_append");
+        load(g_curl.slist_free_all, "curl_slist_free_all");
+        load(g_curl.multi_init, "curl_multi_init");
+        load(g_curl.multi_cleanup, "curl_multi_cleanup");
+        load(g_curl.multi_add_handle, "curl_multi_add_handle");
+        load(g_curl.multi_remove_handle, "curl_multi_remove_handle");
+        load(g_curl.multi_perform, "curl_multi_perform");
+        load(g_curl.multi_poll, "curl_multi_poll");
+        load(g_curl.multi_wakeup, "curl_multi_wakeup");
+        load(g_curl.multi_info_read, "curl_multi_info_read");
+        if (!complete) {
+            g_curlFailure = "libcurl lacks a function the HTTP client calls";
+            return;
+        }
+        g_curl.global_init(CURL_GLOBAL_DEFAULT);
+    });
+    if (!g_curlFailure.empty())
+        throw std::runtime_error(g_curlFailure);
 }
 
 constexpr std::size_t kMaxErrorBody = 64u << 10;
@@ -92,9 +156,9 @@ struct Transfer {
 
     ~Transfer() {
         if (easy)
-            curl_easy_cleanup(easy);
+            g_curl.easy_cleanup(easy);
         if (headerList)
-            curl_slist_free_all(headerList);
+            g_curl.slist_free_all(headerList);
         if (fd >= 0)
             ::close(fd);
     }
@@ -115,7 +179,7 @@ struct HttpClient::Impl {
     void Wake() {
         std::lock_guard lock(mutex);
         if (multi)
-            curl_multi_wakeup(multi);
+            g_curl.multi_wakeup(multi);
     }
 
     void Submit(std::unique_ptr<Transfer> transfer) {
@@ -124,7 +188,7 @@ struct HttpClient::Impl {
             std::lock_guard lock(mutex);
             queue.push_back(std::move(transfer));
             if (multi)
-                curl_multi_wakeup(multi);
+                g_curl.multi_wakeup(multi);
         }
     }
 
@@ -170,7 +234,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         return length;
     }
     long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    g_curl.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) {
         // An error page: keep (the start of) it for the failure, never in the file.
         const std::size_t room = kMaxErrorBody - std::min(kMaxErrorBody, t->errorBody.size());
@@ -196,7 +260,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     t->written += static_cast<std::int64_t>(length);
     if (t->progress) {
         curl_off_t total = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        g_curl.easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
         t->progress->now = t->written;
         t->progress->total = total > 0 ? static_cast<std::int64_t>(total) : -1;
         if (!t->progress->pending.exchange(true)) {
@@ -235,61 +299,61 @@ bool HttpClient::Impl::Setup(Transfer& t) {
         }
         t.temporary = name.data();
     }
-    t.easy = curl_easy_init();
+    t.easy = g_curl.easy_init();
     if (!t.easy)
         return false;
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
+    g_curl.easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    g_curl.easy_setopt(e, CURLOPT_PRIVATE, &t);
+    g_curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    g_curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    g_curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    g_curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.followRedirects ? 1L : 0L);
+    g_curl.easy_setopt(e, CURLOPT_MAXREDIRS, options.maxRedirects);
+    g_curl.easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    g_curl.easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
+    g_curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    g_curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, t.timeoutMs);
+    g_curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
     if (t.stallTimeoutMs > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, t.stallTimeoutMs / 1000));
+        g_curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        g_curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, t.stallTimeoutMs / 1000));
     }
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    g_curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    g_curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    g_curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
+    g_curl.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    g_curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    g_curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnTransferInfo);
+    g_curl.easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 
     switch (t.method) {
         case Method::Get:
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            g_curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
             break;
         case Method::Post:
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            g_curl.easy_setopt(e, CURLOPT_POST, 1L);
             break;
         case Method::Put:
         case Method::Delete:
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, MethodName(t.method).data());
+            g_curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, MethodName(t.method).data());
             break;
     }
     if (t.method != Method::Get && (t.method != Method::Delete || !t.body.empty())) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        g_curl.easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+        g_curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
     }
     bool hasExpect = false;
     for (const auto& h : t.headers) {
         const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-        t.headerList = curl_slist_append(t.headerList, line.c_str());
+        t.headerList = g_curl.slist_append(t.headerList, line.c_str());
         if (h.name.size() == 6 && strncasecmp(h.name.c_str(), "Expect", 6) == 0)
             hasExpect = true;
     }
     // No "100-continue" round trip for larger bodies.
     if (!hasExpect)
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        t.headerList = g_curl.slist_append(t.headerList, "Expect:");
+    g_curl.easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     return true;
 }
 
@@ -297,9 +361,9 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
     auto outcome = std::make_shared<Outcome>();
     long status = 0;
     if (t->easy) {
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        g_curl.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         char* effective = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+        g_curl.easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
         t->response.url = effective ? effective : t->url;
     } else {
         t->response.url = t->url;
@@ -325,7 +389,7 @@ void HttpClient::Impl::Finish(std::unique_ptr<Transfer> t, CURLcode code) {
             throw HttpException(
                 HttpErrorKind::Transport,
                 fmt::format("{} failed: {}", what,
-                            t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code)));
+                            t->errorBuffer[0] ? t->errorBuffer : g_curl.easy_strerror(code)));
         } else if (t->isDownload && (status < 200 || status >= 300)) {
             throw HttpStatusException(status, std::move(t->errorBody),
                                       fmt::format("{} answered {}", what, status));
@@ -392,7 +456,7 @@ void HttpClient::Impl::Run() {
         }
         if (stop) {
             for (auto& t : running) {
-                curl_multi_remove_handle(multi, t->easy);
+                g_curl.multi_remove_handle(multi, t->easy);
                 t->canceled->store(true);
                 Finish(std::move(t), CURLE_ABORTED_BY_CALLBACK);
             }
@@ -407,7 +471,7 @@ void HttpClient::Impl::Run() {
                 Finish(std::move(t), CURLE_ABORTED_BY_CALLBACK);
             } else if (!Setup(*t)) {
                 Finish(std::move(t), CURLE_FAILED_INIT);
-            } else if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+            } else if (g_curl.multi_add_handle(multi, t->easy) != CURLM_OK) {
                 Finish(std::move(t), CURLE_FAILED_INIT);
             } else {
                 running.push_back(std::move(t));
@@ -418,25 +482,25 @@ void HttpClient::Impl::Run() {
             if (running[i]->canceled->load()) {
                 auto t = std::move(running[i]);
                 running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-                curl_multi_remove_handle(multi, t->easy);
+                g_curl.multi_remove_handle(multi, t->easy);
                 Finish(std::move(t), CURLE_ABORTED_BY_CALLBACK);
             } else {
                 ++i;
             }
         }
         int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
+        g_curl.multi_perform(multi, &stillRunning);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = g_curl.multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             CURL* easy = msg->easy_handle;
             const CURLcode result = msg->data.result;
-            curl_multi_remove_handle(multi, easy);
+            g_curl.multi_remove_handle(multi, easy);
             if (auto t = take(easy))
                 Finish(std::move(t), result);
         }
-        curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+        g_curl.multi_poll(multi, nullptr, 0, 500, nullptr);
     }
 }
 
@@ -447,7 +511,7 @@ HttpClient::HttpClient(Options options) : _impl(std::make_shared<Impl>()) {
     EnsureCurl();
     _impl->scheduler = scheduler->Handle();
     _impl->options = std::move(options);
-    _impl->multi = curl_multi_init();
+    _impl->multi = g_curl.multi_init();
     if (!_impl->multi)
         throw std::runtime_error("curl_multi_init failed");
     _impl->worker = std::thread([impl = _impl.get()] { impl->Run(); });
@@ -464,12 +528,12 @@ void HttpClient::Shutdown() {
             return;
         _impl->shutDown = true;
         _impl->stopping = true;
-        curl_multi_wakeup(_impl->multi);
+        g_curl.multi_wakeup(_impl->multi);
     }
     if (_impl->worker.joinable())
         _impl->worker.join();
     std::lock_guard lock(_impl->mutex);
-    curl_multi_cleanup(_impl->multi);
+    g_curl.multi_cleanup(_impl->multi);
     _impl->multi = nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/steady_timer.hpp>
+
 #include "Platform/Log/Log.h"
 #include "Platform/Net/Detail/Beast.h"
 
@@ -42,6 +44,9 @@ struct Shared {
             onRefused(peer, why);
     }
 };
+
+// The most a socket read takes from the stream at a time (a message is read in such parts).
+constexpr std::size_t kReadChunkBytes = 64u << 10;
 
 class Abortable {
 public:
@@ -116,13 +121,24 @@ class PeerHandle final : public WebSocketPeer,
 public:
     PeerHandle(std::weak_ptr<Session> session, std::string peer)
         : _session(std::move(session)), _peer(std::move(peer)) {}
+    // An upgrade the handler let go of without a decision is refused, never left open.
+    ~PeerHandle() override {
+        if (_decided.exchange(true))
+            return;
+        if (auto session = _session.lock())
+            session->DoRefuse(Refusal(503, "The socket could not be opened."));
+    }
 
     std::shared_ptr<WebSocketPeer> Accept(WebSocketCallbacks callbacks) override {
+        if (_decided.exchange(true))
+            return this->shared_from_this();
         if (auto session = _session.lock())
             session->DoAccept(std::move(callbacks));
         return this->shared_from_this();
     }
     void Refuse(ServerResponse response) override {
+        if (_decided.exchange(true))
+            return;
         if (auto session = _session.lock())
             session->DoRefuse(std::move(response));
     }
@@ -139,6 +155,7 @@ public:
 private:
     std::weak_ptr<Session> _session;
     std::string _peer;
+    std::atomic<bool> _decided{false};
 };
 
 template <class Stream>
@@ -150,7 +167,8 @@ public:
         : _shared(std::move(shared)),
           _ws(std::move(stream)),
           _request(std::move(request)),
-          _peer(std::move(peer)) {}
+          _peer(std::move(peer)),
+          _messageDeadline(_ws.get_executor()) {}
 
     void Start() {
         beast::get_lowest_layer(_ws).expires_never();
@@ -202,6 +220,12 @@ public:
         _shared->Post(_ws.get_executor(), [self, text = std::move(text)]() mutable {
             if (self->_finished || self->_closing)
                 return;
+            self->_queuedBytes += text.size();
+            if (self->_queuedBytes > self->_shared->options.maxQueuedBytes) {
+                self->_shared->Refused(self->_peer, "a socket that does not read what it is sent");
+                self->Drop("the client does not read its messages");
+                return;
+            }
             self->_outbox.push_back(std::move(text));
             if (self->_accepted && !self->_writing)
                 self->WriteNext();
@@ -228,9 +252,7 @@ public:
         auto self = this->shared_from_this();
         asio::post(_ws.get_executor(), [self] {
             self->_self.reset();
-            beast::error_code ec;
-            SocketOf(self->_ws.next_layer()).close(ec);
-            self->Finish("the server stopped");
+            self->Drop("the server stopped");
         });
     }
 
@@ -251,7 +273,21 @@ private:
 
     void Read() {
         auto self = this->shared_from_this();
-        _ws.async_read(_buffer, [self](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        _ws.async_read_some(_buffer, kReadChunkBytes,
+                            [self](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+    }
+
+    // A message whose first part came must be whole within messageTimeout: a peer that
+    // trickles it (each byte resets the idle timer) is dropped.
+    void ArmMessageDeadline() {
+        _messageDeadline.expires_after(_shared->options.messageTimeout);
+        auto self = this->shared_from_this();
+        _messageDeadline.async_wait([self, generation = _messageGeneration](beast::error_code ec) {
+            if (ec || self->_finished || generation != self->_messageGeneration)
+                return;
+            self->_shared->Refused(self->_peer, "a socket message not finished in time");
+            self->Drop("a message not finished in time");
+        });
     }
 
     void OnRead(beast::error_code ec) {
@@ -269,6 +305,19 @@ private:
             }
             return;
         }
+        if (!_ws.is_message_done()) {
+            if (!_messageStarted) {
+                _messageStarted = true;
+                ArmMessageDeadline();
+            }
+            Read();
+            return;
+        }
+        if (_messageStarted) {
+            _messageStarted = false;
+            ++_messageGeneration;
+            _messageDeadline.cancel();
+        }
         std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
         if (_callbacks.received && !_finished)
@@ -277,17 +326,24 @@ private:
             Read();
     }
 
+    // The message being written leaves the queue first: a close or a drop may empty the queue
+    // while the write is in flight, and the write's buffer stays valid until it completes.
     void WriteNext() {
         _writing = true;
+        _inFlight = std::move(_outbox.front());
+        _outbox.pop_front();
         _ws.text(true);
         auto self = this->shared_from_this();
-        _ws.async_write(asio::buffer(_outbox.front()),
+        _ws.async_write(asio::buffer(_inFlight),
                         [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
     }
 
     void OnWritten(beast::error_code ec) {
         _writing = false;
-        _outbox.pop_front();
+        _queuedBytes -= std::min(_queuedBytes, _inFlight.size());
+        _inFlight.clear();
+        if (_finished)
+            return;
         if (ec) {
             Finish("connection lost: " + ec.message());
             return;
@@ -305,11 +361,22 @@ private:
                         [self](beast::error_code) { self->Finish(self->_closeReason); });
     }
 
+    // Ends the connection at once (no close handshake: the peer is gone, not reading, or the
+    // server stops).
+    void Drop(const std::string& reason) {
+        beast::error_code ec;
+        SocketOf(_ws.next_layer()).close(ec);
+        Finish(reason);
+    }
+
     void Finish(const std::string& reason) {
         if (_finished)
             return;
         _finished = true;
         _outbox.clear();
+        _queuedBytes = _inFlight.size();
+        ++_messageGeneration;
+        _messageDeadline.cancel();
         WebSocketCallbacks callbacks = std::move(_callbacks);
         _callbacks = {};
         if (callbacks.closed)
@@ -324,6 +391,11 @@ private:
     beast::flat_buffer _buffer;
     WebSocketCallbacks _callbacks;
     std::deque<std::string> _outbox;
+    std::string _inFlight;
+    std::size_t _queuedBytes = 0;  // in the queue and in flight
+    asio::steady_timer _messageDeadline;
+    std::uint64_t _messageGeneration = 0;
+    bool _messageStarted = false;
     bool _accepted = false;
     bool _writing = false;
     bool _closing = false;
@@ -467,6 +539,23 @@ private:
     std::optional<bhttp::request_parser<bhttp::string_body>> _parser;
 };
 
+// The address to listen on: `host` itself, or what the name resolves to (an IPv4 address
+// first: "localhost" is 127.0.0.1 before ::1).
+asio::ip::address ListenAddress(asio::io_context& ioc, const std::string& host) {
+    beast::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(host, ec);
+    if (!ec)
+        return address;
+    tcp::resolver resolver(ioc);
+    const auto found = resolver.resolve(host, "", tcp::resolver::passive, ec);
+    if (ec || found.empty())
+        throw std::runtime_error("WebServer: not an address or a known name: " + host);
+    for (const auto& entry : found)
+        if (entry.endpoint().address().is_v4())
+            return entry.endpoint().address();
+    return found.begin()->endpoint().address();
+}
+
 }  // namespace
 
 struct WebServer::Impl {
@@ -475,6 +564,7 @@ struct WebServer::Impl {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::ssl::context> ssl;
     std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptRetry;
     std::vector<std::thread> threads;
     std::atomic<unsigned short> port{0};
     std::atomic<int> runningThreads{0};
@@ -494,8 +584,16 @@ struct WebServer::Impl {
         acceptor->async_accept(
             asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
                 if (ec) {
-                    if (ec != asio::error::operation_aborted && acceptor->is_open())
-                        AcceptNext();
+                    // Out of descriptors or memory: the waiting connections stay in the
+                    // backlog and are taken once there is room again (no busy retry).
+                    if (ec != asio::error::operation_aborted && acceptor->is_open()) {
+                        log::Warning("WebServer: accepting a connection failed: {}", ec.message());
+                        acceptRetry->expires_after(std::chrono::milliseconds(50));
+                        acceptRetry->async_wait([this](beast::error_code waited) {
+                            if (!waited && acceptor->is_open())
+                                AcceptNext();
+                        });
+                    }
                     return;
                 }
                 auto track = [this](std::shared_ptr<Abortable> c) { Track(std::move(c)); };
@@ -548,10 +646,9 @@ void WebServer::Start() {
                                      ec.message());
     }
     beast::error_code ec;
-    const auto address = asio::ip::make_address(options.address, ec);
-    if (ec)
-        throw std::runtime_error("WebServer: not an address: " + options.address);
+    const asio::ip::address address = ListenAddress(impl.ioc, options.address);
     impl.acceptor.emplace(impl.ioc);
+    impl.acceptRetry.emplace(impl.ioc);
     const tcp::endpoint endpoint(address, options.port);
     impl.acceptor->open(endpoint.protocol(), ec);
     if (!ec)
@@ -594,6 +691,7 @@ void WebServer::Stop() {
     asio::post(impl.ioc, [&impl] {
         beast::error_code ec;
         impl.acceptor->close(ec);
+        impl.acceptRetry->cancel();
     });
     std::vector<std::weak_ptr<Abortable>> live;
     {

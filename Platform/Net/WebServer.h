@@ -7,8 +7,10 @@
 // Limits that refuse a peer's input before any handler sees it: a request head over
 // Options::maxHeaderBytes or a body over maxBodyBytes (413), a request that does not arrive
 // whole within readTimeout (the connection is closed), a socket message over maxMessageBytes
-// (the socket is closed with "message too big"). An open socket that answers no ping within
-// idleTimeout is closed.
+// (the socket is closed with "message too big"), a socket message that is not whole within
+// messageTimeout of its first part (the socket is dropped). An open socket that answers no ping
+// within idleTimeout is closed; one whose unsent messages pass maxQueuedBytes (a peer that
+// does not read) is dropped.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -72,6 +74,8 @@ public:
         std::size_t maxMessageBytes = 1u << 20;
         std::chrono::milliseconds readTimeout{30000};
         std::chrono::milliseconds idleTimeout{30000};
+        std::chrono::milliseconds messageTimeout{30000};
+        std::size_t maxQueuedBytes = 8u << 20;
         // PEM files: when both are set every connection speaks TLS.
         std::string certificateFile;
         std::string privateKeyFile;

@@ -92,6 +92,8 @@ bool Animator::Play(std::string_view stateName, int, float normalizedTime) {
     _stateOwner = runtimeAnimatorController;
     _normalizedTime = normalizedTime;
     _fromStart = true;
+    if (_history.size() == kPlayHistoryLength)
+        _history.erase(_history.begin());
     _history.push_back(state->name);
     return true;
 }

@@ -85,7 +85,9 @@ public:
     void SetBool(std::string name, bool value) { _bools[std::move(name)] = value; }
     bool GetBool(std::string_view name) const;
 
-    // Every state started so far, oldest first (a diagnostic for tests and the front end).
+    // The states started most recently (at most `kPlayHistoryLength`), oldest first (a
+    // diagnostic for tests and the front end; an animator that plays for hours stays small).
+    static constexpr std::size_t kPlayHistoryLength = 16;
     const std::vector<std::string>& playHistory() const { return _history; }
 
     // Advances the clock by `deltaTime` seconds now (what every frame does while enabled).

@@ -1,5 +1,6 @@
 #include "Platform/Render2D/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gorvane::render2d {
@@ -38,12 +39,31 @@ void ReadPixels(const engine::Texture2D& source, engine::Rect rect, engine::Text
     if (w <= 0 || h <= 0)
         return;
     auto& out = destination.pixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (destination.Contains(destX + x, destY + y))
-                out[static_cast<std::size_t>(destY + y) *
-                        static_cast<std::size_t>(destination.width()) +
-                    static_cast<std::size_t>(destX + x)] = source.GetPixel32(x0 + x, y0 + y);
+    const auto& in = source.rawPixels();
+    // Row by row: the part of each destination row that lies inside the source is copied, the
+    // rest is cleared to transparent black (what a read outside the source gives).
+    const int columnsFrom = std::max(0, -destX);
+    const int columnsTo = std::min(w, destination.width() - destX);
+    if (columnsFrom >= columnsTo)
+        return;
+    const int first = std::clamp(-x0, columnsFrom, columnsTo);
+    const int last = std::clamp(source.width() - x0, first, columnsTo);
+    const auto dw = static_cast<std::ptrdiff_t>(destination.width());
+    const auto sw = static_cast<std::ptrdiff_t>(source.width());
+    for (int y = std::max(0, -destY); y < h && destY + y < destination.height(); ++y) {
+        // Column c of the rect is destination pixel rowStart + c; only columns from
+        // columnsFrom on are touched, and those lie inside the row.
+        const std::ptrdiff_t rowStart = (destY + y) * dw + destX;
+        const auto at = [&](int column) { return out.begin() + (rowStart + column); };
+        const bool inside = !in.empty() && y0 + y >= 0 && y0 + y < source.height();
+        if (!inside || first >= last) {
+            std::fill(at(columnsFrom), at(columnsTo), engine::Color32{});
+            continue;
+        }
+        std::fill(at(columnsFrom), at(first), engine::Color32{});
+        std::copy_n(in.begin() + ((y0 + y) * sw + x0 + first), last - first, at(first));
+        std::fill(at(last), at(columnsTo), engine::Color32{});
+    }
 }
 
 std::shared_ptr<engine::Sprite> CreateSprite(std::shared_ptr<engine::Texture2D> texture,

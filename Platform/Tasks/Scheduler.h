@@ -2,6 +2,8 @@
 // The main-thread scheduler behind every wait of the task layer: the queue
 // that other threads post to, frame-timed and wall-clock timers, next-frame,
 // end-of-frame and wait-until lists. The engine drives it once per frame.
+#include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -105,6 +107,12 @@ public:
 
     std::size_t PendingTimerCount() const { return _timers.size() + _realTimers.size(); }
 
+    // For a loop that runs frames only when there is something to do (a server): blocks until
+    // work is posted, the first timer is due (counted from the current frame's start) or
+    // `longest` passed; at most 1 ms while next-frame, end-of-frame or wait-until waiters are
+    // pending. True when posted work is waiting. Main thread.
+    bool WaitForWork(std::chrono::milliseconds longest);
+
 private:
     struct TimerEntry {
         double due;
@@ -139,6 +147,7 @@ private:
     std::vector<std::coroutine_handle<>> _swapHandles;
 
     std::mutex _postMutex;
+    std::condition_variable _postedChanged;
     std::vector<std::function<void()>> _posted;
     std::vector<std::function<void()>> _draining;
 };

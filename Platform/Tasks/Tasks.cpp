@@ -356,8 +356,26 @@ void Scheduler::Uninstall() {
 }
 
 void Scheduler::Post(std::function<void()> work) {
-    std::lock_guard lock(_postMutex);
-    _posted.push_back(std::move(work));
+    {
+        std::lock_guard lock(_postMutex);
+        _posted.push_back(std::move(work));
+    }
+    _postedChanged.notify_one();
+}
+
+bool Scheduler::WaitForWork(std::chrono::milliseconds longest) {
+    std::chrono::duration<double> wait = longest;
+    // Waiters polled every frame get one about every millisecond (not a busy loop).
+    if (!_nextFrame.empty() || !_endOfFrame.empty() || !_waitUntil.empty())
+        wait = std::min(wait, std::chrono::duration<double>(std::chrono::milliseconds(1)));
+    if (!_timers.empty())
+        wait = std::min(wait, std::chrono::duration<double>(_timers.top().due - _time));
+    if (!_realTimers.empty())
+        wait = std::min(wait, std::chrono::duration<double>(_realTimers.top().due - _realTime));
+    std::unique_lock lock(_postMutex);
+    if (wait > wait.zero())
+        _postedChanged.wait_for(lock, wait, [this] { return !_posted.empty(); });
+    return !_posted.empty();
 }
 
 void Scheduler::PostResume(std::coroutine_handle<> handle) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/Engine/Engine.h"
 #include "Platform/UI/Selectable.h"
 
 namespace gorvane::ui {
@@ -164,6 +165,116 @@ std::string PathOf(const engine::GameObject& object) {
         path += (*it)->name();
     }
     return path;
+}
+
+namespace {
+
+// Where an object is drawn: later keys draw over earlier ones.
+struct DrawKey {
+    int sortingOrder = 0;
+    int scene = 0;
+    std::vector<int> siblings;  // the sibling index of each object from the root down
+
+    friend bool operator<(const DrawKey& a, const DrawKey& b) {
+        if (a.sortingOrder != b.sortingOrder)
+            return a.sortingOrder < b.sortingOrder;
+        if (a.scene != b.scene)
+            return a.scene < b.scene;
+        return a.siblings < b.siblings;
+    }
+};
+
+DrawKey KeyOf(const engine::GameObject& object, const engine::SceneManager& scenes) {
+    DrawKey key;
+    if (auto canvas = FindCanvas(object)) {
+        // A nested canvas that overrides the sorting sorts on its own; others take the root's.
+        std::shared_ptr<Canvas> sorting = canvas;
+        for (const engine::GameObject* o = canvas->gameObject(); o; o = o->parent())
+            if (auto c = EnabledOn<Canvas>(*o)) {
+                sorting = c;
+                if (c->overrideSorting())
+                    break;
+            }
+        key.sortingOrder = sorting->sortingOrder();
+    }
+    const auto& loaded = scenes.loadedScenes();
+    const engine::Scene* scene = object.scene();
+    key.scene = static_cast<int>(loaded.size());  // kept across loads: over the loaded scenes
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        if (loaded[i].get() == scene)
+            key.scene = static_cast<int>(i);
+    std::vector<const engine::GameObject*> chain;
+    for (const engine::GameObject* o = &object; o; o = o->parent())
+        chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->parent()) {
+            key.siblings.push_back((*it)->GetSiblingIndex());
+        } else if (scene) {
+            const auto& roots = scene->GetRootGameObjects();
+            int index = 0;
+            for (std::size_t i = 0; i < roots.size(); ++i)
+                if (roots[i].get() == *it)
+                    index = static_cast<int>(i);
+            key.siblings.push_back(index);
+        }
+    }
+    return key;
+}
+
+bool IsAtOrBelow(const engine::GameObject& object, const engine::GameObject& top) {
+    for (const engine::GameObject* o = &object; o; o = o->parent())
+        if (o == &top)
+            return true;
+    return false;
+}
+
+void CollectShields(const engine::GameObject& object,
+                    std::vector<std::shared_ptr<PointerShield>>& shields) {
+    if (object.IsDestroyed() || !object.activeInHierarchy())
+        return;
+    if (auto shield = EnabledOn<PointerShield>(object))
+        shields.push_back(shield);
+    for (const auto& child : object.children())
+        CollectShields(*child, shields);
+}
+
+}  // namespace
+
+std::shared_ptr<PointerShield> ShieldOver(const engine::GameObject& object) {
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine)
+        return nullptr;
+    auto& scenes = engine->scenes();
+    std::vector<std::shared_ptr<PointerShield>> shields;
+    std::vector<std::shared_ptr<engine::Scene>> all = scenes.loadedScenes();
+    all.push_back(scenes.dontDestroyOnLoadScene());
+    for (const auto& scene : all)
+        for (const auto& root : scene->GetRootGameObjects())
+            CollectShields(*root, shields);
+    if (shields.empty())
+        return nullptr;
+    const DrawKey target = KeyOf(object, scenes);
+    std::shared_ptr<PointerShield> top;
+    DrawKey topKey;
+    for (const auto& shield : shields) {
+        const engine::GameObject& layer = *shield->gameObject();
+        if (IsAtOrBelow(object, layer) || !IsVisible(layer) || !ReceivesRaycasts(layer))
+            continue;
+        const DrawKey key = KeyOf(layer, scenes);
+        if (!(target < key))
+            continue;
+        if (!top || topKey < key) {
+            top = shield;
+            topKey = key;
+        }
+    }
+    return top;
+}
+
+std::string ShieldBlocker(const engine::GameObject& object) {
+    if (auto shield = ShieldOver(object))
+        return "'" + PathOf(*shield->gameObject()) + "' is over it";
+    return {};
 }
 
 }  // namespace gorvane::ui

@@ -90,6 +90,18 @@ public:
     bool ignoreReversedGraphics = true;
 };
 
+// Marks a layer that takes the pointer for everything drawn under it while it is shown and
+// reached by the pointer (a popover, a dialogue, a busy overlay): the pointer then reaches only
+// the objects at or below it and those drawn over it. Drawing order: the root canvas's sorting
+// order, then the scene loaded later, then the later object in the hierarchy.
+class PointerShield : public engine::Component {};
+
+// The shown shield drawn over `object` that keeps the pointer from it, or null.
+std::shared_ptr<PointerShield> ShieldOver(const engine::GameObject& object);
+// Why the pointer cannot reach `object` although it is shown: "'<shield path>' is over it",
+// or an empty text.
+std::string ShieldBlocker(const engine::GameObject& object);
+
 // The nearest enabled canvas at or above `object`, or null.
 std::shared_ptr<Canvas> FindCanvas(const engine::GameObject& object);
 // The input receiver that serves `object`'s canvas (searched up through

@@ -66,6 +66,120 @@ std::string Named(std::string_view verb, std::string_view path) {
     return std::string(verb) + " '" + std::string(path) + "'";
 }
 
+// One name of a path: "Name", or "Name[N]" for the N-th (from 1) of the siblings so named.
+struct PathStep {
+    std::string_view name;
+    int index = 0;  // 0: the first
+};
+
+PathStep ParseStep(std::string_view part) {
+    if (part.size() > 3 && part.back() == ']') {
+        const auto open = part.rfind('[');
+        if (open != std::string_view::npos && open > 0 && open + 2 < part.size()) {
+            int index = 0;
+            bool digits = true;
+            for (char c : part.substr(open + 1, part.size() - open - 2)) {
+                digits = digits && c >= '0' && c <= '9' && index < 100000;
+                index = index * 10 + (c - '0');
+            }
+            if (digits && index >= 1)
+                return {part.substr(0, open), index};
+        }
+    }
+    return {part, 0};
+}
+
+// The `index`-th (from 1; 0: the first) of `objects` named `name`.
+engine::GameObject* Nth(const std::vector<std::shared_ptr<engine::GameObject>>& objects,
+                        const PathStep& step) {
+    int seen = 0;
+    for (const auto& o : objects)
+        if (o->name() == step.name && ++seen >= std::max(step.index, 1))
+            return o.get();
+    return nullptr;
+}
+
+// Finds "[Scene:]Root/Child/..." where any name may carry an index ("EmptyCell[2]"). A path
+// without indexes is found as the engine finds it.
+engine::GameObject* FindByPath(const engine::SceneManager& scenes, std::string_view path) {
+    if (path.find('[') == std::string_view::npos)
+        return scenes.FindObject(path);
+    std::string_view sceneName;
+    if (const auto colon = path.find(':'); colon != std::string_view::npos) {
+        sceneName = path.substr(0, colon);
+        path = path.substr(colon + 1);
+    }
+    std::vector<PathStep> steps;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (!part.empty())
+            steps.push_back(ParseStep(part));
+    }
+    if (steps.empty())
+        return nullptr;
+    auto walk = [&](engine::GameObject* root) -> engine::GameObject* {
+        engine::GameObject* current = root;
+        for (std::size_t i = 1; current && i < steps.size(); ++i)
+            current = Nth(current->children(), steps[i]);
+        return current;
+    };
+    std::vector<std::shared_ptr<engine::Scene>> all = scenes.loadedScenes();
+    if (const auto& kept = const_cast<engine::SceneManager&>(scenes).dontDestroyOnLoadScene())
+        all.push_back(kept);
+    for (const auto& scene : all) {
+        if (!sceneName.empty() && scene->name() != sceneName)
+            continue;
+        const auto& roots = scene->GetRootGameObjects();
+        if (steps[0].index > 0) {
+            if (engine::GameObject* found = walk(Nth(roots, steps[0])))
+                return found;
+            continue;
+        }
+        for (const auto& root : roots)
+            if (root->name() == steps[0].name)
+                if (engine::GameObject* found = walk(root.get()))
+                    return found;
+    }
+    return nullptr;
+}
+
+// "Root/Child/Name[2]": the names from the scene root down, each past the first of its
+// siblings so named with its place among them.
+std::string IndexedPathOf(const engine::GameObject& object) {
+    std::vector<const engine::GameObject*> chain;
+    for (const engine::GameObject* o = &object; o; o = o->parent())
+        chain.push_back(o);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const engine::GameObject& step = **it;
+        const auto* siblings = step.parent()  ? &step.parent()->children()
+                               : step.scene() ? &step.scene()->GetRootGameObjects()
+                                              : nullptr;
+        int place = 1;
+        if (siblings)
+            for (const auto& sibling : *siblings) {
+                if (sibling.get() == &step)
+                    break;
+                if (sibling->name() == step.name())
+                    ++place;
+            }
+        if (!path.empty())
+            path += '/';
+        path += step.name();
+        if (place > 1)
+            path += fmt::format("[{}]", place);
+    }
+    return path;
+}
+
+// Why the pointer cannot reach `object`: its canvas takes no pointer, or a shield is over it.
+std::string Unreachable(const engine::GameObject& object) {
+    std::string why = RaycastBlocker(object);
+    return why.empty() ? ShieldBlocker(object) : why;
+}
+
 // The first active label at or below `object`.
 std::shared_ptr<Label> CaptionOf(const engine::GameObject& object) {
     return object.GetComponentInChildren<Label>();
@@ -89,7 +203,7 @@ engine::GameObject* HeadlessDriver::Find(std::string_view path, std::string& err
         error = "no engine is running";
         return nullptr;
     }
-    engine::GameObject* object = engine->scenes().FindObject(path);
+    engine::GameObject* object = FindByPath(engine->scenes(), path);
     if (!object || object->IsDestroyed()) {
         error = "no object at '" + std::string(path) + "'";
         return nullptr;
@@ -132,6 +246,8 @@ HeadlessResult HeadlessDriver::Click(std::string_view path) {
         } else if (auto blocker = RaycastBlocker(*object); !blocker.empty()) {
             return Error(Named("click", path) + ": the pointer cannot reach it: " + blocker);
         }
+        if (auto shield = ShieldBlocker(*object); !shield.empty())
+            return Error(Named("click", path) + ": the pointer cannot reach it: " + shield);
         if (!GetEventHandler<IPointerClickHandler>(object) &&
             !GetEventHandler<IPointerDownHandler>(object))
             return Error(Named("click", path) + ": nothing there takes a click");
@@ -148,7 +264,7 @@ HeadlessResult HeadlessDriver::Hover(std::string_view path) {
         engine::GameObject* object = Find(path, error);
         if (!object)
             return Error(Named("hover", path) + ": " + error);
-        if (auto blocker = RaycastBlocker(*object); !blocker.empty())
+        if (auto blocker = Unreachable(*object); !blocker.empty())
             return Error(Named("hover", path) + ": the pointer cannot reach it: " + blocker);
         _pointer.Move(object, ScreenPoint(*object));
         if (auto failed = HandlerErrors("hover", path); !failed.empty())
@@ -168,6 +284,8 @@ HeadlessResult HeadlessDriver::Type(std::string_view path, std::string_view text
             return Error(Named("type", path) + ": it is no input field");
         if (auto blocker = field->InputBlocker(); !blocker.empty())
             return Error(Named("type", path) + ": not interactable: " + blocker);
+        if (auto shield = ShieldBlocker(*object); !shield.empty())
+            return Error(Named("type", path) + ": the pointer cannot reach it: " + shield);
         if (field->readOnly())
             return Error(Named("type", path) + ": it is read-only");
         _pointer.Click(object);
@@ -202,6 +320,8 @@ HeadlessResult HeadlessDriver::SetToggle(std::string_view path, bool on) {
             return Error(Named("toggle", path) + ": it is no toggle");
         if (auto blocker = toggle->InputBlocker(); !blocker.empty())
             return Error(Named("toggle", path) + ": not interactable: " + blocker);
+        if (auto shield = ShieldBlocker(*object); !shield.empty())
+            return Error(Named("toggle", path) + ": the pointer cannot reach it: " + shield);
         const char* state = on ? "on" : "off";
         if (toggle->isOn() == on)
             return Ok(Named("toggle", path) + " is already " + state);
@@ -222,6 +342,9 @@ HeadlessResult HeadlessDriver::SetValue(std::string_view path, std::string_view 
         if (!object)
             return Error(Named("set", path) + ": " + error);
         const std::string text(value);
+        if (auto shield = ShieldBlocker(*object);
+            !shield.empty() && (object->GetComponent<Slider>() || object->GetComponent<Dropdown>()))
+            return Error(Named("set", path) + ": the pointer cannot reach it: " + shield);
         if (auto slider = object->GetComponent<Slider>()) {
             if (auto blocker = slider->InputBlocker(); !blocker.empty())
                 return Error(Named("set", path) + ": not interactable: " + blocker);
@@ -277,7 +400,7 @@ HeadlessResult HeadlessDriver::Drag(std::string_view from, std::string_view to) 
         engine::GameObject* end = Find(to, error);
         if (!end)
             return Error(Named("drag", from) + " to '" + std::string(to) + "': " + error);
-        if (auto blocker = RaycastBlocker(*start); !blocker.empty())
+        if (auto blocker = Unreachable(*start); !blocker.empty())
             return Error(Named("drag", from) + ": the pointer cannot reach it: " + blocker);
         if (!GetEventHandler<IDragHandler>(start) && !GetEventHandler<IBeginDragHandler>(start))
             return Error(Named("drag", from) + ": nothing there can be dragged");
@@ -388,8 +511,8 @@ struct Describer {
     }
 
     std::string PathFor(const engine::GameObject& object, const engine::Scene& scene) const {
-        const std::string path = PathOf(object);
-        if (scenes.FindObject(path) == &object)
+        const std::string path = IndexedPathOf(object);
+        if (FindByPath(scenes, path) == &object)
             return path;
         return scene.name() + ":" + path;
     }
@@ -452,6 +575,10 @@ struct Describer {
             image && image->enabled() && image->type() == ImageType::Filled) {
             return "image fill=" + Number(image->fillAmount());
         }
+        if (auto image = object.GetComponent<Image>(); image && image->enabled() &&
+                                                       image->raycastTarget() &&
+                                                       object.GetComponent<PointerShield>())
+            return "image shield=true";
         return {};
     }
 
@@ -491,12 +618,17 @@ std::vector<std::string> HeadlessDriver::DescribeLines() const {
         if (lines.size() == header + 1)
             lines.pop_back();
     }
+    // A section with nothing to say is left out.
     for (const auto& section : _sections) {
-        lines.push_back("== " + section.title + " ==");
         try {
-            for (auto& line : section.lines())
+            std::vector<std::string> body = section.lines();
+            if (body.empty())
+                continue;
+            lines.push_back("== " + section.title + " ==");
+            for (auto& line : body)
                 lines.push_back(std::move(line));
         } catch (const std::exception& e) {
+            lines.push_back("== " + section.title + " ==");
             lines.push_back(std::string("error: ") + e.what());
         }
     }

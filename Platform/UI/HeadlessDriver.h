@@ -9,8 +9,10 @@
 //   == scene <name> ==
 //   <path>: <kind> key=value ...
 // kinds: button, toggle, slider, dropdown, input, label, image (filled
-// images only), scroll, scroller; keys: text, placeholder, on, value,
-// option, fill, position, selected, count, interactable. Texts are quoted
+// images, and images that shield what is under them), scroll, scroller;
+// keys: text, placeholder, on, value, option, fill, shield, position,
+// selected, count, interactable. A name repeated among its siblings is
+// written with its place from the second on: "Grid/EmptyCell[2]". Texts are quoted
 // with \" \\ \n escapes; a password field shows its masked text. A path
 // that would find an object of an earlier scene is written "Scene:path".
 // Sections the app adds follow as "== <title> ==" and their lines.
@@ -59,7 +61,8 @@ public:
     std::vector<std::string> DescribeLines() const;
 
     // Extra state sections (the app's active screen, history): `lines` is
-    // asked at each Describe. Returns an id for RemoveStateSection.
+    // asked at each Describe (a section without lines is left out). Returns an
+    // id for RemoveStateSection.
     int AddStateSection(std::string title, std::function<std::vector<std::string>()> lines);
     void RemoveStateSection(int id);
 

@@ -42,6 +42,11 @@ class Label : public Graphic {
 public:
     const std::string& text() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
+    // Shows text from outside the client (a player's name, a server's message) exactly as
+    // written: on a rich-text label its tags are kept as text.
+    void SetLiteralText(std::string_view text) {
+        _text = _richText ? rich_text::Escape(text) : std::string(text);
+    }
     // The text as read by a person: tags removed when rich text is on.
     std::string PlainText() const { return _richText ? rich_text::Strip(_text) : _text; }
     // The parsed runs (a single run when rich text is off).

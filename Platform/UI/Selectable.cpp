@@ -1,5 +1,6 @@
 #include "Platform/UI/Selectable.h"
 
+#include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
 
 namespace gorvane::ui {
@@ -48,6 +49,8 @@ std::string Selectable::InputBlocker() const {
         return "it is disabled";
     if (!_interactable)
         return "it is not interactable";
+    if (const auto* button = dynamic_cast<const Button*>(this); button && button->busy())
+        return "its last click is still being handled";
     for (const engine::GameObject* o = object; o; o = o->parent()) {
         bool stop = false;
         for (const auto& c : o->components()) {
@@ -142,7 +145,7 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 bool Button::Press() {
-    if (!isActiveAndEnabled() || !IsInteractable())
+    if (!isActiveAndEnabled() || !IsInteractable() || _busy)
         return false;
     onClick.Invoke();
     return true;
@@ -152,6 +155,37 @@ void Button::OnPointerClick(PointerEventData& data) {
     if (data.button != PointerButton::Left)
         return;
     Press();
+}
+
+void Button::SetBusy(bool busy) {
+    if (_busy == busy)
+        return;
+    _busy = busy;
+    RefreshState();
+}
+
+tasks::Task<void> WhileBusy(std::weak_ptr<Button> button, tasks::Task<void> action) {
+    if (auto b = button.lock())
+        b->SetBusy(true);
+    struct Release {
+        std::weak_ptr<Button> button;
+        ~Release() {
+            if (auto b = button.lock())
+                b->SetBusy(false);
+        }
+    } release{button};
+    co_await action;
+}
+
+std::function<void()> OneActionAtATime(const std::shared_ptr<Button>& button,
+                                       std::function<tasks::Task<void>()> action) {
+    std::weak_ptr<Button> weak = button;
+    return [weak, action = std::move(action)] {
+        auto b = weak.lock();
+        if (!b || b->busy() || !action)
+            return;
+        WhileBusy(weak, action()).Forget();
+    };
 }
 
 }  // namespace gorvane::ui

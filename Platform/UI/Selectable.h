@@ -1,6 +1,7 @@
 #pragma once
 // Widgets that take input: the selectable base (interactable flag, colour
 // tint by state, the input rules) and the button.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,11 @@
 #include "Platform/UI/Event.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/PointerEvents.h"
+
+namespace gorvane::tasks {
+template <class T>
+class Task;
+}
 
 namespace gorvane::ui {
 
@@ -78,10 +84,28 @@ class Button : public Selectable, public IPointerClickHandler {
 public:
     Event<> onClick;
 
-    // Runs the click listeners in order when the button is active and
-    // interactable; returns whether they ran.
+    // Runs the click listeners in order when the button is active,
+    // interactable and not busy; returns whether they ran.
     bool Press();
     void OnPointerClick(PointerEventData& data) override;
+
+    // True while the action of an earlier click is still running (see
+    // OneActionAtATime): the button takes no click meanwhile.
+    bool busy() const { return _busy; }
+    void SetBusy(bool busy);
+
+private:
+    bool _busy = false;
 };
+
+// A click listener for `button` whose action takes time (a request, a screen
+// opening): the button is busy from the click until the action has ended,
+// failed or not, so a second tap meanwhile does nothing. A failure goes to
+// the log of unobserved failures.
+std::function<void()> OneActionAtATime(const std::shared_ptr<Button>& button,
+                                       std::function<tasks::Task<void>()> action);
+// The same for an action started elsewhere (a screen that runs what the button asked for):
+// `button` is busy until `action` has ended.
+tasks::Task<void> WhileBusy(std::weak_ptr<Button> button, tasks::Task<void> action);
 
 }  // namespace gorvane::ui

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Backend/Dbos/MonsterHealth.h"
+
 namespace gorvane::battle {
 
 namespace {
@@ -88,10 +90,6 @@ bool Heals(const AbilityDbo& ability) {
            !Has(ability.Groups, AbilityGroups::Offense);
 }
 
-bool Damages(const AbilityDbo& ability) {
-    return ability.Power > 0 && !Heals(ability);
-}
-
 DamageFeedbackInfosDbo FeedbackOf(const ActiveEffect& effect) {
     DamageFeedbackInfosDbo feedback;
     feedback.Type = effect.Type;
@@ -103,6 +101,10 @@ DamageFeedbackInfosDbo FeedbackOf(const ActiveEffect& effect) {
 }
 
 }  // namespace
+
+bool DealsDamage(const AbilityDbo& ability) {
+    return ability.Power > 0 && !Heals(ability);
+}
 
 // ---- fighters ---------------------------------------------------------------------------
 
@@ -171,7 +173,8 @@ const Fighter* Battle::Find(const std::string& id) const {
 
 void Battle::ResetFighters() {
     for (auto& fighter : _fighters) {
-        fighter.MaxHealth = std::max(1.0f, std::round(fighter.Attributes[Health] * LifeFactor));
+        // The client computes the same maximum from the record, so full health is a full bar.
+        fighter.MaxHealth = std::max(1.0f, std::round(monsterhealth::MaxHealth(fighter.Record)));
         fighter.Health = fighter.MaxHealth;
         fighter.AbilityPoints = _settings.StartAbilityPoints;
         fighter.Effects.clear();
@@ -284,7 +287,7 @@ ActionOutputDbo Battle::ResolveOn(Fighter& source, Fighter& target, const Abilit
     output.Type = ActionType::Ability;
     output.Ability = ability;
     const bool onEnemy = target.Side != source.Side;
-    if (onEnemy && Damages(ability)) {
+    if (onEnemy && DealsDamage(ability)) {
         const float accuracy =
             std::clamp(static_cast<float>(ability.Accuracy) + source.Effective(Dexterity) -
                            target.Effective(Dexterity),
@@ -362,7 +365,10 @@ std::optional<TurnResult> Battle::Act(int side, const ActionInputDbo& input) {
             outputs.push_back(std::move(output));
         }
     } else if (input.Type == ActionType::Item) {
-        std::vector<ItemSlotDbo> slots(acting.Record.Items.begin(), acting.Record.Items.end());
+        std::vector<ItemSlotDbo> own(acting.Record.Items.begin(), acting.Record.Items.end());
+        std::vector<ItemSlotDbo>& slots = _sideItems[static_cast<std::size_t>(side)]
+                                              ? *_sideItems[static_cast<std::size_t>(side)]
+                                              : own;
         auto slot = std::find_if(slots.begin(), slots.end(), [&](const ItemSlotDbo& s) {
             return s.ItemId == input.SourceId && s.Quantity > 0;
         });
@@ -387,7 +393,8 @@ std::optional<TurnResult> Battle::Act(int side, const ActionInputDbo& input) {
         heal = std::clamp(heal, 0.0f, target.MaxHealth - target.Health);
         target.Health += heal;
         slot->Quantity -= 1;
-        acting.Record.Items = json::List<ItemSlotDbo>(slots);
+        if (!_sideItems[static_cast<std::size_t>(side)])
+            acting.Record.Items = json::List<ItemSlotDbo>(own);
         ActionOutputDbo output;
         output.Type = ActionType::Item;
         output.Magnitude = heal;
@@ -499,6 +506,11 @@ void Battle::StartNextRound() {
     BuildCycle();
 }
 
+void Battle::SetSideItems(int side, std::vector<ItemSlotDbo> items) {
+    if (side == 0 || side == 1)
+        _sideItems[static_cast<std::size_t>(side)] = std::move(items);
+}
+
 void Battle::Forfeit(int winner) {
     if (_matchOver)
         return;
@@ -549,7 +561,7 @@ ActionInputDbo Battle::ChooseNpcAction() {
     const AbilityDbo* strongest = nullptr;
     double strongestTie = 0;
     for (const AbilityDbo* ability : affordable) {
-        if (!Damages(*ability))
+        if (!DealsDamage(*ability))
             continue;
         const double tie = Random();
         if (!strongest || ability->Power > strongest->Power ||

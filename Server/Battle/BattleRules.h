@@ -40,8 +40,9 @@ struct BattleSettings {
     float AbilityPointsPerTurn = 1;
 };
 
-// Health is the health attribute times this.
-inline constexpr float LifeFactor = 10;
+// Whether an ability hurts the enemies it reaches (it has power and is not a pure support
+// ability, which heals instead).
+bool DealsDamage(const AbilityDbo& ability);
 
 // Attribute indices, as the records order them.
 enum Attribute : int { Speed = 0, Power = 1, Dexterity = 2, Focus = 3, Strength = 4, Health = 5 };
@@ -118,6 +119,10 @@ public:
     void StartNextRound();
     // Ends the match at once with `winner` (a quit or a player who did not come back).
     void Forfeit(int winner);
+    // The battle items `side` carries for all its monsters (a player's equipped items): any of
+    // its monsters may use them, each use takes one of the slot's quantity. A side without
+    // them uses its monsters' own item slots.
+    void SetSideItems(int side, std::vector<ItemSlotDbo> items);
 
     // ---- views ----
     const std::vector<Fighter>& Fighters() const { return _fighters; }
@@ -155,6 +160,7 @@ private:
     int _turnsThisRound = 0;
     int _round = 1;
     std::array<int, 2> _roundsWon{};
+    std::array<std::optional<std::vector<ItemSlotDbo>>, 2> _sideItems;
     bool _roundOver = false;
     bool _matchOver = false;
     int _matchWinner = -1;

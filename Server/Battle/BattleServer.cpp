@@ -27,6 +27,7 @@
 #include "Platform/Tasks/Scheduler.h"
 #include "Server/Battle/BattleRules.h"
 #include "Server/Chat/ChatRpcs.h"
+#include "Server/InventoryRpcs.h"
 
 namespace gorvane::battle {
 
@@ -162,6 +163,15 @@ UserPresence ToRecord(const gameserver::UserPresence& presence) {
     return UserPresence{presence.Persistence, presence.SessionId, presence.Status,
                         presence.Username, presence.UserId};
 }
+
+}  // namespace
+
+struct BattleCatalogues {
+    std::map<std::string, AbilityDbo> abilities;
+    std::map<std::string, ItemDbo> items;
+};
+
+namespace {
 
 // ---- the match handler ----------------------------------------------------------------------
 
@@ -427,8 +437,12 @@ private:
         try {
             BattleSettings settings;
             settings.RoundsToWin = _rounds / 2 + 1;
-            _battle.emplace(teams, Catalogue<AbilityDbo>(server, "Abilities"),
-                            Catalogue<ItemDbo>(server, "Items"), _seed, settings);
+            const BattleCatalogues& catalogues = _battles->Catalogues(server);
+            _battle.emplace(teams, catalogues.abilities, catalogues.items, _seed, settings);
+            // A player's battle items are the ones equipped in the lobby, for the whole team.
+            for (const auto& player : _players)
+                _battle->SetSideItems(player.side,
+                                      InventoryRpcs::EquippedBattleItems(server, player.userId));
         } catch (const std::exception& e) {
             log::Error("Battle server: match {} cannot start: {}", _matchId, e.what());
             _phase = Phase::Ended;
@@ -548,8 +562,14 @@ private:
         if (!result) {
             log::Info("Battle server: refused an action of {} in match {}", player.userId,
                       _matchId);
+            // The turn is the player's again: the same turn begins once more for them.
+            SendBeginRound(match, player);
             return;
         }
+        for (const auto& output : result->Outputs)
+            if (output.Type == ActionType::Item && !output.Item.Id.IsNullOrEmpty())
+                InventoryRpcs::SpendEquippedItem(match.Server(), player.userId,
+                                                 output.Item.Id.Str());
         Resolve(match, std::move(*result));
     }
 
@@ -569,6 +589,11 @@ private:
             After(animation, "next:" + id);
             return;
         }
+        if (result.MatchOver) {
+            // The last round's result comes with the end of the match, not as a new round.
+            EndWith(match, result.MatchWinner);
+            return;
+        }
         for (const auto& player : _players) {
             NewRoundMessage round;
             round.SelfMonsters = json::List<MonsterDbo>(_battle->SideRecords(player.side));
@@ -576,10 +601,7 @@ private:
             round.IsWinner = result.RoundWinner == player.side;
             Send(match, OpCode::NewRound, json::ToJson(round), player);
         }
-        if (result.MatchOver)
-            EndWith(match, result.MatchWinner);
-        else
-            After(animation + _battles->Timings().NextRoundDelay, "round:" + id);
+        After(animation + _battles->Timings().NextRoundDelay, "round:" + id);
     }
 
     void EndWith(MatchContext& match, int winner) {
@@ -730,11 +752,6 @@ private:
     double _startTime = 0;
 };
 
-std::uint64_t NextSeed(EmbeddedServer& server) {
-    static std::uint64_t counter = 0;
-    return static_cast<std::uint64_t>(server.NowMilliseconds()) * 31 + ++counter;
-}
-
 }  // namespace
 
 // ---- the battle server --------------------------------------------------------------------
@@ -745,6 +762,14 @@ BattleServer::BattleServer(EmbeddedServer& server, BattleTimings timings)
 std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, BattleTimings timings) {
     timings.TurnSeconds = IntSetting(server, "battleTurnSeconds", timings.TurnSeconds);
     auto battles = std::shared_ptr<BattleServer>(new BattleServer(server, timings));
+    if (const std::string seed = server.Setting("battleSeed"); !seed.empty()) {
+        try {
+            battles->SetSeed(std::stoull(seed));
+        } catch (const std::exception&) {
+            log::Warning("Battle server: the battle seed '{}' is no number; battles are random",
+                         seed);
+        }
+    }
 
     server.RegisterMatchHandler(HandlerName,
                                 [battles](const std::map<std::string, std::string>& params) {
@@ -786,7 +811,7 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
             return self.CreateMatch(HandlerName, {{"mode", "npc"},
                                                   {"players", context.UserId},
                                                   {"training", isTraining ? "true" : "false"},
-                                                  {"seed", std::to_string(NextSeed(self))}});
+                                                  {"seed", std::to_string(battles->NextSeed())}});
         });
 
     server.RegisterRpc("getMatchStillActiveRpc",
@@ -799,8 +824,10 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
 
     // Two tickets of the same search meet in a battle of their own.
     server.SetMatchmakerMatchedHook(
-        [](EmbeddedServer& self, const std::vector<gameserver::embedded::MatchmakerEntry>& group) {
-            if (group.size() != 2)
+        [weak = std::weak_ptr<BattleServer>(battles)](
+            EmbeddedServer& self, const std::vector<gameserver::embedded::MatchmakerEntry>& group) {
+            auto battles = weak.lock();
+            if (group.size() != 2 || !battles)
                 return std::string();
             // matchmaker.add refuses numeric properties a 32-bit whole number cannot hold.
             auto numeric = [&](const char* name, double fallback) {
@@ -813,9 +840,31 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
                  {"players", group[0].Presence.UserId + "," + group[1].Presence.UserId},
                  {"rounds", std::to_string(static_cast<int>(numeric("numberOfRounds", 1)))},
                  {"lootPot", std::to_string(static_cast<int>(numeric("lootPot", 0)))},
-                 {"seed", std::to_string(NextSeed(self))}});
+                 {"seed", std::to_string(battles->NextSeed())}});
         });
     return battles;
+}
+
+const BattleCatalogues& BattleServer::Catalogues(EmbeddedServer& server) {
+    std::lock_guard lock(_mutex);
+    if (!_catalogues)
+        _catalogues = std::make_shared<const BattleCatalogues>(BattleCatalogues{
+            Catalogue<AbilityDbo>(server, "Abilities"), Catalogue<ItemDbo>(server, "Items")});
+    return *_catalogues;
+}
+
+void BattleServer::SetSeed(std::optional<std::uint64_t> seed) {
+    std::lock_guard lock(_mutex);
+    _seed = seed;
+}
+
+std::uint64_t BattleServer::NextSeed() {
+    std::lock_guard lock(_mutex);
+    if (_seed)
+        return *_seed;
+    auto server = _server.lock();
+    const auto now = server ? static_cast<std::uint64_t>(server->NowMilliseconds()) : 0;
+    return now * 31 + ++_drawn;
 }
 
 void BattleServer::SetPingsEnabled(bool enabled) {

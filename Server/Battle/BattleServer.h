@@ -13,9 +13,13 @@
 // A battle's sides are the players' current battle teams (account metadata
 // "currentBattleTeam"; else their first monsters). A computer opponent mirrors the player's team.
 // docs/BATTLE_RULES.md describes the rules and the timing.
+// The Abilities and Items catalogues are decoded from the world's storage once, at its first
+// battle, and shared by the battles after it (a world's catalogues do not change once loaded).
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace gorvane::gameserver::embedded {
@@ -23,6 +27,8 @@ class EmbeddedServer;
 }
 
 namespace gorvane::battle {
+
+struct BattleCatalogues;
 
 // Timings of a battle, in seconds of the server's frame clock (unscaled).
 struct BattleTimings {
@@ -51,6 +57,12 @@ public:
 
     const BattleTimings& Timings() const { return _timings; }
 
+    // The seed of every new battle: a fixed one (the world setting "battleSeed", or one set
+    // here) makes every battle the same from the same inputs; without one (the default) each
+    // battle draws its own from the clock.
+    void SetSeed(std::optional<std::uint64_t> seed);
+    std::uint64_t NextSeed();
+
     // ---- faults for scripts and tests ----
     // Stops (or resumes) the server's pings in every battle.
     void SetPingsEnabled(bool enabled);
@@ -63,6 +75,7 @@ public:
     void SetActive(const std::string& userId, const std::string& matchId);
     void ClearActive(const std::string& userId, const std::string& matchId);
     std::string ActiveMatch(const std::string& userId) const;
+    const BattleCatalogues& Catalogues(gameserver::embedded::EmbeddedServer& server);
 
 private:
     explicit BattleServer(gameserver::embedded::EmbeddedServer& server, BattleTimings timings);
@@ -71,7 +84,10 @@ private:
     BattleTimings _timings;
     mutable std::mutex _mutex;
     bool _pingsEnabled = true;
+    std::optional<std::uint64_t> _seed;
+    std::uint64_t _drawn = 0;
     std::map<std::string, std::string> _active;  // user id -> running battle
+    std::shared_ptr<const BattleCatalogues> _catalogues;
 };
 
 }  // namespace gorvane::battle

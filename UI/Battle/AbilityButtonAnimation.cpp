@@ -1,72 +1,182 @@
 #include "UI/Battle/AbilityButtonAnimation.h"
 
+#include "Platform/Tasks/Try.h"
+#include "Platform/Tween/Tweens.h"
+
 namespace gorvane {
 
 namespace {
+
 constexpr float kHalfSqrt2 = 0.70710677f;
+
+// Waits for a tween to end, completed or killed.
+tasks::Task<void> Finished(tween::TweenPtr tween) {
+    tasks::Task<void> completion = tween->Completion();
+    co_await tasks::Try(completion);
+}
+
+// A tween of one world coordinate of `object` (0: x, 1: y) to `value`.
+tween::TweenPtr MoveAxis(engine::GameObject& object, int axis, float value, float duration) {
+    engine::Transform* transform = &object.transform();
+    return tween::To(
+               [transform, axis] {
+                   const engine::Vector3 p = transform->position();
+                   return axis == 0 ? p.x : p.y;
+               },
+               [transform, axis](float v) {
+                   engine::Vector3 p = transform->position();
+                   (axis == 0 ? p.x : p.y) = v;
+                   transform->SetPosition(p);
+               },
+               value, duration)
+        ->SetTarget(object.ptr());
+}
+
+}  // namespace
+
+std::shared_ptr<AbilityButtonAnimationTest> AbilityButtonAnimationTest::Self() {
+    return std::static_pointer_cast<AbilityButtonAnimationTest>(shared_from_this());
 }
 
 void AbilityButtonAnimationTest::Setup(AnimationOrientation orientation) {
-    if (!_restKnown && _buttonHolder) {
+    // The first set-up takes the rest position; later ones keep it.
+    if (_originalPosition == engine::Vector3{} && _buttonHolder)
         _originalPosition = _buttonHolder->transform().position();
-        _restKnown = true;
-    }
     _animationOrientation = orientation;
 }
 
 void AbilityButtonAnimationTest::PlayAnimatin() {
-    engine::Vector3 target = _originalPosition;
     switch (_animationOrientation) {
         case AnimationOrientation::Horizontal:
-            target.x -= _sideStepY;
+            SelectedX().Forget();
             break;
         case AnimationOrientation::Vertical:
-            target.y += _sideStepY;
+            SelectedY().Forget();
             break;
         case AnimationOrientation::Diagonal:
-            target.x -= kHalfSqrt2 * _sideStepY;
-            target.y += kHalfSqrt2 * _sideStepY;
+            SelectedDiagonal().Forget();
             break;
         case AnimationOrientation::GrowingDecreasing:
             Anin();
-            return;
+            break;
     }
-    AnimReturneNormal();
-    if (_frameHolder)
-        _frameHolder->SetActive(true);
-    Anin();
-    Step(target);
 }
 
 void AbilityButtonAnimationTest::AnimReturnInitialState() {
-    AnimReturneNormal();
+    AnimReturneNormal().Forget();
 }
 
 void AbilityButtonAnimationTest::StopAnimation() {
-    if (_buttonHolder)
-        _buttonHolder->transform().localScale = engine::Vector3::One();
-    _pulsing = false;
+    StopAnimationForAttacks().Forget();
+}
+
+void AbilityButtonAnimationTest::AnimShake() {
+    Shake().Forget();
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::SelectedX() {
+    return Selected([](AbilityButtonAnimationTest& self) {
+        return MoveAxis(*self._buttonHolder, 0, self._originalPosition.x - self._sideStepY,
+                        self._sideStepYDuration);
+    });
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::SelectedY() {
+    return Selected([](AbilityButtonAnimationTest& self) {
+        return MoveAxis(*self._buttonHolder, 1, self._originalPosition.y + self._sideStepY,
+                        self._sideStepYDuration);
+    });
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::SelectedDiagonal() {
+    return Selected([](AbilityButtonAnimationTest& self) {
+        const engine::Vector3 rest = self._originalPosition;
+        self._diagonalStepTargetPosition = {rest.x - kHalfSqrt2 * self._sideStepY,
+                                            rest.y + kHalfSqrt2 * self._sideStepY, rest.z};
+        return tween::Move(*self._buttonHolder, self._diagonalStepTargetPosition,
+                           self._sideStepYDuration);
+    });
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::Selected(
+    tween::TweenPtr (*step)(AbilityButtonAnimationTest&)) {
+    tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>> returning = ReturnedToRest();
+    auto self = co_await returning;
+    if (!self)
+        co_return;
+    if (self->_frameHolder)
+        self->_frameHolder->SetActive(true);
+    self->Anin();
+    tween::TweenPtr stepping = step(*self)->SetEase(tween::Ease::OutBack);
+    self.reset();
+    co_await Finished(stepping);
 }
 
 void AbilityButtonAnimationTest::Anin() {
-    _pulsing = true;
-    if (_buttonHolder)
-        _buttonHolder->transform().localScale = engine::Vector3::One() * _multplier;
+    if (!_buttonHolder)
+        return;
+    // The earlier pulse ends at rest, so that the new one swings from 1 again.
+    if (_scaleTween) {
+        _scaleTween->Kill();
+        _buttonHolder->transform().localScale = engine::Vector3::One();
+    }
+    _scaleTween = tween::Scale(*_buttonHolder, engine::Vector3::One() * _multplier, _expansion)
+                      ->SetLoops(-1, tween::LoopType::Yoyo)
+                      ->SetEase(tween::Ease::InOutSine);
+    _scaleTween->Play();
 }
 
-void AbilityButtonAnimationTest::AnimReturneNormal() {
+tasks::Task<void> AbilityButtonAnimationTest::AnimReturneNormal() {
     if (_frameHolder)
         _frameHolder->SetActive(false);
-    if (_buttonHolder)
-        _buttonHolder->transform().localScale = engine::Vector3::One();
-    if (_restKnown)
-        Step(_originalPosition);
-    _pulsing = false;
+    if (!_buttonHolder)
+        co_return;
+    tween::Scale(*_buttonHolder, engine::Vector3::One(), _returne);
+    tasks::Task<void> moving =
+        EndPulseAfter(tween::Move(*_buttonHolder, _originalPosition, _sideStepYDuration)
+                          ->SetEase(tween::Ease::OutCirc));
+    co_await moving;
 }
 
-void AbilityButtonAnimationTest::Step(engine::Vector3 target) {
-    if (_buttonHolder)
-        _buttonHolder->transform().SetPosition(target);
+tasks::Task<void> AbilityButtonAnimationTest::StopAnimationForAttacks() {
+    if (!_buttonHolder)
+        co_return;
+    tasks::Task<void> scaling =
+        EndPulseAfter(tween::Scale(*_buttonHolder, engine::Vector3::One(), _returne));
+    co_await scaling;
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::EndPulseAfter(tween::TweenPtr until) {
+    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
+    // The pulse holds still while the scale eases back, and ends (killed where the scale came
+    // back to: completing it would jump to its peak) once `until` has ended.
+    tween::TweenPtr pulse = _scaleTween;
+    if (pulse)
+        pulse->Pause();
+    co_await Finished(std::move(until));
+    auto self = weak.lock();
+    if (self && !self->IsDestroyed() && pulse && pulse == self->_scaleTween)
+        pulse->Kill();
+}
+
+tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>>
+AbilityButtonAnimationTest::ReturnedToRest() {
+    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
+    tasks::Task<void> returning = AnimReturneNormal();
+    co_await returning;
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed() || !self->_buttonHolder)
+        co_return nullptr;
+    co_return self;
+}
+
+tasks::Task<void> AbilityButtonAnimationTest::Shake() {
+    tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>> returning = ReturnedToRest();
+    auto self = co_await returning;
+    if (!self)
+        co_return;
+    tween::ShakePosition(*self->_buttonHolder, self->_durationShake, self->_strenghtShake,
+                         self->_vibratoShake, 90, false, true);
 }
 
 }  // namespace gorvane

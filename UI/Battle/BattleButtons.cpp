@@ -6,7 +6,11 @@
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/Items/ItemData.h"
+#include "Platform/Content/ContentSystem.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Try.h"
+#include "Platform/Tween/Tweens.h"
 #include "UI/Battle/BattleHudEvents.h"
 
 namespace gorvane {
@@ -84,9 +88,6 @@ void AbilityBattleButton::Setup(const std::string& sourceId) {
     BattleButton::Setup(sourceId);
     if (IsBlankId(sourceId))
         return;
-    // The id is the ability's name from the start, so the selection holds
-    // even before (or without) the ability's presentation data.
-    _abilityName = sourceId;
     LoadIconsAsync(sourceId).Forget();
     if (!services::EventBus::Current())
         return;
@@ -114,10 +115,16 @@ tasks::Task<void> AbilityBattleButton::LoadIconsAsync(std::string id) {
     if (!self || self->IsDestroyed() || self->_sourceId != id)
         co_return;
     self->_abilityData = data;
-    if (data && self->_iconImage)
-        self->_iconImage->SetSprite(self->_currentButtonState == ButtonState::Deactivated
-                                        ? data->DeactivatedIconReference()
-                                        : data->NormalIconReference());
+    if (!data) {
+        self->_abilityName.clear();
+        co_return;
+    }
+    self->_abilityName = id;
+    self->_activatedSprite = data->NormalIconReference();
+    self->_deactivatedSprite = data->DeactivatedIconReference();
+    if (self->_iconImage && !id.empty())
+        self->_iconImage->gameObject()->SetActive(true);
+    self->SetButtonState(self->_currentButtonState);
 }
 
 void AbilityBattleButton::SetInteractable(bool value) {
@@ -130,11 +137,14 @@ void AbilityBattleButton::SetInteractable(bool value) {
 }
 
 void AbilityBattleButton::SetEmpty() {
+    // A later load for the slot's old ability is dropped.
+    _sourceId.clear();
+    if (!_deactivatedSprite)
+        return;
     if (_fillCostImage)
         _fillCostImage->SetFillAmount(0);
-    _abilityData.reset();
+    _deactivatedSprite.reset();
     _abilityName.clear();
-    _sourceId.clear();
 }
 
 void AbilityBattleButton::HandleButtonClick() {
@@ -161,30 +171,47 @@ void AbilityBattleButton::HandleSelection(const IBattleButtonClickEvent& event) 
 
 void AbilityBattleButton::SetButtonState(ButtonState state) {
     const ButtonState previous = _currentButtonState;
+    // The ability's icon, or the empty slot's frame when it has none.
+    auto icon = [this](const std::shared_ptr<engine::Sprite>& sprite) {
+        if (_iconImage)
+            _iconImage->SetSprite(sprite ? sprite : _deactivatedSprites.Frame);
+    };
+    auto cost = [this](const ButtonSprites& sprites) {
+        if (_costImage)
+            _costImage->SetSprite(sprites.Cost);
+    };
     switch (state) {
         case ButtonState::Deactivated:
+            icon(_deactivatedSprite);
+            cost(_deactivatedSprites);
             SetActive(_selectedImage, false);
             if (_buttonAnimation)
                 _buttonAnimation->AnimReturnInitialState();
             _eventHandles.RemoveAll();
             break;
         case ButtonState::Activated:
+            icon(_activatedSprite);
+            cost(_activatedSprites);
             SetActive(_selectedImage, true);
             if (_buttonHolder)
-                _buttonHolder->transform().localScale = _activatedScale;
+                tween::Scale(*_buttonHolder, _activatedScale, _tweenDuration);
             if (_buttonAnimation)
                 _buttonAnimation->PlayAnimatin();
             break;
         case ButtonState::Normal:
+            icon(_activatedSprite);
+            cost(_normalSprites);
             SetActive(_selectedImage, false);
             if (_buttonAnimation)
                 _buttonAnimation->AnimReturnInitialState();
             break;
         case ButtonState::Hover:
+            icon(_activatedSprite);
+            cost(_hoverSprites);
             break;
     }
-    if (previous == ButtonState::Activated && state != ButtonState::Activated && _buttonHolder)
-        _buttonHolder->transform().localScale = engine::Vector3::One();
+    if (previous == ButtonState::Activated && _buttonHolder)
+        tween::Scale(*_buttonHolder, engine::Vector3::One(), _tweenDuration);
     _currentButtonState = state;
 }
 
@@ -220,7 +247,6 @@ void ItemBattleButton::RequestSetIconSprite(const std::string& sourceId) {
         SetEmpty();
         return;
     }
-    _itemName = sourceId;
     LoadItemAsync(sourceId).Forget();
 }
 
@@ -240,7 +266,41 @@ tasks::Task<void> ItemBattleButton::LoadItemAsync(std::string id) {
         self->_itemName.clear();
         if (self->_iconImage)
             self->_iconImage->gameObject()->SetActive(false);
+        co_return;
     }
+    self->_itemName = id;
+    auto content = content::ContentSystem::Current();
+    if (!content || data->NormalIconReference.empty())
+        co_return;
+    content::Handle<engine::Sprite> handle =
+        content->TryLoadAssetAsync<engine::Sprite>(data->NormalIconReference);
+    tasks::Task<std::shared_ptr<engine::Sprite>> loading = handle.Task();
+    auto loaded = co_await tasks::Try(loading);
+    self = weak.lock();
+    if (!self || self->IsDestroyed() || self->_sourceId != id || self->_itemData != data) {
+        handle.Release();  // emptied or set up again meanwhile
+        co_return;
+    }
+    if (!loaded || !*loaded) {
+        handle.Release();
+        log::Warning("ItemBattleButton: no icon '{}' for {}", data->NormalIconReference, id);
+        co_return;
+    }
+    self->ReleaseIcon();
+    self->_iconHandle = handle;
+    self->_activatedSprite = *loaded;
+    self->_deactivatedSprite = *loaded;
+    if (self->_iconImage && !id.empty())
+        self->_iconImage->gameObject()->SetActive(true);
+    self->SetButtonState(self->_currentButtonState);
+}
+
+void ItemBattleButton::ReleaseIcon() {
+    // One release per load: the same sprite serves both icon fields.
+    _iconHandle.Release();
+    _iconHandle = {};
+    _activatedSprite.reset();
+    _deactivatedSprite.reset();
 }
 
 void ItemBattleButton::SetInteractable(bool value) {
@@ -252,12 +312,18 @@ void ItemBattleButton::SetInteractable(bool value) {
 void ItemBattleButton::SetEmpty() {
     // An empty slot never takes a click, whether or not it held an item.
     BattleButton::SetInteractable(false);
+    ReleaseIcon();
     _itemData.reset();
     _itemName.clear();
     _sourceId.clear();
     SetInteractable(false);
     if (_iconImage)
         _iconImage->gameObject()->SetActive(false);
+    _eventHandles.RemoveAll();
+}
+
+void ItemBattleButton::Dispose() {
+    ReleaseIcon();
     _eventHandles.RemoveAll();
 }
 
@@ -272,13 +338,17 @@ void ItemBattleButton::AfterUseItem(const std::string& actionName) {
 }
 
 void ItemBattleButton::SetButtonState(ButtonState state) {
-    auto* object = gameObject();
+    const ButtonState previous = _currentButtonState;
+    if (_iconImage)
+        _iconImage->SetSprite(state == ButtonState::Deactivated ? _deactivatedSprite
+                                                                : _activatedSprite);
     if (state == ButtonState::Deactivated)
         _eventHandles.RemoveAll();
-    if (object) {
-        object->transform().localScale =
-            state == ButtonState::Activated ? _activatedScale : engine::Vector3::One();
-    }
+    engine::GameObject* object = gameObject();
+    if (object && state == ButtonState::Activated)
+        tween::Scale(*object, _activatedScale, _tweenDuration);
+    if (object && previous == ButtonState::Activated)
+        tween::Scale(*object, engine::Vector3::One(), _tweenDuration);
     _currentButtonState = state;
 }
 

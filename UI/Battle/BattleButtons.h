@@ -10,6 +10,8 @@
 
 #include "Backend/Payloads/ActionInputPayload.h"
 #include "Backend/Types/ActionType.h"
+#include "Platform/Content/Handles.h"
+#include "Platform/Engine/Assets.h"
 #include "Platform/Services/Action.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Task.h"
@@ -33,6 +35,12 @@ inline bool IsBlankId(const std::string& id) {
 }
 
 enum class ButtonState : std::int32_t { Deactivated = 0, Activated = 1, Normal = 2, Hover = 3 };
+
+// The frame and cost art of one ability-button state.
+struct ButtonSprites {
+    std::shared_ptr<engine::Sprite> Frame;
+    std::shared_ptr<engine::Sprite> Cost;
+};
 
 // Base of the slot buttons: a source (ability or item id), a displayed
 // number and the action type of the slot.
@@ -71,10 +79,14 @@ class AbilityBattleButton : public BattleButton,
                             public ui::IPointerExitHandler {
 public:
     std::shared_ptr<engine::GameObject> _buttonHolder;
+    float _tweenDuration = 0.5f;
+    engine::Vector3 _activatedScale{1.1f, 1.1f, 1.1f};
     std::shared_ptr<ui::Image> _iconImage;
+    std::shared_ptr<ui::Image> _frameImage;
+    std::shared_ptr<ui::Image> _costImage;
     std::shared_ptr<ui::Image> _fillCostImage;
     std::shared_ptr<engine::GameObject> _selectedImage;
-    engine::Vector3 _activatedScale{1.1f, 1.1f, 1.1f};
+    ButtonSprites _normalSprites, _deactivatedSprites, _activatedSprites, _hoverSprites;
     AnimationOrientation _animationOrientation = AnimationOrientation::Horizontal;
 
     services::Action<std::string, ActionType, bool> OnClickBattleButton;
@@ -88,6 +100,7 @@ public:
     void Dispose() override { _eventHandles.RemoveAll(); }
 
     ButtonState State() const { return _currentButtonState; }
+    // The ability id once its presentation data has loaded.
     const std::string& AbilityName() const { return _abilityName; }
 
 private:
@@ -99,6 +112,8 @@ private:
     services::EventKey _eventKey;
     std::shared_ptr<IAbilityButtonAnimation> _buttonAnimation;
     std::shared_ptr<AbilityReferences> _abilityData;
+    // The ability's normal and deactivated icons.
+    std::shared_ptr<engine::Sprite> _activatedSprite, _deactivatedSprite;
     std::string _abilityName;
     ButtonState _currentButtonState = ButtonState::Deactivated;
 };
@@ -109,6 +124,7 @@ class ItemBattleButton : public BattleButton,
                          public ui::IPointerExitHandler {
 public:
     std::shared_ptr<ui::Image> _iconImage;
+    float _tweenDuration = 0.5f;
     engine::Vector3 _activatedScale{1.1f, 1.1f, 1.1f};
 
     void Setup(const std::string& sourceId) override;
@@ -118,19 +134,27 @@ public:
     void HandleButtonClick() override;
     void OnPointerEnter(ui::PointerEventData& data) override;
     void OnPointerExit(ui::PointerEventData& data) override;
-    void Dispose() override { _eventHandles.RemoveAll(); }
+    // Releases the loaded icon if one is still held.
+    void Dispose() override;
     // Empties the button when `actionName` is its item (letter case ignored).
     void AfterUseItem(const std::string& actionName);
 
     ButtonState State() const { return _currentButtonState; }
+    // The item id once its data has loaded.
     const std::string& ItemName() const { return _itemName; }
+    // The loaded icon (both the activated and the deactivated one), or none.
+    const std::shared_ptr<engine::Sprite>& Icon() const { return _activatedSprite; }
 
 private:
     void SetButtonState(ButtonState state);
+    void ReleaseIcon();
     tasks::Task<void> LoadItemAsync(std::string id);
 
     services::ListenerSet _eventHandles;
     std::shared_ptr<ItemData> _itemData;
+    std::shared_ptr<engine::Sprite> _activatedSprite, _deactivatedSprite;
+    // The content load of the icon; released once per load.
+    content::Handle<engine::Sprite> _iconHandle;
     std::string _itemName;
     ButtonState _currentButtonState = ButtonState::Deactivated;
 };

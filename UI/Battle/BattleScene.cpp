@@ -1,7 +1,11 @@
 #include "UI/Battle/BattleScene.h"
 
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Monsters/MonsterTemplate.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
+#include "Platform/Data/DataAssets.h"
+#include "Platform/Render2D/SpriteRenderer.h"
+#include "Rendering/MainCamera.h"
 
 #include "UI/Battle/BattleButtons.h"
 #include "UI/Battle/BattleScreenSystem.h"
@@ -23,7 +27,33 @@ namespace {
 constexpr int kAbilityButtons = 4;
 constexpr int kItemButtons = 3;
 
-std::shared_ptr<AbilityBattleButton> MakeAbilityButton(engine::GameObject& parent, int index) {
+// The ability buttons' frame and cost art of one state.
+ButtonSprites AbilityButtonArt(const std::string& state) {
+    auto art = [&state](const char* part) {
+        return std::make_shared<engine::Sprite>(std::string("AbilityButton") + part + "_" + state,
+                                                std::make_shared<engine::Texture2D>(128, 128),
+                                                engine::Rect{0, 0, 128, 128});
+    };
+    return {art("Frame"), art("Cost")};
+}
+
+struct AbilityButtonSprites {
+    ButtonSprites normal = AbilityButtonArt("Normal");
+    ButtonSprites deactivated = AbilityButtonArt("Deactivated");
+    ButtonSprites activated = AbilityButtonArt("Activated");
+    ButtonSprites hover = AbilityButtonArt("Hover");
+};
+
+std::shared_ptr<ui::Image> ArtImage(engine::GameObject& parent, const char* name,
+                                    std::shared_ptr<engine::Sprite> sprite) {
+    auto image = scene_parts::Child(parent, name)->GetComponent<ui::Image>();
+    image->SetRaycastTarget(false);
+    image->SetSprite(std::move(sprite));
+    return image;
+}
+
+std::shared_ptr<AbilityBattleButton> MakeAbilityButton(engine::GameObject& parent, int index,
+                                                       const AbilityButtonSprites& art) {
     auto button = scene_parts::AddButton(parent, "Ability" + std::to_string(index));
     auto& object = *button->gameObject();
     auto ability = object.AddComponent<AbilityBattleButton>();
@@ -31,6 +61,13 @@ std::shared_ptr<AbilityBattleButton> MakeAbilityButton(engine::GameObject& paren
     ability->_actionType = ActionType::Ability;
     ability->_buttonHolder = object.ptr();
     ability->_iconImage = button->gameObject()->GetComponent<ui::Image>();
+    ability->_normalSprites = art.normal;
+    ability->_deactivatedSprites = art.deactivated;
+    ability->_activatedSprites = art.activated;
+    ability->_hoverSprites = art.hover;
+    ability->_iconImage->SetSprite(art.deactivated.Frame);
+    ability->_frameImage = ArtImage(object, "Frame", art.normal.Frame);
+    ability->_costImage = ArtImage(object, "CostBadge", art.deactivated.Cost);
     ability->_valueText = scene_parts::AddLabel(object, "Cost");
     ability->_valueText->SetRaycastTarget(false);
     auto fill = scene_parts::Child(object, "CostFill")->GetComponent<ui::Image>();
@@ -42,7 +79,9 @@ std::shared_ptr<AbilityBattleButton> MakeAbilityButton(engine::GameObject& paren
     ability->_selectedImage->SetActive(false);
     auto animation = object.AddComponent<AbilityButtonAnimationTest>();
     animation->_buttonHolder = object.ptr();
-    animation->_frameHolder = ability->_selectedImage;
+    animation->_frameHolder = scene_parts::Child(object, "SelectionFrame");
+    animation->_frameHolder->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    animation->_frameHolder->SetActive(false);
     ability->_animationOrientation = AnimationOrientation::Vertical;
     return ability;
 }
@@ -55,6 +94,13 @@ std::shared_ptr<ItemBattleButton> MakeItemButton(engine::GameObject& parent, int
     item->_iconImage = scene_parts::Child(*button->gameObject(), "Icon")->GetComponent<ui::Image>();
     item->_iconImage->SetRaycastTarget(false);
     return item;
+}
+
+// The item's name on its button (the command panel writes it).
+std::shared_ptr<ui::Label> MakeItemNameText(ItemBattleButton& item) {
+    auto name = scene_parts::AddLabel(*item.gameObject(), "Name");
+    name->SetRaycastTarget(false);
+    return name;
 }
 
 template <class B>
@@ -72,10 +118,12 @@ std::shared_ptr<B> MakeActionButton(engine::GameObject& parent, const char* name
 
 }  // namespace
 
-void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) {
+void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
+                      std::shared_ptr<ScreenData> battleLobby) {
     auto screen = scene_parts::AddScreenRoot<BattleScreenSystem>("BattleScreen");
     engine::GameObject& root = *screen->gameObject();
     screen->_battleResultScreenData = std::move(battleResult);
+    screen->_battleLobbyScreenData = std::move(battleLobby);
 
     auto hud = engine::GameObject::Create("Hud", &root);
     screen->_rootCanvas = hud->AddComponent<ui::Canvas>();
@@ -89,8 +137,9 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
 
     auto abilities = engine::GameObject::Create("Abilities", bar.get());
     panel->_abilitiesButtonGroup = abilities->AddComponent<ui::CanvasGroup>();
+    const AbilityButtonSprites art;
     for (int i = 0; i < kAbilityButtons; ++i)
-        panel->_abilityButtons.push_back(MakeAbilityButton(*abilities, i));
+        panel->_abilityButtons.push_back(MakeAbilityButton(*abilities, i, art));
 
     auto attack = engine::GameObject::Create("AttackGroup", bar.get());
     panel->_attackButtonGroup = attack->AddComponent<ui::CanvasGroup>();
@@ -102,8 +151,10 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     panel->_customInputActionButtons.push_back(pass);
 
     auto items = engine::GameObject::Create("Items", bar.get());
-    for (int i = 0; i < kItemButtons; ++i)
+    for (int i = 0; i < kItemButtons; ++i) {
         panel->_itemButtons.push_back(MakeItemButton(*items, i));
+        panel->_itemNameTexts.push_back(MakeItemNameText(*panel->_itemButtons.back()));
+    }
     panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
     screen->_managers.push_back(panel);
 
@@ -196,6 +247,16 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult) 
     }
     screen->_nearSpawnPoints = {sides[0]};
     screen->_farSpawnPoints = {sides[1]};
+
+    // The arena behind the battlefield: its background fills the main camera's view; its music
+    // and the begin-battle sound play once the battle has loaded.
+    auto environmentObject = engine::GameObject::Create("BattleEnvironment", &root);
+    auto environment = environmentObject->AddComponent<BattleEnvironmentSystem>();
+    environment->_settings = BattleEnvironmentSystemSettings::Load(data::DataAssets(), "Default");
+    environment->_spriteRenderer = engine::GameObject::Create("Background", environmentObject.get())
+                                       ->AddComponent<render2d::SpriteRenderer>();
+    if (auto mainCamera = MainCamera::Instance())
+        environment->_mainCamera = mainCamera->_camera;
 
     // Target selection: one selector per spawned monster under "Targets".
     auto targets =

@@ -12,6 +12,7 @@ namespace gorvane {
 
 inline constexpr const char* kBattleScene = "Battle";
 
-void BuildBattleScene(engine::Scene& scene, std::shared_ptr<ScreenData> battleResult);
+void BuildBattleScene(engine::Scene& scene, std::shared_ptr<ScreenData> battleResult,
+                      std::shared_ptr<ScreenData> battleLobby = nullptr);
 
 }  // namespace gorvane

@@ -8,6 +8,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Try.h"
 #include "Rendering/MainCamera.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/IUIService.h"
@@ -56,6 +57,10 @@ void BattleScreenSystem::Setup() {
     _eventHandles.Add<ForceEndMatchEvent>([alive](const ForceEndMatchEvent&) {
         if (auto self = alive())
             self->HandleEndMatch();
+    });
+    _eventHandles.Add<MatchRejoinNeededEvent>([alive](const MatchRejoinNeededEvent&) {
+        if (auto self = alive())
+            self->OpenBattleLobbyForRejoinAsync().Forget();
     });
     _eventHandles.Add<UserDisconnectMessageReceivedEvent>(
         [alive](const UserDisconnectMessageReceivedEvent& event) {
@@ -118,6 +123,33 @@ tasks::Task<void> BattleScreenSystem::OpenBattleResultScreenAsync() {
     auto opened = co_await open;
     if (self->IsDestroyed())
         co_return;
+    self->CloseSelf();
+}
+
+tasks::Task<void> BattleScreenSystem::OpenBattleLobbyForRejoinAsync() {
+    // The result screen has the match's end; nothing is left to rejoin.
+    if (_isBattleResultScreenCalled || _leavingForRejoin)
+        co_return;
+    _leavingForRejoin = true;
+    auto ui = services::GetService<IUIService>();
+    if (!ui || !_battleLobbyScreenData) {
+        services::Raise(SimplePopoverEvent{json::Text(std::string(RejoinFromLobbyMessage))});
+        co_return;
+    }
+    std::weak_ptr<BattleScreenSystem> weak =
+        std::static_pointer_cast<BattleScreenSystem>(shared_from_this());
+    auto open = ui->OpenScreenAsync(ScreenSpec{_battleLobbyScreenData, true, false}, true,
+                                    LoadingType::Splash, false);
+    auto opened = co_await tasks::Try(open);
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed())
+        co_return;
+    if (!opened) {
+        log::Error("BattleScreenSystem: the lobby did not open for the rejoin: {}",
+                   opened.Message());
+        self->_leavingForRejoin = false;
+        co_return;
+    }
     self->CloseSelf();
 }
 

@@ -2,7 +2,10 @@
 // The screen on which a battle is played. It sets up the HUD's managers,
 // hands its canvas to the battle camera, clears the monster figures of
 // earlier screens, shows a popup while the opponent is disconnected and, at
-// the end of the match, opens the result screen once and closes itself.
+// the end of the match, opens the result screen once and closes itself. A match
+// that can only go on through a rejoin (the connection came back after the
+// server dropped the player's place) takes the player to the lobby, which
+// offers the rejoin.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,9 @@ public:
     static constexpr const char* BattleSortingLayerName = "BattleHud";
     // Shown when the build has no result screen yet.
     static constexpr const char* MatchEndedMessage = "The battle has ended.";
+    // Shown when the build has no lobby to rejoin from.
+    static constexpr const char* RejoinFromLobbyMessage =
+        "The connection is back: rejoin the battle from the battle lobby.";
 
     // Editor data.
     std::vector<std::shared_ptr<Manager>> _managers;
@@ -37,6 +43,8 @@ public:
     std::shared_ptr<ui::Label> _waitOtherPlayerText;
     std::shared_ptr<ui::Label> _waitOtherPlayerTimerText;
     std::shared_ptr<ScreenData> _battleResultScreenData;
+    // Where a match that needs a rejoin goes on: the lobby offers it.
+    std::shared_ptr<ScreenData> _battleLobbyScreenData;
     std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> _spawnSystemSettings;
     std::vector<std::shared_ptr<SpawnPoints>> _nearSpawnPoints;
     std::vector<std::shared_ptr<SpawnPoints>> _farSpawnPoints;
@@ -50,10 +58,12 @@ public:
 private:
     void HandleEndMatch();
     tasks::Task<void> OpenBattleResultScreenAsync();
+    tasks::Task<void> OpenBattleLobbyForRejoinAsync();
     void ShowWaitOtherPlayer(const std::string& username, bool show);
 
     services::ListenerSet _eventHandles;
     bool _isBattleResultScreenCalled = false;
+    bool _leavingForRejoin = false;
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     // The roster's layout reads the list while it runs.

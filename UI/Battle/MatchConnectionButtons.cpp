@@ -19,12 +19,27 @@ void QuitBattleButton::Start() {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleConfirmPopoverButton(confirmed);
     });
-    _confirmationPopoverButton->SetInteractable(true);
+    _confirmationPopoverButton->SetInteractable(!_closed);
+    auto close = [weak] {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->Close();
+    };
+    _eventHandles.Add<EndMatchMessageReceivedEvent>(
+        [close](const EndMatchMessageReceivedEvent&) { close(); });
+    _eventHandles.Add<ForceEndMatchEvent>([close](const ForceEndMatchEvent&) { close(); });
+}
+
+void QuitBattleButton::Close() {
+    _closed = true;
+    if (_confirmationPopoverButton)
+        _confirmationPopoverButton->SetInteractable(false);
 }
 
 void QuitBattleButton::HandleConfirmPopoverButton(bool confirmed) {
-    if (!confirmed)
+    // One quit per match: a confirmation popover still open after the first is no second one.
+    if (!confirmed || _closed)
         return;
+    Close();
     if (auto match = services::GetService<IMatchService>())
         match->QuitMatch().Forget();
 }

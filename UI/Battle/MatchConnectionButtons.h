@@ -18,6 +18,14 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override { _eventHandles.RemoveAll(); }
+
+private:
+    // Off for good: the quit was confirmed or the match is over.
+    void Close();
+
+    services::ListenerSet _eventHandles;
+    bool _closed = false;
 };
 
 class RefreshConnectionButton : public engine::Component {

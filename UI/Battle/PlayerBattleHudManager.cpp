@@ -1,5 +1,6 @@
 #include "UI/Battle/PlayerBattleHudManager.h"
 
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IMatchService.h"
 #include "Backend/Services/IUserDatabaseService.h"
@@ -60,6 +61,15 @@ void PlayerBattleHudManager::Setup() {
                 self->HandleBeginRound(event);
         });
 
+    _eventHandles.Add<EndMatchMessageReceivedEvent>([weak](const EndMatchMessageReceivedEvent&) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleMatchOver();
+    });
+    _eventHandles.Add<ForceEndMatchEvent>([weak](const ForceEndMatchEvent&) {
+        if (auto self = weak.lock(); self && !self->IsDestroyed())
+            self->HandleMatchOver();
+    });
+
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
     _userDatabase = services::GetService<IUserDatabaseService>();
     _matchService = services::GetService<IMatchService>();
@@ -101,7 +111,11 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
         if (!button)
             continue;
         const ItemSlotDbo* slot = equipped ? equipped->TryGet(static_cast<ItemSlotId>(i)) : nullptr;
-        if (!slot || IsBlankId(slot->ItemId.Str())) {
+        const bool empty = !slot || IsBlankId(slot->ItemId.Str());
+        if (i < self->_itemNameTexts.size() && self->_itemNameTexts[i])
+            self->_itemNameTexts[i]->SetText(empty ? std::string()
+                                                   : self->ItemName(slot->ItemId.Str()));
+        if (empty) {
             button->Setup("");
             button->SetNumericValue(0);
             continue;
@@ -110,6 +124,13 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
         button->RequestSetIconSprite(slot->ItemId.Str());
         self->BindItemButton(button);
     }
+    // The items take clicks only in the player's turn, as the turn's other buttons do.
+    if (self->_playerTurn && !self->_sent)
+        self->EnableItemButtons();
+    else
+        for (const auto& button : self->_itemButtons)
+            if (button)
+                button->SetInteractable(false);
 }
 
 void PlayerBattleHudManager::BindItemButton(const std::shared_ptr<ItemBattleButton>& button) {
@@ -120,6 +141,20 @@ void PlayerBattleHudManager::BindItemButton(const std::shared_ptr<ItemBattleButt
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleBattleButtonClick(sourceId, type, actived);
     });
+}
+
+void PlayerBattleHudManager::EnableItemButtons() {
+    if (!_userDatabase)
+        return;
+    auto equipped = _userDatabase->FetchEquippedItems();
+    if (!equipped || equipped->empty())
+        return;
+    for (std::size_t i = 0; i < _itemButtons.size(); ++i) {
+        if (!_itemButtons[i])
+            continue;
+        const ItemSlotDbo* slot = equipped->TryGet(static_cast<ItemSlotId>(i));
+        _itemButtons[i]->SetInteractable(slot && !slot->ItemId.IsNullOrEmpty());
+    }
 }
 
 void PlayerBattleHudManager::SetButtonsInteractable(bool value, const MonsterDbo* monster) {
@@ -140,17 +175,7 @@ void PlayerBattleHudManager::SetButtonsInteractable(bool value, const MonsterDbo
     if (!monster || monster->NftId.IsNullOrEmpty())
         return;
 
-    if (_userDatabase) {
-        auto equipped = _userDatabase->FetchEquippedItems();
-        if (equipped && !equipped->empty()) {
-            for (std::size_t i = 0; i < _itemButtons.size(); ++i) {
-                if (!_itemButtons[i])
-                    continue;
-                const ItemSlotDbo* slot = equipped->TryGet(static_cast<ItemSlotId>(i));
-                _itemButtons[i]->SetInteractable(slot && !slot->ItemId.IsNullOrEmpty());
-            }
-        }
-    }
+    EnableItemButtons();
 
     const auto& slots = monster->Abilities;
     std::size_t immutable = 0;
@@ -168,13 +193,44 @@ void PlayerBattleHudManager::SetButtonsInteractable(bool value, const MonsterDbo
         }
         _abilityButtons[i]->SetInteractable(on);
     }
+    // Attack plays the monster's fixed ability: like the ability buttons, it takes clicks when
+    // the monster can pay for it (the server refuses it otherwise).
+    const AbilityDbo* fixed = FindAbility(_actionInputPayloadDefault.SourceId.Str());
+    const bool attackPayable =
+        fixed && monster->CurrentAbilityPoints >= static_cast<float>(fixed->Cost);
     for (const auto& button : _customInputActionButtons)
         if (button)
-            button->SetInteractable(true);
+            button->SetInteractable(!button->_defaultInfo || attackPayable);
+}
+
+void PlayerBattleHudManager::HandleMatchOver() {
+    _matchOver = true;
+    _sent = true;
+    _playerTurn = false;
+    _actionSourceId.clear();
+    SetButtonsInteractable(false);
 }
 
 void PlayerBattleHudManager::HandleBeginRound(const BeginRoundMessageReceivedEvent& event) {
+    if (_matchOver)
+        return;
     const BeginRoundMessage& message = event.Message;
+    // The same turn beginning again after this panel sent its action: the server refused it
+    // and gives the turn back. The player is told, and the items are read again (a refused
+    // item was not spent).
+    const std::int32_t ticks = message.TimelineState ? message.TimelineState->Ticks : -1;
+    const bool refused = _sent && message.TimelineState && ticks == _turnTicks &&
+                         message.CurrentMonsterAction.Str() == _currentMonsterAction;
+    _turnTicks = ticks;
+    if (refused)
+        services::Raise(CornerPopoverEvent{json::Text(std::string(RefusedActionMessage))});
+    // The server keeps the equipped items: after an item was sent (used, or refused and kept)
+    // the buttons show what it holds now.
+    if (refused || _itemSent) {
+        _itemSent = false;
+        RefreshItemButtonsAsync().Forget();
+    }
+    _playerTurn = false;
     _actionSourceId.clear();
     _sent = false;
 
@@ -211,6 +267,7 @@ void PlayerBattleHudManager::HandleBeginRound(const BeginRoundMessageReceivedEve
     if (!record)
         return;
     RefreshAbilityButtons(record->Abilities);
+    _playerTurn = true;
     SetButtonsInteractable(true, record);
     if (_battleButtonsController)
         _battleButtonsController->EnableAllButtons();
@@ -256,6 +313,14 @@ void PlayerBattleHudManager::RefreshAbilityButtons(const json::List<AbilitySlotD
         firstImmutable ? firstImmutable->AbilityId : json::Text(std::string());
 }
 
+std::string PlayerBattleHudManager::ItemName(const std::string& id) const {
+    if (_globalDatabase)
+        if (auto items = _globalDatabase->FetchItems())
+            if (const ItemDbo* item = items->TryGet(id); item && !item->Name.IsNullOrEmpty())
+                return item->Name.Str();
+    return id;
+}
+
 const AbilityDbo* PlayerBattleHudManager::FindAbility(const std::string& id) const {
     if (!_globalDatabase)
         return nullptr;
@@ -279,6 +344,9 @@ void PlayerBattleHudManager::SendPayload(ActionInputPayload payload, bool picked
     // One action per turn: nothing more is sent until the next turn begins.
     // A pick has already turned picking off (and its marker stays shown).
     _sent = true;
+    for (std::size_t i = 0; i < payload.Actions.size(); ++i)
+        if (payload.Actions[i].Type == ActionType::Item)
+            _itemSent = true;
     if (_matchService)
         _matchService->SendInputAsync(std::move(payload)).Forget();
     if (!picked)
@@ -291,9 +359,15 @@ void PlayerBattleHudManager::SetTargetPicking(bool isEnemyTarget) {
 }
 
 void PlayerBattleHudManager::EmptyUsedItemButtons() {
-    for (const auto& button : _itemButtons)
-        if (button)
-            button->AfterUseItem(_actionSourceId);
+    for (std::size_t i = 0; i < _itemButtons.size(); ++i) {
+        const auto& button = _itemButtons[i];
+        if (!button)
+            continue;
+        const bool held = !button->ItemName().empty();
+        button->AfterUseItem(_actionSourceId);
+        if (held && button->ItemName().empty() && i < _itemNameTexts.size() && _itemNameTexts[i])
+            _itemNameTexts[i]->SetText("");
+    }
 }
 
 void PlayerBattleHudManager::HandleBattleButtonClick(const std::string& sourceId,

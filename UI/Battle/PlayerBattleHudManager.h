@@ -32,9 +32,13 @@ struct SelectTargetMonsterEvent;
 
 class PlayerBattleHudManager : public Manager {
 public:
+    static constexpr const char* RefusedActionMessage =
+        "That action could not be played. It is still your turn.";
     // Editor data.
     std::vector<std::shared_ptr<AbilityBattleButton>> _abilityButtons;
     std::vector<std::shared_ptr<ItemBattleButton>> _itemButtons;
+    // The items' names on their buttons (catalogue names), one per item button.
+    std::vector<std::shared_ptr<ui::Label>> _itemNameTexts;
     std::vector<std::shared_ptr<ActionButton>> _customInputActionButtons;
     std::shared_ptr<ui::CanvasGroup> _attackButtonGroup;
     std::shared_ptr<ui::CanvasGroup> _abilitiesButtonGroup;
@@ -66,8 +70,13 @@ private:
                    bool picked = false);
     void SendPayload(ActionInputPayload payload, bool picked = false);
     void SetTargetPicking(bool isEnemyTarget);
+    void HandleMatchOver();
+    // The item buttons of filled slots take clicks.
+    void EnableItemButtons();
     void EmptyUsedItemButtons();
     const AbilityDbo* FindAbility(const std::string& id) const;
+    // The catalogue name of an item, else its id.
+    std::string ItemName(const std::string& id) const;
 
     json::List<json::Text> ActorTarget() const;
     json::List<json::Text> AllEnemies() const;
@@ -83,6 +92,14 @@ private:
     ActionInputDbo _actionInputPayloadDefault;
     json::List<std::shared_ptr<AbilityEffectIndicatorDbo>> _abilityEffectIndicatorDbo;
     bool _sent = false;
+    // The match is over (the server's end or a quit): the bar stays off.
+    bool _matchOver = false;
+    // The match's turn count when the current turn began (its timeline's ticks).
+    std::int32_t _turnTicks = -1;
+    // The player's monster is acting (its buttons were set up for this turn).
+    bool _playerTurn = false;
+    // An item was sent since the item buttons were last read.
+    bool _itemSent = false;
 
     services::EventKey _eventKey;
     services::ListenerSet _eventHandles;

@@ -6,6 +6,7 @@
 #include "Gameplay/Monsters/SpawnPoints.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "UI/BattleLobby/BattleLobbyScreen.h"
 #include "UI/BattleLobby/LobbyTeamPanels.h"
 #include "UI/BattleLobby/MatchmakingControls.h"
@@ -37,10 +38,18 @@ std::shared_ptr<BackToHomeButton> NavigationButton(GameObject& parent, std::stri
 
 void BuildTeamCards(GameObject& root, BattleLobbyScreen& screen) {
     auto cards = GameObject::Create("TeamCards", &root)->AddComponent<MonsterCardLobbyManager>();
+    // Each card shows what its slot's camera draws, over the slot's figure.
+    auto cameras = GameObject::Create("CardCameras", &root);
     // The manager takes the cards in reverse hierarchy order: the last child is slot 0.
     for (int slot = 2; slot >= 0; --slot) {
         auto button = scene_parts::AddButton(*cards->gameObject(), "Slot" + std::to_string(slot));
         auto card = button->gameObject()->AddComponent<MonsterCardLobby>();
+        auto camera = GameObject::Create("Camera" + std::to_string(slot), cameras.get());
+        camera->transform().localPosition = {-5.0f + 2.0f * static_cast<float>(slot), -1.0f, -10};
+        card->_cameraRef = camera->AddComponent<CameraDeaphRendering>();
+        card->_cameraRef->_rawImageRender =
+            GameObject::Create("View", button->gameObject())->AddComponent<ui::RawImage>();
+        card->_cameraRef->_rawImageRender->SetRaycastTarget(false);
         card->_monsterButtonClick = button;
         card->_selectedMonsterImage = scene_parts::Child(*button->gameObject(), "SelectedMarker");
         card->_selectedMonsterImage->SetActive(false);

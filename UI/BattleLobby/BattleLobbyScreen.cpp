@@ -46,17 +46,23 @@ std::string ModeText(int count) {
     return text::Format(BattleLobbyScreen::BattleModeText, count);
 }
 
-void MoveLocalY(const std::shared_ptr<ui::Label>& label, float y, float seconds) {
+// The move's tween (none when it is made at once).
+tween::TweenPtr MoveLocalY(const std::shared_ptr<ui::Label>& label, float y, float seconds) {
     if (!label)
-        return;
+        return nullptr;
     engine::GameObject& object = *label->gameObject();
     tween::TweenManager::Instance().Kill(&object);
     engine::Vector3 target = object.transform().localPosition;
     target.y = y;
-    if (seconds <= 0)
-        object.transform().localPosition = target;
-    else
-        tween::LocalMove(object, target, seconds, true);
+    if (seconds > 0)
+        return tween::LocalMove(object, target, seconds, true);
+    object.transform().localPosition = target;
+    return nullptr;
+}
+
+void SetLabelShown(const std::shared_ptr<ui::Label>& label, bool shown) {
+    if (label && !label->IsDestroyed())
+        label->SetEnabled(shown);
 }
 
 bool ScreenAvailable(const std::shared_ptr<ScreenData>& data) {
@@ -168,6 +174,7 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
         auto self = weak.lock();
         if (!self || self->IsDestroyed() || !self->_battleRoundsPopUp)
             return;
+        self->CloseOptionPopups(OptionPopup::Rounds);
         self->_battleRoundsPopUp->Initialize();
         self->_battleRoundsPopUp->ShowPopUp();
     });
@@ -347,9 +354,17 @@ void BattleLobbyScreen::BattleTextAnimation(int monsterCount) {
         _battleModeUpdatedNumber->SetText(*headline.updated);
     if (_battleModeText)
         _battleModeText->SetText(headline.suffix);
+    // Only the label in the middle is seen: the headline's window hides the other one, here
+    // (and in the printed state) by switching it off.
+    SetLabelShown(_battleModeOutdatedNumber, true);
+    SetLabelShown(_battleModeUpdatedNumber, headline.animates);
     if (!headline.animates)
         return;
-    MoveLocalY(_battleModeOutdatedNumber, topPosition, duration);
+    std::weak_ptr<ui::Label> outdated = _battleModeOutdatedNumber;
+    if (auto leaving = MoveLocalY(_battleModeOutdatedNumber, topPosition, duration))
+        leaving->OnComplete([outdated] { SetLabelShown(outdated.lock(), false); });
+    else
+        SetLabelShown(_battleModeOutdatedNumber, false);
     MoveLocalY(_battleModeUpdatedNumber, middlePosition, duration);
     if (_battleModeText)
         tween::PunchScale(*_battleModeText->gameObject(), engine::Vector3{1, 1, 1} * strengthMult,
@@ -367,8 +382,25 @@ void BattleLobbyScreen::HandleMatchmakingMatchEvent(const MatchmakingMatchEvent&
             searching = searching || find->CurrentState() == FindMatchState::FindingMatch;
     if (!searching)
         return;
+    JoinAsync(matchmaking, e.MatchId.Str(), false).Forget();
+}
+
+tasks::Task<void> BattleLobbyScreen::JoinAsync(std::shared_ptr<IMatchmakingService> matchmaking,
+                                               std::string matchId, bool isReconnection) {
+    std::weak_ptr<BattleLobbyScreen> weak =
+        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     _joining = true;
-    matchmaking->JoinMatchAsync(e.MatchId.Str(), false).Forget();
+    tasks::Task<void> joining = matchmaking->JoinMatchAsync(std::move(matchId), isReconnection);
+    auto joined = co_await tasks::Try(joining);
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed())
+        co_return;
+    // A joined match opens the battle; a failed join was reported by the matchmaking service,
+    // and the lobby stays open for the next one.
+    if (joined)
+        co_return;
+    log::Warning("BattleLobbyScreen: the match was not joined: {}", joined.Message());
+    self->_joining = false;
 }
 
 void BattleLobbyScreen::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e) {
@@ -392,8 +424,24 @@ void BattleLobbyScreen::HandleOnCloseSceneEvent(const CloseSceneEvent& e) {
 }
 
 void BattleLobbyScreen::HandleShowLootPotPopUpEvent(const ShowLootPotPopUpEvent&) {
+    CloseOptionPopups(OptionPopup::LootPot);
     if (_lootPotPopup)
         _lootPotPopup->ShowPopUp(true);
+}
+
+void BattleLobbyScreen::CloseOptionPopups(OptionPopup keep) {
+    if (keep != OptionPopup::Rounds && _battleRoundsPopUp &&
+        _battleRoundsPopUp->gameObject()->activeSelf())
+        _battleRoundsPopUp->ClosePopUp();
+    if (keep != OptionPopup::LootPot && _lootPotPopup &&
+        _lootPotPopup->gameObject()->activeSelf()) {
+        _lootPotPopup->ShowPopUp(false);
+        // The loot pot button, off since its click, comes back with the reserved pot's refresh.
+        if (_userDatabaseService)
+            _userDatabaseService->FetchUserReservedPot();
+    }
+    if (keep != OptionPopup::Equip && _popupItem && _popupItem->Shown())
+        _popupItem->SetPopupState(false, _popupItem->SlotIndex());
 }
 
 tasks::Task<void> BattleLobbyScreen::OpenBattleAsync(bool isReconnection) {
@@ -511,10 +559,8 @@ tasks::Task<void> BattleLobbyScreen::HandleReconnectConfirmButtonClick(bool onCo
     auto self = weak.lock();
     if (!self || self->IsDestroyed() || !ongoing || ongoing->empty())
         co_return;
-    if (auto service = services::GetService<IMatchmakingService>()) {
-        self->_joining = true;
-        service->JoinMatchAsync(*ongoing, true).Forget();
-    }
+    if (auto service = services::GetService<IMatchmakingService>())
+        self->JoinAsync(service, *ongoing, true).Forget();
 }
 
 void BattleLobbyScreen::HandleMatchWithNpcRpc() {
@@ -530,6 +576,7 @@ void BattleLobbyScreen::HandleCloseButtonClick(const std::string& nameButton) {
 }
 
 void BattleLobbyScreen::HandleButtonClick(int slotId) {
+    CloseOptionPopups(OptionPopup::Equip);
     if (_popupItem)
         _popupItem->SetPopupState(true, static_cast<ItemSlotId>(slotId));
 }

@@ -121,11 +121,17 @@ private:
     void HandleMonsterCardSelectedEvent(const SelectMonsterEvent& e);
     void HandleTeamMonsterSelectedEvent(const SetMonstersToBattleEvent& e);
     void HandleMatchmakingMatchEvent(const MatchmakingMatchEvent& e);
+    // Joins through the matchmaking service; `_joining` holds unless the join fails.
+    tasks::Task<void> JoinAsync(std::shared_ptr<IMatchmakingService> matchmaking,
+                                std::string matchId, bool isReconnection);
     void HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e);
     void HandleOnCloseSceneEvent(const CloseSceneEvent& e);
     void HandleShowLootPotPopUpEvent(const ShowLootPotPopUpEvent& e);
     void HandleMonsterSelectedEvent(const ConfirmSelectMonsterEvent&) {}
     void FinishLoadingEvent();
+    // The rounds, loot pot and equip popups show one at a time: opening one closes the others.
+    enum class OptionPopup { Rounds, LootPot, Equip };
+    void CloseOptionPopups(OptionPopup keep);
     void SetMatchButtonsInteractable(bool value);
     void CloseAfter(ReasonsToEnded reason, const std::string& detail);
 

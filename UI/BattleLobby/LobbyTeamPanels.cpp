@@ -6,14 +6,17 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Gameplay/Abilities/IAbilityService.h"
+#include "Gameplay/Abilities/SkillAbilityGenesisIconData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/IMonster.h"
+#include "Platform/Content/ContentSystem.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Strings.h"
+#include "Rendering/CameraDeaphRendering.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
@@ -63,6 +66,8 @@ void MonsterCardLobby::ChangeSelectMonsterButton(const MonsterDbo& monster, int 
     if (index != _index)
         return;
     _monster = monster;
+    if (_cameraRef)
+        _cameraRef->Setup();
     if (_selectedMonsterImage)
         _selectedMonsterImage->SetActive(false);
     SetStaminaBadgeActive(true);
@@ -197,11 +202,12 @@ void MonsterAbilityImages::SetShown(bool shown) {
         _abilityImage->gameObject()->SetActive(shown);
 }
 
-tasks::Task<void> MonsterAbilityImages::Setup(AbilitySlotDbo slot) {
+tasks::Task<void> MonsterAbilityImages::Setup(
+    AbilitySlotDbo slot, std::shared_ptr<SkillAbilityGenesisIconData> genesisIconData) {
     SetShown(false);
-    if (_genesisImage)
-        if (auto* badge = _genesisImage->gameObject()->parent())
-            badge->SetActive(false);
+    engine::GameObject* badge = _genesisImage ? _genesisImage->gameObject()->parent() : nullptr;
+    if (badge)
+        badge->SetActive(false);
     const std::string id = slot.AbilityId.Str();
     auto catalogue = services::GetService<IGlobalDatabaseService>();
     auto abilities = catalogue ? catalogue->FetchAbilities() : nullptr;
@@ -226,6 +232,30 @@ tasks::Task<void> MonsterAbilityImages::Setup(AbilitySlotDbo slot) {
             co_return;
         }
         references = *loaded;
+        const auto reference = genesisIconData && !ability->Genesis.empty()
+                                   ? genesisIconData->GetIconReference(ability->Genesis[0])
+                                   : std::nullopt;
+        auto content = content::ContentSystem::Current();
+        if (reference && content) {
+            // The badge's icon stays loaded while this image lives.
+            content::Handle<engine::Sprite> handle =
+                content->LoadAssetAsync<engine::Sprite>(*reference);
+            handle.ReleaseWith(*gameObject());
+            tasks::Task<std::shared_ptr<engine::Sprite>> icon = handle.Task();
+            auto energy = co_await tasks::Try(icon);
+            self = weak.lock();
+            if (!self || self->IsDestroyed())
+                co_return;
+            if (!energy) {
+                log::Error("MonsterAbilityImages: the energy icon of {} did not load: {}", id,
+                           energy.Message());
+                co_return;
+            }
+            if (_genesisImage)
+                _genesisImage->SetSprite(*energy);
+            if (badge)
+                badge->SetActive(true);
+        }
     }
     SetShown(true);
     _abilityName = id;
@@ -292,16 +322,35 @@ void MonsterDataInfoManager::HandleConfirmSelectMonsterEventEvent(
         if (label)
             label->SetText(attribute(entry));
     log::Info("You select monster {}", m.NftId.Str());
-    SetupAbilities(m.Abilities);
+    SetupAbilities(m.Abilities).Forget();
 }
 
-void MonsterDataInfoManager::SetupAbilities(const json::List<AbilitySlotDbo>& abilities) {
+tasks::Task<void> MonsterDataInfoManager::SetupAbilities(json::List<AbilitySlotDbo> abilities) {
+    std::weak_ptr<MonsterDataInfoManager> weak =
+        std::static_pointer_cast<MonsterDataInfoManager>(shared_from_this());
+    std::shared_ptr<SkillAbilityGenesisIconData> icons;
+    if (auto content = content::ContentSystem::Current()) {
+        // The energy icon set stays loaded while the panel lives.
+        content::Handle<SkillAbilityGenesisIconData> handle =
+            content->LoadAssetAsync<SkillAbilityGenesisIconData>(skillsGenesisIconDataID);
+        handle.ReleaseWith(*gameObject());
+        tasks::Task<std::shared_ptr<SkillAbilityGenesisIconData>> loading = handle.Task();
+        auto loaded = co_await tasks::Try(loading);
+        if (loaded)
+            icons = *loaded;
+        else
+            log::Error("MonsterDataInfoManager: the energy icons did not load: {}",
+                       loaded.Message());
+    }
+    auto self = weak.lock();
+    if (!self || self->IsDestroyed())
+        co_return;
     // Slot 0 is the monster's fixed basic ability and is not shown.
-    for (std::size_t j = 0; j < _abilities.size(); ++j) {
-        if (!_abilities[j])
-            continue;
+    for (std::size_t j = 0; j < self->_abilities.size(); ++j) {
         const AbilitySlotDbo slot = j + 1 < abilities.size() ? abilities[j + 1] : AbilitySlotDbo{};
-        _abilities[j]->Setup(slot).Forget();
+        log::Info("file: MonsterDataInfoManager:101  abilities[i + 1]: {}", slot.AbilityId.Str());
+        if (self->_abilities[j])
+            self->_abilities[j]->Setup(slot, icons).Forget();
     }
 }
 

@@ -22,8 +22,10 @@
 
 namespace gorvane {
 
+class CameraDeaphRendering;
 class IMonster;
 class IMonsterPersistence;
+class SkillAbilityGenesisIconData;
 class MonsterTierIconShowUI;
 class GenesisIconShowUI;
 struct RemoveMonsterEvent;
@@ -32,7 +34,8 @@ class MonsterCardLobby : public engine::Component, public IMonsterCard {
 public:
     static constexpr const char* EnergyFomat = "{0}%";
 
-    // Editor-set.
+    // Editor-set. `_cameraRef` renders the slot's camera into a texture shown on the card.
+    std::shared_ptr<CameraDeaphRendering> _cameraRef;
     std::shared_ptr<ui::Button> _monsterButtonClick;
     std::shared_ptr<engine::GameObject> _selectedMonsterImage;
     std::shared_ptr<ui::Label> _staminaText;
@@ -93,9 +96,10 @@ public:
     // Editor-set.
     std::shared_ptr<ui::Image> _costValueImage, _abilityImage, _genesisImage;
 
-    // Shows the ability of `slot` (its cost fill and icon); hidden when the catalogue has no
-    // such ability.
-    tasks::Task<void> Setup(AbilitySlotDbo slot);
+    // Shows the ability of `slot` (its cost fill and icon, and with `genesisIconData` the energy
+    // badge of its first element); hidden when the catalogue has no such ability.
+    tasks::Task<void> Setup(AbilitySlotDbo slot,
+                            std::shared_ptr<SkillAbilityGenesisIconData> genesisIconData);
     const std::string& AbilityName() const { return _abilityName; }
 
 private:
@@ -108,6 +112,8 @@ public:
     static constexpr int MaxLevel = 90;
     static constexpr const char* MaxLevelText = "Max Level";
     static constexpr const char* ExpNextLevelText = "{0} XP to Level {1}";
+    // The remote-content key of the elements' energy icons.
+    static constexpr const char* skillsGenesisIconDataID = "SkillAbilityGenesisIconData";
 
     // Editor-set.
     std::shared_ptr<ui::Label> _monsterNameText, _levelText, _currentExpText, _powerText,
@@ -120,7 +126,8 @@ public:
     void Setup();
     void HandleConfirmSelectMonsterEventEvent(const ConfirmSelectMonsterEvent& event);
     void RemoveMonsterEventMethod(const RemoveMonsterEvent& event);
-    void SetupAbilities(const json::List<AbilitySlotDbo>& abilities);
+    // Loads the energy icons, then sets up each ability image with slot j + 1.
+    tasks::Task<void> SetupAbilities(json::List<AbilitySlotDbo> abilities);
 
     int CurrentIndexValue() const { return _currentIndexValue; }
     // The experience label and bar fill of a monster (floating point: no unsigned wrap).

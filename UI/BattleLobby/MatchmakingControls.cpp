@@ -321,7 +321,9 @@ void OptionsManager::SetBackToHomeButton() {
 }
 
 void OptionsManager::ButtonAudioSetup() {
-    for (const auto& button : {_battleRoundsButton, _lootPotOption}) {
+    std::shared_ptr<ui::Button> backToHome =
+        _backToHomeButton ? _backToHomeButton->gameObject()->GetComponent<ui::Button>() : nullptr;
+    for (const auto& button : {_battleRoundsButton, _lootPotOption, backToHome}) {
         if (!button)
             continue;
         auto* object = button->gameObject();

@@ -245,8 +245,9 @@ tasks::Task<void> BattleResultScreen::SetupAsync() {
     if (auto self = weak.lock())
         self->_leftMatch = true;
     matchmaking->LeaveMatchAsync().Forget();
+    // A failure above still lays the team out and plays the music.
     auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !shown)
+    if (!self || self->IsDestroyed())
         co_return;
 
     self->_team = scene_parts::TeamToLayOut(self->_monsterPersistence->MonsterBattleTeam());

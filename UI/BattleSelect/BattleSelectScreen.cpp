@@ -4,6 +4,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Services/IUserDatabaseService.h"
+#include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -125,13 +126,30 @@ void BattleSelectScreen::HandleSelectTeamButtonClick() {
     if (on(_battleModeOneToggle)) {
         matchmaking->SetBattleMode(0);
         OpenBuildTeamAsync().Forget();
-    } else if (on(_battleModeTwoToggle)) {
-        StartMatchmakingAsync(2).Forget();
-    } else if (on(_battleModeThreeToggle)) {
-        StartMatchmakingAsync(3).Forget();
+    } else if (on(_battleModeTwoToggle) || on(_battleModeThreeToggle)) {
+        const int mode = on(_battleModeTwoToggle) ? 2 : 3;
+        if (TeamSize() < mode) {
+            // No smaller battle instead: the picker stays and says why.
+            services::Raise(
+                SimplePopoverEvent{json::Text(text::Format(TeamTooSmallTextFormat, mode))});
+            if (_confirmButton)
+                _confirmButton->SetInteractable(true);
+            return;
+        }
+        StartMatchmakingAsync(mode).Forget();
     } else if (_confirmButton) {
         _confirmButton->SetInteractable(true);
     }
+}
+
+int BattleSelectScreen::TeamSize() {
+    auto roster = services::GetService<IMonsterPersistence>();
+    if (!roster)
+        return 0;
+    int filled = 0;
+    for (const auto& member : roster->MonsterBattleTeam())
+        filled += member.NftId.IsNullOrEmpty() ? 0 : 1;
+    return filled;
 }
 
 tasks::Task<void> BattleSelectScreen::StartMatchmakingAsync(int battleMode) {

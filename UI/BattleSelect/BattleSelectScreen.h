@@ -29,6 +29,9 @@ public:
     static constexpr const char* StartBattleText = "START THE BATTLE WITH YOUR SELECTED TEAM";
     static constexpr const char* StartBattleButtonText = "START BATTLE";
     static constexpr const char* SelectTeamButtonText = "SELECT TEAM";
+    // Told when the battle team has fewer monsters than the chosen mode fights with.
+    static constexpr const char* TeamTooSmallTextFormat =
+        "A {0}V{0} battle needs {0} monsters in your battle team.";
 
     // Editor-set.
     std::shared_ptr<ui::Toggle> _battleModeOneToggle, _battleModeTwoToggle, _battleModeThreeToggle;
@@ -48,6 +51,8 @@ public:
     void HandleBattleModeTwoToggleValueChanged(bool isOn);
     void HandleBattleModeThreeToggleValueChanged(bool isOn);
     void HandleSelectTeamButtonClick();
+    // The filled slots of the roster's battle team.
+    static int TeamSize();
     void HandleBackButtonClick();
     void HandleHomeButtonClick();
 

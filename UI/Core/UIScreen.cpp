@@ -82,6 +82,11 @@ void UIScreen::CloseSelf() {
 void UIScreen::FinishLoading() {
     Raise(_onFinishLoading);
 }
+void UIScreen::SetupFailed(std::string message) {
+    _setupFailure = std::move(message);
+    _setupFailed = true;
+    Raise(_onSetupFailed);
+}
 
 float UIScreen::Now() {
     return static_cast<float>(engine::CurrentTime().time);

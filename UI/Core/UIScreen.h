@@ -47,6 +47,14 @@ public:
     void Close() override;
     void CloseSelf() override;
     void FinishLoading() override;
+    // Ends a set-up that will not finish loading (a refused or unreachable request, a missing
+    // service): the screen manager releases the loading overlay and shows `message`, when it is
+    // not empty, on the shared error path. The screen stays open, so its way back works.
+    void SetupFailed(std::string message = {});
+    ScreenEvent& OnSetupFailed() { return _onSetupFailed; }
+    // Whether SetupFailed was called, and its message.
+    bool HasSetupFailed() const { return _setupFailed; }
+    const std::string& SetupFailure() const { return _setupFailure; }
 
     // Analytics timing, on the engine's game clock as of the frame start.
     // Starts the timer and records the screen's id when analytics is there.
@@ -72,6 +80,9 @@ private:
     ScreenEvent _onClose;
     ScreenEvent _onCloseSelf;
     ScreenEvent _onFinishLoading;
+    ScreenEvent _onSetupFailed;
+    std::string _setupFailure;
+    bool _setupFailed = false;
     bool _useBackKeyToReturn = false;
     float _startTime = 0;
     ScreensRecorded _screenType = ScreensRecorded::none;

@@ -2,13 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "Backend/Events/PopoverEvents.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Services/TypeName.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "UI/Core/UIScreen.h"
+#include "core/UI/FinishedLoadingEvent.h"
 #include "core/Utility/ObjectExtensions.h"
 #include "core/Utility/SceneExtensions.h"
 
@@ -38,12 +43,41 @@ void UISystem::Tick(float deltaTime) {
         _activeScreen.Screen->Tick(deltaTime);
 }
 
+bool UISystem::IsRepeatedOpen(const ScreenSpec& spec) const {
+    if (!spec.IsValid() || spec.AllowsCopies)
+        return false;
+    if (std::find(_opening.begin(), _opening.end(), spec.Data) != _opening.end())
+        return true;
+    // A popup over the screen (an additive open) that is up already: a second tap on its button.
+    return spec.IsAdditive && _activeScreen.IsValid() && _activeScreen.Spec.Data == spec.Data;
+}
+
 tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec screenSpec,
                                                                   bool showLoadingScreen,
                                                                   LoadingType loadingType,
                                                                   std::optional<bool> doubleScene) {
+    // One open per screen: a second tap, or a second caller, while the screen opens or is the
+    // active one leaves it as it is.
+    if (IsRepeatedOpen(screenSpec)) {
+        log::Info("'{}' is already open or opening", screenSpec.Data->SceneName());
+        co_return _activeScreen.Spec.Data == screenSpec.Data ? _activeScreen.Screen : nullptr;
+    }
+    std::shared_ptr<ScreenData> data = screenSpec.IsValid() ? screenSpec.Data : nullptr;
+    if (data)
+        _opening.push_back(data);
+    struct Opening {
+        std::vector<std::shared_ptr<ScreenData>>& list;
+        std::shared_ptr<ScreenData> data;
+        ~Opening() {
+            if (auto it = std::find(list.begin(), list.end(), data); data && it != list.end())
+                list.erase(it);
+        }
+    } opening{_opening, data};
+
     const ScreenActivation prev = _activeScreen;
-    if (doubleScene.has_value() && !*doubleScene && prev.IsValid())
+    const bool dims = doubleScene.has_value() && !*doubleScene && prev.IsValid();
+    const bool tookInput = dims && IsInteractableNow(prev.Screen);
+    if (dims)
         prev.Screen->SetVisibility(VisibilityState::Visible);
 
     if (showLoadingScreen) {
@@ -62,13 +96,75 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(ScreenSpec scr
         co_await showing;
     }
 
-    std::shared_ptr<IUIScreen> screen = co_await OpenOneAsync(screenSpec);
+    std::shared_ptr<IUIScreen> screen;
+    try {
+        screen = co_await OpenOneAsync(screenSpec);
+    } catch (const std::exception& e) {
+        // A screen that cannot open never leaves the player behind the overlay: the overlay
+        // leaves, the screen below takes input again and the failure is told.
+        log::Error("Opening '{}' failed: {}", data ? data->SceneName() : std::string("?"),
+                   e.what());
+        if (showLoadingScreen)
+            ReleaseOverlay();
+        Refresh();
+        services::Raise(ResponseErrorEvent{json::Text(e.what()), true, {}});
+        throw;
+    }
     _loadingService = services::GetService<ILoadingService>();
 
     if (prev.IsValid() && !screenSpec.IsAdditive)
         prev.Screen->SetVisibility(VisibilityState::Hidden);
+    else if (tookInput && screen && screen != prev.Screen)
+        _dimmed.push_back({screen, prev.Screen});
     _onScreenChanged.Invoke(screen);
     co_return screen;
+}
+
+bool UISystem::IsInteractableNow(const std::shared_ptr<IUIScreen>& screen) {
+    auto* base = dynamic_cast<UIScreen*>(screen.get());
+    return base && base->InputReceiver() && base->InputReceiver()->enabled() &&
+           base->CanvasGroup() && base->CanvasGroup()->alpha() > 0;
+}
+
+void UISystem::RestoreDimmedBy(const std::shared_ptr<IUIScreen>& screen) {
+    std::vector<std::shared_ptr<IUIScreen>> restore;
+    std::erase_if(_dimmed, [&](const Dimmed& d) {
+        auto opened = d.opened.lock();
+        if (opened && opened != screen)
+            return false;
+        if (auto below = d.below.lock(); below && opened == screen)
+            restore.push_back(below);
+        return true;
+    });
+    for (const auto& below : restore) {
+        auto* base = dynamic_cast<UIScreen*>(below.get());
+        const bool inHistory =
+            std::any_of(_history.begin(), _history.end(),
+                        [&](const ScreenActivation& e) { return e.Screen == below; });
+        // Only a screen still dimmed as the open left it: one hidden or closed since stays so.
+        if (!inHistory || ObjectExtensions::IsNullOrDestroyed(below) || !base ||
+            !base->InputReceiver() || base->InputReceiver()->enabled() || !base->CanvasGroup() ||
+            base->CanvasGroup()->alpha() <= 0)
+            continue;
+        below->SetVisibility(VisibilityState::Interactable);
+    }
+}
+
+void UISystem::ReleaseOverlay() {
+    if (ObjectExtensions::IsNullOrDestroyed(services::GetService<ILoadingService>()))
+        return;
+    // The overlay leaves on a finished load; no session check, the screen has nothing to show.
+    services::Raise(FinishedLoadingEvent(false));
+}
+
+void UISystem::HandleSetupFailed(const std::shared_ptr<IUIScreen>& screen) {
+    auto* failed = dynamic_cast<UIScreen*>(screen.get());
+    const std::string message = failed ? failed->SetupFailure() : std::string{};
+    log::Error("Screen '{}' could not finish its set-up{}{}", ScreenText(screen),
+               message.empty() ? "" : ": ", message);
+    ReleaseOverlay();
+    if (!message.empty())
+        services::Raise(ResponseErrorEvent{json::Text(message), true, {}});
 }
 
 tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenScreenAsync(
@@ -110,8 +206,19 @@ tasks::Task<std::shared_ptr<IUIScreen>> UISystem::OpenOneAsync(ScreenSpec screen
     if (!scene || !SceneExtensions::TryFindRootObjectOfType<IUIScreen>(*scene, screen))
         throw std::invalid_argument("No 'IUIScreen' components found in scene '" + sceneName + "'");
 
-    SetupScreen(screenSpec, screen);
-    screen->Open();
+    try {
+        SetupScreen(screenSpec, screen);
+        screen->Open();
+    } catch (...) {
+        // A set-up that throws leaves no half-made screen behind.
+        for (const auto& entry : _history)
+            if (entry.Screen == screen) {
+                RemoveFirstEntryOf(screen);
+                DisposeScreen(screen);
+                break;
+            }
+        throw;
+    }
     co_return screen;
 }
 
@@ -125,6 +232,9 @@ void UISystem::SetupScreen(const ScreenSpec& screenSpec, const std::shared_ptr<I
     screen->Setup();
     Subscribe(screen);
     _activeScreen = entry;
+    // A set-up that failed before the manager listened.
+    if (auto* base = dynamic_cast<UIScreen*>(screen.get()); base && base->HasSetupFailed())
+        HandleSetupFailed(screen);
 }
 
 void UISystem::Subscribe(const std::shared_ptr<IUIScreen>& screen) {
@@ -148,6 +258,12 @@ void UISystem::Subscribe(const std::shared_ptr<IUIScreen>& screen) {
             if (auto self = weak.lock())
                 self->HandleCloseSelf(s);
         });
+    if (auto* base = dynamic_cast<UIScreen*>(screen.get()))
+        subscription.onSetupFailed =
+            base->OnSetupFailed().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+                if (auto self = weak.lock())
+                    self->HandleSetupFailed(s);
+            });
     _subscriptions.push_back(std::move(subscription));
 }
 
@@ -160,6 +276,8 @@ void UISystem::Unsubscribe(const std::shared_ptr<IUIScreen>& screen) {
         screen->OnClose().Remove(subscription.onClose);
         screen->OnReturn().Remove(subscription.onReturn);
         screen->OnCloseSelf().Remove(subscription.onCloseSelf);
+        if (auto* base = dynamic_cast<UIScreen*>(screen.get()))
+            base->OnSetupFailed().Remove(subscription.onSetupFailed);
         return;
     }
 }
@@ -239,6 +357,7 @@ void UISystem::DisposeScreen(const std::shared_ptr<IUIScreen>& screen) {
     Unsubscribe(screen);
     screen->Dispose();
     engine::CurrentEngine().scenes().UnloadSceneAsync(screen->Scene());
+    RestoreDimmedBy(screen);
 }
 
 void UISystem::CloseActiveScreen() {

@@ -48,6 +48,11 @@ private:
     void HandleReturn(const std::shared_ptr<IUIScreen>& screen);
     void HandleClose(const std::shared_ptr<IUIScreen>& screen);
     void HandleCloseSelf(const std::shared_ptr<IUIScreen>& screen);
+    void HandleSetupFailed(const std::shared_ptr<IUIScreen>& screen);
+    // Lets the loading overlay leave (when one is up) although no screen finished loading.
+    void ReleaseOverlay();
+    // True when `spec` would open a second copy of the active screen or of one still opening.
+    bool IsRepeatedOpen(const ScreenSpec& spec) const;
     void Refresh();
     void DisposeScreen(const std::shared_ptr<IUIScreen>& screen);
     bool IsActive(const std::shared_ptr<IUIScreen>& screen) const;
@@ -61,6 +66,7 @@ private:
         IUIScreen::ScreenEvent::Id onClose = 0;
         IUIScreen::ScreenEvent::Id onReturn = 0;
         IUIScreen::ScreenEvent::Id onCloseSelf = 0;
+        IUIScreen::ScreenEvent::Id onSetupFailed = 0;
     };
 
     ScreenChangedEvent _onScreenChanged;
@@ -68,6 +74,17 @@ private:
     std::shared_ptr<ILoadingService> _loadingService;
     ScreenActivation _activeScreen;
     std::vector<Subscription> _subscriptions;
+    // A screen dimmed (shown, no input) by the open of another, which gives it its input back
+    // when it leaves: a popover over a screen that is not the newest one.
+    struct Dimmed {
+        std::weak_ptr<IUIScreen> opened;
+        std::weak_ptr<IUIScreen> below;
+    };
+    std::vector<Dimmed> _dimmed;
+    void RestoreDimmedBy(const std::shared_ptr<IUIScreen>& screen);
+    static bool IsInteractableNow(const std::shared_ptr<IUIScreen>& screen);
+    // The screens whose opens are under way.
+    std::vector<std::shared_ptr<ScreenData>> _opening;
 };
 
 // A screen as text for log lines: "ObjectName (TypeName)".

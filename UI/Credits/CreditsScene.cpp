@@ -42,6 +42,7 @@ std::shared_ptr<IAPCreditsScreen> BuildCreditsScene(engine::Scene&,
     screen->_buyButton = buy->gameObject()->AddComponent<ButtonWithText>();
     screen->_buyButton->_button = buy;
     screen->_buyButton->_text = scene_parts::AddLabel(*buy->gameObject(), "Label", "Buy");
+    screen->_waitingText = scene_parts::AddLabel(root, "WaitingText");
     // A credit pack's amount is in its title ("200 Credits"): its card has no amount label.
     screen->_offerCardTemplate = OfferCardTemplate(false);
     screen->_creditsItemDataRef = std::move(data);

@@ -113,6 +113,11 @@ void IAPCreditsScreen::Setup() {
                           UIAudioNames::ConfirmButtonClick);
         _buyButton->DisableButton();
     }
+    if (_waitingText) {
+        const bool waiting = _iapService && _iapService->HasWaitingPayment();
+        _waitingText->SetText(waiting ? std::string(WaitingText) : std::string());
+        _waitingText->gameObject()->SetActive(waiting);
+    }
     SetupProducts().Forget();
 }
 

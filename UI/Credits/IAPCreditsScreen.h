@@ -9,12 +9,14 @@
 // it succeeded (the server verifies it) or failed, or the screen goes.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Task.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/Selectable.h"
 #include "UI/Core/UIScreen.h"
 
@@ -40,6 +42,9 @@ public:
     std::shared_ptr<ui::Button> _closeButton;
     std::shared_ptr<SelectionManager> _selectionManager;
     std::shared_ptr<ButtonWithText> _buyButton;
+    // Shown while a paid purchase waits for the server.
+    std::shared_ptr<ui::Label> _waitingText;
+    static constexpr std::string_view WaitingText = "A payment is waiting to be credited.";
     std::shared_ptr<engine::GameObject> _offerCardsHolder;
     engine::Prefab _offerCardTemplate;
 

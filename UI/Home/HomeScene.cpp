@@ -98,6 +98,10 @@ void BuildHomeScene(engine::Scene&, const HomeSceneData& data) {
 
 void BuildChangeDisplayNameScene(engine::Scene&) {
     auto screen = scene_parts::AddScreenRoot<ChangeDisplayNameScreen>("ChangeDisplayNameScreen");
+    // A modal popup drawn over the intro dialogue, which opens with it over home: the name
+    // comes first.
+    screen->gameObject()->AddComponent<ui::PointerShield>();
+    screen->gameObject()->GetComponent<ui::Canvas>()->SetSortingOrder(60);
     std::shared_ptr<GameObject> root = screen->gameObjectPtr();
     GameObject::Create("Background", root.get())->AddComponent<ui::Image>();
     AddLabel(*root, "Title", "Choose your trainer name");

@@ -354,10 +354,13 @@ void HomeScreen::WireButtons() {
         if (!button)
             continue;
         const HomeButtonTarget* row = &target;
-        AddButtonSounds::SetupButtonAudio(button, UIAudioNames::CommonButtonClick, [weak, row] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->OpenTargetAsync(*row).Forget();
-        });
+        AddButtonSounds::SetupButtonAudio(
+            button, UIAudioNames::CommonButtonClick,
+            ui::OneActionAtATime(button, [weak, row]() -> tasks::Task<void> {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    return self->OpenTargetAsync(*row);
+                return tasks::CompletedTask();
+            }));
     }
 }
 

@@ -287,7 +287,11 @@ void InventoryScreen::HandleConfirmItemUseEvent(const ConfirmItemUseEvent& e) {
     auto item = _items.find(e.ItemId.Str());
     if (item == _items.end())
         return;
-    ItemRpcCallback(SharedSelf(), std::move(payload), item->second.Type).Forget();
+    // The detail panel's button takes no second tap while its item is being used.
+    std::shared_ptr<ui::Button> button =
+        _itemInfoPanelManager ? _itemInfoPanelManager->_buttonConfirm : nullptr;
+    ui::WhileBusy(button, ItemRpcCallback(SharedSelf(), std::move(payload), item->second.Type))
+        .Forget();
 }
 
 void InventoryScreen::FetchStacksLater() {
@@ -324,8 +328,13 @@ tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScre
     }
     tasks::Task<UseItemResponse> call = service->UseItemAsync(payload);
     const UseItemResponse answer = co_await call;
-    if (answer.Success)
+    if (answer.Success) {
         services::Raise(SimplePopoverEvent{answer.Message});
+        // An item used on a monster changed it (experience, energy): the roster is read
+        // again, so every screen shows the new values.
+        if (!payload.MonsterId.IsNullOrEmpty())
+            services::Raise(MonsterCompleteReloadEvent{});
+    }
     self->FetchStacksLater();
 }
 

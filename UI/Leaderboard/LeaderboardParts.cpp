@@ -104,7 +104,8 @@ void LeaderboardPositionTemplate::Setup(const LeaderboardObject& record,
                                         const std::string& playerName) {
     if (record.Position.IsNull()) {
         SetText(_positionText, Unranked);
-        SetText(_nameText, playerName);
+        if (_nameText)
+            _nameText->SetLiteralText(playerName);
         SetText(_trophysText, "0");
         SetShown(_stText, false);
         return;
@@ -113,7 +114,8 @@ void LeaderboardPositionTemplate::Setup(const LeaderboardObject& record,
     SetShown(_stText, first);
     SetText(_positionText,
             first ? text::Format(FirstPlace, record.Position.Str()) : record.Position.Str());
-    SetText(_nameText, record.PlayerName.Str());
+    if (_nameText)
+        _nameText->SetLiteralText(record.PlayerName.Str());
     SetText(_trophysText, record.Points.Str());
 }
 

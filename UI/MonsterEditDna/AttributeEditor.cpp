@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
@@ -494,9 +495,13 @@ tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
             service->IncreaseAttributeAsync(std::move(payload));
         const IncreaseAttributeResponse answer = co_await increase;
         saved = answer.Success;
-        if (!saved)
+        if (!saved) {
             log::Warning("MonsterAttributesHud: the attributes were not changed: {}",
                          answer.ErrorMessage.Str());
+            // The player hears why ("Not enough attribute points").
+            if (!answer.ErrorMessage.IsNullOrEmpty())
+                services::Raise(ResponseErrorEvent{answer.ErrorMessage, true, {}});
+        }
     } catch (const std::exception& e) {
         log::Error("MonsterAttributesHud: the attributes could not be saved: {}", e.what());
     }

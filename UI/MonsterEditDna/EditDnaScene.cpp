@@ -109,7 +109,9 @@ void BuildEditDnaScene(engine::Scene&, const EditDnaSceneData& data) {
     detail->_monsterAttributesHud = hud;
     screen->_monsterAttributesHud = hud;
 
+    // While a change is saved the overlay covers the screen and takes the pointer.
     screen->_fadeImage = scene_parts::Child(*root, "BusyOverlay");
+    screen->_fadeImage->AddComponent<ui::PointerShield>();
     screen->_fadeImage->SetActive(false);
 
     // The monster stands right of the cards.

@@ -166,8 +166,10 @@ void MonsterGeneratorScreen::Setup() {
     _audioService = services::GetService<IAudioService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_monsterSpawnService || !_userDatabaseService ||
-        !_monsterPersistence || !_audioService || !_introDialogueProgressService)
+        !_monsterPersistence || !_audioService || !_introDialogueProgressService) {
+        SetupFailed();
         return;
+    }
     InitializeAnalyticsOnScreen(ScreensRecorded::monster_generator);
     _eventHandles.RemoveAll();
 
@@ -252,6 +254,8 @@ tasks::Task<void> MonsterGeneratorScreen::SetupMonsters() {
         co_await spawning;
     } catch (const std::exception& e) {
         log::Error("MonsterGeneratorScreen: loading stopped: {}", e.what());
+        if (!_disposed)
+            SetupFailed(e.what());
         co_return;
     }
     if (_disposed)

@@ -3,11 +3,13 @@
 #include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/BuyItemPayload.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/WeakCall.h"
 #include "UI/Widgets/ItemIcons.h"
@@ -85,9 +87,24 @@ void PopupBuyMonsterSlot::HandleConfirmButtonClick() {
         BuyItemPayload payload;
         payload.ItemId = _item->ItemId;
         payload.Quantity = _qnty;
-        _userDatabaseService->BuyItemAsync(std::move(payload)).Forget();
+        BuyAsync(std::move(payload)).Forget();
     }
     HandleCloseButtonClick();
+}
+
+// The player data service tells a refusal on the shared error path; a purchase it accepted is
+// told here (the generator follows the wallet on its own).
+tasks::Task<void> PopupBuyMonsterSlot::BuyAsync(BuyItemPayload payload) {
+    std::shared_ptr<engine::Object> keep = shared_from_this();
+    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    tasks::Task<BuyItemResponse> buying = service->BuyItemAsync(std::move(payload));
+    const BuyItemResponse answer = co_await buying;
+    if (!answer.Success || IsDestroyed())
+        co_return;
+    CornerPopoverEvent notice;
+    notice.Message = "You have successfully purchased the " + _itemName;
+    notice.IsMission = false;
+    services::Raise(notice);
 }
 
 void PopupBuyMonsterSlot::HandleCloseButtonClick() {
@@ -124,8 +141,9 @@ tasks::Task<void> PopupBuyMonsterSlot::SetIconSpritesAsync(std::string itemId) {
     } else {
         ReleaseItemIcon(icon);
     }
+    _itemName = data->Name;
     if (_itemNameText)
-        _itemNameText->SetText(ui::rich_text::Escape(data->Name));
+        _itemNameText->SetLiteralText(data->Name);
     if (_descriptionText)
         _descriptionText->SetText(ui::rich_text::Escape(data->ItemDescription));
 }

@@ -2,11 +2,13 @@
 // The generator's slot purchase panel: sells the store entry "f2pSlot" in a chosen quantity
 // (never below 1) through the player data service and hides itself on confirm or close. It is a
 // panel of the generator's scene shown and hidden through its own canvas group.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Backend/Dbos/ItemShopDbo.h"
+#include "Backend/Payloads/BuyItemPayload.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
@@ -53,6 +55,7 @@ private:
     // Reads "f2pSlot" from the store cache; false (logged) when the catalogue lacks it.
     bool ReadItem();
     tasks::Task<void> SetIconSpritesAsync(std::string itemId);
+    tasks::Task<void> BuyAsync(BuyItemPayload payload);
 
     std::shared_ptr<ui::CanvasGroup> _cGroup;
     std::optional<ItemShopDbo> _item;
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<engine::Sprite> _icon;
+    std::string _itemName;
 };
 
 }  // namespace gorvane

@@ -286,6 +286,9 @@ tasks::Task<void> ButtonsMonsterOverviewUI::BuyLevelAsync() {
         tasks::Task<IncreaseLevelResponse> buying = service->IncreaseLevelAsync(std::move(payload));
         const IncreaseLevelResponse answer = co_await buying;
         bought = answer.Success;
+        // A refusal ("Not enough experience") is told on the shared error path.
+        if (!bought && !answer.ErrorMessage.IsNullOrEmpty())
+            services::Raise(ResponseErrorEvent{answer.ErrorMessage, true, {}});
     } catch (const std::exception& e) {
         log::Error("ButtonsMonsterOverviewUI: the level could not be bought: {}", e.what());
     }

@@ -233,6 +233,9 @@ tasks::Task<void> MyMonsterScreen::LoadAsync() {
         co_await spawning;
     } catch (const std::exception& e) {
         log::Error("MyMonsterScreen: loading stopped: {}", e.what());
+        // The picker's finish gives the controls back and lets the loading overlay leave.
+        if (!_disposed)
+            services::Raise(FinishLoadingMonstersEvent{});
         co_return;
     }
     if (_disposed)

@@ -26,6 +26,7 @@ std::shared_ptr<S> AddRoot(std::string_view name) {
     auto canvas = screen->gameObject()->template GetComponent<ui::Canvas>();
     canvas->SetSortingOrder(PopoverScenes::SortingOrder);
     canvas->SetOverrideSorting(true);
+    screen->gameObject()->template AddComponent<ui::PointerShield>();
     return screen;
 }
 

@@ -30,6 +30,7 @@ std::shared_ptr<S> AddRoot(std::string_view name, int sortingOrder) {
 void BuildErrorPopover(engine::Scene&) {
     auto screen =
         AddRoot<ErrorPopoverScreen>(PopoverScenes::ErrorPopover, PopoverScenes::SortingOrder);
+    screen->gameObject()->AddComponent<ui::PointerShield>();
     GameObject& root = *screen->gameObject();
     screen->_background = AddButton(root, "Background");
     auto panel = Child(root, "Panel");
@@ -42,6 +43,7 @@ void BuildErrorPopover(engine::Scene&) {
 void BuildConfirmationPopover(engine::Scene&) {
     auto screen = AddRoot<ConfirmationPopoverScreen>(PopoverScenes::ConfirmationPopover,
                                                      PopoverScenes::SortingOrder);
+    screen->gameObject()->AddComponent<ui::PointerShield>();
     GameObject& root = *screen->gameObject();
     Child(root, "Background");
     auto panel = Child(root, "Panel");
@@ -57,6 +59,7 @@ void BuildConfirmationPopover(engine::Scene&) {
 void BuildSimplePopover(engine::Scene&) {
     auto screen =
         AddRoot<SimplePopoverScreen>(PopoverScenes::SimplePopover, PopoverScenes::SortingOrder);
+    screen->gameObject()->AddComponent<ui::PointerShield>();
     GameObject& root = *screen->gameObject();
     screen->_fadeButton = AddButton(root, "Fade");
     auto panel = Child(root, "Panel");

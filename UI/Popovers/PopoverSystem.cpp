@@ -94,7 +94,8 @@ tasks::Task<void> PopoverSystem::OpenAsync(Kind kind, Request request) {
             _hasToOpenErrorPopover = false;
         // Named locals, not temporaries of the awaited expression: the task
         // and its screen request live until the wait has ended, failure or not.
-        const ScreenSpec screenSpec{DataOf(kind), true, false};
+        // Popovers stack: a second one of a kind opens over the first.
+        const ScreenSpec screenSpec{DataOf(kind), true, false, true};
         tasks::Task<std::shared_ptr<IUIScreen>> opening = uiService->OpenScreenAsync(
             screenSpec, false, LoadingType::Default, kind == Kind::Corner);
         std::shared_ptr<IUIScreen> screen;

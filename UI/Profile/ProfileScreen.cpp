@@ -134,7 +134,7 @@ tasks::Task<void> ProfileHome::SetupAsync() {
     if (_referralContainer)
         _referralDisplay = _referralContainer->GetComponentInChildren<ui::Label>();
     if (_referralDisplay)
-        _referralDisplay->SetText(_referralText);
+        _referralDisplay->SetLiteralText(_referralText);
 
     std::weak_ptr<ProfileHome> weak = std::static_pointer_cast<ProfileHome>(shared_from_this());
     _eventHandles.Add<RefreshUserAccount>([weak](const RefreshUserAccount&) {
@@ -180,7 +180,7 @@ tasks::Task<void> ProfileHome::ReadNameAsync() {
         co_return;
     const std::string name =
         account->User.DisplayName.empty() ? session->Username() : account->User.DisplayName;
-    _username->SetText(" " + name);
+    _username->SetLiteralText(" " + name);
 }
 
 void ProfileHome::HandleReferralButtonClick() {
@@ -197,7 +197,7 @@ tasks::Task<void> ProfileHome::ShowCopiedAsync() {
         co_return;
     }
     if (!IsDestroyed() && _referralDisplay)
-        _referralDisplay->SetText(_referralText);
+        _referralDisplay->SetLiteralText(_referralText);
 }
 
 void ProfileHome::HandleAvatarButtonClick() {

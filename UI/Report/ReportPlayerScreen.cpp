@@ -65,9 +65,15 @@ void ReportPlayerScreen::Setup() {
         _background->onClick.AddListener(close);
     if (_closeButton)
         _closeButton->onClick.AddListener(close);
+    // One report per tap: the button takes no click while its call runs.
     if (_submitButton)
         _submitButton->onClick.AddListener(
-            WeakCall(*this, &ReportPlayerScreen::HandleSubmitButtonClick));
+            ui::OneActionAtATime(_submitButton, [weak = weak_from_this()]() -> tasks::Task<void> {
+                auto self = std::static_pointer_cast<ReportPlayerScreen>(weak.lock());
+                if (!self || self->IsDestroyed())
+                    return tasks::CompletedTask();
+                return self->SubmitAsync();
+            }));
 
     std::weak_ptr<ReportPlayerScreen> weak =
         std::static_pointer_cast<ReportPlayerScreen>(shared_from_this());
@@ -98,6 +104,7 @@ void ReportPlayerScreen::HandleSubmitButtonClick() {
 }
 
 tasks::Task<void> ReportPlayerScreen::SubmitAsync() {
+    std::shared_ptr<engine::Object> keep = shared_from_this();
     try {
         tasks::Task<void> report = ReportUser();
         co_await report;

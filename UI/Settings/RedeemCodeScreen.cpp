@@ -67,7 +67,7 @@ tasks::Task<void> RedeemCodeScreen::RedeemAsync() {
     if (_closeButton)
         _closeButton->SetInteractable(true);
     if (_responseText)
-        _responseText->SetText(answer.Success ? std::string(RedeemedText) : std::string());
+        _responseText->SetText(std::string(answer.Success ? RedeemedText : RefusedText));
     // Clearing the input empties the code and turns the confirm button off.
     if (_codeInputField)
         _codeInputField->SetText("");

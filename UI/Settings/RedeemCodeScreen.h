@@ -20,6 +20,8 @@ class IUserDatabaseService;
 class RedeemCodeScreen : public UIScreen {
 public:
     static constexpr std::string_view RedeemedText = "Coupon Redeemed!";
+    // A code the server refused (unknown, used, or the call failed).
+    static constexpr std::string_view RefusedText = "This code could not be redeemed.";
 
     // Editor-set.
     std::shared_ptr<ui::Label> _responseText;

@@ -32,6 +32,7 @@ void BuildIntroDialogueScene(engine::Scene&) {
     auto screen = scene_parts::AddScreenRoot<IntroDialogueScreen>("IntroDialogueScreen");
     std::shared_ptr<engine::GameObject> root = screen->gameObjectPtr();
     root->GetComponent<ui::Canvas>()->SetSortingOrder(50);
+    root->AddComponent<ui::PointerShield>();
 
     auto panel = engine::GameObject::Create("Panel", root.get());
     panel->AddComponent<ui::Image>();

@@ -84,6 +84,8 @@ void IntroDialogueScreen::CloseSelf() {
     if (_closing)
         return;
     _closing = true;
+    // A dialogue on its way out (its progress being stored) takes no more taps.
+    SetVisibility(VisibilityState::Visible);
     CloseSelfAsync().Forget();
 }
 

@@ -14,6 +14,9 @@ struct ScreenSpec {
     bool IsAdditive = false;
     // True: the entry survives a later screen's close.
     bool IsPersistent = false;
+    // True: a second copy opens over the first (stacked popovers). Otherwise an open of the
+    // screen that is still opening, or an additive open of the active one, does nothing.
+    bool AllowsCopies = false;
 
     // True when `Data` is a live data asset.
     bool IsValid() const { return !ObjectExtensions::IsNullOrDestroyed(Data); }

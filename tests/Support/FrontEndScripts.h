@@ -2,6 +2,7 @@
 // Front-end scripts in tests: running one (echoed, as with --script) and the main job's text.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -71,6 +72,16 @@ inline std::string RunFrontEndScript(app::FrontEnd& frontEnd, const std::string&
 // What the last `state` of a script's output printed.
 inline std::string LastState(const std::string& output) {
     return output.substr(output.rfind("> state"));
+}
+
+// The text of the label at `path` in a state listing, or none when it is not shown.
+inline std::optional<std::string> LabelText(const std::string& state, const std::string& path) {
+    const std::string head = path + ": label text=\"";
+    const auto at = state.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto from = at + head.size();
+    return state.substr(from, state.find('"', from) - from);
 }
 
 // The text of app/scripts/main-job.txt.

@@ -22,9 +22,14 @@ public:
     int ticks = 0;
     std::vector<VisibilityState> visibilityCalls;
 
+    // Runs at the end of each set-up (a test's failing set-up).
+    std::function<void()> onSetup;
+
     void Setup() override {
         ++setups;
         UIScreen::Setup();
+        if (onSetup)
+            onSetup();
     }
     void Open() override {
         ++opens;

@@ -205,6 +205,9 @@ public:
     // ---- plugging in ----
     std::shared_ptr<ITransport> Transport();
     std::shared_ptr<ITransportFactory> TransportFactory();
+    // A realtime channel for a socket hosted on a port: its traffic reaches its callbacks on
+    // the thread the server sends on (the main thread), with no receive thread of its own.
+    std::shared_ptr<IRealtimeChannel> NewHostedChannel();
     void SetFaults(FaultMode faults);
     FaultMode Faults() const;
     // The server's clock in milliseconds since 1970-01-01 UTC (the system clock by default).

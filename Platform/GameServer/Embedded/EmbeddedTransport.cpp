@@ -1,10 +1,12 @@
 // The embedded server's transport: requests answered on the main thread at a
-// later frame, and realtime channels whose traffic a receive thread delivers.
+// later frame, and realtime channels whose traffic a receive thread delivers
+// (or, for hosted sockets, the thread the server sends on).
 #include <thread>
 
 #include "Platform/GameServer/Embedded/Detail/Frames.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/MatchRecordChannel.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/CompletionSource.h"
 
@@ -58,16 +60,19 @@ private:
 
 }  // namespace
 
-class EmbeddedChannel final : public IRealtimeChannel {
+class EmbeddedChannel final : public IRealtimeChannel, public IMatchRecordChannel {
 public:
-    explicit EmbeddedChannel(std::shared_ptr<EmbeddedServer> server) : _server(std::move(server)) {}
+    EmbeddedChannel(std::shared_ptr<EmbeddedServer> server, bool inlineDelivery)
+        : _server(std::move(server)), _inline(inlineDelivery) {}
 
     ~EmbeddedChannel() override {
         Close();
         ReleaseThread();
     }
 
-    void SetCallbacks(Callbacks callbacks) override { _callbacks = std::move(callbacks); }
+    void SetCallbacks(Callbacks callbacks) override {
+        static_cast<IRealtimeChannel::Callbacks&>(_callbacks) = std::move(callbacks);
+    }
 
     tasks::Task<void> ConnectAsync(RealtimeConnectRequest request) override {
         if (IsOpen())
@@ -85,6 +90,10 @@ public:
         }
 
         auto queue = std::make_shared<detail::ConnectionQueue>(_open);
+        if (_inline)
+            queue->SetSink([callbacks = _callbacks](detail::ConnectionQueue::Item item) {
+                Deliver(callbacks, item);
+            });
         queue->PushOpened();
         EmbeddedServer::State& state = *_server->_state;
         try {
@@ -100,7 +109,8 @@ public:
             detail::StateLock lock(state);
             state.queues.push_back(queue);
         }
-        _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
+        if (!_inline)
+            _thread = std::thread(&EmbeddedChannel::Receive, queue, _callbacks);
 
         tasks::CompletionSource<void> source;
         detail::PostAfterFrames(frames, [source]() mutable { source.TrySetResult(); });
@@ -113,6 +123,19 @@ public:
         EmbeddedServer::State& state = *_server->_state;
         detail::StateLock lock(state);
         state.HandleEnvelope(_connectionId, envelope);
+    }
+
+    void SetMatchStateReceiver(std::function<void(const MatchState&)> receiver) override {
+        _callbacks.receivedMatchState = std::move(receiver);
+    }
+
+    void SendMatchState(const std::string& cid, const MatchState& message,
+                        const std::vector<UserPresence>& to) override {
+        if (!IsOpen())
+            return;
+        EmbeddedServer::State& state = *_server->_state;
+        detail::StateLock lock(state);
+        state.HandleMatchState(_connectionId, cid, message, to);
     }
 
     void Close() override {
@@ -135,32 +158,50 @@ public:
     bool IsOpen() const override { return _open->load(); }
 
 private:
+    // The channel's callbacks and, when its socket takes records, the match-data receiver.
+    struct AllCallbacks : Callbacks {
+        std::function<void(const MatchState&)> receivedMatchState;
+    };
+
     // The receive thread: delivers the connection's traffic in order and ends
     // after the close.
-    static void Receive(std::shared_ptr<detail::ConnectionQueue> queue, Callbacks callbacks) {
+
+    static void Receive(std::shared_ptr<detail::ConnectionQueue> queue, AllCallbacks callbacks) {
         for (;;) {
             detail::ConnectionQueue::Item item = queue->Pop();
-            try {
-                switch (item.kind) {
-                    case detail::ConnectionQueue::Kind::Opened:
-                        if (callbacks.opened)
-                            callbacks.opened();
-                        break;
-                    case detail::ConnectionQueue::Kind::Message:
-                        if (callbacks.received)
-                            callbacks.received(item.text);
-                        break;
-                    case detail::ConnectionQueue::Kind::Closed:
-                        if (callbacks.closed)
-                            callbacks.closed(item.text);
-                        break;
-                }
-            } catch (const std::exception& e) {
-                log::Error("Embedded socket receive failed: {}", e.what());
-            }
+            Deliver(callbacks, item);
             queue->Done();
             if (item.kind == detail::ConnectionQueue::Kind::Closed)
                 return;
+        }
+    }
+
+    static void Deliver(const AllCallbacks& callbacks, const detail::ConnectionQueue::Item& item) {
+        try {
+            switch (item.kind) {
+                case detail::ConnectionQueue::Kind::Opened:
+                    if (callbacks.opened)
+                        callbacks.opened();
+                    break;
+                case detail::ConnectionQueue::Kind::Message:
+                    if (callbacks.received)
+                        callbacks.received(item.text);
+                    break;
+                case detail::ConnectionQueue::Kind::Match:
+                    if (callbacks.receivedMatchState) {
+                        callbacks.receivedMatchState(*item.match);
+                    } else if (callbacks.received) {
+                        callbacks.received(
+                            detail::Dump(Json{{"Op", rt::kMatchData}, {"Body", *item.match}}));
+                    }
+                    break;
+                case detail::ConnectionQueue::Kind::Closed:
+                    if (callbacks.closed)
+                        callbacks.closed(item.text);
+                    break;
+            }
+        } catch (const std::exception& e) {
+            log::Error("Embedded socket receive failed: {}", e.what());
         }
     }
 
@@ -177,7 +218,8 @@ private:
     }
 
     std::shared_ptr<EmbeddedServer> _server;
-    Callbacks _callbacks;
+    bool _inline = false;
+    AllCallbacks _callbacks;
     std::shared_ptr<std::atomic<bool>> _open = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<detail::ConnectionQueue> _queue;  // main thread only
     std::string _connectionId;
@@ -186,7 +228,11 @@ private:
 };
 
 std::shared_ptr<IRealtimeChannel> EmbeddedTransport::NewRealtimeChannel() {
-    return std::make_shared<EmbeddedChannel>(_server);
+    return std::make_shared<EmbeddedChannel>(_server, false);
+}
+
+std::shared_ptr<IRealtimeChannel> EmbeddedServer::NewHostedChannel() {
+    return std::make_shared<EmbeddedChannel>(shared_from_this(), true);
 }
 
 std::shared_ptr<ITransport> EmbeddedServer::Transport() {

@@ -346,6 +346,7 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
 
 Json EmbeddedServer::State::IssueSession(const AccountRecord& account, const Variables& vars,
                                          bool created) {
+    LoadSignInSeeds(account.userId);
     const std::int64_t now = NowSeconds();
     const std::int64_t expiresAt = detail::SaturatingAdd(now, options.AuthTokenLifetimeSeconds);
     TokenClaims claims{account.userId, account.username, vars, now, expiresAt};

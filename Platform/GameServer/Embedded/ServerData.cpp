@@ -27,7 +27,7 @@ std::string VersionOf(const std::string& value) {
     return out;
 }
 
-void ValidateWrite(const WriteStorageObject& object) {
+void ValidateWrite(const WriteStorageObject& object, bool valueChecked) {
     if (object.Collection.empty() || object.Collection.size() > 128 || object.Key.empty() ||
         object.Key.size() > 128)
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid collection or key.");
@@ -35,7 +35,8 @@ void ValidateWrite(const WriteStorageObject& object) {
     const int write = static_cast<int>(object.PermissionWrite);
     if (read < 0 || read > 2 || write < 0 || write > 1)
         throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid storage permission.");
-    detail::RequireJsonObject(object.Value, "A storage value");
+    if (!valueChecked)
+        detail::RequireJsonObject(object.Value, "A storage value");
 }
 
 // One page of `items` after the cursor's position.
@@ -63,8 +64,9 @@ bool EmbeddedServer::State::CanRead(const StorageObject& object,
 }
 
 std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
-                                               const WriteStorageObject& object) {
-    ValidateWrite(object);
+                                               const WriteStorageObject& object,
+                                               bool valueChecked) {
+    ValidateWrite(object, valueChecked);
     Touch(detail::kinds::kStorage,
           detail::Dump(Json::array({object.Collection, ownerId, object.Key})));
     auto& record = storage[{object.Collection, ownerId, object.Key}];
@@ -131,7 +133,7 @@ Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body)
     }
     const auto objects = body.value("Objects", std::vector<WriteStorageObject>());
     for (const auto& object : objects) {
-        ValidateWrite(object);
+        ValidateWrite(object, false);
         RequireClientWritable(object.Collection, "write");
         auto existing = storage.find({object.Collection, caller.userId, object.Key});
         const bool exists = existing != storage.end();
@@ -146,7 +148,7 @@ Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body)
     }
     Json acks = Json::array();
     for (const auto& object : objects) {
-        const std::string version = WriteObject(caller.userId, object);
+        const std::string version = WriteObject(caller.userId, object, true);
         acks.push_back(StorageObjectAck{object.Collection, object.Key, version, caller.userId});
     }
     return Json{{"Acks", acks}};

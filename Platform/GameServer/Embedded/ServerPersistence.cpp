@@ -38,9 +38,9 @@ Json BoardDefinition(const detail::Board& board) {
 // The order replay applies the kinds in: boards before their records.
 int ReplayRank(const std::string& kind) {
     static const std::vector<std::string> order{
-        kinds::kCounter, kinds::kAccount, kinds::kSession, kinds::kRefresh,
-        kinds::kStorage, kinds::kBoard,   kinds::kRecord,  kinds::kNotifications,
-        kinds::kFriends, kinds::kMessage, kinds::kPurchase};
+        kinds::kCounter, kinds::kAccount, kinds::kSession,  kinds::kRefresh,
+        kinds::kStorage, kinds::kBoard,   kinds::kRecord,   kinds::kNotifications,
+        kinds::kFriends, kinds::kMessage, kinds::kPurchase, kinds::kSignInSeeded};
     const auto found = std::find(order.begin(), order.end(), kind);
     return static_cast<int>(found - order.begin());
 }
@@ -93,6 +93,9 @@ bool EmbeddedServer::State::CommitChanges() noexcept {
             } else if (kind == kinds::kPurchase) {
                 if (auto found = purchases.find(key); found != purchases.end())
                     value = Json(found->second);
+            } else if (kind == kinds::kSignInSeeded) {
+                if (!signInSeeds.count(key))
+                    value = Json(true);
             }
             entries.push_back(
                 {kind, key, value ? std::optional(detail::Dump(*value)) : std::nullopt});
@@ -199,6 +202,9 @@ void EmbeddedServer::State::Replay(const std::vector<WorldEntry>& stored) {
                     purchases.erase(key);
                 else
                     purchases[key] = value.get<ValidatedPurchase>();
+            } else if (kind == kinds::kSignInSeeded) {
+                if (!deleted)
+                    signInSeeds.erase(key);  // loaded once, in an earlier run
             } else {
                 log::Warning("Embedded game server: the stored world has an unknown kind {}", kind);
             }

@@ -54,6 +54,27 @@ Json Envelope(const std::string& op, const Json& body) {
     return Json{{"Op", op}, {"Body", body}};
 }
 
+// The answer envelope to request `cid`: the body `dispatch` returns, or the error it threw.
+template <class F>
+Json AnswerTo(std::string cid, F&& dispatch) {
+    Json answer;
+    answer["Cid"] = std::move(cid);
+    try {
+        answer["Body"] = dispatch();
+    } catch (const ApiResponseException& e) {
+        answer["Error"] = {
+            {"Code", e.GrpcStatusCode()}, {"Message", e.what()}, {"Status", e.StatusCode()}};
+    } catch (const Json::exception& e) {
+        answer["Error"] = {{"Code", 3},
+                           {"Message", std::string("Malformed request: ") + e.what()},
+                           {"Status", 400}};
+    } catch (const std::exception& e) {
+        log::Error("Embedded game server: socket request failed: {}", e.what());
+        answer["Error"] = {{"Code", 13}, {"Message", "Internal server error."}, {"Status", 500}};
+    }
+    return answer;
+}
+
 // Runs server-side script code whose failure must not undo the step around it.
 template <class F>
 void Guarded(const char* what, F&& run) {
@@ -174,13 +195,17 @@ void EmbeddedServer::State::DisconnectAll(const std::string& reason) {
 
 void EmbeddedServer::State::DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue,
                                        std::string envelope) {
+    DeliverItem(queue, {detail::ConnectionQueue::Kind::Message, std::move(envelope), {}});
+}
+
+void EmbeddedServer::State::DeliverItem(const std::shared_ptr<detail::ConnectionQueue>& queue,
+                                        detail::ConnectionQueue::Item item) {
     if (faults.AnswerDelayFrames > 0 && tasks::Scheduler::InstalledHandle()) {
-        detail::PostAfterFrames(faults.AnswerDelayFrames,
-                                [queue, envelope = std::move(envelope)]() mutable {
-                                    queue->PushMessage(std::move(envelope));
-                                });
+        detail::PostAfterFrames(
+            faults.AnswerDelayFrames,
+            [queue, item = std::move(item)]() mutable { queue->PushItem(std::move(item)); });
     } else {
-        queue->PushMessage(std::move(envelope));
+        queue->PushItem(std::move(item));
     }
 }
 
@@ -215,6 +240,22 @@ void EmbeddedServer::State::CloseExpiredConnections() {
     }
 }
 
+bool EmbeddedServer::State::RefusedAsExpired(const detail::ConnectionRecord& connection,
+                                             const std::string& cid) {
+    if (NowSeconds() < connection.sessionExpiry)
+        return false;
+    // The token the socket was opened with has run out: the request is refused as a request
+    // with that token would be, and the socket closes.
+    Json answer;
+    answer["Cid"] = cid;
+    answer["Error"] = {{"Code", 16}, {"Message", "Auth token has expired."}, {"Status", 401}};
+    DeliverRaw(connection.queue, detail::Dump(answer));
+    const std::string id = connection.id;
+    Disconnect(id, detail::kSessionExpiredReason);
+    CloseExpiredConnections();
+    return true;
+}
+
 void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
                                            const std::string& text) {
     auto found = connections.find(connectionId);
@@ -222,46 +263,44 @@ void EmbeddedServer::State::HandleEnvelope(const std::string& connectionId,
         return;
     const std::shared_ptr<detail::ConnectionQueue> queue = found->second.queue;
     Json envelope;
-    Json answer;
+    std::string cid;
     try {
         envelope = Json::parse(text);
-        answer["Cid"] = envelope.at("Cid").get<std::string>();
+        cid = envelope.at("Cid").get<std::string>();
     } catch (const Json::exception&) {
         DeliverRaw(queue, detail::Dump(Envelope(rt::kError, SocketError{"Malformed envelope."})));
         return;
     }
-    if (NowSeconds() >= found->second.sessionExpiry) {
-        // The token the socket was opened with has run out: the request is refused as a request
-        // with that token would be, and the socket closes.
-        answer["Error"] = {{"Code", 16}, {"Message", "Auth token has expired."}, {"Status", 401}};
-        DeliverRaw(queue, detail::Dump(answer));
-        Disconnect(connectionId, detail::kSessionExpiredReason);
-        CloseExpiredConnections();
+    if (RefusedAsExpired(found->second, cid))
         return;
-    }
-    try {
-        // Parsing is iterative; copying and writing out are not, so a deep envelope stops here.
-        detail::RequireNesting(text, "The envelope");
-        Json body = envelope.value("Body", Json::object());
-        detail::CheckNumbers(body);
-        answer["Body"] = DispatchSocket(found->second, envelope.value("Op", std::string()), body);
-    } catch (const ApiResponseException& e) {
-        answer["Error"] = {
-            {"Code", e.GrpcStatusCode()}, {"Message", e.what()}, {"Status", e.StatusCode()}};
-    } catch (const Json::exception& e) {
-        answer["Error"] = {{"Code", 3},
-                           {"Message", std::string("Malformed request: ") + e.what()},
-                           {"Status", 400}};
-    } catch (const std::exception& e) {
-        log::Error("Embedded game server: socket request failed: {}", e.what());
-        answer["Error"] = {{"Code", 13}, {"Message", "Internal server error."}, {"Status", 500}};
-    }
-    DeliverRaw(queue, detail::Dump(answer));
+    DeliverRaw(queue, detail::Dump(AnswerTo(std::move(cid), [&] {
+                   // Parsing is iterative; copying and writing out are not, so a deep envelope
+                   // stops here.
+                   detail::RequireNesting(text, "The envelope");
+                   Json body = envelope.value("Body", Json::object());
+                   detail::CheckNumbers(body);
+                   return DispatchSocket(found->second, envelope.value("Op", std::string()), body);
+               })));
     CloseExpiredConnections();
     if (matchmakerDirty) {
         matchmakerDirty = false;
         Guarded("the matchmaker", [&] { RunMatchmaker(); });
     }
+}
+
+void EmbeddedServer::State::HandleMatchState(const std::string& connectionId,
+                                             const std::string& cid, MatchState state,
+                                             const std::vector<UserPresence>& to) {
+    auto found = connections.find(connectionId);
+    if (found == connections.end())
+        return;
+    if (RefusedAsExpired(found->second, cid))
+        return;
+    const std::shared_ptr<detail::ConnectionQueue> queue = found->second.queue;
+    DeliverRaw(queue, detail::Dump(AnswerTo(cid, [&] {
+                   MatchData(found->second, std::move(state), to);
+                   return Json::object();
+               })));
 }
 
 Json EmbeddedServer::State::DispatchSocket(ConnectionRecord& connection, const std::string& op,
@@ -597,7 +636,11 @@ void EmbeddedServer::State::LeaveMatch(ConnectionRecord& connection, const std::
 
 void EmbeddedServer::State::MatchData(ConnectionRecord& connection, const Json& body) {
     MatchState state = body.get<MatchState>();
-    const auto to = body.value("Presences", std::vector<UserPresence>());
+    MatchData(connection, std::move(state), body.value("Presences", std::vector<UserPresence>()));
+}
+
+void EmbeddedServer::State::MatchData(ConnectionRecord& connection, MatchState state,
+                                      const std::vector<UserPresence>& to) {
     auto found = matches.find(state.MatchId);
     if (found == matches.end())
         throw ApiResponseException(ErrorKind::NotFound, "Match not found.");
@@ -636,7 +679,7 @@ void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCo
     message.OpCode = opCode;
     message.State = state;
     message.UserPresence = sender;
-    const Json body = message;
+    const auto shared = std::make_shared<const MatchState>(std::move(message));
     for (const auto& entry : match.presences) {
         const std::string& connectionId = entry.first;
         if (connectionId == exceptConnection)
@@ -645,7 +688,9 @@ void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCo
                 return p.SessionId == connectionId;
             }))
             continue;
-        Deliver(connectionId, rt::kMatchData, body);
+        if (auto connection = connections.find(connectionId); connection != connections.end())
+            DeliverItem(connection->second.queue,
+                        {detail::ConnectionQueue::Kind::Match, std::string(), shared});
     }
 }
 

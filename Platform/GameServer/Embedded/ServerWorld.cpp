@@ -19,8 +19,14 @@
 //   "notifications": [{"userId", "subject", "code", "content": {..}, "senderId"}]
 //                    (stored for the user, in file order)
 // }
+//
+// Seed files in the folder "SignIn" beside the other seed files are named by a user id
+// (<userId>.json) and load when that user is first given a session, not with the world: an
+// account's large seed data (a sample roster) costs nothing to a run that never signs it in.
+// A storage value that is a JSON object is stored as written out, without being read again.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
@@ -77,7 +83,11 @@ Json ReadJsonFile(const std::filesystem::path& file) {
     return json;
 }
 
-void LoadSections(EmbeddedServer& server, const Json& world) {
+// Writes one seed storage object; `valueChecked` when its value was a JSON object.
+using SeedStorageWriter =
+    std::function<void(const std::string& ownerId, const WriteStorageObject&, bool valueChecked)>;
+
+void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWriter& write) {
     for (const auto& entry : world.value("accounts", Json::array())) {
         NewAccount account;
         account.UserId = entry.value("userId", std::string());
@@ -96,12 +106,13 @@ void LoadSections(EmbeddedServer& server, const Json& world) {
         WriteStorageObject object;
         object.Collection = entry.at("collection").get<std::string>();
         object.Key = entry.at("key").get<std::string>();
-        object.Value = TextOf(entry.at("value"));
+        const Json& value = entry.at("value");
+        object.Value = TextOf(value);
         object.PermissionRead =
             static_cast<ReadPermission>(detail::WholeNumber(entry, "permissionRead", 2, 0, 2));
         object.PermissionWrite =
             static_cast<WritePermission>(detail::WholeNumber(entry, "permissionWrite", 0, 0, 1));
-        server.WriteStorage(entry.value("userId", std::string(kSystemUserId)), object);
+        write(entry.value("userId", std::string(kSystemUserId)), object, value.is_object());
     }
     for (const auto& entry : world.value("leaderboards", Json::array())) {
         const std::string id = entry.at("id").get<std::string>();
@@ -152,6 +163,14 @@ void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> files{file};
     const std::filesystem::path seeds = file.parent_path() / file.stem();
     std::error_code error;
+    if (std::filesystem::is_directory(seeds / "SignIn", error))
+        for (const auto& entry : std::filesystem::directory_iterator(seeds / "SignIn", error))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                _state->signInSeeds[entry.path().stem().string()] = entry.path();
+    const SeedStorageWriter write = [this](const std::string& ownerId,
+                                           const WriteStorageObject& object, bool valueChecked) {
+        _state->WriteObject(ownerId, object, valueChecked);
+    };
     if (std::filesystem::is_directory(seeds, error)) {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(seeds, error))
@@ -177,13 +196,30 @@ void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
                     settings, "refreshTokenLifetimeSeconds",
                     _state->options.RefreshTokenLifetimeSeconds, INT64_MIN, INT64_MAX);
             }
-            LoadSections(*this, world);
+            LoadSections(*this, world, write);
         } catch (const std::exception& e) {
             throw std::runtime_error("Server world " + files[i].string() + ": " + e.what());
         }
     }
     log::Info("Embedded game server: loaded world {} ({} seed files)", file.filename().string(),
               files.size() - 1);
+}
+
+void EmbeddedServer::State::LoadSignInSeeds(const std::string& userId) {
+    const auto found = signInSeeds.find(userId);
+    if (found == signInSeeds.end())
+        return;
+    const std::filesystem::path file = std::move(found->second);
+    signInSeeds.erase(found);
+    Touch(detail::kinds::kSignInSeeded, userId);
+    try {
+        LoadSections(*self, ReadJsonFile(file),
+                     [this](const std::string& ownerId, const WriteStorageObject& object,
+                            bool valueChecked) { WriteObject(ownerId, object, valueChecked); });
+    } catch (const std::exception& e) {
+        log::Error("Embedded game server: seed file {} could not be loaded: {}", file.string(),
+                   e.what());
+    }
 }
 
 }  // namespace gorvane::gameserver::embedded

@@ -1,5 +1,6 @@
 #include "UI/Battle/Hud/BattleDescriptionHud.h"
 
+#include "Backend/Services/IGlobalDatabaseService.h"
 #include "Gameplay/Abilities/AbilityReferences.h"
 #include "Gameplay/Battle/IBattleService.h"
 #include "Gameplay/Items/ItemData.h"
@@ -24,6 +25,16 @@ std::vector<std::string> BattleDescriptionHud::SplitCamelCase(std::string_view t
     if (!text.empty())
         parts.push_back(std::move(part));
     return parts;
+}
+
+std::string BattleDescriptionHud::ItemDisplayName(const std::string& itemId,
+                                                  const ItemData& itemData) {
+    // The catalogue's name, else the item's data asset's, else the id itself.
+    if (auto catalogue = services::GetService<IGlobalDatabaseService>())
+        if (auto items = catalogue->FetchItems())
+            if (const ItemDbo* item = items->TryGet(itemId); item && !item->Name.IsNullOrEmpty())
+                return item->Name.Str();
+    return itemData.Name.empty() ? itemId : itemData.Name;
 }
 
 void BattleDescriptionHud::Setup() {
@@ -115,9 +126,11 @@ tasks::Task<void> BattleDescriptionHud::ShowAbilityAsync(std::shared_ptr<Ability
         Clear();
         co_return;
     }
-    std::string title;
-    for (const auto& part : SplitCamelCase(sourceName))
-        title += part + " ";
+    // The catalogue's name of the ability; an ability without one shows its id split into words.
+    std::string title = ability->GetAbilityDbo().Name.Str();
+    if (title.empty())
+        for (const auto& part : SplitCamelCase(sourceName))
+            title += part + " ";
     ShowActionPart();
     if (_abilityTittle)
         _abilityTittle->SetText(title);
@@ -136,7 +149,7 @@ tasks::Task<void> BattleDescriptionHud::ShowItemAsync(std::shared_ptr<ItemData> 
     }
     ShowActionPart();
     if (_abilityTittle)
-        _abilityTittle->SetText(sourceName);
+        _abilityTittle->SetText(ItemDisplayName(sourceName, *itemData));
     if (_abilityDescription)
         _abilityDescription->SetText(itemData->ItemDescription);
     tasks::Task<void> showing =

@@ -44,6 +44,9 @@ public:
     // The parts of `text` split before every capital letter except at the
     // start ("FireBallStrike" -> "Fire", "Ball", "Strike").
     static std::vector<std::string> SplitCamelCase(std::string_view text);
+    // What an item is called on screen: the catalogue's name of `itemId`, else the data
+    // asset's, else the id.
+    static std::string ItemDisplayName(const std::string& itemId, const ItemData& itemData);
 
     const std::shared_ptr<IMonster>& CurrentMonster() const { return _currentMonster; }
 

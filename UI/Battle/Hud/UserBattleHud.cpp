@@ -119,14 +119,16 @@ void RoundsWonController::Setup() {
                 if (auto self = alive())
                     self->SetToggle(e.Message.IsWinner);
             });
+        // The match's last round is counted once: a quit (ForceEndMatchEvent) gives it to the
+        // opponent, and the server's end that follows it adds nothing more.
         _eventHandles.Add<EndMatchMessageReceivedEvent>(
             [alive](const EndMatchMessageReceivedEvent& e) {
                 if (auto self = alive())
-                    self->SetToggle(e.Message.IsWinner);
+                    self->CountLastRound(e.Message.IsWinner);
             });
         _eventHandles.Add<ForceEndMatchEvent>([alive](const ForceEndMatchEvent&) {
             if (auto self = alive())
-                self->SetToggle(false);
+                self->CountLastRound(false);
         });
     }
     for (const auto& marker : _roundWonToggles)
@@ -146,6 +148,13 @@ void RoundsWonController::ClearRoundCount() {
         _roundCountPlayerText->SetText("0");
     if (_roundCountEnemyText)
         _roundCountEnemyText->SetText("0");
+}
+
+void RoundsWonController::CountLastRound(bool isWinner) {
+    if (_matchEnded)
+        return;
+    _matchEnded = true;
+    SetToggle(isWinner);
 }
 
 void RoundsWonController::SetToggle(bool isWInner) {

@@ -84,6 +84,8 @@ public:
     void Dispose() override;
     void ClearRoundCount();
     void SetToggle(bool isWInner);
+    // The match's end (the server's or a quit): counts its last round, once per match.
+    void CountLastRound(bool isWinner);
 
     int PlayerRounds() const { return _roundCountPlayer; }
     int EnemyRounds() const { return _roundCountEnemy; }
@@ -91,6 +93,7 @@ public:
 private:
     int _roundCountPlayer = 0;
     int _roundCountEnemy = 0;
+    bool _matchEnded = false;
     services::ListenerSet _eventHandles;
 };
 

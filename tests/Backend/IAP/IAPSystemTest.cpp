@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/IAP/IAPSystem.h"
 #include "Platform/GameServer/Exceptions.h"
@@ -34,6 +35,31 @@ std::shared_ptr<FakeStore> SigningStore() {
     store->SetSigningKey(kSigningKey);
     return store;
 }
+
+// Passes requests on and loses the answer of the first receipt validation (the server did
+// validate it).
+class LosingTransport : public gameserver::ITransport {
+public:
+    explicit LosingTransport(std::shared_ptr<gameserver::ITransport> inner)
+        : _inner(std::move(inner)) {}
+    tasks::Task<gameserver::TransportResponse> SendAsync(
+        gameserver::TransportRequest request) override {
+        const bool lose = request.Operation == gameserver::ops::kPurchaseValidateGoogle && !_lost;
+        _lost = _lost || lose;
+        tasks::Task<gameserver::TransportResponse> sent = _inner->SendAsync(std::move(request));
+        gameserver::TransportResponse response = co_await sent;
+        if (lose)
+            throw gameserver::TransportException("the answer was lost");
+        co_return response;
+    }
+    std::shared_ptr<gameserver::IRealtimeChannel> NewRealtimeChannel() override {
+        return _inner->NewRealtimeChannel();
+    }
+
+private:
+    std::shared_ptr<gameserver::ITransport> _inner;
+    bool _lost = false;
+};
 
 class IAPSystemTest : public testing::ServerPlayerDataTest {
 protected:
@@ -67,6 +93,16 @@ protected:
         iap = std::static_pointer_cast<IAPSystem>(IAPSystem::Provide(client, session, store));
         Settle([&] { return iap->StoreReady(); });
         ASSERT_TRUE(iap->StoreReady());
+    }
+
+    // Signs in with a client whose first receipt validation loses its answer.
+    void LoginLosingTheFirstValidationAnswer() {
+        StartServiceSettled();
+        auto losing =
+            gameserver::CreateClient(gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey},
+                                     std::make_shared<LosingTransport>(transport));
+        iap = std::static_pointer_cast<IAPSystem>(IAPSystem::Provide(losing, session, store));
+        Settle([&] { return iap->StoreReady(); });
     }
 
     void Buy() {
@@ -158,38 +194,8 @@ TEST_F(IAPSystemTest, AReceiptOfAnotherStoreIsRefusedAndStaysPendingUnlogged) {
     EXPECT_EQ(logs.Text().find("orderId"), std::string::npos) << logs.Text();
 }
 
-// Passes requests on and loses the answer of the first receipt validation (the server did
-// validate it).
-class LosingTransport : public gameserver::ITransport {
-public:
-    explicit LosingTransport(std::shared_ptr<gameserver::ITransport> inner)
-        : _inner(std::move(inner)) {}
-    tasks::Task<gameserver::TransportResponse> SendAsync(
-        gameserver::TransportRequest request) override {
-        const bool lose = request.Operation == gameserver::ops::kPurchaseValidateGoogle && !_lost;
-        _lost = _lost || lose;
-        tasks::Task<gameserver::TransportResponse> sent = _inner->SendAsync(std::move(request));
-        gameserver::TransportResponse response = co_await sent;
-        if (lose)
-            throw gameserver::TransportException("the answer was lost");
-        co_return response;
-    }
-    std::shared_ptr<gameserver::IRealtimeChannel> NewRealtimeChannel() override {
-        return _inner->NewRealtimeChannel();
-    }
-
-private:
-    std::shared_ptr<gameserver::ITransport> _inner;
-    bool _lost = false;
-};
-
 TEST_F(IAPSystemTest, APurchaseValidatedWhoseAnswerWasLostIsCreditedAndAnnouncedOnce) {
-    StartServiceSettled();
-    auto losing =
-        gameserver::CreateClient(gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey},
-                                 std::make_shared<LosingTransport>(transport));
-    iap = std::static_pointer_cast<IAPSystem>(IAPSystem::Provide(losing, session, store));
-    Settle([&] { return iap->StoreReady(); });
+    LoginLosingTheFirstValidationAnswer();
     const std::int64_t before = Credits();
     Buy();
     EXPECT_EQ(Credits(), before + 200) << "the server granted the pack";
@@ -204,6 +210,28 @@ TEST_F(IAPSystemTest, APurchaseValidatedWhoseAnswerWasLostIsCreditedAndAnnounced
     EXPECT_TRUE(announced.empty());
     EXPECT_EQ(store->Confirmed().size(), 1u);
     EXPECT_TRUE(store->Pending().empty());
+    EXPECT_EQ(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).size(), 2u);
+}
+
+// A validation whose answer did not come back waits, is told, and is tried again once when the
+// connection comes back.
+TEST_F(IAPSystemTest, AWaitingPaymentIsValidatedOnceWhenTheConnectionComesBack) {
+    LoginLosingTheFirstValidationAnswer();
+    std::vector<std::string> told;
+    listeners.Add<ResponseErrorEvent>(
+        [&](const ResponseErrorEvent& e) { told.push_back(e.ErrorMessage.Str()); });
+    Buy();
+    EXPECT_TRUE(iap->HasWaitingPayment());
+    EXPECT_EQ(told, std::vector<std::string>{std::string(IAPSystem::WaitingPaymentMessage)});
+
+    // The connection is back: one validation confirms it, and a later return starts none.
+    iap->RetryWaitingPurchases();
+    Settle();
+    EXPECT_FALSE(iap->HasWaitingPayment());
+    EXPECT_EQ(store->Confirmed().size(), 1u);
+    EXPECT_TRUE(store->Pending().empty());
+    iap->RetryWaitingPurchases();
+    Settle();
     EXPECT_EQ(transport->Requests(gameserver::ops::kPurchaseValidateGoogle).size(), 2u);
 }
 

@@ -39,8 +39,7 @@ TEST_F(MatchFlowTest, ASearchFallsBackToAComputerMatchThatIsPlayedToItsEnd) {
                                                                            : playerAbilities);
     EXPECT_GT(playerAbilities, 0) << "the player's choices were played";
     EXPECT_GT(computerAbilities, 0) << "the computer acts on its own";
-    ASSERT_EQ(rounds.size(), 1u);
-    EXPECT_EQ(rounds[0].IsWinner, ends[0].IsWinner);
+    EXPECT_TRUE(rounds.empty()) << "a one-round match's result comes with its end alone";
     EXPECT_EQ(ends[0].Monsters.size(), 3u);
     EXPECT_GT(ends[0].Monsters[0]->ExpEarned, 0) << "a fallback match is not training";
     EXPECT_TRUE(errors.empty()) << errors.front();

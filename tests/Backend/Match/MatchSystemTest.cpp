@@ -168,8 +168,17 @@ TEST_F(MatchSystemTest, AClosedSocketIsReportedWithARetryThatHandsOverToTheReaut
     EXPECT_EQ(errors[0], MatchSystem::ConnectionProblemMessage);
     ASSERT_TRUE(retry);
     auto match = Match();
-    retry();  // online, socket closed: the session service takes over; this match ends
-    EXPECT_TRUE(match->IsDisposed());
+    std::vector<std::string> rejoins;
+    listeners.Add<MatchRejoinNeededEvent>(
+        [&](const MatchRejoinNeededEvent& e) { rejoins.push_back(e.MatchId.Str()); });
+    // Online, socket closed: the session service connects again (here, by hand: there is no
+    // session service); once the socket is back the match goes on only through a rejoin, and
+    // this service ends.
+    retry();
+    EXPECT_FALSE(match->IsDisposed()) << "a connect that fails leaves Reconnect to try again";
+    Run(socket->ConnectAsync(session, true, 30));
+    EXPECT_TRUE(Settle([&] { return match->IsDisposed(); }));
+    EXPECT_EQ(rejoins, std::vector<std::string>{match->FetchMatch()->MatchId});
     EXPECT_FALSE(services::GetService<IMatchService>());
 }
 

@@ -137,20 +137,20 @@ TEST_F(MatchmakingSystemTest, TheTicketCarriesTheChoicesAndTwoSearchesMeetInOneB
     (void)rivalId;
 }
 
-TEST_F(MatchmakingSystemTest, AFailedJoinEndsTheWaitingAndIsReportedOnlyForAFirstJoin) {
+TEST_F(MatchmakingSystemTest, AFailedJoinEndsTheWaitingFailsItsTaskAndIsReportedOnlyForAFirstJoin) {
     SignIn();
     BotSettings(true, 3000, 3000);
     prefs::Preferences::Instance()->SetString("currentMatchId", "kept");
     matchmaking->StartMatchmakingAsync().Forget();
     ASSERT_TRUE(Settle([&] { return matchmaking->IsWaitingMatch(); }));
-    Run(matchmaking->JoinMatchAsync("no-such-match", false));
+    EXPECT_ANY_THROW(Run(matchmaking->JoinMatchAsync("no-such-match", false)));
     EXPECT_FALSE(matchmaking->IsWaitingMatch());
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(prefs::Preferences::Instance()->GetString("currentMatchId"), "kept");
     SettleSeconds(4);
     EXPECT_TRUE(npcRequests.empty()) << "the fallback of a search that joined does nothing";
 
-    EXPECT_TRUE(Run(matchmaking->TryToReconnectToOldMatch()));
+    EXPECT_FALSE(Run(matchmaking->TryToReconnectToOldMatch())) << "the rejoin failed";
     EXPECT_FALSE(prefs::Preferences::Instance()->HasKey("currentMatchId"));
     EXPECT_EQ(errors.size(), 1u) << "a failed rejoin is silent";
     EXPECT_FALSE(Run(matchmaking->TryToReconnectToOldMatch())) << "nothing left to rejoin";

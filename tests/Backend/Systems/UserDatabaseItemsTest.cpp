@@ -131,6 +131,11 @@ TEST_F(UserDatabaseItemsTest, EquipmentIsReadInTheStoredKeyOrderFromTheFirstObje
 TEST_F(UserDatabaseItemsTest, EquipAndUnequipChangeTheServerSlotsButNotTheCaches) {
     StoreStack("chowForNow", 3);
     StoreStack("bioCodeShift", 1);
+    StoreCatalogue("Items", "guardTonic",
+                   R"({"id":"guardTonic","name":"Guard Tonic","type":4,"useType":0})");
+    StoreStack("guardTonic", 2);
+    // The second slot opens at level 5, the third at level 10.
+    Store("Monsters", "nftId-7", R"({"nftId": "7", "level": 6})");
     StartServiceSettled();
     Run(service->FetchEquippedItemsAsync());
     const auto before = Slots();
@@ -142,7 +147,7 @@ TEST_F(UserDatabaseItemsTest, EquipAndUnequipChangeTheServerSlotsButNotTheCaches
     EXPECT_EQ(equipped.ItemsEquipped->items.at("1")->ItemId, "chowForNow");
     EXPECT_EQ(equipped.ItemsEquipped->items.at("1")->RemainingUses, 3u);
     EXPECT_EQ(Slots(), before) << "the answer is not copied into the cache";
-    EXPECT_EQ(service->ReturnItemStacks()->size(), 2u);
+    EXPECT_EQ(service->ReturnItemStacks()->size(), 3u);
     EXPECT_TRUE(stackEvents.empty());
 
     // Refused: an item kept out of battle, an item not owned, a slot that does not hold it.
@@ -155,6 +160,16 @@ TEST_F(UserDatabaseItemsTest, EquipAndUnequipChangeTheServerSlotsButNotTheCaches
     EXPECT_FALSE(Run(service->UnequipItemAsync(EquipItemPayload{
                          .ItemId = "chowForNow", .SlotId = ItemSlotId::ThirdItemSlot}))
                      .Success);
+    // An item already in another slot, and a slot above the strongest monster's level.
+    EXPECT_FALSE(Run(service->EquipItemAsync(EquipItemPayload{.ItemId = "chowForNow",
+                                                              .SlotId = ItemSlotId::FirstItemSlot}))
+                     .Success);
+    EXPECT_FALSE(Run(service->EquipItemAsync(EquipItemPayload{.ItemId = "guardTonic",
+                                                              .SlotId = ItemSlotId::ThirdItemSlot}))
+                     .Success);
+    EXPECT_TRUE(Run(service->EquipItemAsync(EquipItemPayload{.ItemId = "guardTonic",
+                                                             .SlotId = ItemSlotId::FirstItemSlot}))
+                    .Success);
     EXPECT_TRUE(errors.empty()) << "refusals are returned unreported";
 
     EXPECT_TRUE(Run(service->UnequipItemAsync(EquipItemPayload{

@@ -89,6 +89,23 @@ TEST_F(MonsterSpawnSystemTest, AnotherSpawnServiceTakesOverTheEventsAndDestroyAl
     EXPECT_EQ(spawn->Monsters().size(), 1u);
 }
 
+TEST_F(MonsterSpawnSystemTest, MonstersDestroyedWithTheirSceneAreLetGoAtTheNextSpawn) {
+    // A long session spawns monsters screen after screen; the destroyed ones must not pile up.
+    std::weak_ptr<Monster> first;
+    for (int round = 0; round < 3; ++round) {
+        auto monster = Spawned(spawn->SpawnMonster(0));
+        ASSERT_TRUE(monster);
+        if (round == 0)
+            first = monster;
+        engine::GameObject::Destroy(monster->gameObject());
+        Step(1);
+    }
+    auto live = Spawned(spawn->SpawnMonster(0));
+    ASSERT_EQ(spawn->Monsters().size(), 1u);
+    EXPECT_EQ(spawn->Monsters()[0], live);
+    EXPECT_TRUE(first.expired()) << "nothing keeps a destroyed monster alive";
+}
+
 TEST_F(MonsterSpawnSystemTest, AMonsterDestroyedWhileItsSpawnOrDressingWaitsIsLeftAlone) {
     // The instance appears a frame after the call; destroy the spawn system's scene meanwhile.
     auto pending = spawn->SpawnNearMonster(DressedRecord("9"), 0, 1);

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Gameplay/Abilities/SkillAbilityGenesisIconData.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
 #include "Gameplay/Items/ItemData.h"
 #include "Platform/Content/AssetPreloader.h"
@@ -462,6 +463,7 @@ TEST_F(ShippedContentTest, EverySampleAssetLoadsAndMatchesItsCatalogue) {
                                      return DecodeJsonAsset(c.entry.key, c.bytes);
                                  });
     ItemData::RegisterDecoder(*content);
+    SkillAbilityGenesisIconData::RegisterDecoder(*content);
     RegisterBattleEnvironmentContent(*content);
     Await(content->InitializeAsync());
     const Catalog& catalog = *content->catalog();

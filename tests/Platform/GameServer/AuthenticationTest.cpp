@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "Platform/GameServer/Embedded/Features/Features.h"
@@ -275,6 +277,40 @@ TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
     ASSERT_EQ(tournaments.Tournaments.size(), 1u);
     EXPECT_EQ(tournaments.Tournaments[0].EndActive - tournaments.Tournaments[0].StartActive,
               7u * 24 * 60 * 60);
+}
+
+TEST_F(AuthenticationTest, AnAccountsSignInSeedsLoadAtItsFirstSessionOnly) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("gorvane-signin-world-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "World" / "SignIn");
+    std::ofstream(root / "World.json")
+        << R"({"accounts": [{"userId": "u-1", "username": "one", "deviceIds": ["device-one"]},
+                            {"userId": "u-2", "username": "two", "deviceIds": ["device-two"]}]})";
+    std::ofstream(root / "World" / "SignIn" / "u-1.json")
+        << R"({"storage": [{"collection": "Roster", "key": "a", "userId": "u-1",
+                            "value": {"z": 1, "a": [true]}, "permissionRead": 1,
+                            "permissionWrite": 1}]})";
+    std::ofstream(root / "World" / "SignIn" / "u-2.json") << R"({"storage": [{"collection": 5}]})";
+    auto world = embedded::CreateEmbeddedServer(root / "World.json",
+                                                embedded::ServerOptions::ForTests("key"));
+    auto sample = CreateClient(Endpoint{"http", "127.0.0.1", 7350, "key"}, world->Transport());
+    EXPECT_FALSE(world->ReadStorage("Roster", "a", "u-1")) << "not before the account signs in";
+
+    SessionPtr session = Run(sample->AuthenticateDeviceAsync("device-one"));
+    const auto seeded = world->ReadStorage("Roster", "a", "u-1");
+    ASSERT_TRUE(seeded);
+    EXPECT_EQ(seeded->Value, R"({"a":[true],"z":1})");
+    WriteStorageObject changed{
+        "Roster", "a", R"({"z":2})", "", ReadPermission::OwnerRead, WritePermission::OwnerWrite};
+    Run(sample->WriteStorageObjectsAsync(session, {changed}));
+    Run(sample->AuthenticateDeviceAsync("device-one"));
+    EXPECT_EQ(world->ReadStorage("Roster", "a", "u-1")->Value, R"({"z":2})")
+        << "loaded once: a later sign-in keeps what the player wrote";
+
+    EXPECT_TRUE(Run(sample->AuthenticateDeviceAsync("device-two")))
+        << "a broken seed file fails only itself";
+    EXPECT_TRUE(logs.Contains("u-2.json"));
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(AuthenticationTest, AWorldFileThatCannotBeReadNamesItself) {

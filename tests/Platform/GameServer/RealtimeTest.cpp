@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/GameServer/Detail/Codec.h"
+#include "Platform/GameServer/Wire.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
 
 namespace gorvane::gameserver::testing {
@@ -285,6 +287,44 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
     Run(bobSocket->LeaveMatchAsync(relayed));
     EXPECT_FALSE(server->MatchExists(relayed)) << "an empty relayed match ends";
     EXPECT_TRUE(server->MatchExists(scripted));
+}
+
+TEST_F(RealtimeTest, AChannelThatTakesOnlyTextSendsAndGetsMatchDataAsEnvelopes) {
+    // What a host that forwards envelopes over the network sees: base64 bodies in JSON text.
+    Inbox<std::string> texts;
+    auto channel = server->Transport()->NewRealtimeChannel();
+    channel->SetCallbacks({nullptr, texts.Listener(), nullptr});
+    Run(channel->ConnectAsync({alice->AuthToken()}));
+    auto bobSocket = Connect(bob);
+    Inbox<MatchState> bobStates;
+    bobSocket->ReceivedMatchState().Add(bobStates.Listener());
+    const std::string relayed = server->CreateRelayedMatch();
+    Run(bobSocket->JoinMatchAsync(relayed));
+    channel->Send(
+        Json{{"Cid", "1"}, {"Op", rt::kMatchJoin}, {"Body", {{"MatchId", relayed}}}}.dump());
+    ASSERT_TRUE(texts.WaitFor(1));
+
+    const std::string body("\xff\0{}", 4);
+    Run(bobSocket->SendMatchStateAsync(relayed, 5, body));
+    Json notice;
+    ASSERT_TRUE(Settle([&] {
+        for (const auto& text : texts.Items())
+            if (auto envelope = Json::parse(text); envelope.value("Op", "") == rt::kMatchData)
+                notice = envelope["Body"];
+        return !notice.is_null();
+    }));
+    EXPECT_EQ(notice["State"], detail::Base64Encode(body));
+    EXPECT_EQ(notice["OpCode"], 5);
+    EXPECT_EQ(notice["UserPresence"]["UserId"], bob->UserId());
+
+    channel->Send(Json{{"Cid", "2"},
+                       {"Op", rt::kMatchData},
+                       {"Body", {{"MatchId", relayed}, {"OpCode", 6}, {"State", "AAE="}}}}
+                      .dump());
+    ASSERT_TRUE(bobStates.WaitFor(1));
+    EXPECT_EQ(bobStates.Items()[0].State, std::string("\0\1", 2));
+    EXPECT_EQ(bobStates.Items()[0].UserPresence->UserId, alice->UserId());
+    channel->Close();
 }
 
 class FailingMatch final : public embedded::IMatchHandler {

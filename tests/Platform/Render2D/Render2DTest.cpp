@@ -78,6 +78,12 @@ TEST_F(Render2DTest, TheAnimatorAdvancesOnTheClockAndFiresClipEventsEachCycle) {
     animator->Play("Once");
     animator->Advance(3);
     EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Hit"})) << "a clip that does not loop";
+    for (int i = 0; i < 40; ++i)
+        animator->Play(i % 2 ? "Loop" : "Once");
+    ASSERT_EQ(animator->playHistory().size(), Animator::kPlayHistoryLength)
+        << "the history keeps the latest plays only";
+    EXPECT_EQ(animator->playHistory().front(), "Once");
+    EXPECT_EQ(animator->playHistory().back(), "Loop");
     animator->SetBool("Walk", true);
     EXPECT_TRUE(animator->GetBool("Walk"));
     EXPECT_FALSE(animator->GetBool("Run"));
@@ -141,6 +147,29 @@ TEST_F(Render2DTest, ACameraRasterisesWhatItSeesInSortingOrderTintedAndMirrored)
     EXPECT_EQ(cut->GetPixel32(2, 0), (Color32{0, 0, 0, 0}));
     EXPECT_EQ(ReadPixels(*target, {7, 3, 4, 4})->GetPixel32(3, 3), (Color32{}))
         << "outside the source reads as transparent";
+}
+
+TEST_F(Render2DTest, ReadPixelsCopiesTheRectAndReadsWhatLiesOutsideAsTransparent) {
+    auto source = std::make_shared<engine::Texture2D>(5, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            source->SetPixel(x, y, {x / 4.0f, y / 3.0f, 1, 1});
+    for (const engine::Rect rect :
+         {engine::Rect{0, 0, 5, 4}, engine::Rect{1, 1, 3, 2}, engine::Rect{-2, -1, 4, 3},
+          engine::Rect{3, 2, 4, 4}, engine::Rect{-1, -1, 7, 6}, engine::Rect{6, 0, 2, 2},
+          engine::Rect{0, 5, 2, 2}, engine::Rect{-3, 0, 2, 2}}) {
+        const auto cut = ReadPixels(*source, rect);
+        ASSERT_EQ(cut->width(), static_cast<int>(rect.width));
+        for (int y = 0; y < cut->height(); ++y)
+            for (int x = 0; x < cut->width(); ++x)
+                ASSERT_EQ(cut->GetPixel32(x, y), source->GetPixel32(static_cast<int>(rect.x) + x,
+                                                                    static_cast<int>(rect.y) + y))
+                    << rect.x << "," << rect.y << " at " << x << "," << y;
+    }
+    EXPECT_EQ(
+        ReadPixels(*std::make_shared<engine::Texture2D>(3, 3), {0, 0, 2, 2})->GetPixel32(1, 1),
+        Color32{})
+        << "a texture without pixels reads as transparent";
 }
 
 TEST_F(Render2DTest, SpriteLibraryOverridesWinOverTheAssetAndResolversShowThem) {

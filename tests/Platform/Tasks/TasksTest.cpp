@@ -90,6 +90,28 @@ TEST_F(TasksTest, NextFrameAndZeroDelaysYieldOneFrameAtATime) {
     EXPECT_EQ(spins, 5) << "work scheduled for now during a frame waits for the next frame";
 }
 
+TEST_F(TasksTest, WaitForWorkReturnsOnceTheNextFrameHasSomethingToDo) {
+    Scheduler& scheduler = engine().scheduler();
+    constexpr std::chrono::hours kLongest{1};  // any wait this test makes would hang it
+    // A post from another thread wakes the wait (or is already there when it starts).
+    std::thread poster([handle = scheduler.Handle()] { handle.Post([] {}); });
+    EXPECT_TRUE(scheduler.WaitForWork(kLongest));
+    poster.join();
+    Step();
+    // A next-frame waiter (at most a millisecond's wait) or a timer that is due: no posted
+    // work.
+    int frames = 0;
+    Task<void> counting = CountFrames(&frames);
+    EXPECT_FALSE(scheduler.WaitForWork(kLongest));
+    Step(3);
+    ASSERT_TRUE(counting.IsCompleted());
+    std::vector<int> trace;
+    Task<int> delayed = DelayThenReturn(0, 1, &trace);
+    EXPECT_FALSE(scheduler.WaitForWork(kLongest));
+    Step();
+    EXPECT_TRUE(delayed.IsCompleted());
+}
+
 Task<void> WaitFor(std::function<bool()> predicate) {
     co_await WaitUntil(std::move(predicate));
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
+#include "Platform/Tasks/CompletionSource.h"
 #include "Platform/UI/Dropdown.h"
+#include "Platform/UI/Graphic.h"
 #include "Platform/UI/HeadlessDriver.h"
 #include "Platform/UI/InputField.h"
 #include "Platform/UI/Label.h"
@@ -265,6 +270,111 @@ TEST_F(HeadlessDriverTest, LineNumbersPrefixErrors) {
     EXPECT_EQ(driver.ExecuteLine("bogus", 7).output, "error: line 7: unknown command 'bogus'");
     EXPECT_EQ(driver.ExecuteLine("click Nope", 8).output,
               "error: line 8: click 'Nope': no object at 'Nope'");
+}
+
+// Siblings of one name print with their place from the second on, and each path finds its own.
+TEST_F(HeadlessDriverTest, RepeatedNamesArePrintedAndFoundByIndex) {
+    auto grid = Make("Grid");
+    std::vector<std::shared_ptr<Button>> cells;
+    std::vector<int> pressed;
+    for (int i = 0; i < 3; ++i) {
+        cells.push_back(Widget<Button>("Cell", grid.get()));
+        cells.back()->onClick.AddListener([&pressed, i] { pressed.push_back(i); });
+    }
+    Widget<Label>("Name", cells[1]->gameObject())->SetText("second");
+    const std::string state = driver.Describe();
+    for (const char* line : {"Canvas/Grid/Cell: button interactable=true",
+                             "Canvas/Grid/Cell[2]: button text=\"second\" interactable=true",
+                             "Canvas/Grid/Cell[3]: button interactable=true"})
+        EXPECT_NE(state.find(line), std::string::npos) << line << "\n" << state;
+
+    struct Case {
+        const char* path;
+        bool ok;
+        int pressed;
+    };
+    for (const Case c :
+         {Case{"Canvas/Grid/Cell[2]", true, 1}, Case{"Canvas/Grid/Cell[1]", true, 0},
+          Case{"Canvas/Grid/Cell", true, 0}, Case{"Canvas/Grid/Cell[3]", true, 2},
+          Case{"Canvas/Grid/Cell[4]", false, -1}, Case{"Canvas/Grid/Cell[2]/Name", true, 1}}) {
+        SCOPED_TRACE(c.path);
+        pressed.clear();
+        const HeadlessResult result = driver.Click(c.path);
+        EXPECT_EQ(result.ok, c.ok) << result.output;
+        EXPECT_EQ(pressed, c.ok ? std::vector<int>{c.pressed} : std::vector<int>{});
+    }
+    EXPECT_EQ(driver.Click("Canvas/Grid/Cell[4]").output,
+              "error: click 'Canvas/Grid/Cell[4]': no object at 'Canvas/Grid/Cell[4]'");
+}
+
+// A shown shield takes the pointer from what is drawn under it (lower canvases, earlier
+// objects), not from itself, what is on it, or what is drawn over it; a shield that is hidden
+// or whose canvas takes no input stops nothing.
+TEST_F(HeadlessDriverTest, AShieldTakesThePointerFromWhatIsUnderIt) {
+    auto popupObject = engine::GameObject::Create("Popup");
+    popupObject->AddComponent<Canvas>()->SetSortingOrder(10);
+    auto popupReceiver = popupObject->AddComponent<GraphicRaycaster>();
+    auto group = popupObject->AddComponent<CanvasGroup>();
+    popupObject->AddComponent<PointerShield>();
+    auto ok = Widget<Button>("Ok", popupObject.get());
+    auto later = Widget<Button>("Later", form.get());  // same canvas as Login, drawn after it
+
+    EXPECT_EQ(driver.Click("Canvas/Form/Login").output,
+              "error: click 'Canvas/Form/Login': the pointer cannot reach it: 'Popup' is over it");
+    EXPECT_FALSE(driver.Type("Canvas/Form/Email", "a@b").ok);
+    EXPECT_FALSE(driver.SetValue("Canvas/Form/Volume", "0.5").ok);
+    EXPECT_TRUE(driver.Click("Popup/Ok").ok);
+    EXPECT_EQ(clicks, 0);
+
+    group->SetAlpha(0);
+    EXPECT_TRUE(driver.Click("Canvas/Form/Login").ok);
+    group->SetAlpha(1);
+    popupReceiver->SetEnabled(false);
+    EXPECT_TRUE(driver.Click("Canvas/Form/Login").ok);
+    EXPECT_EQ(clicks, 2);
+
+    // A busy overlay inside the canvas: what comes before it is covered, what comes after is not.
+    popupObject->SetActive(false);
+    auto overlay = Widget<Image>("Overlay", form.get());
+    overlay->gameObject()->AddComponent<PointerShield>();
+    auto after = Widget<Button>("After", form.get());
+    EXPECT_FALSE(driver.Click("Canvas/Form/Later").ok);
+    EXPECT_TRUE(driver.Click("Canvas/Form/After").ok);
+    EXPECT_NE(driver.Describe().find("Canvas/Form/Overlay: image shield=true"), std::string::npos);
+    overlay->gameObject()->SetActive(false);
+    EXPECT_TRUE(driver.Click("Canvas/Form/Later").ok);
+    EXPECT_EQ(driver.Describe().find("Overlay"), std::string::npos);
+}
+
+// A button whose action still runs takes no click; it takes clicks again once the action ended,
+// whether it failed or not.
+TEST_F(HeadlessDriverTest, AButtonIsBusyWhileItsActionRuns) {
+    auto send = Widget<Button>("Send", form.get());
+    int started = 0;
+    std::shared_ptr<tasks::CompletionSource<void>> answer;
+    send->onClick.AddListener(OneActionAtATime(send, [&]() -> tasks::Task<void> {
+        ++started;
+        answer = std::make_shared<tasks::CompletionSource<void>>();
+        return answer->GetTask();
+    }));
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing" : "succeeding");
+        const int before = started;
+        EXPECT_TRUE(driver.Click("Canvas/Form/Send").ok);
+        EXPECT_EQ(driver.Click("Canvas/Form/Send").output,
+                  "error: click 'Canvas/Form/Send': not interactable: its last click is still "
+                  "being handled");
+        EXPECT_FALSE(send->Press());
+        EXPECT_EQ(started, before + 1);
+        if (failing)
+            answer->TrySetException(std::make_exception_ptr(std::runtime_error("refused")));
+        else
+            answer->TrySetResult();
+        driver.WaitFrames(1);
+        EXPECT_FALSE(send->busy());
+    }
+    EXPECT_TRUE(send->Press());
+    EXPECT_EQ(started, 3);
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 // the automatic pass, the computer's choice and the same battle from the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "Platform/Json/Json.h"
 #include "Server/Battle/BattleRules.h"
 
@@ -62,7 +69,8 @@ TEST(BattleRulesTest, FasterMonstersActFirstAndEveryLivingMonsterActsOncePerCycl
                    std::vector{Monster("b-mid", 15, 20)}},
                   Catalogue(), {}, 7);
     EXPECT_EQ(battle.ActionOrder(), (std::vector<std::string>{"a-fast", "b-mid", "a-slow"}));
-    EXPECT_EQ(battle.Acting().MaxHealth, 20 * LifeFactor) << "health comes from the attribute";
+    // The client's formula: the health attribute times 5 and the level share (100 at level 0).
+    EXPECT_EQ(battle.Acting().MaxHealth, 20 * 5 + 100) << "health comes from the attribute";
     battle.Pass();
     battle.Pass();
     EXPECT_EQ(battle.Acting().Id, "a-slow");
@@ -99,7 +107,7 @@ TEST(BattleRulesTest, AnInputIsRefusedUnlessTheActingSideCanPayForAReachableEqui
     EXPECT_EQ(result->Outputs[0].Type, ActionType::Ability);
     EXPECT_GT(result->Outputs[0].Magnitude, 0);
     EXPECT_EQ(result->Outputs[0].TargetMonster.CurrentHealthPoints,
-              20 * LifeFactor - result->Outputs[0].Magnitude);
+              battle.Find("b")->MaxHealth - result->Outputs[0].Magnitude);
     EXPECT_EQ(result->Outputs[1].Type, ActionType::AbilityPointsRegen);
     EXPECT_EQ(battle.Find("a")->AbilityPoints, 2) << "2 - 1 + 1";
 }
@@ -209,6 +217,48 @@ TEST(BattleRulesTest, ASideWithoutMonstersOrAMonsterTwiceIsRefused) {
     EXPECT_THROW(
         Battle({std::vector{Monster("a", 1, 1)}, std::vector{Monster("a", 1, 1)}}, {}, {}, 1),
         std::invalid_argument);
+}
+
+// The sample world's monsters can all fight: each has an equipped ability that deals damage
+// and that it can pay for on its first turn.
+TEST(BattleRulesTest, EverySampleMonsterCanHurtAnEnemyOnItsFirstTurn) {
+    const std::filesystem::path world =
+        std::filesystem::path(GORVANE_SOURCE_DIR) / "data/ServerWorld/Default";
+    auto read = [&](const std::filesystem::path& file) {
+        std::ifstream in(world / file);
+        return nlohmann::json::parse(in);
+    };
+    std::map<std::string, AbilityDbo> abilities;
+    const nlohmann::json catalogue = read("GameCatalogue.json");
+    for (const auto& object : catalogue["storage"])
+        if (object["collection"] == "Abilities")
+            abilities.emplace(object["key"].get<std::string>(),
+                              json::FromJson<AbilityDbo>(object["value"].dump()));
+    ASSERT_FALSE(abilities.empty());
+    int monsters = 0;
+    // The players' files, and the rosters loaded when their account signs in.
+    std::vector<std::filesystem::path> files{"SamplePlayer.json", "SampleCollector.json"};
+    for (const auto& seed : std::filesystem::directory_iterator(world / "SignIn"))
+        files.push_back(std::filesystem::relative(seed.path(), world));
+    for (const auto& file : files) {
+        const nlohmann::json stored = read(file);
+        for (const auto& object : stored.value("storage", nlohmann::json::array())) {
+            if (object["collection"] != "Monsters")
+                continue;
+            ++monsters;
+            const auto monster = json::FromJson<MonsterDbo>(object["value"].dump());
+            const bool canHurt = std::any_of(monster.Abilities.begin(), monster.Abilities.end(),
+                                             [&](const AbilitySlotDbo& slot) {
+                                                 auto found = abilities.find(slot.AbilityId.Str());
+                                                 return found != abilities.end() &&
+                                                        DealsDamage(found->second) &&
+                                                        static_cast<float>(found->second.Cost) <=
+                                                            BattleSettings{}.StartAbilityPoints;
+                                             });
+            EXPECT_TRUE(canHurt) << file.string() << ": " << monster.NftId.Str();
+        }
+    }
+    EXPECT_GT(monsters, 3);
 }
 
 }  // namespace

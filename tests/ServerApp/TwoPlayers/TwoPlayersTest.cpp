@@ -135,6 +135,20 @@ protected:
         pids.push_back(StartClient(address, kPlayers[1], scripts[1]));
         return pids;
     }
+    // Both players' clients were started and their battle screens have loaded: the server goes
+    // away (it stops serving; its world, the sessions and the match stay).
+    void PauseServerOnceBothBattlesLoaded(const std::vector<pid_t>& pids) {
+        ASSERT_EQ(pids.size(), 2u);
+        ASSERT_GT(pids[0], 0);
+        ASSERT_GT(pids[1], 0);
+        for (const char* who : kPlayers)
+            ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
+                                    std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
+                << Read(folder / (std::string(who) + ".out"));
+        ASSERT_EQ(kill(server, SIGUSR1), 0);
+        ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10)))
+            << ServerReport();
+    }
     // One battle's end as the two result screens show it.
     static void ExpectOneWinnerAndOneDefeated(const std::vector<std::string>& outputs) {
         int won = 0;
@@ -146,6 +160,13 @@ protected:
         }
         EXPECT_EQ(won, 1) << "one player won";
         EXPECT_EQ(defeated, 1) << "the other was defeated";
+        // Both count the same rounds: the one round of the match, once.
+        for (const auto& out : outputs) {
+            const std::string result = out.substr(out.rfind("> state"));
+            EXPECT_NE(result.find("Rounds/Round0/Label: label text=\"Round 1\""), std::string::npos)
+                << result;
+            EXPECT_EQ(result.find("Rounds/Round1/"), std::string::npos) << result;
+        }
     }
 
     static constexpr const char* kPlayers[] = {"one", "two"};
@@ -186,16 +207,8 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
                         "\nwait 1s\nstate\n");
     }
     const std::vector<pid_t> pids = StartPlayers(address, first);
-    ASSERT_EQ(pids.size(), 2u);
-    ASSERT_GT(pids[0], 0);
-    ASSERT_GT(pids[1], 0);
-    // Both battle screens have loaded: the server goes away.
-    for (const char* who : kPlayers)
-        ASSERT_TRUE(WaitForText(std::string(who) + ".out", "ok: wait-overlay gone",
-                                std::chrono::seconds(90), "ok: wait-screen 'Battle'"))
-            << Read(folder / (std::string(who) + ".out"));
-    ASSERT_EQ(kill(server, SIGUSR1), 0);
-    ASSERT_TRUE(WaitForText("server.out", "paused", std::chrono::seconds(10))) << ServerReport();
+    PauseServerOnceBothBattlesLoaded(pids);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> dropped =
         WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(30));
     for (const auto& out : dropped) {
@@ -222,6 +235,44 @@ TEST_F(TwoPlayersTest, AServerGoneDuringTheBattleIsRejoinedFromTheLobbyWhenItIsB
     }
     const std::vector<std::string> outputs =
         WaitForPlayers(rejoined, "-again", Clock::now() + std::chrono::seconds(90));
+    for (const auto& out : outputs)
+        EXPECT_NE(out.find("Do you want to reconnect to the match?"), std::string::npos) << out;
+    ExpectOneWinnerAndOneDefeated(outputs);
+}
+
+// The server goes away during the battle and comes back while the clients still run: the
+// try-again finds no server, and once it serves again the HUD's Reconnect connects; the battle
+// screen hands over to the lobby, whose offer rejoins the battle, which is played to its end
+// without starting a client again.
+TEST_F(TwoPlayersTest, AServerBackDuringTheBattleIsRejoinedWithReconnectWithoutARestart) {
+    const std::string address = StartServer();
+    ASSERT_FALSE(address.empty()) << Read(folder / "server.log");
+    std::vector<std::string> scripts;
+    for (const char* who : kPlayers) {
+        const std::string full = PlayerScript(who);
+        // The server is back within a few seconds of the try-again (the test waits for it).
+        scripts.push_back(PlayerScript(who, "play-until") +
+                          "wait-screen ErrorPopover 60s\n"
+                          "click ErrorPopover/Panel/TryAgainButton\nwait 10s\n"
+                          "wait-shown BattleScreen/Hud/RefreshConnectionButton 30s\n"
+                          "click BattleScreen/Hud/RefreshConnectionButton\n"
+                          "wait-screen ConfirmationPopover 30s\nstate\n"
+                          "click ConfirmationPopover/Panel/YesButton\nwait-screen Battle 60s\n" +
+                          ScriptLine(full, "play-until") + "\nwait 1s\nstate\n");
+    }
+    const std::vector<pid_t> pids = StartPlayers(address, scripts);
+    PauseServerOnceBothBattlesLoaded(pids);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* who : kPlayers)
+        ASSERT_TRUE(WaitForText(std::string(who) + ".out",
+                                "ok: click 'ErrorPopover/Panel/TryAgainButton'",
+                                std::chrono::seconds(60)))
+            << Read(folder / (std::string(who) + ".out"));
+    ASSERT_EQ(kill(server, SIGUSR1), 0);
+    ASSERT_TRUE(WaitForText("server.out", "paused\nlistening on", std::chrono::seconds(10)))
+        << ServerReport();
+    const std::vector<std::string> outputs =
+        WaitForPlayers(pids, "", Clock::now() + std::chrono::seconds(120));
     for (const auto& out : outputs)
         EXPECT_NE(out.find("Do you want to reconnect to the match?"), std::string::npos) << out;
     ExpectOneWinnerAndOneDefeated(outputs);

@@ -43,9 +43,11 @@ protected:
     }
     ~BattleDescriptionHudTest() override { panel->Dispose(); }
 
-    static std::shared_ptr<AbilityReferences> Ability(const std::string& id) {
+    static std::shared_ptr<AbilityReferences> Ability(const std::string& id,
+                                                      const std::string& name = "") {
         AbilityDbo dbo;
         dbo.Id = id;
+        dbo.Name = name;
         dbo.PrimaryEffect.Type = AbilityEffectType::Damage;
         dbo.PrimaryEffect.BaseValue = 10;
         dbo.PrimaryEffect.Multiplier = 2;
@@ -57,7 +59,7 @@ protected:
     std::shared_ptr<BattleDescriptionHud> panel;
 };
 
-TEST_F(BattleDescriptionHudTest, AnAbilityShowsItsSplitNameAndTheActorsPowerInItsText) {
+TEST_F(BattleDescriptionHudTest, AnAbilityShowsItsNameElseItsSplitIdAndTheActorsPowerInItsText) {
     bus().Invoke(testing::BeginRound("a0"));
     EXPECT_EQ(panel->CurrentMonster(), actor);
     bus().Invoke(testing::BeginRound("e0"));  // the opponent's turn keeps the actor
@@ -80,9 +82,14 @@ TEST_F(BattleDescriptionHudTest, AnAbilityShowsItsSplitNameAndTheActorsPowerInIt
     EXPECT_EQ(panel->_abilityTittle->text(), "Slash ");
     bus().Invoke(BattleAbilityDescriptionEvent{"Slash", nullptr});
     EXPECT_FALSE(Shown());
+
+    // An ability the catalogue names shows its name, not its id.
+    bus().Invoke(
+        BattleAbilityDescriptionEvent{"ab-glacier", Ability("ab-glacier", "Glacier Wall")});
+    EXPECT_EQ(panel->_abilityTittle->text(), "Glacier Wall");
 }
 
-TEST_F(BattleDescriptionHudTest, AnItemShowsItsIdAsStoredAndItsDescription) {
+TEST_F(BattleDescriptionHudTest, AnItemShowsItsNameElseItsIdAsStoredAndItsDescription) {
     auto item = std::make_shared<ItemData>();
     item->ItemDescription = "Restores health.";
     bus().Invoke(BattleItemDescriptionEvent{"potionOfLife_2", item});
@@ -91,6 +98,11 @@ TEST_F(BattleDescriptionHudTest, AnItemShowsItsIdAsStoredAndItsDescription) {
     EXPECT_EQ(panel->_abilityDescription->text(), "Restores health.");
     bus().Invoke(BattleItemDescriptionEvent{"", item});
     EXPECT_FALSE(Shown());
+
+    // An item with a name shows its name.
+    item->Name = "Guard Tonic";
+    bus().Invoke(BattleItemDescriptionEvent{"guardTonic", item});
+    EXPECT_EQ(panel->_abilityTittle->text(), "Guard Tonic");
 }
 
 TEST_F(BattleDescriptionHudTest, TheMonsterPartShowsTheMonstersIdLevelAndCurrentValues) {

@@ -12,7 +12,11 @@
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IMatchService.h"
 #include "Backend/Services/IUserDatabaseService.h"
+#include "Gameplay/Abilities/AbilityReferences.h"
+#include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/Battle/IBattleService.h"
+#include "Gameplay/Items/IItemService.h"
+#include "Gameplay/Items/ItemData.h"
 #include "UI/Battle/BattleHudEvents.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
@@ -172,9 +176,52 @@ inline std::vector<std::string> Ids(const json::List<json::Text>& ids) {
     return out;
 }
 
+// Presentation data for every ability id at once: icons named "<id> on" and "<id> off".
+class HudAbilities : public IAbilityService {
+public:
+    bool missing = false;  // no data for any id
+    tasks::Task<std::shared_ptr<AbilityReferences>> GetAbilityDataAsync(std::string id) override {
+        if (missing)
+            return tasks::FromResult(std::shared_ptr<AbilityReferences>());
+        AbilityDbo dbo;
+        dbo.Id = json::Text(id);
+        auto data = std::make_shared<AbilityReferences>(dbo);
+        data->SetIconsReference(
+            std::make_shared<engine::Sprite>(id + " on", nullptr, engine::Rect{}),
+            std::make_shared<engine::Sprite>(id + " off", nullptr, engine::Rect{}));
+        return tasks::FromResult(data);
+    }
+    tasks::Task<std::shared_ptr<EffectData>> GetEffectDataAsync(std::string) override {
+        return tasks::FromResult(std::shared_ptr<EffectData>());
+    }
+    std::string GetAbilityEffectId(const AbilityEffectSpecDbo&) override { return {}; }
+    tasks::Task<void> SetupEffectsData(std::vector<AbilityEffectSpecDbo>) override {
+        return tasks::CompletedTask();
+    }
+};
+
+// Item data for every id at once, named after it; `iconKey` is each item's icon.
+class HudItems : public IItemService {
+public:
+    std::string iconKey;
+    tasks::Task<std::shared_ptr<ItemData>> GetItemDataAsync(std::string id) override {
+        auto data = std::make_shared<ItemData>();
+        data->Name = id;
+        data->NormalIconReference = iconKey;
+        return tasks::FromResult(data);
+    }
+    tasks::Task<std::shared_ptr<ItemData>> GetItemDataByExactlyIdAsync(std::string id) override {
+        return GetItemDataAsync(std::move(id));
+    }
+    std::string StaminaPotionItemId() const override { return {}; }
+    void Dispose() override {}
+};
+
 class BattleHudTest : public WorldTest {
 protected:
     BattleHudTest() {
+        locator().Register<IAbilityService>(abilities);
+        locator().Register<IItemService>(items);
         locator().Register<IGlobalDatabaseService>(catalogue);
         locator().Register<IUserDatabaseService>(equipment);
         locator().Register<IMatchService>(match);
@@ -187,6 +234,8 @@ protected:
             });
     }
 
+    std::shared_ptr<HudAbilities> abilities = std::make_shared<HudAbilities>();
+    std::shared_ptr<HudItems> items = std::make_shared<HudItems>();
     std::shared_ptr<HudCatalogue> catalogue = std::make_shared<HudCatalogue>();
     std::shared_ptr<HudEquipment> equipment = std::make_shared<HudEquipment>();
     std::shared_ptr<RecordingMatch> match = std::make_shared<RecordingMatch>();

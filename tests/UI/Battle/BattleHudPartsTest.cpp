@@ -2,6 +2,10 @@
 // and the connection buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Content/ContentSystem.h"
 #include "Platform/Engine/Engine.h"
 #include "UI/Battle/BattleScene.h"
 #include "UI/Battle/BattleScreenSystem.h"
@@ -163,6 +167,80 @@ TEST_F(BattleHudPartsTest, ItemButtonsEmptyOnUseInAnyLetterCaseAndActionButtonsR
     EXPECT_EQ(reports, 1);
 }
 
+TEST_F(BattleHudPartsTest, AbilityButtonStatesSwapTheirArtAndTweenTheScale) {
+    auto& button = *panel->_abilityButtons[0];
+    auto icon = [&] {
+        return button._iconImage->sprite() ? button._iconImage->sprite()->name() : "";
+    };
+    auto cost = [&] {
+        return button._costImage->sprite() ? button._costImage->sprite()->name() : "";
+    };
+    auto scale = [&] { return button._buttonHolder->transform().localScale.x; };
+    // An empty slot: the fallback frame, no name.
+    button.Setup("");
+    button.SetInteractable(false);
+    EXPECT_EQ(icon(), "AbilityButtonFrame_Deactivated");
+    EXPECT_EQ(button.AbilityName(), "");
+
+    button.Setup("A");
+    EXPECT_EQ(button.AbilityName(), "A") << "named once its data has loaded";
+    button.SetInteractable(false);
+    EXPECT_EQ(icon(), "A off");
+    EXPECT_EQ(cost(), "AbilityButtonCost_Deactivated");
+    button.SetInteractable(true);
+    EXPECT_EQ(icon(), "A on");
+    EXPECT_EQ(cost(), "AbilityButtonCost_Normal");
+
+    // Activated grows over the tween's half second; the second click eases it back.
+    button._button->onClick.Invoke();
+    EXPECT_EQ(cost(), "AbilityButtonCost_Activated");
+    Step(2);
+    EXPECT_GT(scale(), 1.0f);
+    EXPECT_LT(scale(), 1.09f);
+    StepSeconds(button._tweenDuration);
+    EXPECT_NEAR(scale(), 1.1f, 0.02f);
+    button._button->onClick.Invoke();
+    EXPECT_EQ(cost(), "AbilityButtonCost_Normal");
+    Step(2);
+    EXPECT_GT(scale(), 1.01f);
+    StepSeconds(button._tweenDuration + 0.3);
+    EXPECT_NEAR(scale(), 1.0f, 1e-3);
+
+    // No presentation data: no name, so no hover text either.
+    abilities->missing = true;
+    button.Setup("B");
+    EXPECT_EQ(button.AbilityName(), "");
+}
+
+TEST_F(BattleHudPartsTest, AnItemButtonLoadsItsIconAndReleasesItWhenEmptiedOrDestroyed) {
+    auto content = content::ContentSystem::Create(content::ContentSettings::FromEnvironment());
+    content::ContentSystem::Install(content);
+    items->iconKey = "IC_GuardTonic";
+    auto& item = *panel->_itemButtons[0];
+    auto load = [&] {
+        item.Setup("guardTonic");
+        item.RequestSetIconSprite("guardTonic");
+        return RunUntil([&] { return item.Icon() != nullptr; }, 60);
+    };
+    ASSERT_TRUE(load());
+    EXPECT_EQ(item.Icon()->name(), "IC_GuardTonic");
+    EXPECT_EQ(content->ReferenceCount("IC_GuardTonic"), 1);
+    item.SetInteractable(true);
+    EXPECT_EQ(item._iconImage->sprite(), item.Icon());
+    EXPECT_TRUE(item._iconImage->gameObject()->activeSelf());
+
+    item.AfterUseItem("GUARDTONIC");
+    EXPECT_EQ(content->ReferenceCount("IC_GuardTonic"), 0);
+    EXPECT_FALSE(item.Icon());
+    EXPECT_FALSE(item._iconImage->gameObject()->activeSelf());
+
+    ASSERT_TRUE(load());
+    EXPECT_EQ(content->ReferenceCount("IC_GuardTonic"), 1);
+    engine::GameObject::Destroy(item.gameObjectPtr());
+    Step();
+    EXPECT_EQ(content->ReferenceCount("IC_GuardTonic"), 0);
+}
+
 TEST_F(BattleHudPartsTest, TheAbilityAnimationStepsAsideByOrientationAndReturns) {
     struct Case {
         AnimationOrientation orientation;
@@ -172,23 +250,101 @@ TEST_F(BattleHudPartsTest, TheAbilityAnimationStepsAsideByOrientationAndReturns)
                           Case{AnimationOrientation::Vertical, 0, 20},
                           Case{AnimationOrientation::Diagonal, -14.142136f, 14.142136f},
                           Case{AnimationOrientation::GrowingDecreasing, 0, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
         auto holder = engine::GameObject::Create("Holder");
         auto frame = engine::GameObject::Create("Frame");
         frame->SetActive(false);
         auto animation = holder->AddComponent<AbilityButtonAnimationTest>();
         animation->_buttonHolder = holder;
         animation->_frameHolder = frame;
+        animation->_sideStepY = 20;
+        animation->_sideStepYDuration = 0.4f;
+        animation->_returne = 0.2f;
+        animation->_expansion = 0.5f;
+        animation->_multplier = 1.2f;
+        auto position = [&] { return holder->transform().position(); };
+        auto distance = [&](float x, float y) {
+            return std::hypot(position().x - x, position().y - y);
+        };
         animation->Setup(c.orientation);
         animation->PlayAnimatin();
-        EXPECT_NEAR(holder->transform().position().x, c.x, 1e-3);
-        EXPECT_NEAR(holder->transform().position().y, c.y, 1e-3);
-        EXPECT_EQ(frame->activeSelf(), c.orientation != AnimationOrientation::GrowingDecreasing);
+        Step();
+        // The step is eased, not a jump: it starts after the return to rest and overshoots
+        // (out-back) before it settles.
+        EXPECT_LT(distance(0, 0), 1.0f);
+        const bool steps = c.orientation != AnimationOrientation::GrowingDecreasing;
+        float farthest = 0;
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            farthest = std::max(farthest, distance(0, 0));
+        }
+        EXPECT_NEAR(position().x, c.x, 1e-3);
+        EXPECT_NEAR(position().y, c.y, 1e-3);
+        if (steps)
+            EXPECT_GT(farthest, 20.5f);
+        EXPECT_EQ(frame->activeSelf(), steps);
+        // The pulse runs for ever between 1 and the multiplier.
         EXPECT_TRUE(animation->IsPulsing());
+        float smallest = 2, largest = 0;
+        for (int i = 0; i < 120; ++i) {
+            Step();
+            smallest = std::min(smallest, holder->transform().localScale.x);
+            largest = std::max(largest, holder->transform().localScale.x);
+        }
+        EXPECT_LT(smallest, 1.02f);
+        EXPECT_GT(largest, 1.18f);
+        EXPECT_TRUE(animation->IsPulsing());
+
+        // The way back is out-circ over the step's duration: most of it in the first quarter.
         animation->AnimReturnInitialState();
-        EXPECT_EQ(holder->transform().position().x, 0.0f);
         EXPECT_FALSE(frame->activeSelf());
+        StepSeconds(0.1);
+        if (steps)
+            EXPECT_LT(distance(0, 0), 0.45f * 20);
+        StepSeconds(0.4);
+        EXPECT_NEAR(distance(0, 0), 0, 1e-3);
+        EXPECT_NEAR(holder->transform().localScale.x, 1.0f, 1e-3);
         EXPECT_FALSE(animation->IsPulsing());
     }
+}
+
+TEST_F(BattleHudPartsTest, TheAbilityAnimationRestartsItsPulseStopsForAttacksAndShakes) {
+    auto holder = engine::GameObject::Create("Holder");
+    holder->transform().SetPosition({3, 4, 0});
+    auto frame = engine::GameObject::Create("Frame");
+    auto animation = holder->AddComponent<AbilityButtonAnimationTest>();
+    animation->_buttonHolder = holder;
+    animation->_frameHolder = frame;
+    animation->Setup(AnimationOrientation::GrowingDecreasing);
+    animation->PlayAnimatin();
+    auto first = animation->ScaleTween();
+    StepSeconds(0.2);
+    animation->PlayAnimatin();
+    EXPECT_FALSE(first->IsActive()) << "the earlier pulse is completed";
+    EXPECT_NE(animation->ScaleTween(), first);
+    EXPECT_TRUE(animation->IsPulsing());
+
+    // Stopping for an attack eases the scale back and ends the pulse; the rest stays.
+    frame->SetActive(true);
+    animation->StopAnimation();
+    StepSeconds(animation->_returne + 0.1);
+    EXPECT_NEAR(holder->transform().localScale.x, 1.0f, 1e-3);
+    EXPECT_FALSE(animation->IsPulsing());
+    EXPECT_TRUE(frame->activeSelf());
+
+    // The shake comes after the return to rest and ends there.
+    animation->AnimShake();
+    StepSeconds(animation->_sideStepYDuration + 0.05);
+    bool moved = false;
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        moved = moved || holder->transform().position().x != 3.0f;
+    }
+    EXPECT_TRUE(moved);
+    StepSeconds(animation->_durationShake);
+    EXPECT_NEAR(holder->transform().position().x, 3.0f, 1e-3);
+    EXPECT_NEAR(holder->transform().position().y, 4.0f, 1e-3);
+    EXPECT_EQ(animation->OriginalPosition().x, 3.0f);
 }
 
 // ---- the screen ----

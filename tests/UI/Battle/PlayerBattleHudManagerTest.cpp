@@ -379,8 +379,10 @@ TEST_F(CommandPanelTest, PassTurnAndItemsSendTheirOwnPayloads) {
     ASSERT_EQ(match->sent.size(), 2u);
     EXPECT_EQ(match->sent[1].Actions[0].Type, ActionType::Item);
     EXPECT_EQ(Ids(match->sent[1].Actions[0].TargetMonsterIds), std::vector<std::string>{"a0"});
-    // Used: the button is empty from now on.
+    // Used: the button is empty at once, and the next turn shows what the server holds: it
+    // spent the only one.
     EXPECT_EQ(ItemButton(0).ItemName(), "");
+    equipment->Equip(ItemSlotId::FirstItemSlot, "");
     BeginTurnOf("a0");
     EXPECT_FALSE(ItemButton(0).interactable());
 }

@@ -248,9 +248,20 @@ TEST_F(PlatesTest, RoundsWonCountTheRoundAndMatchResults) {
     EXPECT_EQ(rounds->_roundCountPlayerText->text(), "2");
     EXPECT_EQ(rounds->_roundCountEnemyText->text(), "1");
     bus().Invoke(ForceEndMatchEvent{});
-    EXPECT_EQ(rounds->EnemyRounds(), 2);
+    EXPECT_EQ(rounds->EnemyRounds(), 1) << "the match's last round is counted once";
     EXPECT_EQ(rounds->_roundWonToggles[0]->RoundResult(), RoundResultState::Unplayed);
     rounds->Dispose();
+
+    // A quit gives the round to the opponent; the server's end that follows adds nothing.
+    auto quitObject = engine::GameObject::Create("QuitRounds");
+    auto quit = quitObject->AddComponent<RoundsWonController>();
+    quit->Setup();
+    bus().Invoke(ForceEndMatchEvent{});
+    end.IsWinner = false;
+    bus().Invoke(EndMatchMessageReceivedEvent(end));
+    EXPECT_EQ(quit->EnemyRounds(), 1);
+    EXPECT_EQ(quit->PlayerRounds(), 0);
+    quit->Dispose();
 }
 
 }  // namespace

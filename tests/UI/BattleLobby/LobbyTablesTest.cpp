@@ -60,8 +60,14 @@ public:
     std::vector<std::string> joins;
     int npcMatches = 0;
     std::string ongoing;
+    int failingJoins = 0;  // the next joins that fail
     tasks::Task<void> JoinMatchAsync(std::string id, bool rejoin) override {
         joins.push_back(id + (rejoin ? " (rejoin)" : ""));
+        if (failingJoins > 0) {
+            --failingJoins;
+            return tasks::Task<void>::FromException(
+                std::make_exception_ptr(std::runtime_error("the match is full")));
+        }
         return tasks::CompletedTask();
     }
     tasks::Task<void> CreateMatchWithNpcRpc(bool) override {
@@ -84,6 +90,17 @@ protected:
         lobby->_startNpcMatchButton = scene_parts::AddButton(root, "Training");
     }
     static std::string Plain(const std::shared_ptr<ui::Label>& label) { return label->PlainText(); }
+    // The services the lobby's set-up needs, with `matchmaking`.
+    static void RegisterLobbyServices(std::shared_ptr<IMatchmakingService> matchmaking) {
+        auto* locator = services::ServiceLocator::Current();
+        locator->Register<IAuthenticationService>(
+            std::make_shared<testing::IdleAuthenticationService>());
+        locator->Register<IAudioService>(std::make_shared<SilentAudio>());
+        locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
+        locator->Register<IMatchmakingService>(std::move(matchmaking));
+        locator->Register<IIntroDialogueProgressService>(
+            std::make_shared<testing::CountingIntros>());
+    }
 
     std::shared_ptr<TeamDatabase> database = std::make_shared<TeamDatabase>();
     std::shared_ptr<BattleLobbyScreen> lobby;
@@ -125,6 +142,10 @@ TEST_F(LobbyTablesTest, TheHeadlineFollowsTheCountItShowedLast) {
         EXPECT_EQ(Plain(lobby->_battleModeText), c.suffix);
         const auto headline = BattleLobbyScreen::HeadlineFor(filled, std::max(c.stored, 0));
         EXPECT_EQ(headline.animates, c.updated != nullptr);
+        // Once the headline has settled only the label in the middle shows.
+        StepSeconds(lobby->duration + 0.1);
+        EXPECT_EQ(lobby->_battleModeUpdatedNumber->enabled(), headline.animates);
+        EXPECT_EQ(lobby->_battleModeOutdatedNumber->enabled(), !headline.animates);
     }
 }
 
@@ -208,15 +229,9 @@ TEST_F(LobbyTablesTest, TeamChangesGoOutOneAtATimeInTheirOrder) {
 }
 
 TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishedOne) {
-    auto* locator = services::ServiceLocator::Current();
     auto matchmaking = std::make_shared<JoinRecorder>();
     matchmaking->ongoing = "old-match";
-    locator->Register<IAuthenticationService>(
-        std::make_shared<testing::IdleAuthenticationService>());
-    locator->Register<IAudioService>(std::make_shared<SilentAudio>());
-    locator->Register<IMonsterPersistence>(std::make_shared<testing::IdleMonsterPersistence>());
-    locator->Register<IMatchmakingService>(matchmaking);
-    locator->Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
+    RegisterLobbyServices(matchmaking);
     std::vector<std::string> questions;
     std::function<void(bool)> answer;
     services::ListenerSet listeners;
@@ -241,6 +256,23 @@ TEST_F(LobbyTablesTest, TheLobbyJoinsOnlyTheMatchItAskedForAndOffersTheUnfinishe
     answer(true);
     Step(3);
     EXPECT_EQ(matchmaking->joins.size(), 1u);
+}
+
+TEST_F(LobbyTablesTest, AFailedJoinLeavesTheLobbyOpenForTheNextMatch) {
+    auto matchmaking = std::make_shared<JoinRecorder>();
+    RegisterLobbyServices(matchmaking);
+    lobby->Setup();
+    ASSERT_TRUE(RunUntil([&] { return lobby->FinishedLoading(); }));
+
+    matchmaking->failingJoins = 1;
+    lobby->HandleMatchWithNpcRpc();
+    services::Raise(MatchmakingMatchEvent{json::Text("full")});
+    Step(2);
+    EXPECT_FALSE(lobby->IsDestroyed());
+    lobby->HandleMatchWithNpcRpc();
+    services::Raise(MatchmakingMatchEvent{json::Text("training")});
+    services::Raise(MatchmakingMatchEvent{json::Text("training-again")});
+    EXPECT_EQ(matchmaking->joins, (std::vector<std::string>{"full", "training"}));
 }
 
 // A roster whose battle team the test sets.

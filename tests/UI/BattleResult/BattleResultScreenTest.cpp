@@ -108,6 +108,19 @@ public:
     void Dispose() override {}
 };
 
+// Counts the layouts of the battle team.
+class CountingRoster : public testing::IdleMonsterPersistence {
+public:
+    int layouts = 0;
+    tasks::Task<MonsterList> SpawnTheMonsters(
+        std::vector<MonsterDbo>& team, std::vector<std::shared_ptr<MonsterSpawnSystemSettings>> s,
+        std::vector<std::shared_ptr<SpawnPoints>> near,
+        std::vector<std::shared_ptr<SpawnPoints>> far) override {
+        ++layouts;
+        return IdleMonsterPersistence::SpawnTheMonsters(team, s, near, far);
+    }
+};
+
 class LevelRewards : public testing::RosterDatabase {
 public:
     tasks::Task<std::shared_ptr<LevelRewardMap>> FetchMonsterLevelRewards() override {
@@ -157,8 +170,7 @@ protected:
     }
 
     std::shared_ptr<LevelRewards> database = std::make_shared<LevelRewards>();
-    std::shared_ptr<testing::IdleMonsterPersistence> persistence =
-        std::make_shared<testing::IdleMonsterPersistence>();
+    std::shared_ptr<CountingRoster> persistence = std::make_shared<CountingRoster>();
     std::shared_ptr<QuietAudio> audio = std::make_shared<QuietAudio>();
     std::shared_ptr<FinishedBattle> battle = std::make_shared<FinishedBattle>();
     std::shared_ptr<NoItems> items = std::make_shared<NoItems>();
@@ -196,7 +208,7 @@ TEST_F(BattleResultScreenTest, TheScreenShowsItsOwnCopyAfterTheLeaveHasEndedTheB
         << "the background music waits the whole seconds of the victory clip";
 }
 
-TEST_F(BattleResultScreenTest, TheMatchIsLeftAlsoWhenShowingTheResultsFails) {
+TEST_F(BattleResultScreenTest, TheMatchIsLeftTheTeamLaidOutAndTheMusicPlayedAlsoWhenShowingFails) {
     struct Case {
         const char* name;
         bool won;
@@ -214,6 +226,8 @@ TEST_F(BattleResultScreenTest, TheMatchIsLeftAlsoWhenShowingTheResultsFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         matchmaking->leaves = 0;
+        persistence->layouts = 0;
+        audio->played.clear();
         battle->winner = c.won;
         battle->pot = c.pot;
         battle->enemy = std::make_shared<UserPresence>();
@@ -226,6 +240,11 @@ TEST_F(BattleResultScreenTest, TheMatchIsLeftAlsoWhenShowingTheResultsFails) {
         EXPECT_EQ(screen->_lockRewardObject->activeSelf(), c.lockShown);
         EXPECT_EQ(screen->_resultText->PlainText(), c.won ? "YOU WON" : "DEFEATED");
         EXPECT_TRUE(screen->_reportButton->interactable()) << "a player can be reported";
+        EXPECT_EQ(persistence->layouts, 1);
+        ASSERT_TRUE(RunUntil([&] { return audio->played.size() == 2; }, 600));
+        EXPECT_EQ(audio->played,
+                  (std::vector<std::string>{c.won ? "BattleVictoryMusic" : "BattleDefeatMusic",
+                                            "LobbyMusic"}));
         engine::GameObject::Destroy(screen->gameObjectPtr());
         Step();
     }

@@ -9,6 +9,7 @@
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Core/UISystem.h"
 #include "tests/Support/IdleMatchmakingService.h"
+#include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -31,10 +32,24 @@ public:
     }
 };
 
+// A roster whose battle team holds `size` monsters.
+class SizedTeam : public testing::IdleMonsterPersistence {
+public:
+    BattleTeam team{};
+    const BattleTeam& MonsterBattleTeam() const override { return team; }
+    void Resize(std::size_t size) {
+        team = {};
+        for (std::size_t i = 0; i < size; ++i)
+            team[i].NftId = json::Text("m" + std::to_string(i));
+    }
+};
+
 class BattleSelectScreenTest : public testing::WorldTest {
 protected:
     BattleSelectScreenTest() {
         services::ServiceLocator::Current()->Register<IMatchmakingService>(matchmaking);
+        roster->Resize(3);
+        services::ServiceLocator::Current()->Register<IMonsterPersistence>(roster);
         testing::RegisterScreenScene("Loading");
         auto ui = engine::GameObject::Create("UISystem")->AddComponent<UISystem>();
         ui->_loadingScreenData = testing::MakeScreenData("Loading");
@@ -62,6 +77,7 @@ protected:
     }
 
     std::shared_ptr<RecordingMatchmaking> matchmaking = std::make_shared<RecordingMatchmaking>();
+    std::shared_ptr<SizedTeam> roster = std::make_shared<SizedTeam>();
     std::shared_ptr<BattleSelectScreen> screen;
     services::ListenerSet listeners;
     std::vector<std::string> popovers;
@@ -92,6 +108,16 @@ TEST_F(BattleSelectScreenTest, EachModeShowsItsTextsAndConfirmDoesWhatItSays) {
     EXPECT_EQ(screen->_selectedModeDescriptionText->PlainText(),
               "START THE BATTLE WITH YOUR SELECTED TEAM");
     EXPECT_EQ(screen->_confirmButtonText->PlainText(), "START BATTLE");
+    // A team too small for the mode: said so, and no smaller battle is started.
+    for (const std::size_t size : {1u, 2u}) {
+        roster->Resize(size);
+        screen->HandleSelectTeamButtonClick();
+        Step(2);
+        EXPECT_EQ(popovers.back(), "A 3V3 battle needs 3 monsters in your battle team.");
+        EXPECT_EQ(matchmaking->searches, 0);
+        EXPECT_TRUE(screen->_confirmButton->interactable());
+    }
+    roster->Resize(3);
     screen->HandleSelectTeamButtonClick();
     Step(2);
     EXPECT_EQ(matchmaking->modes, (std::vector<std::int32_t>{0, 3}));

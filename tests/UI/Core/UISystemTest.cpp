@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Backend/Events/PopoverEvents.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/UISystem.h"
+#include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/ILoadingService.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/WorldFixture.h"
@@ -262,8 +265,11 @@ TEST_F(UISystemTest, AnInvalidSpecLogsAndGivesNoScreenButStillHidesThePreviousOn
     EXPECT_EQ(Await(ui->OpenScreenAdditiveAsync(gone)), nullptr);
 }
 
-TEST_F(UISystemTest, ASceneWithoutAScreenFailsTheOpenAndStaysLoaded) {
+TEST_F(UISystemTest, ASceneWithoutAScreenFailsTheOpenAndGivesThePreviousScreenItsInputBack) {
     auto first = Open(home);
+    std::vector<std::string> told;
+    auto listening = services::EventBus::Current()->Connect<ResponseErrorEvent>(
+        [&](const ResponseErrorEvent& e) { told.push_back(e.ErrorMessage.Str()); });
     auto task = ui->OpenScreenAsync(MakeScreenData("Empty"), false, LoadingType::Default, false);
     ASSERT_TRUE(RunUntil([&] { return task.IsCompleted(); }));
     try {
@@ -273,8 +279,93 @@ TEST_F(UISystemTest, ASceneWithoutAScreenFailsTheOpenAndStaysLoaded) {
         EXPECT_STREQ(e.what(), "No 'IUIScreen' components found in scene 'Empty'");
     }
     EXPECT_TRUE(SceneLoaded("Empty"));
-    EXPECT_EQ(ShownVisibility(*first), V::Visible);
+    EXPECT_EQ(ShownVisibility(*first), V::Interactable);
     EXPECT_EQ(ui->ActiveScreen(), first);
+    EXPECT_EQ(told, std::vector<std::string>{"No 'IUIScreen' components found in scene 'Empty'"});
+}
+
+// Whatever stops a screen's set-up, the player is not left behind the overlay: a set-up that
+// throws takes its screen away, and one that reports its failure keeps its screen (and its way
+// back); the overlay leaves and the failure is told.
+TEST_F(UISystemTest, AFailedSetupReleasesTheOverlayAndTellsTheFailure) {
+    struct Case {
+        const char* name;
+        bool throws;
+    };
+    for (const Case c : {Case{"Throws", true}, Case{"Reports", false}}) {
+        SCOPED_TRACE(c.name);
+        engine().scenes().Register(c.name, [c](engine::Scene&) {
+            auto object = engine::GameObject::Create(c.name);
+            auto screen = testing::AddScreen<TestScreen>(*object);
+            screen->onSetup = [c, weak = std::weak_ptr<TestScreen>(screen)] {
+                if (c.throws)
+                    throw std::runtime_error("set-up threw");
+                if (auto self = weak.lock())
+                    self->SetupFailed("The game server is unreachable");
+            };
+        });
+        auto first = Open(home);
+        std::vector<std::string> told;
+        auto listening = services::EventBus::Current()->Connect<ResponseErrorEvent>(
+            [&](const ResponseErrorEvent& e) { told.push_back(e.ErrorMessage.Str()); });
+        int finished = 0;
+        auto finishing = services::EventBus::Current()->Connect<FinishedLoadingEvent>(
+            [&](const FinishedLoadingEvent&) { ++finished; });
+        auto task = ui->OpenScreenAsync(ScreenSpec{MakeScreenData(c.name), true, false}, true,
+                                        LoadingType::Splash, false);
+        ASSERT_TRUE(RunUntil([&] { return task.IsCompleted(); }));
+        EXPECT_EQ(task.IsFaulted(), c.throws);
+        EXPECT_EQ(finished, 1) << "the overlay is told to leave";
+        EXPECT_EQ(told.size(), 1u);
+        if (c.throws) {
+            EXPECT_EQ(ui->ActiveScreen(), Overlay()) << "the overlay, until it leaves";
+            EXPECT_EQ(HistoryScenes(), (std::vector<std::string>{"Home", "Loading"}));
+        } else {
+            EXPECT_EQ(told.front(), "The game server is unreachable");
+            EXPECT_EQ(HistoryScenes().back(), c.name);
+        }
+        ui->CloseAllScreens();
+        Step(2);
+    }
+}
+
+// A popover that dimmed a screen which is no longer the newest gives it its input back when it
+// leaves.
+TEST_F(UISystemTest, APopoverThatLeavesGivesTheScreenItDimmedItsInputBack) {
+    auto first = Open(home);
+    auto over = Open(ScreenSpec{popover, true, false}, false, LoadingType::Default, false);
+    EXPECT_EQ(ShownVisibility(*first), V::Visible);
+    auto companion = Open(ScreenSpec{settings, true, false}, false, LoadingType::Default, true);
+    over->CloseSelf();
+    EXPECT_EQ(ShownVisibility(*first), V::Interactable);
+    EXPECT_EQ(ui->ActiveScreen(), companion);
+
+    // Hidden meanwhile, a dimmed screen stays hidden.
+    auto again = Open(ScreenSpec{popover, true, false}, false, LoadingType::Default, false);
+    auto other = Open(ScreenSpec{store, true, false}, false, LoadingType::Default, true);
+    companion->SetVisibility(V::Hidden);
+    again->CloseSelf();
+    EXPECT_EQ(ShownVisibility(*companion), V::Hidden);
+    EXPECT_EQ(ui->ActiveScreen(), other);
+}
+
+TEST_F(UISystemTest, ASecondOpenOfTheActiveScreenOrOfOneOpeningDoesNothing) {
+    auto first = Open(home);
+    auto settingsScreen =
+        Open(ScreenSpec{settings, true, false}, false, LoadingType::Default, true);
+    ASSERT_NE(settingsScreen, nullptr);
+    EXPECT_EQ(Open(ScreenSpec{settings, true, false}, false, LoadingType::Default, true),
+              settingsScreen);
+    EXPECT_EQ(settingsScreen->setups, 1);
+
+    auto one =
+        ui->OpenScreenAsync(ScreenSpec{store, true, false}, false, LoadingType::Default, false);
+    auto two =
+        ui->OpenScreenAsync(ScreenSpec{store, true, false}, false, LoadingType::Default, false);
+    ASSERT_TRUE(RunUntil([&] { return one.IsCompleted() && two.IsCompleted(); }));
+    EXPECT_NE(one.Result(), nullptr);
+    EXPECT_EQ(two.Result(), nullptr) << "the store was still opening";
+    EXPECT_EQ(HistoryScenes(), (std::vector<std::string>{"Home", "Settings", "Store"}));
 }
 
 TEST_F(UISystemTest, AnUnknownSceneFailsTheOpen) {
@@ -293,8 +384,8 @@ TEST_F(UISystemTest, WithoutAnOverlayThatRegistersTheOpenFailsAtSetLoading) {
 }
 
 TEST_F(UISystemTest, ReopeningAnOpenSceneSetsUpTheNewCopyAsItsOwnEntry) {
-    auto first = Open(home);
-    auto again = Open(home);
+    auto first = Open(ScreenSpec{home, false, false, true});
+    auto again = Open(ScreenSpec{home, false, false, true});
     ASSERT_NE(again, first) << "the copy this open loaded is the one set up";
     EXPECT_EQ(first->setups, 1);
     EXPECT_EQ(again->setups, 1);

@@ -77,13 +77,13 @@ TEST_F(HomeAccountTest, WithoutADisplayNameTheUserNameShowsAndThePopupOpensUntil
 
     bus().Invoke(RefreshUserAccount{});
     Settle();
-    EXPECT_EQ(NamePopups(), 2) << "still no display name";
+    EXPECT_EQ(NamePopups(), 1) << "still no display name: the popup stays, not stacked twice";
 
     server->SetDisplayName(userId, "Ash");
     bus().Invoke(RefreshUserAccount{});
     Settle();
     EXPECT_EQ(screen->_usernameText->PlainText(), " Ash");
-    EXPECT_EQ(NamePopups(), 2);
+    EXPECT_EQ(NamePopups(), 1);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ protected:
         locator().Register<IAuthenticationService>(authentication);
         for (const auto& [id, name, use] : {std::tuple{"tonic", "Guard Tonic", UseType::InMatch},
                                             std::tuple{"potion", "Health Potion", UseType::InMatch},
+                                            std::tuple{"elixir", "Elixir", UseType::InMatch},
+                                            std::tuple{"charm", "Lucky Charm", UseType::InMatch},
                                             std::tuple{"snack", "XP Snack", UseType::OutMatch}}) {
             ItemDbo item;
             item.Id = id;
@@ -120,7 +122,11 @@ protected:
 TEST_F(PopupEquipTest, EquipsTheChosenItemIntoTheSlotOfTheButtonPressed) {
     Own("tonic", 3);
     Own("potion", 2);
+    Own("elixir", 1);
+    Own("charm", 1);
     Own("snack", 4);
+    // A monster of level 10 opens all three slots.
+    WriteObject(userId, "Monsters", "nftId-1", R"({"nftId": "1", "level": 10})");
     Build();
     // Only match items get a card; the popup is hidden until a slot button opens it.
     EXPECT_TRUE(Card("tonic") && Card("potion"));
@@ -128,23 +134,25 @@ TEST_F(PopupEquipTest, EquipsTheChosenItemIntoTheSlotOfTheButtonPressed) {
     EXPECT_FALSE(popup->Shown());
     EXPECT_FALSE(popup->_openInfoPanel->activeSelf());
 
-    for (int slot : {2, 0, 1}) {
+    for (const auto& [slot, id, name] :
+         {std::tuple{2, "potion", "Health Potion"}, std::tuple{0, "tonic", "Guard Tonic"},
+          std::tuple{1, "elixir", "Elixir"}}) {
         SCOPED_TRACE(slot);
         popup->SetPopupState(true, static_cast<ItemSlotId>(slot));
         EXPECT_TRUE(popup->Shown());
-        Tap("potion");
+        Tap(id);
         EXPECT_TRUE(popup->_openInfoPanel->activeSelf());
-        EXPECT_EQ(Text(popup->_itemInfoPanelManager->_itemName), "Health Potion");
+        EXPECT_EQ(Text(popup->_itemInfoPanelManager->_itemName), name);
         EXPECT_EQ(Text(popup->_itemInfoPanelManager->_buttonText), "Equip item");
         EXPECT_TRUE(popup->_confirmBttn->interactable());
         Confirm();
         // Hidden at once with the target back on the first slot; the slot glows.
         EXPECT_FALSE(popup->Shown());
         EXPECT_EQ(popup->SlotIndex(), ItemSlotId::FirstItemSlot);
-        EXPECT_EQ(Text(ItemText(slot)), "potion");
+        EXPECT_EQ(Text(ItemText(slot)), id);
         EXPECT_FALSE(AddIcon(slot)->enabled());
         ASSERT_TRUE(Picture(slot)->sprite());
-        EXPECT_EQ(Picture(slot)->sprite()->name(), "potionIcon");
+        EXPECT_EQ(Picture(slot)->sprite()->name(), std::string(id) + "Icon");
         ASSERT_TRUE(EffectIcon(slot)->sprite());
         EXPECT_EQ(EffectIcon(slot)->sprite()->name(), "IC_Stat_Protect");
         EXPECT_TRUE(EffectIcon(slot)->gameObject()->parent()->activeSelf());
@@ -152,19 +160,27 @@ TEST_F(PopupEquipTest, EquipsTheChosenItemIntoTheSlotOfTheButtonPressed) {
         EXPECT_EQ(Ring(slot)->fillAmount(), 1.0f);
         EXPECT_EQ(Ring(slot)->color().a, 0.0f) << "faded out after the fill";
     }
-    EXPECT_EQ(Stored(), (std::vector<std::string>{"potion", "potion", "potion"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"tonic", "elixir", "potion"}));
     EXPECT_TRUE(notices.empty());
     // The grid keeps its counts; the stacks were read again for the rest of the client.
     EXPECT_EQ(Card("potion")->Quantity(), 2u);
 
     // Putting another item into a filled slot replaces its picture; the others stay.
     popup->SetPopupState(true, ItemSlotId::SecondItemSlot);
+    Tap("charm");
+    Confirm();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"tonic", "charm", "potion"}));
+    EXPECT_EQ(Text(ItemText(1)), "charm");
+    EXPECT_EQ(Picture(1)->sprite()->name(), "charmIcon");
+    EXPECT_EQ(Text(ItemText(0)), "tonic");
+
+    // An item goes into one slot only.
+    popup->SetPopupState(true, ItemSlotId::ThirdItemSlot);
     Tap("tonic");
     Confirm();
-    EXPECT_EQ(Stored(), (std::vector<std::string>{"potion", "tonic", "potion"}));
-    EXPECT_EQ(Text(ItemText(1)), "tonic");
-    EXPECT_EQ(Picture(1)->sprite()->name(), "tonicIcon");
-    EXPECT_EQ(Text(ItemText(0)), "potion");
+    EXPECT_EQ(notices, (std::vector<std::string>{"Guard Tonic is already equipped!"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"tonic", "charm", "potion"}));
+    EXPECT_TRUE(popup->Shown());
 }
 
 TEST_F(PopupEquipTest, WithoutATapTheFirstItemIsEquippedAndAnEmptyGridSendsNothing) {

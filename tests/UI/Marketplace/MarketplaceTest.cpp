@@ -296,6 +296,9 @@ TEST_F(MarketplaceTest, PurchaseOutcomes) {
         SCOPED_TRACE(c.id);
         notices.clear();
         errors.clear();
+        // The last case's refusal is closed first: its popover takes the pointer.
+        driver.Click("ErrorPopover/Panel/CloseButton");
+        Settle(5);
         services::Raise(OpenPopupEvent(store->shop->at(c.id), c.bundle, 1));
         const int shown = std::stoi(popup->_price->text());
         const int before = Wallet()->Credits;

@@ -69,11 +69,11 @@ TEST_F(CouponAndReportTest, ACouponIsRedeemedOnceAndEachAnswerClearsTheInput) {
     // 500 before.
     EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 600);
 
-    // The same code again is refused: the answer text is emptied.
+    // The same code again is refused, and the player is told.
     ASSERT_TRUE(Do(driver.Type(kInput, "SPRING-24")));
     ASSERT_TRUE(Do(driver.Click(kConfirm)));
     Settle();
-    EXPECT_EQ(popup->_responseText->text(), "");
+    EXPECT_EQ(popup->_responseText->text(), "This code could not be redeemed.");
     EXPECT_EQ(popup->_codeInputField->text(), "");
     EXPECT_TRUE(popup->_closeButton->interactable());
     EXPECT_EQ(testing::Json::parse(server->FindAccount(userId)->Wallet).value("credits", 0), 600);
@@ -116,6 +116,10 @@ TEST_F(CouponAndReportTest, TheReasonsFollowThePromptAndTheChosenOneIsSentOverTh
     StorePref("currentMatchId", "match-7");
     ASSERT_TRUE(Do(driver.SetValue("ReportPlayer:ReportPlayerScreen/Panel/Reason", "Harassment")));
     ASSERT_TRUE(Do(driver.Click("ReportPlayer:ReportPlayerScreen/Panel/SubmitButton")));
+    // A second tap while the report is on its way sends nothing.
+    EXPECT_EQ(driver.Click("ReportPlayer:ReportPlayerScreen/Panel/SubmitButton").output,
+              "error: click 'ReportPlayer:ReportPlayerScreen/Panel/SubmitButton': not "
+              "interactable: its last click is still being handled");
     ASSERT_TRUE(Settle([&] { return History() == Strings{"Home"}; }));
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0]["userId"], rivalId);

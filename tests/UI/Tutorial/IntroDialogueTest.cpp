@@ -248,7 +248,8 @@ TEST_F(IntroDialogueTest, CloseRequestsWhileOneIsPendingAreIgnored) {
     database->heldWrite.emplace();
     Play();
     Click("SkipButton");
-    Click("SkipButton");
+    // On its way out the dialogue takes no more taps; a close asked for in code is ignored.
+    EXPECT_FALSE(driver.Click("IntroDialogueScreen/Panel/SkipButton").ok);
     Dialogue()->CloseSelf();
     Step(3);
     EXPECT_EQ(database->writes, 1);

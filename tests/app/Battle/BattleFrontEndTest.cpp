@@ -5,20 +5,31 @@
 // the result screen.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Backend/Events/MatchEvents.h"
+#include "Backend/Services/IMatchService.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Gameplay/Battle/BattleEnvironmentSystem.h"
+#include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Battle/IBattleService.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Engine/Engine.h"
+#include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/Render2D/Camera.h"
+#include "Platform/Render2D/SpriteRenderer.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Platform/Text/Format.h"
+#include "Rendering/CameraVFX.h"
+#include "Server/DefaultEmbeddedServer.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "app/FrontEnd.h"
 #include "app/ScreenDataFiles.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/FrontEndScripts.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -97,14 +108,8 @@ protected:
             return Has(State(), "HomeButton: button text=\"Home\" interactable=true");
         })) << State();
     }
-    // The text of the label at `path` in a state listing, or none when it is not shown.
     static std::optional<std::string> LabelText(const std::string& state, const std::string& path) {
-        const std::string head = path + ": label text=\"";
-        const auto at = state.find(head);
-        if (at == std::string::npos)
-            return std::nullopt;
-        const auto from = at + head.size();
-        return state.substr(from, state.find('"', from) - from);
+        return testing::LabelText(state, path);
     }
     // Every living monster's display shows its health; a fallen one's is hidden.
     ::testing::AssertionResult HealthNumbersShown(const std::string& state) {
@@ -139,10 +144,29 @@ protected:
         listeners.Add<ActionOutputMessageReceivedEvent>(
             [this](const ActionOutputMessageReceivedEvent&) { ++outputs; });
         listeners.Add<ForceEndMatchEvent>([this](const ForceEndMatchEvent&) { ++forcedEnds; });
+        listeners.Add<EndMatchMessageReceivedEvent>(
+            [this](const EndMatchMessageReceivedEvent&) { ended = true; });
         auto matchmaking = services::GetService<IMatchmakingService>();
         ASSERT_TRUE(matchmaking);
         matchmaking->CreateMatchWithNpcRpc(true).Forget();
     }
+
+    // The sample player signed in, a computer match started, and the player's first turn up.
+    void StartAndWaitForTheFirstTurn() {
+        LogIn();
+        ASSERT_FALSE(HasFatalFailure());
+        StartComputerMatch();
+        ASSERT_TRUE(Run("wait-screen Battle"));
+        ASSERT_TRUE(WaitFor([&] { return Interactable(kBar + "AttackGroup/Attack"); }, 60))
+            << State() << Problems();
+    }
+    // The result screen has come and lists the match's one round, once.
+    void ExpectTheResultOfOneRound(const std::string& result) {
+        EXPECT_TRUE(Has(result, "Rounds/Round0/Label: label text=\"Round 1\"")) << result;
+        EXPECT_FALSE(Has(result, "Rounds/Round1/")) << result;
+        EXPECT_EQ(frontEnd.failures(), 0);
+    }
+    const std::string kBar = "BattleScreen/Hud/CommandBar/";
 
     // Each ability button of the acting monster takes clicks exactly when its points reach the
     // cost shown on it.
@@ -177,20 +201,18 @@ protected:
         ASSERT_TRUE(Run("click " + bar + "PassTurn"));
     }
 
+    const std::string commandBar = "BattleScreen/Hud/CommandBar/";
     app::FrontEnd frontEnd{world()};
     services::ListenerSet listeners;
     int outputs = 0;
     int forcedEnds = 0;
+    bool ended = false;
 };
 
 TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuittingIsConfirmed) {
-    LogIn();
+    StartAndWaitForTheFirstTurn();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
+    const std::string& bar = kBar;
     // Whatever monster acts first (the turn order depends on the match's seed), its ability
     // buttons are on exactly where its points reach the cost.
     ExpectAbilitiesFollowTheirCosts(bar);
@@ -212,23 +234,73 @@ TEST_F(BattleFrontEndTest, ATurnIsPlayedByClickingAnAbilityAndATargetAndQuitting
     EXPECT_TRUE(Has(State(), "label text=\"QUIT BATTLE\"")) << State();
     EXPECT_EQ(forcedEnds, 0);
     ASSERT_TRUE(Run("click ConfirmationPopover/Panel/YesButton"));
-    ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1; })) << Problems();
-    // The result screen follows: a quit is a defeat.
+    ASSERT_TRUE(WaitFor([&] { return forcedEnds == 1 && ended; })) << Problems();
+    // Until the result screen shows, nothing of the battle takes a click, the quit and the
+    // server's end count one round for the opponent, and a second quit sends nothing.
+    const std::string over = State();
+    for (const char* path : {"BattleScreen/Hud/CommandBar/AttackGroup/Attack",
+                             "BattleScreen/Hud/CommandBar/PassTurn", "BattleScreen/Hud/QuitButton"})
+        EXPECT_FALSE(Interactable(path)) << path << "\n" << over;
+    EXPECT_EQ(LabelText(over, "BattleScreen/Hud/RoundsWon/Enemy"), "1") << over;
+    EXPECT_EQ(LabelText(over, "BattleScreen/Hud/RoundsWon/Player"), "0") << over;
+    services::GetService<IMatchService>()->QuitMatch().Forget();
+    ASSERT_TRUE(Run("wait 0.2s"));
+    EXPECT_EQ(forcedEnds, 1) << "the match is given up once";
+    // The result screen follows: a quit is a defeat, in one round.
     ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
-    EXPECT_TRUE(Has(State(), "BattleResultScreen/Result: label text=\"DEFEATED\"")) << State();
-    EXPECT_EQ(frontEnd.failures(), 0);
+    const std::string result = State();
+    EXPECT_TRUE(Has(result, "BattleResultScreen/Result: label text=\"DEFEATED\"")) << result;
+    ExpectTheResultOfOneRound(result);
+}
+
+TEST_F(BattleFrontEndTest, AWonOrLostOneRoundMatchEndsOneToNothingWithHealthFallingOnTheWay) {
+    StartAndWaitForTheFirstTurn();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string& bar = kBar;
+    // Every monster starts with full health (unless the computer acted first).
+    auto battle = services::GetService<IBattleService>();
+    ASSERT_TRUE(battle);
+    if (outputs == 0)
+        for (const auto& [id, monster] : battle->Monsters())
+            EXPECT_EQ(monster->CurrentHealth(), monster->MaxHealth()) << id;
+
+    // The Attack button alone, every turn, until the server ends the match by a knock-out.
+    std::string atEnd;
+    listeners.Add<EndMatchMessageReceivedEvent>(
+        [&](const EndMatchMessageReceivedEvent&) { atEnd = "ended"; });
+    for (int turn = 0; turn < 60 && atEnd.empty(); ++turn) {
+        if (!WaitFor([&] { return !atEnd.empty() || Interactable(bar + "AttackGroup/Attack"); },
+                     60))
+            break;
+        if (!atEnd.empty())
+            break;
+        ASSERT_TRUE(Run("click " + bar + "AttackGroup/Attack"));
+        // Against several monsters the attack asks for one: the first still standing.
+        for (int i = 1; i <= 3 && Interactable(bar + "AttackGroup/Attack"); ++i)
+            if (Interactable("BattleScreen/Targets/Target_npc-" + std::to_string(i)))
+                ASSERT_TRUE(Run("click BattleScreen/Targets/Target_npc-" + std::to_string(i)));
+        ASSERT_TRUE(WaitFor([&] { return !Interactable(bar + "AttackGroup/Attack"); }));
+    }
+    ASSERT_FALSE(atEnd.empty()) << "no knock-out within 60 turns\n" << State() << Problems();
+    bool knockedOut = false;
+    for (const auto& [id, monster] : battle->Monsters())
+        knockedOut = knockedOut || monster->CurrentHealth() <= 0;
+    EXPECT_TRUE(knockedOut);
+    const std::string over = State();
+    const auto player = LabelText(over, "BattleScreen/Hud/RoundsWon/Player");
+    const auto enemy = LabelText(over, "BattleScreen/Hud/RoundsWon/Enemy");
+    ASSERT_TRUE(player && enemy) << over;
+    EXPECT_EQ(*player + "-" + *enemy, battle->IsWinner().value_or(false) ? "1-0" : "0-1") << over;
+    ASSERT_TRUE(Run("wait-screen BattleResult 10s"));
+    ExpectTheResultOfOneRound(State());
 }
 
 TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMoveOnAfterATurn) {
-    LogIn();
+    StartAndWaitForTheFirstTurn();
     ASSERT_FALSE(HasFatalFailure());
-    StartComputerMatch();
-    ASSERT_TRUE(Run("wait-screen Battle"));
-    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    const std::string& bar = kBar;
     const std::string turnPath = "BattleScreen/Hud/Timers/TurnCount";
     const std::string clockPath = "BattleScreen/Hud/Timers/Clock";
-    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
-        << State() << Problems();
 
     const std::string before = State();
     EXPECT_TRUE(HealthNumbersShown(before)) << before;
@@ -251,6 +323,86 @@ TEST_F(BattleFrontEndTest, TheHudShowsHealthNumbersAndATurnCounterAndClockThatMo
     EXPECT_TRUE(HealthNumbersShown(after)) << after;
     EXPECT_NE(LabelText(after, turnPath), turn) << "the turn counter moved on";
     EXPECT_NE(LabelText(after, clockPath), clock) << "the match clock runs";
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+TEST_F(BattleFrontEndTest, TheArenaDressesTheBattleAndAnItemUseShowsItsEffect) {
+    StartAndWaitForTheFirstTurn();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The built scene places the arena with its data asset and the main camera.
+    auto scene = engine::Engine::Current()->scenes().GetSceneByName("Battle");
+    auto* root = scene ? scene->FindRoot("BattleScreen") : nullptr;
+    ASSERT_TRUE(root);
+    auto arena = root->GetComponentInChildren<BattleEnvironmentSystem>();
+    ASSERT_TRUE(arena);
+    ASSERT_TRUE(arena->_settings);
+    EXPECT_EQ(arena->_settings->_backgroundReferences.size(), 3u);
+    ASSERT_TRUE(arena->_mainCamera);
+    EXPECT_TRUE(arena->_spriteRenderer && arena->_spriteRenderer->sprite());
+    // Ability effects shake that camera.
+    ASSERT_TRUE(CameraVFX::instance());
+    EXPECT_EQ(CameraVFX::camera(), arena->_mainCamera);
+
+    // The background, the begin-battle sound and the arena's music.
+    const std::string state = State();
+    const auto at = state.find("== arena ==\nbackground=BG_Arena_");
+    ASSERT_NE(at, std::string::npos) << state;
+    const std::string section = state.substr(at);
+    EXPECT_TRUE(Has(section, "sound SFX_BeginBattle: played")) << section;
+    EXPECT_TRUE(Has(section, " music=MU_Arena_")) << section;
+    EXPECT_TRUE(Has(section, "sound MU_Arena_") && Has(section, ": playing")) << section;
+
+    // An item use shows the effect on the user's bone.
+    auto effects = services::GetService<IBattleVisualEffectsService>();
+    ASSERT_TRUE(effects);
+    auto bone = engine::GameObject::Create("UserBone", root);
+    tasks::Task<void> play = effects->PlayItemEffectAsync(bone, nullptr, false, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return play.IsCompleted(); }, 2));
+    EXPECT_FALSE(play.IsFaulted()) << Problems();
+    ASSERT_EQ(bone->children().size(), 1u);
+    EXPECT_TRUE(bone->children().front()->activeSelf());
+    EXPECT_EQ(frontEnd.failures(), 0);
+}
+
+// The item equipped in the lobby (the sample player's Chow For Now, 3 uses) is the one the HUD
+// offers and the one the server's rules take: used on the player's turn it is accepted,
+// applied, and spent once, and the button still offers the uses left on the next turn.
+TEST_F(BattleFrontEndTest, AnEquippedItemUsedInBattleIsAcceptedAndSpentOnce) {
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    auto server = DefaultEmbeddedServer();
+    ASSERT_TRUE(server);
+    const std::string userId = "5f0c8e9a-3b2d-4c71-9e6a-1d2b3c4d5e6f";
+    auto owned = [&] {
+        auto stack = server->ReadStorage("ItemStacks", "chowForNow", userId);
+        return stack ? nlohmann::json::parse(stack->Value).value("quantity", 0) : 0;
+    };
+    const int before = owned();
+    ASSERT_GT(before, 1);
+    int items = 0;
+    listeners.Add<ActionOutputMessageReceivedEvent>([&](const ActionOutputMessageReceivedEvent& e) {
+        for (const auto& output : e.Message->Actions)
+            items += output && output->Type == ActionType::Item;
+    });
+    StartComputerMatch();
+    ASSERT_TRUE(Run("wait-screen Battle"));
+    const std::string bar = "BattleScreen/Hud/CommandBar/";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    EXPECT_TRUE(Has(State(), bar + "Items/Item0: button text=\"Chow For Now\" interactable=true"))
+        << State();
+    const MonsterDbo actor = ActingRecord();
+    ASSERT_TRUE(Run("click " + bar + "Items/Item0"));
+    ASSERT_TRUE(Run("click BattleScreen/Targets/Target_" + actor.NftId.Str()));
+    ASSERT_TRUE(WaitFor([&] { return items > 0; })) << State() << Problems();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(owned(), before - 1) << "one use spends one item";
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "AttackGroup/Attack"); }, 60))
+        << State() << Problems();
+    ASSERT_TRUE(WaitFor([&] { return Interactable(bar + "Items/Item0"); }, 5)) << "uses are left\n"
+                                                                               << State();
+    EXPECT_FALSE(Has(State(), "could not be played")) << State();
     EXPECT_EQ(frontEnd.failures(), 0);
 }
 

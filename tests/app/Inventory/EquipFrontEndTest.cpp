@@ -1,8 +1,8 @@
 // A new guest's battle items through the front end: after the main job the guest's starter
 // items are in the inventory, one is used on the current monster, a battle item dragged onto
 // the first equip slot is equipped on the server, and the battle lobby shows it on its first
-// item slot; the lobby's equip popup then equips it into the second slot, whose button opened
-// it.
+// item slot; the lobby's equip popup then refuses it for the second slot, whose button opened
+// it: an item goes into one slot only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,15 +109,16 @@ state
                            "text=\"Equip item\" interactable=true",
                        });
     EXPECT_FALSE(Has(shown, "EquipPopup/Grid/xpSnack")) << "only items used in a match";
-    const std::string equipped = LastState(popup);
-    ExpectLines(equipped, {
-                              "BattleLobbyScreen/ItemSlots/ItemSlot0: button text=\"guardTonic\"",
-                              "BattleLobbyScreen/ItemSlots/ItemSlot1: button "
-                              "text=\"guardTonic\"",
-                              "BattleLobbyScreen/ItemSlots/ItemSlot1/Ring: image fill=1",
-                              "active: BattleLobby",
-                          });
-    EXPECT_FALSE(Has(equipped, "EquipPopup/")) << "hidden after the equip\n" << equipped;
+    // The item is in the first slot already (and the second slot opens at level 5): refused
+    // with the corner notice, the popup stays for another choice.
+    const std::string refused = LastState(popup);
+    ExpectLines(refused, {
+                             "CornerPopover/Container: button text=\"Guard Tonic is already "
+                             "equipped!\"",
+                             "BattleLobbyScreen/ItemSlots/ItemSlot0: button text=\"guardTonic\"",
+                             "BattleLobbyScreen/ItemSlots/ItemSlot1: button text=\"\"",
+                             "BattleLobbyScreen/EquipPopup/DetailPanel/ConfirmButton: button",
+                         });
 }
 
 }  // namespace

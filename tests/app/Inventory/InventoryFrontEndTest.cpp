@@ -142,5 +142,45 @@ state
         << craftedState;
 }
 
+// An item does what it says on the monster it is used on, and the monster screens show it: the
+// XP Snack adds its 50 experience to the current monster (Cinder).
+TEST_F(InventoryFrontEndTest, AnXpItemAddsItsExperienceAndTheOverviewShowsIt) {
+    device::OverrideDeviceUniqueIdentifier("inventory-effects-device");
+    frontEnd.Boot();
+    // The sample player of the process may have seen the intro dialogues already.
+    const std::string opened = Script(kSignIn);
+    ASSERT_TRUE(Has(opened.substr(opened.rfind("> state")), "active: MonsterCarousel")) << opened;
+    const int failedBefore = frontEnd.failures();
+    const std::string out = Script(R"(click SideMenuScreen/List/SideMenu_Overview
+wait-screen MonsterOverview
+wait 30
+state
+click SideMenuScreen/List/SideMenu_InventoryHolder
+wait-screen MonsterCarousel
+wait 10
+click InventoryScreen/Grid/xpSnack
+wait 10
+click InventoryScreen/DetailPanel/ConfirmButton
+wait 30
+click SimplePopover/Panel/OkButton
+click SideMenuScreen/List/SideMenu_Overview
+wait-screen MonsterOverview
+wait 30
+state
+)");
+    EXPECT_EQ(frontEnd.failures(), failedBefore) << out;
+    const std::string before = out.substr(0, out.find("> click SideMenuScreen/List/SideMenu_Inv"));
+    const std::string after = out.substr(out.rfind("> state"));
+    EXPECT_TRUE(Has(before, "MonsterOverviewScreen/Info/Name: label text=\"Cinder\"")) << before;
+    // What is left to the next level (the process's earlier tests may have fed Cinder too).
+    auto left = [](const std::string& state) {
+        const std::string head = "MonsterOverviewScreen/Info/XpToNextLevel: label text=\"";
+        const auto at = state.find(head);
+        return at == std::string::npos ? -1 : std::stoi(state.substr(at + head.size()));
+    };
+    ASSERT_GT(left(before), 50) << before;
+    EXPECT_EQ(left(after), left(before) - 50) << after;
+}
+
 }  // namespace
 }  // namespace gorvane

@@ -209,9 +209,17 @@ TEST_F(LoginEndToEndTest, APregameScreenThatFailsToOpenLeavesTheLoginScreenUsabl
     ASSERT_TRUE(Run("wait 1s"));
     ASSERT_TRUE(Click("ConsentPopup/ContinueButton"));
     ASSERT_TRUE(Run("wait 1s"));
+    // The failure is told; once the player closed it the login screen takes input again.
     std::string state = State();
-    EXPECT_TRUE(Has(state, "active: Authentication\n")) << state;
+    EXPECT_TRUE(Has(state,
+                    "ErrorPopover/Panel/Message: label text=\"No 'IUIScreen' components found "
+                    "in scene 'Pregame'\""))
+        << state;
     EXPECT_TRUE(logs.Contains(log::Level::Error, "the pregame screen could not be opened"));
+    ASSERT_TRUE(Run("click ErrorPopover/Panel/CloseButton"));
+    ASSERT_TRUE(Run("wait 10"));
+    state = State();
+    EXPECT_TRUE(Has(state, "active: Authentication\n")) << state;
 
     // A click reaches the screen again: the login form opens.
     ASSERT_TRUE(Click("BottomArea/LoginButton")) << State();

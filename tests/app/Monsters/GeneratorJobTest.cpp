@@ -149,8 +149,8 @@ TEST_F(GeneratorJobTest, TheSampleCollectorsRosterPagesInThePicker) {
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     out =
         Run("click HomeScreen/Buttons/MyMonsterButton\nwait-screen MyMonsters\n"
-            "wait-overlay gone\nwait 3s\nclick MyMonsterScreen/Picker/Pages/Right\nwait 3s\n"
-            "state\n");
+            "wait-overlay gone\nwait 10\nclick IntroDialogueScreen/Panel/SkipButton\nwait 3s\n"
+            "click MyMonsterScreen/Picker/Pages/Right\nwait 3s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Pages/Page: label text=\"2/13\"")) << out;
     EXPECT_TRUE(Has(out, "MyMonsterScreen/Picker/Cards/Card19: toggle")) << out;

@@ -101,9 +101,14 @@ TEST_F(MonsterScreensJobTest,
     EXPECT_FALSE(Has(out, "EditDnaScreen/BusyOverlay")) << out;
     EXPECT_TRUE(Has(out, "EditDnaScreen/LeftButton: button text=\"<\" interactable=true")) << out;
     EXPECT_TRUE(Has(out, "EditDnaScreen/Attributes/SpeedCard/Added: label text=\"+0\"")) << out;
+    // The player is told why.
+    EXPECT_TRUE(
+        Has(out, "ErrorPopover/Panel/Message: label text=\"An attribute cannot be lowered\""))
+        << out;
     // Still usable: another card can be selected and its points set.
     out =
-        Run("click EditDnaScreen/Attributes/FocusCard\nwait 5\n"
+        Run("click ErrorPopover/Panel/CloseButton\nwait 10\n"
+            "click EditDnaScreen/Attributes/FocusCard\nwait 5\n"
             "set EditDnaScreen/DnaDetail/Slider 1\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     EXPECT_TRUE(Has(out, "EditDnaScreen/Attributes/FocusCard/Added: label text=\"+1\"")) << out;

@@ -71,9 +71,10 @@ TEST_F(SettingsJobTest, ANewGuestFindsTheDaysMissionsAndTheCountdown) {
         "click HomeScreen/TopBar/MissionsButton\nwait-screen Missions\nwait-overlay gone\n"
         "wait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
-    for (const char* line : {"MissionCard/Title: label text=\"First steps\"",
-                             "MissionCard/Title: label text=\"Team up\"",
-                             "MissionCard/ProgressText: label text=\"0/3\"",
+    // Each card is reached by its place among the cards.
+    for (const char* line : {"OngoingMissions/MissionCard/Title: label text=\"First steps\"",
+                             "OngoingMissions/MissionCard[3]/Title: label text=\"Team up\"",
+                             "OngoingMissions/MissionCard[3]/ProgressText: label text=\"0/3\"",
                              "MissionScreen/Content/TimeToReset: label text=\"Missions Refresh In:",
                              "MissionScreen/Content/MissionCoins: label text=\"0\""})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
@@ -95,10 +96,10 @@ TEST_F(SettingsJobTest, AMatchAgainstTheComputerAdvancesTheMissionsOfItsKind) {
         "wait-screen Missions\nwait-overlay gone\nwait 1s\nstate\n");
     ASSERT_EQ(frontEnd.failures(), 0) << out;
     const std::string missions = testing::LastState(out);
-    for (const char* line : {"MissionCard/Description: label text=\"Knock out one monster.\"",
-                             "MissionCard/Description: label text=\"Deal 150 damage in total.\"",
-                             "MissionCard/Description: label text=\"Play three battles.\"",
-                             "MissionCard/ProgressText: label text=\"1/3\""})
+    for (const char* line :
+         {"/Description: label text=\"Knock out one monster.\"",
+          "/Description: label text=\"Deal 150 damage in total.\"",
+          "/Description: label text=\"Play three battles.\"", "/ProgressText: label text=\"1/3\""})
         EXPECT_TRUE(Has(missions, line)) << line << "\n" << missions;
     EXPECT_FALSE(Has(missions, "Use an energy item.")) << missions;
 }

@@ -47,9 +47,10 @@ protected:
         return path.find(list) == std::string::npos ? std::string() : path;
     }
     // The value shown beside a profile statistic.
+    // The value on the stat card of `title` (the cards are StatCard, StatCard[2], ...).
     static std::string Stat(const std::string& state, const std::string& title) {
-        const auto at = state.find("StatCard/Title: label text=\"" + title + "\"");
-        const auto value = state.find("StatCard/Value: label text=\"", at);
+        const auto at = state.find("/Title: label text=\"" + title + "\"");
+        const auto value = state.find("/Value: label text=\"", at);
         if (at == std::string::npos || value == std::string::npos)
             return {};
         const auto begin = state.find('"', value) + 1;

@@ -1,13 +1,18 @@
 #pragma once
 // The outbound queue of one embedded socket connection: the server pushes on
-// the main thread, the connection's receive thread pops and delivers.
+// the main thread, the connection's receive thread pops and delivers. With a
+// sink the queue keeps nothing: each item goes to the sink on the thread that
+// pushes it, in push order (no receive thread).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "Platform/GameServer/Records.h"
 
 namespace gorvane::gameserver::embedded::detail {
 
@@ -16,14 +21,22 @@ public:
     // `open` is the channel's own flag, shared by its successive connections.
     explicit ConnectionQueue(std::shared_ptr<std::atomic<bool>> open) : _open(std::move(open)) {}
 
-    enum class Kind { Opened, Message, Closed };
+    // A match-data notice travels as its record (one for all its addressees); it is made
+    // envelope text only for a channel that takes text alone.
+    enum class Kind { Opened, Message, Closed, Match };
     struct Item {
         Kind kind = Kind::Message;
         std::string text;  // the envelope, or the close reason
+        std::shared_ptr<const MatchState> match;
     };
+    using Sink = std::function<void(Item item)>;
 
-    void PushOpened() { Push({Kind::Opened, {}}); }
-    void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope)}); }
+    // Before the first push.
+    void SetSink(Sink sink) { _sink = std::move(sink); }
+
+    void PushOpened() { Push({Kind::Opened, {}, {}}); }
+    void PushMessage(std::string envelope) { Push({Kind::Message, std::move(envelope), {}}); }
+    void PushItem(Item item) { Push(std::move(item)); }
     // Marks the connection closed at once; the receive thread delivers the
     // close after what was queued before it. Later pushes are dropped.
     void PushClosed(std::string reason) {
@@ -33,7 +46,13 @@ public:
                 return;
             _closing = true;
             _open->store(false);
-            _items.push_back({Kind::Closed, std::move(reason)});
+            if (!_sink)
+                _items.push_back({Kind::Closed, std::move(reason), {}});
+        }
+        if (_sink) {
+            std::lock_guard delivering(_sinkMutex);
+            _sink({Kind::Closed, std::move(reason), {}});
+            return;
         }
         _ready.notify_one();
     }
@@ -70,6 +89,16 @@ public:
 
 private:
     void Push(Item item) {
+        if (_sink) {
+            std::lock_guard delivering(_sinkMutex);
+            {
+                std::lock_guard lock(_mutex);
+                if (_closing)
+                    return;
+            }
+            _sink(std::move(item));
+            return;
+        }
         {
             std::lock_guard lock(_mutex);
             if (_closing)
@@ -78,6 +107,9 @@ private:
         }
         _ready.notify_one();
     }
+
+    Sink _sink;
+    std::recursive_mutex _sinkMutex;  // keeps the sink's calls in push order
 
     std::condition_variable _idle;
     bool _busy = false;

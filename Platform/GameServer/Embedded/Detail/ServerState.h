@@ -149,6 +149,7 @@ inline constexpr const char* kNotifications = "notifications";  // user id
 inline constexpr const char* kFriends = "friends";              // user id
 inline constexpr const char* kMessage = "message";              // [channel id, index]
 inline constexpr const char* kPurchase = "purchase";            // transaction id
+inline constexpr const char* kSignInSeeded = "signInSeeded";    // user id: its seeds were loaded
 inline constexpr const char* kCounter = "counter";              // "seq"
 }  // namespace kinds
 
@@ -251,6 +252,11 @@ struct EmbeddedServer::State {
     int lockDepth = 0;                 // StateLock nesting
     std::int64_t lastExpirySweep = 0;  // server seconds of the last CloseExpiredConnections
     bool matchmakerDirty = false;      // a ticket came: match after the answer went out
+    std::map<std::string, std::filesystem::path> signInSeeds;  // user id -> seed file
+
+    // ---- world (ServerWorld.cpp) ----
+    // Loads the user's sign-in seed file, once (at the user's first session).
+    void LoadSignInSeeds(const std::string& userId);
 
     // ---- common ----
     std::int64_t NowMs() const;
@@ -293,7 +299,10 @@ struct EmbeddedServer::State {
 
     // ---- storage, leaderboards, notifications, friends (ServerData.cpp) ----
     bool CanRead(const StorageObject& object, const std::string& callerId) const;
-    std::string WriteObject(const std::string& ownerId, const WriteStorageObject& object);
+    // `valueChecked`: the value is known to be a JSON object (written out from one, or checked
+    // already), so it is not read again.
+    std::string WriteObject(const std::string& ownerId, const WriteStorageObject& object,
+                            bool valueChecked = false);
     Json ListStorage(const detail::Caller& caller, const Json& body) const;
     Json ReadStorage(const detail::Caller& caller, const Json& body) const;
     // Throws PermissionDenied for a collection only the server's code writes.
@@ -329,11 +338,19 @@ struct EmbeddedServer::State {
     void DisconnectAll(const std::string& reason);
     // Closes every socket whose session has expired (reason kSessionExpiredReason).
     void CloseExpiredConnections();
+    // Answers request `cid` with the expired-token error and closes the socket, if its session
+    // has run out.
+    bool RefusedAsExpired(const detail::ConnectionRecord& connection, const std::string& cid);
     void HandleEnvelope(const std::string& connectionId, const std::string& text);
+    // A match-data request that came as records (an in-process channel).
+    void HandleMatchState(const std::string& connectionId, const std::string& cid, MatchState state,
+                          const std::vector<UserPresence>& to);
     Json DispatchSocket(detail::ConnectionRecord& connection, const std::string& op,
                         const Json& body);
     void Deliver(const std::string& connectionId, const std::string& op, const Json& body);
     void DeliverRaw(const std::shared_ptr<detail::ConnectionQueue>& queue, std::string envelope);
+    void DeliverItem(const std::shared_ptr<detail::ConnectionQueue>& queue,
+                     detail::ConnectionQueue::Item item);
     void DeliverToUser(const std::string& userId, const std::string& op, const Json& body);
     UserPresence PresenceOf(const detail::ConnectionRecord& connection,
                             bool persistence = false) const;
@@ -353,6 +370,8 @@ struct EmbeddedServer::State {
     Json JoinMatch(detail::ConnectionRecord& connection, const Json& body);
     void LeaveMatch(detail::ConnectionRecord& connection, const std::string& matchId);
     void MatchData(detail::ConnectionRecord& connection, const Json& body);
+    void MatchData(detail::ConnectionRecord& connection, MatchState state,
+                   const std::vector<UserPresence>& to);
     std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
     void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
                         const std::vector<UserPresence>& to,
