@@ -135,6 +135,32 @@ TEST_F(WorldReplayTest, ANewServerOnTheFileHasEveryChangeOfTheLastOne) {
     EXPECT_EQ(again["ValidatedPurchases"][0]["CreateTime"], purchaseTime);
 }
 
+TEST_F(WorldReplayTest, ASignInSeedIsLoadedOnceAcrossRestarts) {
+    const auto worldFile = userData.Folder() / "World.json";
+    std::filesystem::create_directories(userData.Folder() / "World" / "SignIn");
+    std::ofstream(worldFile) << R"({"accounts": [{"userId": "ada", "username": "ada",
+                                                   "deviceIds": ["ada-device"]}]})";
+    std::ofstream(userData.Folder() / "World" / "SignIn" / "ada.json")
+        << R"({"storage": [{"collection": "Notes", "key": "first", "userId": "ada",
+                            "value": {"n": 1}}]})";
+    const auto run = [&] {
+        auto server = embedded::EmbeddedServer::Create(embedded::ServerOptions::ForTests(kKey));
+        server->LoadWorld(worldFile);
+        server->UseWorldStore(std::make_shared<serverapp::SqliteWorldStore>(file));
+        return server;
+    };
+    {
+        auto server = run();
+        SignIn(*server, "ada-device");
+        ASSERT_TRUE(server->ReadStorage("Notes", "first", "ada"));
+        ASSERT_TRUE(server->DeleteStorage("Notes", "first", "ada"));
+    }
+    auto server = run();
+    SignIn(*server, "ada-device");
+    EXPECT_FALSE(server->ReadStorage("Notes", "first", "ada"))
+        << "the seed was for the first sign-in only";
+}
+
 TEST_F(WorldReplayTest, AFileInUseOrNotADatabaseIsRefused) {
     auto server = Run();
     EXPECT_THROW(serverapp::SqliteWorldStore second(file), std::runtime_error)
