@@ -74,11 +74,15 @@ void Answer(const std::shared_ptr<Core>& core, const net::ServerRequest& request
         respond(std::move(read.refusal.response));
         return;
     }
-    const gameserver::TransportResponse answer = core->server->Handle(*read.request);
-    if (answer.StatusCode >= 400)
-        log::Warning("Game server host: answered {} from {} with status {}",
-                     read.request->Operation, request.peer, answer.StatusCode);
-    respond({answer.StatusCode, "application/json", answer.Body, {}});
+    // A sign-in's password is hashed off this thread; its answer comes at a later frame.
+    core->server->HandleAsync(
+        *read.request, [operation = read.request->Operation, peer = request.peer,
+                        respond](const gameserver::TransportResponse& answer) {
+            if (answer.StatusCode >= 400)
+                log::Warning("Game server host: answered {} from {} with status {}", operation,
+                             peer, answer.StatusCode);
+            respond({answer.StatusCode, "application/json", answer.Body, {}});
+        });
 }
 
 void Forget(const std::shared_ptr<Core>& core, const std::shared_ptr<Hosted>& hosted) {

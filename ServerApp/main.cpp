@@ -17,6 +17,7 @@
 #include "Platform/Net/NetWire.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "ServerApp/GameServerHost.h"
+#include "ServerApp/SqliteWorldStore.h"
 
 namespace {
 
@@ -33,11 +34,14 @@ void OnPauseSignal(int) {
 
 const char* kUsage =
     "usage: gorvane-server [--host ADDRESS] [--port N] [--threads N] [--cert FILE --key FILE]\n"
+    "                      [--data FILE]\n"
     "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
     "  --port N        the port (default 7350; 0 picks a free one)\n"
     "  --threads N     network I/O threads (default 2)\n"
     "  --cert FILE     PEM certificate chain: every connection speaks TLS\n"
     "  --key FILE      PEM private key of the certificate\n"
+    "  --data FILE     keep the world in this database (made when missing); without it the\n"
+    "                  world lives in memory and a restart starts from the sample world\n"
     "A host that is not loopback needs --cert and --key: tokens travel only over TLS.\n";
 
 }  // namespace
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     using namespace gorvane;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     serverapp::GameServerHost::Options options;
+    std::string dataFile;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -66,6 +71,8 @@ int main(int argc, char** argv) {
                 options.certificateFile = arguments[++i];
             } else if (argument == "--key" && hasValue) {
                 options.privateKeyFile = arguments[++i];
+            } else if (argument == "--data" && hasValue) {
+                dataFile = arguments[++i];
             } else {
                 std::cerr << "gorvane-server: bad option '" << argument << "'\n" << kUsage;
                 return 2;
@@ -96,6 +103,13 @@ int main(int argc, char** argv) {
     auto server = DefaultEmbeddedServer();
     if (!server) {
         std::cerr << "gorvane-server: the world cannot be loaded\n";
+        return 1;
+    }
+    try {
+        if (!dataFile.empty())
+            server->UseWorldStore(std::make_shared<serverapp::SqliteWorldStore>(dataFile));
+    } catch (const std::exception& e) {
+        std::cerr << "gorvane-server: " << e.what() << "\n";
         return 1;
     }
     serverapp::GameServerHost host(server, options);

@@ -8,7 +8,7 @@
 
 namespace gorvane::gameserver::embedded {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = detail::StateLock;
 
 ServerOptions ServerOptions::ForTests(std::string serverKey) {
     ServerOptions options;
@@ -57,30 +57,41 @@ EmbeddedServer::EmbeddedServer(ServerOptions options)
 }
 
 EmbeddedServer::~EmbeddedServer() {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->DisconnectAll("the server stopped");
 }
 
 void EmbeddedServer::SetSetting(const std::string& name, std::string value) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->settings[name] = std::move(value);
 }
 
 std::string EmbeddedServer::Setting(const std::string& name) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto found = _state->settings.find(name);
     if (found == _state->settings.end())
         return {};
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
+void EmbeddedServer::UseWorldStore(std::shared_ptr<IWorldStore> store) {
+    if (!store)
+        throw std::invalid_argument("UseWorldStore needs a store");
+    Lock lock(*_state);
+    const std::vector<WorldEntry> entries = store->Load();
+    _state->Replay(entries);
+    _state->journal.store = std::move(store);
+    _state->journal.changed.clear();
+    _state->journal.committedSeq = _state->nextSeq;
+}
+
 std::string EmbeddedServer::ServerKey() const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->options.ServerKey;
 }
 
 void EmbeddedServer::SetFaults(FaultMode faults) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     const bool goingDown = faults.Unreachable && !_state->faults.Unreachable;
     _state->faults = faults;
     if (goingDown)
@@ -88,71 +99,71 @@ void EmbeddedServer::SetFaults(FaultMode faults) {
 }
 
 FaultMode EmbeddedServer::Faults() const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->faults;
 }
 
 void EmbeddedServer::SetClock(std::function<std::int64_t()> unixMilliseconds) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->clock = std::move(unixMilliseconds);
 }
 
 std::int64_t EmbeddedServer::NowMilliseconds() const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->NowMs();
 }
 
 void EmbeddedServer::RegisterRpc(std::string id, RpcHandler handler) {
     if (id.empty() || !handler)
         throw std::invalid_argument("An RPC handler needs an id and a function");
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->rpcs[std::move(id)] = std::move(handler);
 }
 
 bool EmbeddedServer::HasRpc(const std::string& id) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->rpcs.count(id) > 0;
 }
 
 void EmbeddedServer::RegisterMatchHandler(std::string name, MatchHandlerFactory factory) {
     if (name.empty() || !factory)
         throw std::invalid_argument("A match handler needs a name and a factory");
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->matchHandlers[std::move(name)] = std::move(factory);
 }
 
 void EmbeddedServer::SetMatchmakerPairing(MatchmakerPairing pairing) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->pairing = std::move(pairing);
 }
 
 void EmbeddedServer::SetMatchmakerMatchedHook(MatchmakerMatchedHook hook) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->matchedHook = std::move(hook);
 }
 
 void EmbeddedServer::SetCustomIdResolver(CustomIdResolver resolver) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->customIdResolver = std::move(resolver);
 }
 
 void EmbeddedServer::SetPurchaseValidator(PurchaseValidator validator) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->purchaseValidator = std::move(validator);
 }
 
 void EmbeddedServer::SetClientWritableCollections(std::set<std::string> collections) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->clientWritable = std::move(collections);
 }
 
 std::string EmbeddedServer::AddAccount(const NewAccount& account) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->AddAccount(account);
 }
 
 std::optional<Account> EmbeddedServer::FindAccount(const std::string& userId) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto found = _state->accounts.find(userId);
     if (found == _state->accounts.end())
         return std::nullopt;
@@ -160,7 +171,7 @@ std::optional<Account> EmbeddedServer::FindAccount(const std::string& userId) co
 }
 
 std::optional<std::string> EmbeddedServer::FindUserIdByUsername(const std::string& username) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto found = _state->usernames.find(username);
     if (found == _state->usernames.end())
         return std::nullopt;
@@ -168,38 +179,41 @@ std::optional<std::string> EmbeddedServer::FindUserIdByUsername(const std::strin
 }
 
 void EmbeddedServer::SetWallet(const std::string& userId, const std::string& walletJson) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     detail::RequireJsonObject(walletJson, "The wallet");
     auto& account = _state->accounts.at(userId);
+    _state->Touch(detail::kinds::kAccount, userId);
     account.wallet = walletJson;
     account.updateMs = _state->NowMs();
 }
 
 void EmbeddedServer::SetMetadata(const std::string& userId, const std::string& metadataJson) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     detail::RequireJsonObject(metadataJson, "The metadata");
     auto& account = _state->accounts.at(userId);
+    _state->Touch(detail::kinds::kAccount, userId);
     account.metadata = metadataJson;
     account.updateMs = _state->NowMs();
 }
 
 void EmbeddedServer::SetDisplayName(const std::string& userId, const std::string& displayName) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto& account = _state->accounts.at(userId);
+    _state->Touch(detail::kinds::kAccount, userId);
     account.displayName = displayName;
     account.updateMs = _state->NowMs();
 }
 
 std::string EmbeddedServer::WriteStorage(const std::string& ownerId,
                                          const WriteStorageObject& object) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->WriteObject(ownerId, object);
 }
 
 std::optional<StorageObject> EmbeddedServer::ReadStorage(const std::string& collection,
                                                          const std::string& key,
                                                          const std::string& ownerId) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto found = _state->storage.find({collection, ownerId, key});
     if (found == _state->storage.end())
         return std::nullopt;
@@ -208,7 +222,7 @@ std::optional<StorageObject> EmbeddedServer::ReadStorage(const std::string& coll
 
 std::vector<StorageObject> EmbeddedServer::ListStorage(const std::string& collection,
                                                        const std::string& ownerId) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     std::vector<StorageObject> objects;
     for (auto it = _state->storage.lower_bound({collection, ownerId, ""});
          it != _state->storage.end() && std::get<0>(it->first) == collection &&
@@ -220,13 +234,17 @@ std::vector<StorageObject> EmbeddedServer::ListStorage(const std::string& collec
 
 bool EmbeddedServer::DeleteStorage(const std::string& collection, const std::string& key,
                                    const std::string& ownerId) {
-    Lock lock(_state->mutex);
-    return _state->storage.erase({collection, ownerId, key}) > 0;
+    Lock lock(*_state);
+    if (!_state->storage.erase({collection, ownerId, key}))
+        return false;
+    _state->Touch(detail::kinds::kStorage, detail::Dump(Json::array({collection, ownerId, key})));
+    return true;
 }
 
 void EmbeddedServer::CreateLeaderboard(const std::string& id, bool ascending,
                                        LeaderboardOperator op) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
+    _state->Touch(detail::kinds::kBoard, id);
     detail::Board& board = _state->boards[id];
     board.id = id;
     board.ascending = ascending;
@@ -238,13 +256,14 @@ void EmbeddedServer::WriteLeaderboardRecord(const std::string& leaderboardId,
                                             const std::string& ownerId, const std::string& username,
                                             std::int64_t score, std::int64_t subscore,
                                             const std::string& metadata) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->WriteBoardRecord(_state->RequireBoard(leaderboardId, false), ownerId, username, score,
                              subscore, metadata);
 }
 
 void EmbeddedServer::CreateTournament(const Tournament& definition, LeaderboardOperator op) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
+    _state->Touch(detail::kinds::kBoard, definition.Id);
     detail::Board& board = _state->boards[definition.Id];
     board.id = definition.Id;
     board.ascending = definition.SortOrder == 1;
@@ -258,7 +277,7 @@ void EmbeddedServer::WriteTournamentRecord(const std::string& tournamentId,
                                            const std::string& ownerId, const std::string& username,
                                            std::int64_t score, std::int64_t subscore,
                                            const std::string& metadata) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->WriteBoardRecord(_state->RequireBoard(tournamentId, true), ownerId, username, score,
                              subscore, metadata);
 }
@@ -266,23 +285,23 @@ void EmbeddedServer::WriteTournamentRecord(const std::string& tournamentId,
 std::string EmbeddedServer::SendNotification(const std::string& userId, const std::string& subject,
                                              const std::string& contentJson, int code,
                                              const std::string& senderId, bool persistent) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->PushNotification(userId, subject, contentJson, code, senderId, persistent);
 }
 
 std::string EmbeddedServer::CreateMatch(const std::string& handlerName,
                                         const std::map<std::string, std::string>& params) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->NewMatch(handlerName, params, true);
 }
 
 std::string EmbeddedServer::CreateRelayedMatch() {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->NewMatch({}, {}, false);
 }
 
 void EmbeddedServer::EndMatch(const std::string& matchId) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     auto found = _state->matches.find(matchId);
     if (found == _state->matches.end())
         return;
@@ -294,29 +313,29 @@ void EmbeddedServer::EndMatch(const std::string& matchId) {
 }
 
 bool EmbeddedServer::MatchExists(const std::string& matchId) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->matches.count(matchId) > 0;
 }
 
 std::optional<std::string> EmbeddedServer::SignalMatch(const std::string& matchId,
                                                        const std::string& data) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->SignalMatch(matchId, data);
 }
 
 void EmbeddedServer::SendStreamState(const std::string& userId, const StreamState& state) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->DeliverToUser(userId, rt::kStreamData, state);
 }
 
 void EmbeddedServer::SendStreamPresence(const std::string& userId,
                                         const StreamPresenceEvent& event) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     _state->DeliverToUser(userId, rt::kStreamPresence, event);
 }
 
 void EmbeddedServer::DisconnectUser(const std::string& userId, const std::string& reason) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     std::vector<std::string> ids;
     for (const auto& [id, connection] : _state->connections)
         if (connection.userId == userId)
@@ -326,19 +345,19 @@ void EmbeddedServer::DisconnectUser(const std::string& userId, const std::string
 }
 
 int EmbeddedServer::OnlineUserCount() const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->OnlineCount();
 }
 
 std::size_t EmbeddedServer::ConnectionCount() const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     return _state->connections.size();
 }
 
 bool EmbeddedServer::WaitForDelivery(std::chrono::milliseconds timeout) {
     std::vector<std::shared_ptr<detail::ConnectionQueue>> queues;
     {
-        Lock lock(_state->mutex);
+        Lock lock(*_state);
         std::erase_if(_state->queues, [](const auto& weak) { return weak.expired(); });
         for (const auto& weak : _state->queues)
             if (auto queue = weak.lock())
@@ -352,8 +371,12 @@ bool EmbeddedServer::WaitForDelivery(std::chrono::milliseconds timeout) {
 }
 
 TransportResponse EmbeddedServer::Handle(const TransportRequest& request) {
-    Lock lock(_state->mutex);
-    return _state->Handle(request);
+    Lock lock(*_state);
+    TransportResponse response = _state->Handle(request);
+    if (!_state->CommitChanges())
+        return {500, detail::Dump(Json{
+                         {"Error", {{"Code", 13}, {"Message", "The world could not be saved."}}}})};
+    return response;
 }
 
 }  // namespace gorvane::gameserver::embedded

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GameServer/Embedded/WorldStore.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
 #include "Platform/GameServer/Transport.h"
@@ -193,6 +194,13 @@ public:
     // Sets a text setting as a world file's "settings" would.
     void SetSetting(const std::string& name, std::string value);
     std::string ServerKey() const;
+    // Keeps the world in `store` from now on: replays what the store holds over the world in
+    // memory (call it once the world file is loaded and the features are installed), then
+    // commits the changes of each request, socket message and server-side call in one commit
+    // before its answer goes out. A request whose changes the store could not keep is answered
+    // 500 (the changes stay in memory and go with the next commit). Throws std::runtime_error
+    // when the store cannot be read.
+    void UseWorldStore(std::shared_ptr<IWorldStore> store);
 
     // ---- plugging in ----
     std::shared_ptr<ITransport> Transport();
@@ -292,6 +300,11 @@ public:
 
     // ---- the embedded transport's entry points ----
     TransportResponse Handle(const TransportRequest& request);
+    // Answers `request` through `answer` on the main thread: at once, except an e-mail sign-in,
+    // whose password is hashed or checked on the server's worker thread first while the server
+    // serves other requests, and which is answered at a later frame (503 when the server went
+    // meanwhile). Main thread of a running world.
+    void HandleAsync(TransportRequest request, std::function<void(TransportResponse)> answer);
 
     struct State;
 

@@ -97,7 +97,7 @@ public:
         queue->PushOpened();
         EmbeddedServer::State& state = *_server->_state;
         try {
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             _connectionId = state.Accept(request, queue);
             queue->SetOpen();
         } catch (const ApiResponseException& e) {
@@ -106,7 +106,7 @@ public:
         }
         _queue = queue;
         {
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             state.queues.push_back(queue);
         }
         if (!_inline)
@@ -121,7 +121,7 @@ public:
         if (!IsOpen())
             return;
         EmbeddedServer::State& state = *_server->_state;
-        std::lock_guard lock(state.mutex);
+        detail::StateLock lock(state);
         state.HandleEnvelope(_connectionId, envelope);
     }
 
@@ -134,7 +134,7 @@ public:
         if (!IsOpen())
             return;
         EmbeddedServer::State& state = *_server->_state;
-        std::lock_guard lock(state.mutex);
+        detail::StateLock lock(state);
         state.HandleMatchState(_connectionId, cid, message, to);
     }
 
@@ -147,7 +147,7 @@ public:
             return;
         {
             EmbeddedServer::State& state = *_server->_state;
-            std::lock_guard lock(state.mutex);
+            detail::StateLock lock(state);
             state.Disconnect(_connectionId, "closed by the client");
         }
         _queue->PushClosed("closed by the client");  // when the server had closed it already

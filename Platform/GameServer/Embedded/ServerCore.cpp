@@ -20,6 +20,14 @@ std::string Dump(const Json& json) {
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string TokenDigest(const std::string& token) {
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    return gameserver::detail::Base64UrlEncode(
+        std::string_view(reinterpret_cast<const char*>(hash), sizeof hash));
+}
+
 std::string EncodeCursor(const std::string& kind, std::uint64_t position) {
     return gameserver::detail::Base64UrlEncode(kind + ":" + std::to_string(position));
 }
@@ -116,13 +124,26 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 using detail::AccountRecord;
 using detail::Caller;
 
-namespace {
+namespace detail {
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace detail
+
+using detail::Lower;
+using detail::SameSecret;
+
+namespace {
 
 TransportResponse ErrorResponse(int status, int code, const std::string& message) {
     Json body{{"Error", {{"Code", code}, {"Message", message}}}};
@@ -144,12 +165,6 @@ std::string DigestOf(const std::string& customId) {
     return out;
 }
 
-bool SameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.empty())
-        return false;
-    return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 void ValidateUsername(const std::string& username) {
     if (username.size() > 128 || std::any_of(username.begin(), username.end(),
                                              [](unsigned char c) { return c < 0x20 || c == ' '; }))
@@ -167,6 +182,10 @@ std::string EmbeddedServer::State::Now() const {
 }
 
 std::string EmbeddedServer::State::HashPassword(const std::string& password) const {
+    if (prepared)
+        for (const auto& [plain, made] : prepared->hashes)
+            if (!made.empty() && plain == password)
+                return made;
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), options.PasswordOpsLimit,
                           options.PasswordMemLimit) != 0)
@@ -298,13 +317,12 @@ Json EmbeddedServer::State::Authenticate(const std::string& op, const Json& body
     if (auto found = index->find(key); found != index->end()) {
         AccountRecord& account = accounts.at(found->second);
         if (op == ops::kAuthenticateEmail && !account.unhashedPassword.empty()) {
+            Touch(detail::kinds::kAccount, account.userId);
             account.passwordHash = HashPassword(account.unhashedPassword);
             sodium_memzero(account.unhashedPassword.data(), account.unhashedPassword.size());
             account.unhashedPassword.clear();
         }
-        if (op == ops::kAuthenticateEmail &&
-            crypto_pwhash_str_verify(account.passwordHash.c_str(), password.data(),
-                                     password.size()) != 0)
+        if (op == ops::kAuthenticateEmail && !PasswordMatches(account.passwordHash, password))
             throw ApiResponseException(ErrorKind::Unauthenticated, "Invalid credentials.");
         return IssueSession(account, vars, false);
     }
@@ -335,14 +353,18 @@ Json EmbeddedServer::State::IssueSession(const AccountRecord& account, const Var
     const std::string token = EncodeToken(claims);
     claims.ExpiresAt = detail::SaturatingAdd(now, options.RefreshTokenLifetimeSeconds);
     const std::string refresh = EncodeToken(claims);
-    sessions[token] = {account.userId, account.username, vars, expiresAt};
-    refreshes[refresh] = {account.userId, account.username, vars, claims.ExpiresAt};
+    const std::string tokenKey = detail::TokenDigest(token);
+    const std::string refreshKey = detail::TokenDigest(refresh);
+    sessions[tokenKey] = {account.userId, account.username, vars, expiresAt};
+    refreshes[refreshKey] = {account.userId, account.username, vars, claims.ExpiresAt};
+    Touch(detail::kinds::kSession, tokenKey);
+    Touch(detail::kinds::kRefresh, refreshKey);
     return Json{{"Token", token}, {"RefreshToken", refresh}, {"Created", created}};
 }
 
 Json EmbeddedServer::State::RefreshSession(const Json& body) {
     const std::string token = body.value("RefreshToken", std::string());
-    auto found = refreshes.find(token);
+    auto found = refreshes.find(detail::TokenDigest(token));
     if (token.empty() || found == refreshes.end())
         throw ApiResponseException(ErrorKind::Unauthenticated, "Refresh token invalid.");
     if (NowSeconds() >= found->second.expiresAt)
@@ -358,12 +380,14 @@ Json EmbeddedServer::State::RefreshSession(const Json& body) {
     TokenClaims claims{account->second.userId, account->second.username, vars, now,
                        detail::SaturatingAdd(now, options.AuthTokenLifetimeSeconds)};
     const std::string authToken = EncodeToken(claims);
-    sessions[authToken] = {claims.UserId, claims.Username, vars, claims.ExpiresAt};
+    const std::string tokenKey = detail::TokenDigest(authToken);
+    sessions[tokenKey] = {claims.UserId, claims.Username, vars, claims.ExpiresAt};
+    Touch(detail::kinds::kSession, tokenKey);
     return Json{{"Token", authToken}, {"RefreshToken", token}, {"Created", false}};
 }
 
 Caller EmbeddedServer::State::Verify(const std::string& authToken) const {
-    auto found = sessions.find(authToken);
+    auto found = sessions.find(detail::TokenDigest(authToken));
     if (authToken.empty() || found == sessions.end())
         throw ApiResponseException(ErrorKind::Unauthenticated, "Auth token invalid.");
     if (NowSeconds() >= found->second.expiresAt)
@@ -390,6 +414,7 @@ std::string EmbeddedServer::State::UniqueUsername() {
 AccountRecord& EmbeddedServer::State::NewAccountRecord(std::string userId, std::string username) {
     if (username.empty())
         username = UniqueUsername();
+    Touch(detail::kinds::kAccount, userId);
     AccountRecord& account = accounts[userId];
     account.userId = std::move(userId);
     account.username = std::move(username);
@@ -474,6 +499,7 @@ Account EmbeddedServer::State::AccountOf(const AccountRecord& account) const {
 
 void EmbeddedServer::State::UpdateAccount(const Caller& caller, const AccountUpdate& update) {
     AccountRecord& account = accounts.at(caller.userId);
+    Touch(detail::kinds::kAccount, account.userId);
     if (update.Username && *update.Username != account.username) {
         if (update.Username->empty())
             throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid username.");
@@ -587,8 +613,10 @@ Json EmbeddedServer::State::ValidatePurchase(const Caller& caller, const Json& b
         if (purchase.PurchaseTime.empty())
             purchase.PurchaseTime = now;
         purchase.UpdateTime = now;
-        if (persist && !purchase.SeenBefore)
+        if (persist && !purchase.SeenBefore) {
             purchases[purchase.TransactionId] = purchase;
+            Touch(detail::kinds::kPurchase, purchase.TransactionId);
+        }
     }
     return Json(ValidatePurchaseResponse{validated});
 }

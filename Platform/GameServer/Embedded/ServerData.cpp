@@ -67,6 +67,8 @@ std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
                                                const WriteStorageObject& object,
                                                bool valueChecked) {
     ValidateWrite(object, valueChecked);
+    Touch(detail::kinds::kStorage,
+          detail::Dump(Json::array({object.Collection, ownerId, object.Key})));
     auto& record = storage[{object.Collection, ownerId, object.Key}];
     const std::string now = Now();
     if (record.object.CreateTime.empty())
@@ -170,7 +172,9 @@ Json EmbeddedServer::State::DeleteStorage(const Caller& caller, const Json& body
                                        "Storage delete rejected - version check failed.");
     }
     for (const auto& id : ids)
-        storage.erase({id.Collection, caller.userId, id.Key});
+        if (storage.erase({id.Collection, caller.userId, id.Key}))
+            Touch(detail::kinds::kStorage,
+                  detail::Dump(Json::array({id.Collection, caller.userId, id.Key})));
     return Json::object();
 }
 
@@ -189,6 +193,7 @@ void EmbeddedServer::State::WriteBoardRecord(Board& board, const std::string& ow
                                              std::int64_t subscore, const std::string& metadata) {
     detail::RequireJsonObject(metadata, "Record metadata");
     const std::int64_t now = NowMs();
+    Touch(detail::kinds::kRecord, detail::Dump(Json::array({board.id, ownerId})));
     auto [it, added] = board.records.try_emplace(ownerId);
     BoardRecord& record = it->second;
     const bool better =
@@ -334,8 +339,10 @@ std::string EmbeddedServer::State::PushNotification(const std::string& userId,
     notification.SenderId = senderId;
     notification.CreateTime = Now();
     notification.Persistent = persistent;
-    if (persistent)
+    if (persistent) {
         notifications[userId].emplace_back(++nextSeq, notification);
+        Touch(detail::kinds::kNotifications, userId);
+    }
     DeliverToUser(userId, rt::kNotifications, Json{{"Notifications", Json::array({notification})}});
     return notification.Id;
 }
@@ -363,6 +370,7 @@ Json EmbeddedServer::State::ListNotifications(const Caller& caller, const Json& 
 Json EmbeddedServer::State::DeleteNotifications(const Caller& caller, const Json& body) {
     const auto ids = body.value("Ids", std::vector<std::string>());
     if (auto found = notifications.find(caller.userId); found != notifications.end()) {
+        Touch(detail::kinds::kNotifications, caller.userId);
         std::erase_if(found->second, [&ids](const auto& entry) {
             return std::find(ids.begin(), ids.end(), entry.second.Id) != ids.end();
         });
@@ -429,6 +437,8 @@ Json EmbeddedServer::State::AddFriends(const Caller& caller, const Json& body) {
         throw ApiResponseException(ErrorKind::InvalidArgument, "Cannot add self as friend.");
     const std::int64_t now = NowMs();
     for (const auto& target : targets) {
+        Touch(detail::kinds::kFriends, caller.userId);
+        Touch(detail::kinds::kFriends, target);
         auto& mine = friends[caller.userId];
         auto& theirs = friends[target];
         auto myEdge = mine.find(target);
@@ -457,6 +467,8 @@ Json EmbeddedServer::State::AddFriends(const Caller& caller, const Json& body) {
 
 Json EmbeddedServer::State::DeleteFriends(const Caller& caller, const Json& body) {
     for (const auto& target : ResolveUsers(body)) {
+        Touch(detail::kinds::kFriends, caller.userId);
+        Touch(detail::kinds::kFriends, target);
         friends[caller.userId].erase(target);
         auto& theirs = friends[target];
         if (auto edge = theirs.find(caller.userId);

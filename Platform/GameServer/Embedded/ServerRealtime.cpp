@@ -485,8 +485,11 @@ Json EmbeddedServer::State::WriteChannel(ConnectionRecord& connection, const Jso
     message.RoomName = channel.roomName;
     message.UserIdOne = channel.userIdOne;
     message.UserIdTwo = channel.userIdTwo;
-    if (persistent)
-        channelHistory[channel.id].push_back(message);
+    if (persistent) {
+        auto& history = channelHistory[channel.id];
+        Touch(detail::kinds::kMessage, detail::Dump(Json::array({channel.id, history.size()})));
+        history.push_back(message);
+    }
     for (const auto& [memberId, member] : channel.members)
         Deliver(memberId, rt::kChannelMessage, message);
 

@@ -11,7 +11,7 @@ namespace gorvane::gameserver::embedded {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = detail::StateLock;
 
 std::string LowerAscii(std::string text) {
     for (char& c : text)
@@ -23,11 +23,13 @@ std::string LowerAscii(std::string text) {
 
 void EmbeddedServer::SetFriendship(const std::string& fromId, const std::string& toId,
                                    bool accepted) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     State& state = *_state;
     if (fromId == toId || !state.accounts.count(fromId) || !state.accounts.count(toId))
         throw std::invalid_argument("a friendship needs two known users");
     const std::int64_t now = state.NowMs();
+    state.Touch(detail::kinds::kFriends, fromId);
+    state.Touch(detail::kinds::kFriends, toId);
     state.friends[fromId][toId] = {accepted ? FriendState::Friend : FriendState::InviteSent, now,
                                    ++state.nextSeq};
     state.friends[toId][fromId] = {accepted ? FriendState::Friend : FriendState::InviteReceived,
@@ -37,7 +39,7 @@ void EmbeddedServer::SetFriendship(const std::string& fromId, const std::string&
 std::string EmbeddedServer::AddDirectMessage(const std::string& senderId,
                                              const std::string& otherId,
                                              const std::string& contentJson) {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     State& state = *_state;
     auto sender = state.accounts.find(senderId);
     if (senderId == otherId || sender == state.accounts.end() || !state.accounts.count(otherId))
@@ -54,7 +56,10 @@ std::string EmbeddedServer::AddDirectMessage(const std::string& senderId,
     message.Persistent = true;
     message.UserIdOne = one;
     message.UserIdTwo = two;
-    state.channelHistory[message.ChannelId].push_back(message);
+    auto& history = state.channelHistory[message.ChannelId];
+    state.Touch(detail::kinds::kMessage,
+                detail::Dump(Json::array({message.ChannelId, history.size()})));
+    history.push_back(message);
     if (auto live = state.channels.find(message.ChannelId); live != state.channels.end())
         for (const auto& [memberId, member] : live->second.members)
             state.Deliver(memberId, rt::kChannelMessage, message);
@@ -62,7 +67,7 @@ std::string EmbeddedServer::AddDirectMessage(const std::string& senderId,
 }
 
 std::vector<User> EmbeddedServer::SearchUsers(const std::string& text, std::size_t limit) const {
-    Lock lock(_state->mutex);
+    Lock lock(*_state);
     std::vector<User> found;
     if (text.empty())
         return found;

@@ -159,7 +159,7 @@ void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWr
 }  // namespace
 
 void EmbeddedServer::LoadWorld(const std::filesystem::path& file) {
-    std::lock_guard lock(_state->mutex);
+    detail::StateLock lock(*_state);
     std::vector<std::filesystem::path> files{file};
     const std::filesystem::path seeds = file.parent_path() / file.stem();
     std::error_code error;
@@ -211,6 +211,7 @@ void EmbeddedServer::State::LoadSignInSeeds(const std::string& userId) {
         return;
     const std::filesystem::path file = std::move(found->second);
     signInSeeds.erase(found);
+    Touch(detail::kinds::kSignInSeeded, userId);
     try {
         LoadSections(*self, ReadJsonFile(file),
                      [this](const std::string& ownerId, const WriteStorageObject& object,

@@ -15,6 +15,7 @@
 
 #include "Platform/GameServer/Embedded/Detail/ConnectionQueue.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/WorldStore.h"
 #include "Platform/GameServer/Wire.h"
 
 namespace gorvane::gameserver::embedded {
@@ -128,6 +129,54 @@ struct Caller {
     std::int64_t expiresAt = 0;
 };
 
+// The records changed since the last commit to the world's store.
+struct Journal {
+    std::shared_ptr<IWorldStore> store;                     // none: the world lives in memory only
+    std::set<std::pair<std::string, std::string>> changed;  // (kind, key)
+    std::uint64_t committedSeq = 0;                         // nextSeq as last committed
+    bool refused = false;  // the store refused a commit under the outermost lock held now
+};
+
+// The kinds of the world's records in its store.
+namespace kinds {
+inline constexpr const char* kAccount = "account";              // user id
+inline constexpr const char* kSession = "session";              // digest of the auth token
+inline constexpr const char* kRefresh = "refresh";              // digest of the refresh token
+inline constexpr const char* kStorage = "storage";              // [collection, owner, key]
+inline constexpr const char* kBoard = "board";                  // leaderboard or tournament id
+inline constexpr const char* kRecord = "record";                // [board id, owner]
+inline constexpr const char* kNotifications = "notifications";  // user id
+inline constexpr const char* kFriends = "friends";              // user id
+inline constexpr const char* kMessage = "message";              // [channel id, index]
+inline constexpr const char* kPurchase = "purchase";            // transaction id
+inline constexpr const char* kSignInSeeded = "signInSeeded";    // user id: its seeds were loaded
+inline constexpr const char* kCounter = "counter";              // "seq"
+}  // namespace kinds
+
+// The key of a session in State::sessions and State::refreshes: a digest of the token, so that
+// no token is kept.
+std::string TokenDigest(const std::string& token);
+
+// The password hashes and checks of one e-mail sign-in, worked out off the serving thread before
+// the sign-in is handled. The texts are wiped when it ends.
+struct PasswordWork {
+    PasswordWork() = default;
+    PasswordWork(PasswordWork&&) = default;
+    PasswordWork& operator=(PasswordWork&&) = default;
+    ~PasswordWork();
+    void Run(unsigned long long opsLimit, std::size_t memLimit);
+
+    struct Check {
+        std::string hash;
+        std::string password;
+        bool matches = false;
+    };
+    std::vector<std::pair<std::string, std::string>> hashes;  // (password, its hash)
+    std::vector<Check> checks;
+};
+
+class PasswordWorker;
+
 // The close reason of a socket whose session expired.
 inline constexpr const char* kSessionExpiredReason = "the session expired";
 
@@ -148,6 +197,10 @@ void CheckNumbers(Json& request);
 // a whole number in [min, max] refuses the request.
 std::int64_t WholeNumber(const Json& body, const char* name, std::int64_t fallback,
                          std::int64_t min, std::int64_t max);
+// `text` with ASCII capitals made small.
+std::string Lower(std::string text);
+// Whether two secrets are the same (compared in constant time; an empty one matches nothing).
+bool SameSecret(const std::string& a, const std::string& b);
 // a + b held at the 64-bit limits instead of overflowing.
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b);
 
@@ -176,8 +229,8 @@ struct EmbeddedServer::State {
     std::map<std::string, std::string> emails;                         // e-mail -> user id
     std::map<std::string, std::string> devices;                        // device id -> user id
     std::map<std::string, std::string> customIds;                      // custom key -> user id
-    std::unordered_map<std::string, detail::SessionRecord> sessions;   // auth token ->
-    std::unordered_map<std::string, detail::SessionRecord> refreshes;  // refresh token ->
+    std::unordered_map<std::string, detail::SessionRecord> sessions;   // TokenDigest(auth) ->
+    std::unordered_map<std::string, detail::SessionRecord> refreshes;  // TokenDigest(refresh) ->
 
     // (collection, owner, key) -> object
     std::map<std::tuple<std::string, std::string, std::string>, detail::StorageRecord> storage;
@@ -195,6 +248,8 @@ struct EmbeddedServer::State {
     std::map<std::string, detail::TicketRecord> tickets;
     std::map<std::string, ValidatedPurchase> purchases;          // by transaction id
     std::vector<std::weak_ptr<detail::ConnectionQueue>> queues;  // every connection's, for tests
+    detail::Journal journal;
+    int lockDepth = 0;                 // StateLock nesting
     std::int64_t lastExpirySweep = 0;  // server seconds of the last CloseExpiredConnections
     bool matchmakerDirty = false;      // a ticket came: match after the answer went out
     std::map<std::string, std::filesystem::path> signInSeeds;  // user id -> seed file
@@ -208,6 +263,20 @@ struct EmbeddedServer::State {
     std::int64_t NowSeconds() const { return NowMs() / 1000; }
     std::string Now() const;  // record time text
     std::string HashPassword(const std::string& password) const;
+    bool PasswordMatches(const std::string& hash, const std::string& password) const;
+    // What an e-mail sign-in will hash or check (none for any other request).
+    std::optional<detail::PasswordWork> PasswordWorkOf(const TransportRequest& request) const;
+    const detail::PasswordWork* prepared = nullptr;  // the work done for the request handled now
+    std::shared_ptr<detail::PasswordWorker> passwordWorker;
+
+    // ---- the world's store (ServerPersistence.cpp) ----
+    // Notes that the record `key` of `kind` changed (a no-op without a store).
+    void Touch(const char* kind, std::string key);
+    // Hands the changes noted since the last commit to the store in one commit; false (logged,
+    // the changes kept for the next commit) when the store failed.
+    bool CommitChanges() noexcept;
+    // Applies the store's entries over the world in memory.
+    void Replay(const std::vector<WorldEntry>& entries);
 
     // ---- requests (ServerCore.cpp) ----
     TransportResponse Handle(const TransportRequest& request);
@@ -313,5 +382,32 @@ struct EmbeddedServer::State {
     void RemoveTicket(detail::ConnectionRecord& connection, const std::string& ticket);
     void RunMatchmaker();
 };
+
+namespace detail {
+
+// The server's lock. The outermost one commits, before it lets go, the changes made under it:
+// one commit per request, socket message or server-side call.
+class StateLock {
+public:
+    explicit StateLock(EmbeddedServer::State& state) : _state(state) {
+        _state.mutex.lock();
+        if (++_state.lockDepth == 1)
+            _state.journal.refused = false;
+    }
+    // A commit the store refused is tried again under the next lock, not at once.
+    ~StateLock() {
+        if (_state.lockDepth == 1 && !_state.journal.refused)
+            _state.CommitChanges();
+        --_state.lockDepth;
+        _state.mutex.unlock();
+    }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+private:
+    EmbeddedServer::State& _state;
+};
+
+}  // namespace detail
 
 }  // namespace gorvane::gameserver::embedded
