@@ -17,9 +17,11 @@
 #include "Backend/Messages/ReconnectMatchMessage.h"
 #include "Backend/Messages/UserDisconnectedMessage.h"
 #include "Backend/Payloads/ActionInputPayload.h"
+#include "Backend/Rpc/MatchRpcs.h"
 #include "Backend/Types/MissionType.h"
 #include "Backend/Types/OpCode.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -37,6 +39,7 @@ using gameserver::ApiResponseException;
 using gameserver::ErrorKind;
 using gameserver::embedded::EmbeddedServer;
 using gameserver::embedded::MatchContext;
+using gameserver::embedded::Register;
 using gameserver::embedded::RpcContext;
 using Json = nlohmann::json;
 
@@ -776,51 +779,55 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
                                     return std::make_unique<BattleMatchHandler>(battles, params);
                                 });
 
-    server.RegisterRpc("getMatchmakingPropertiesRpc", [](const RpcContext& context,
-                                                         const std::string&) {
-        const bool available = Setting(*context.Server, "playerMatchAvailable", "true") == "true";
-        return Dump(Json{{"playerMatchAvailable", available}});
+    Register(server, rpcs::GetMatchmakingProperties, [](const RpcContext& context) {
+        UserMatchmakingPropertiesResponse answer;
+        answer.PlayerMatchAvailable =
+            Setting(*context.Server, "playerMatchAvailable", "true") == "true";
+        return answer;
     });
 
-    server.RegisterRpc("getBotInfoRpc", [](const RpcContext& context, const std::string&) {
+    Register(server, rpcs::GetBotInfo, [](const RpcContext& context) {
         EmbeddedServer& self = *context.Server;
-        return Dump(Json{
+        return Json{
             {"trainingMatchEnabled", true},
             {"botMatchEnabled", Setting(self, "botMatchEnabled", "true") == "true"},
             {"botMatchMinWaitingPeriodInMiliseconds",
              IntSetting(self, "botMatchMinWaitingMs", 10000)},
             {"botMatchMaxWaitingPeriodInMiliseconds",
              IntSetting(self, "botMatchMaxWaitingMs", 30000)},
-        });
+        };
     });
 
-    server.RegisterRpc(
-        "createMatchWithNpcRpc", [battles](const RpcContext& context, const std::string& payload) {
-            if (context.UserId.empty())
-                throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
-            const Json body = Json::parse(payload.empty() ? "{}" : payload, nullptr, false);
-            if (!body.is_object())
-                throw ApiResponseException(ErrorKind::InvalidArgument,
-                                           "The payload must be a JSON object.");
-            const Json* training = MemberIgnoringCase(body, "IsTraining");
-            const bool isTraining = training && training->is_boolean() && training->get<bool>();
-            EmbeddedServer& self = *context.Server;
-            if (BattleTeam(self, context.UserId).empty())
-                throw ApiResponseException(ErrorKind::InvalidArgument,
-                                           "There is no monster to battle with.");
-            return self.CreateMatch(HandlerName, {{"mode", "npc"},
-                                                  {"players", context.UserId},
-                                                  {"training", isTraining ? "true" : "false"},
-                                                  {"seed", std::to_string(battles->NextSeed())}});
-        });
+    Register(server, rpcs::CreateMatchWithNpc,
+             [battles](const RpcContext& context, const Json& body) {
+                 const Json* training = MemberIgnoringCase(body, "IsTraining");
+                 const bool isTraining =
+                     training && training->is_boolean() && training->get<bool>();
+                 EmbeddedServer& self = *context.Server;
+                 if (BattleTeam(self, context.UserId).empty())
+                     throw ApiResponseException(ErrorKind::InvalidArgument,
+                                                "There is no monster to battle with.");
+                 return gameserver::PlainText{self.CreateMatch(
+                     HandlerName, {{"mode", "npc"},
+                                   {"players", context.UserId},
+                                   {"training", isTraining ? "true" : "false"},
+                                   {"seed", std::to_string(battles->NextSeed())}})};
+             },
+             {[](const RpcContext& context) {
+                  if (context.UserId.empty())
+                      throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
+              },
+              {},
+              gameserver::embedded::DocumentPayload::ObjectOrEmpty});
 
-    server.RegisterRpc("getMatchStillActiveRpc",
-                       [battles](const RpcContext& context, const std::string&) {
-                           std::string active = battles->ActiveMatch(context.UserId);
-                           if (!active.empty() && !context.Server->MatchExists(active))
-                               active.clear();
-                           return Dump(Json{{"matchActive", active}});
-                       });
+    Register(server, rpcs::GetMatchStillActive, [battles](const RpcContext& context) {
+        std::string active = battles->ActiveMatch(context.UserId);
+        if (!active.empty() && !context.Server->MatchExists(active))
+            active.clear();
+        MatchStillActiveResponse answer;
+        answer.matchActive = json::Text(std::move(active));
+        return answer;
+    });
 
     // Two tickets of the same search meet in a battle of their own.
     server.SetMatchmakerMatchedHook(
