@@ -605,7 +605,8 @@ tasks::Task<std::string> AuthenticationSystem::UsersOnlineStatusCountRpc() {
     try {
         if (!socket)
             throw std::logic_error("There is no socket");
-        gameserver::ApiRpc rpc = co_await gameserver::rpc::Send(*socket, rpcs::GetUsersCountOnlineStatus);
+        gameserver::ApiRpc rpc =
+            co_await gameserver::rpc::Send(*socket, rpcs::GetUsersCountOnlineStatus);
         co_return rpc.Payload.value_or(std::string());
     } catch (const ApiResponseException& e) {
         failure = e.what();

@@ -6,13 +6,14 @@
 //       [](const RpcContext& context, RenameMonsterPayload body) -> RenameMonsterResponse {..});
 //
 // A handler takes the context and the request record, or the context alone when the request
-// is NoPayload (the payload is then not read). A handler that works on JSON documents may take
-// the payload as a Document instead (a JSON object; anything else answers InvalidArgument "The
-// payload must be a JSON object.", unless RpcOptions::Payload says otherwise) and answer a
-// Document. A payload that does not read as
-// the request record answers InvalidArgument ("The request body does not read: ..."). The
-// answer is the response record's JSON; a NoPayload response answers without payload, a PlainText one with its text. Throw
-// ApiResponseException to answer with an error.
+// is NoPayload (the payload is then not read). A payload that does not read as the request
+// record answers InvalidArgument ("The request body does not read: ..."). The answer is the
+// response record's JSON; a NoPayload response answers without payload, a PlainText one with
+// its text. Throw ApiResponseException to answer with an error.
+//
+// A handler that works on stored JSON documents may take the payload as a Document instead (a
+// JSON object; anything else answers InvalidArgument "The payload must be a JSON object.",
+// unless RpcOptions::Payload says otherwise) and answer a Document.
 //
 // `options` may add checks that run before the payload is read (a session or sender check
 // shared by the handlers of one area) and the message of an unreadable payload.

@@ -42,8 +42,7 @@ TEST_F(RouletteSystemTest, ASpinGivesTheAnswersTextWhateverItsSuccessFlag) {
 }
 
 TEST_F(RouletteSystemTest, BuyingSendsTheOfferIdAsABareNumber) {
-    auto payloads =
-        Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "6"})");
+    auto payloads = Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "6"})");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(12)).Str(), "6");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(3)).Str(), "6");
     EXPECT_EQ(*payloads, (std::vector<std::string>{"12", "3"}));

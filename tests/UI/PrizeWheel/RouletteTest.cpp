@@ -353,8 +353,7 @@ TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
     EXPECT_EQ(Offer(cards[1])._price->text(), "900");
     EXPECT_FALSE(window._buyButton->_button->interactable());
 
-    auto bought =
-        Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "3"})");
+    auto bought = Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "3"})");
     Tap(cards[1]);
     EXPECT_TRUE(window._buyButton->_button->interactable());
     window._buyButton->_button->onClick.Invoke();
