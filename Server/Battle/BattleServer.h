@@ -15,6 +15,8 @@
 // docs/BATTLE_RULES.md describes the rules and the timing.
 // The Abilities and Items catalogues are decoded from the world's storage once, at its first
 // battle, and shared by the battles after it (a world's catalogues do not change once loaded).
+// Each job has its own file (BattleServerParts.h lists them): the RPCs, the pairing, the match
+// handler and the mission rules.
 #include <cstdint>
 #include <map>
 #include <memory>
