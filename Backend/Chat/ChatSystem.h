@@ -62,6 +62,8 @@ public:
     tasks::Task<void> RemoveFriendsByUserName(std::vector<std::string> userNames) override;
     tasks::Task<void> RemoveFriendsByID(std::vector<std::string> userIds) override;
     std::vector<gameserver::ChannelMessage> FetchMessages() const override;
+    tasks::Task<std::vector<gameserver::User>> SearchUsersAsync(std::string text) override;
+    tasks::Task<std::vector<PlayerDbo>> GetRecentlyPlayedAsync() override;
     void LeaveChatScreen() override { _activeChannel.clear(); }
     void Dispose() override { ScopedService::Dispose(); }
     using ScopeCore::IsDisposed;

@@ -8,6 +8,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Rpc/SessionRpcs.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Backend/Settings/DatabaseSettings.h"
 #include "Backend/Types/LeaderboardBattleModeType.h"
@@ -383,7 +384,7 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
     try {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto rpc = _client->RpcAsync(_session, ServerVersionRpcId, std::nullopt);
+        auto rpc = gameserver::rpc::Send(*_client, _session, rpcs::GetServerVersion);
         answer = co_await rpc;
     } catch (...) {
         failure = std::current_exception();
@@ -394,7 +395,8 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
     }
     if (!answer || !answer->Payload)
         co_return;
-    // Not caught: an answer that does not read ends the start-up sequence.
+    // Not caught: an answer that does not read ends the start-up sequence. A null answer holds
+    // no record.
     auto response = json::FromJson<std::shared_ptr<GetServerVersionResponse>>(*answer->Payload);
     if (!response || !response->Success)
         co_return;

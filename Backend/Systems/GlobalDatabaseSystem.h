@@ -45,7 +45,6 @@ public:
     static constexpr const char* RewardsCollection = "LeaderboardRewards";
     static constexpr const char* DnaCollection = "DnaCollection";
     static constexpr const char* TabsCollection = "LeaderboardTabs";
-    static constexpr const char* ServerVersionRpcId = "getServerVersionRpc";
 
     // An empty abilities collection is loaded again, at most this many times, this far apart.
     static constexpr int AbilityReloadLimit = 3;
