@@ -66,23 +66,6 @@ std::vector<gameserver::ChannelMessage> ChatSystem::MessageList::Copy() const {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void ChatSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&ChatSystem::HandleAfterLoginEvent);
-}
-
-void ChatSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    // The login's delivery must not fail because of this service.
-    try {
-        auto system = Provide(e.Socket, e.Client, e.Session);
-        system->RegisterAs<IChatService>();
-    } catch (const std::exception& failure) {
-        log::Error("ChatSystem: the chat service could not start: {}", failure.what());
-    }
-}
-
 std::shared_ptr<ChatSystem> ChatSystem::Provide(std::shared_ptr<gameserver::ISocket> socket,
                                                 std::shared_ptr<gameserver::IClient> client,
                                                 std::shared_ptr<gameserver::ISession> session) {

@@ -51,24 +51,6 @@ const std::vector<purchasing::ProductRegistration>& IAPProductsConfiguration::Pr
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void IAPSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&IAPSystem::HandleAfterLoginEvent);
-}
-
-void IAPSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    try {
-        auto system = std::static_pointer_cast<IAPSystem>(
-            Provide(e.Client, e.Session, services::GetService<purchasing::IStore>()));
-        system->WatchConnection(e.Socket);
-        system->RegisterAs<IIAPService>();
-    } catch (const std::exception& failure) {
-        log::Error("IAPSystem: the purchase service could not start: {}", failure.what());
-    }
-}
-
 std::shared_ptr<IIAPService> IAPSystem::Provide(std::shared_ptr<gameserver::IClient> client,
                                                 std::shared_ptr<gameserver::ISession> session,
                                                 std::shared_ptr<purchasing::IStore> store) {

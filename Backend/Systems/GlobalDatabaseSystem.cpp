@@ -56,27 +56,6 @@ std::optional<std::string> ObjectKey(const V&, const gameserver::StorageObject& 
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void GlobalDatabaseSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&GlobalDatabaseSystem::HandleAfterLoginEvent);
-}
-
-void GlobalDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    log::Info(logtexts::CatalogueProvide);
-    // The login's delivery must not fail because of the catalogue.
-    try {
-        // An earlier instance stays (it is not disposed), but its locks pass to the new one.
-        if (auto previous = std::dynamic_pointer_cast<GlobalDatabaseSystem>(
-                services::GetService<IGlobalDatabaseService>()))
-            previous->ReleaseLocks();
-        services::RegisterService<IGlobalDatabaseService>(Provide(e.Client, e.Session));
-    } catch (const std::exception& failure) {
-        log::Error("GlobalDatabaseSystem: the catalogue could not start: {}", failure.what());
-    }
-}
-
 std::shared_ptr<IGlobalDatabaseService> GlobalDatabaseSystem::Provide(
     std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session) {
     auto system = std::make_shared<GlobalDatabaseSystem>(std::move(client), std::move(session));

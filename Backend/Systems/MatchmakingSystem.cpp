@@ -46,17 +46,6 @@ std::string Replace(std::string text, const std::string& token, const std::strin
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void MatchmakingSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&MatchmakingSystem::HandleAfterLoginEvent);
-}
-
-void MatchmakingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    services::RegisterService<IMatchmakingService>(Provide(e.Socket, e.Client, e.Session));
-}
-
 std::shared_ptr<MatchmakingSystem> MatchmakingSystem::Provide(
     std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::IClient> client,
     std::shared_ptr<gameserver::ISession> session) {

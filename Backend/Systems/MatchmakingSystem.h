@@ -64,11 +64,6 @@ public:
     static constexpr int NoPlayerWaitMinMilliseconds = 3000;
     static constexpr int NoPlayerWaitMaxMilliseconds = 7499;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new service for the login under IMatchmakingService; an earlier one there is
-    // replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     static std::shared_ptr<MatchmakingSystem> Provide(
         std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::IClient> client,
         std::shared_ptr<gameserver::ISession> session);

@@ -70,11 +70,6 @@ public:
         }
     };
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the event's client, session and account under
-    // IUserDatabaseService; an earlier instance there is replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     // A new, started instance: its locks taken, its listeners added and its first loads begun.
     static std::shared_ptr<IUserDatabaseService> Provide(
         std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
