@@ -25,7 +25,7 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
     }
     if (failure) {
         log::Info(logtexts::PlayerDataRpcCall + rpcId);
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return TResponse{};
     }
     if (!answer || !answer->Payload)
@@ -76,7 +76,7 @@ tasks::Task<void> UserDatabaseSystem::WriteDatabaseObject(std::string collection
         failure = std::current_exception();
     }
     if (failure)
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
 }
 
 }  // namespace gorvane
