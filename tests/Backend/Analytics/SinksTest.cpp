@@ -4,8 +4,8 @@
 
 #include "Backend/Systems/Analytics/AnalyticsSinks.h"
 #include "Backend/Systems/Analytics/CloudAnalyticsEvents.h"
-#include "Platform/Analytics/FakeAttribution.h"
-#include "Platform/Analytics/FakeProductAnalytics.h"
+#include "testing/Analytics/FakeAttribution.h"
+#include "testing/Analytics/FakeProductAnalytics.h"
 #include "tests/Backend/Analytics/AnalyticsTestSupport.h"
 
 namespace gorvane {

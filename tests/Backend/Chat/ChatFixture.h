@@ -21,6 +21,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -82,7 +83,7 @@ public:
 
     ChatTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests(kServerKey))) {
+              gameserver::embedded::TestServerOptions(kServerKey))) {
         transport = std::make_shared<ChatTransport>(server->Transport());
         client = gameserver::CreateClient(
             gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey}, transport);

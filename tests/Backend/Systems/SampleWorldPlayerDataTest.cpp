@@ -8,6 +8,7 @@
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Server/AccountRpcs.h"
 #include "Server/InventoryRpcs.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -18,7 +19,7 @@ protected:
     SampleWorldPlayerDataTest() {
         server = gameserver::embedded::CreateEmbeddedServer(
             data::DataAssets::DefaultRoot() / "ServerWorld" / "Default.json",
-            gameserver::embedded::ServerOptions::ForTests());
+            gameserver::embedded::TestServerOptions());
         InventoryRpcs::Install(*server);
         AccountRpcs::Install(*server);
         client = gameserver::CreateClient(
