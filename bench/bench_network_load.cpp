@@ -109,7 +109,7 @@ tasks::Task<void> Player(std::shared_ptr<gameserver::IClient> client, std::strin
         co_await leave;
     }
     tasks::Task<void> close = socket->CloseAsync();
-    co_await tasks::Try(close);
+    co_await tasks::IgnoringFailure(close);
     --stats->running;
 }
 

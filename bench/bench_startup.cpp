@@ -13,9 +13,9 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Prefs/TemporaryUserData.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "app/FrontEnd.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace {
 

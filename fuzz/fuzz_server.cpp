@@ -16,6 +16,7 @@
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "testing/GameServer/TestServerOptions.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ struct World {
         if (channel)
             channel->Close();
         channel.reset();
-        server = embedded::EmbeddedServer::Create(embedded::ServerOptions::ForTests("fuzzkey"));
+        server = embedded::EmbeddedServer::Create(embedded::TestServerOptions("fuzzkey"));
         server->CreateLeaderboard("board", false, embedded::LeaderboardOperator::Increment);
         Tournament tournament;
         tournament.Id = "cup";

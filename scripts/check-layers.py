@@ -4,14 +4,23 @@
 Client libraries, lowest first (a folder may include its own headers and the
 folders of a lower rank, never a higher or an equal one):
 
-    Platform < core, Utils < Backend < Audio < Gameplay < Rendering < UI < Developers
+    Platform < core < Backend < Audio < Gameplay < Rendering < UI < Developers
 
 Kavrin (the wallet client) includes only Platform; only UI, Developers and app
 include Kavrin. Server code - Server/ and the in-process server core
 Platform/GameServer/Embedded/ - is included by no client library (only by
 Server, app, tests, bench and fuzz); the core includes only Platform, and
-Server only Platform, core, Utils and Backend. ServerApp (the standalone
+Server only Platform, core and Backend. ServerApp (the standalone
 server that hosts them on a port) is server code too.
+
+Inside Platform each folder is a layer of its own, ranked by what it needs
+(PLATFORM_RANK, lowest first; the same rule: own headers and lower ranks
+only, so Platform/Tasks may not include Platform/UI). The in-process server
+core Platform/GameServer/Embedded/ counts as part of GameServer. A Platform
+folder missing from the table fails the check until it is given its rank.
+
+The test doubles (testing/) are included only by tests, bench and fuzz; they
+may include any layer.
 
 Usage: check-layers.py [ROOT]   (ROOT defaults to the repository)
 """
@@ -22,7 +31,6 @@ import sys
 RANK = {
     "Platform": 0,
     "core": 1,
-    "Utils": 1,
     "Backend": 2,
     "Audio": 3,
     "Gameplay": 4,
@@ -30,8 +38,41 @@ RANK = {
     "UI": 6,
     "Developers": 7,
 }
+# The Platform layers, lowest first, ranked by what their code includes: each
+# includes only folders of a lower rank.
+PLATFORM_RANK = {
+    # The bottom: the log, and texts (formatting, collation, hex digits).
+    "Log": 0,
+    "Text": 0,
+    # On the log: coroutines and the scheduler, the device, the JSON records.
+    "Tasks": 1,
+    "Device": 1,
+    "Json": 1,
+    # On those: the services and the bus, the game-server client, preferences, data assets.
+    "Services": 2,
+    "GameServer": 2,
+    "Prefs": 2,
+    "Data": 2,
+    # On the services: the engine (objects, components, frames), analytics, the stores.
+    "Engine": 3,
+    "Analytics": 3,
+    "Purchasing": 3,
+    # On the engine: the HTTP client, the UI toolkit, audio; cloud services on analytics.
+    "Http": 4,
+    "UI": 4,
+    "Audio": 4,
+    "Cloud": 4,
+    # On HTTP and the UI toolkit: the network transport, content, tweens.
+    "Net": 5,
+    "Content": 5,
+    "Tween": 5,
+    # On content: 2D rendering.
+    "Render2D": 6,
+}
 EMBEDDED = "Platform/GameServer/Embedded/"
-UNRESTRICTED = {"app", "tests", "bench", "fuzz"}
+TESTING = "testing"
+TEST_CODE = {"tests", "bench", "fuzz"}
+UNRESTRICTED = {"app", "tests", "bench", "fuzz", TESTING}
 KAVRIN_USERS = {"UI", "Developers", "app", "tests", "bench", "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -44,19 +85,41 @@ def is_server(path):
     return top(path) in ("Server", "ServerApp") or path.startswith(EMBEDDED)
 
 
+def platform_layer(path):
+    """The Platform layer of a path under Platform/ (None for a path elsewhere)."""
+    parts = path.split("/")
+    return parts[1] if parts[0] == "Platform" and len(parts) > 2 else None
+
+
+def platform_violation(source, target):
+    """Why a Platform source may not include a Platform target (None when it may)."""
+    src, dst = platform_layer(source), platform_layer(target)
+    for layer in (src, dst):
+        if layer not in PLATFORM_RANK:
+            return f"Platform/{layer} has no rank (add it to PLATFORM_RANK in scripts/check-layers.py)"
+    if src == dst or PLATFORM_RANK[dst] < PLATFORM_RANK[src]:
+        return None
+    return (f"Platform/{src} (rank {PLATFORM_RANK[src]}) may not include Platform/{dst} "
+            f"(rank {PLATFORM_RANK[dst]}): a Platform layer includes only lower ranks")
+
+
 def violation(source, target):
     """Why `source` may not include `target` (None when it may)."""
     src, dst = top(source), top(target)
+    if dst == TESTING and src not in TEST_CODE and src != TESTING:
+        return "the test doubles (testing/) are included only by tests, bench and fuzz"
     if src in UNRESTRICTED:
         return None
     if is_server(target) and not is_server(source):
         return "server code is used by no client library"
-    if source.startswith(EMBEDDED):
-        return None if dst == "Platform" else "the in-process server core includes only Platform"
+    if source.startswith(EMBEDDED) and dst != "Platform":
+        return "the in-process server core includes only Platform"
+    if src == "Platform" and dst == "Platform":
+        return platform_violation(source, target)
     if src == "Server":
-        if dst in ("Server", "Platform", "core", "Utils", "Backend"):
+        if dst in ("Server", "Platform", "core", "Backend"):
             return None
-        return "Server includes only Platform, core, Utils and Backend"
+        return "Server includes only Platform, core and Backend"
     if dst == "Kavrin":
         return None if src in KAVRIN_USERS or src == "Kavrin" else "only UI, Developers and app include Kavrin"
     if src == "Kavrin":
@@ -67,7 +130,7 @@ def violation(source, target):
         return None  # a system or third-party header, or a folder outside the layers
     if RANK[dst] < RANK[src]:
         return None
-    return f"{src} may not include {dst} (the layer order is Platform < core, Utils < Backend < Audio < Gameplay < Rendering < UI < Developers)"
+    return f"{src} may not include {dst} (the layer order is Platform < core < Backend < Audio < Gameplay < Rendering < UI < Developers)"
 
 
 def main():
@@ -81,7 +144,7 @@ def main():
             continue
         for match in INCLUDE.finditer(file.read_text(errors="replace")):
             target = match.group(1)
-            if not (root / target).exists() and top(target) not in RANK and top(target) not in ("Kavrin", "Server"):
+            if not (root / target).exists() and top(target) not in RANK and top(target) not in ("Kavrin", "Server", TESTING):
                 continue
             reason = violation(rel, target)
             if reason:

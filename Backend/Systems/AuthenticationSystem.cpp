@@ -25,6 +25,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Strings.h"
 #include "core/Core/BootstrapperSystem.h"
 #include "core/UI/ILoadingService.h"
@@ -52,17 +53,6 @@ std::shared_ptr<gameserver::ITransportFactory>& TransportFactorySlot() {
 AuthenticationSystem::TransportProvider& DefaultTransportSlot() {
     static AuthenticationSystem::TransportProvider provider;
     return provider;
-}
-
-// The message of a failure: the server's message for an error answer, the text otherwise.
-std::string MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown failure";
-    }
 }
 
 // A text as a JSON string value (quoted and escaped).
@@ -240,7 +230,7 @@ tasks::Task<void> AuthenticationSystem::CustomOrDeviceLoginAsync(LoginKind kind,
         failure = std::current_exception();
     }
     if (failure)
-        ErrorResponse(MessageOf(failure));
+        ErrorResponse(tasks::ErrorText(failure));
     co_await AfterAuthenticateAsync(std::move(session), {});
 }
 

@@ -197,7 +197,7 @@ tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collecti
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         if (noListingLog)
             log::Info(noListingLog);
         co_return false;
@@ -298,7 +298,7 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
             failure = std::current_exception();
         }
         if (failure) {
-            ErrorResponse(FailureMessage(failure));
+            ErrorResponse(tasks::ErrorText(failure, kUnknownError));
             // Without a page held there is nothing to go on from.
             if (!anyPage || ++retries > ItemPageRetryLimit || IsDisposed())
                 co_return;
@@ -369,7 +369,7 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return;
     }
     if (!answer || !answer->Payload)

@@ -1,6 +1,5 @@
 #include "Backend/Systems/UserDatabaseErrorReport.h"
 
-#include <exception>
 #include <utility>
 
 #include "Backend/Events/PopoverEvents.h"
@@ -42,16 +41,6 @@ void ReportResponseError(const ErrorReportOptions& options, const std::string& l
 
     if (auto auth = services::GetService<IAuthenticationService>())
         auth->SaveErrorLogsAsync(errorMessage).Forget();
-}
-
-std::string FailureMessage(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
 }
 
 }  // namespace gorvane

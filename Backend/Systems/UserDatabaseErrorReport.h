@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Platform/GameServer/Fwd.h"
 #include "Platform/Services/EventBus.h"
+#include "Platform/Tasks/Try.h"
 
 namespace gorvane {
 
@@ -39,7 +41,8 @@ std::function<void()> RetryFor(const std::shared_ptr<gameserver::ISession>& sess
 // Raises ReconnectEvent on the running world's bus (nothing without one).
 void RaiseReconnectRequest();
 
-// The message of a caught failure ("Unknown error" for one that is not a std::exception).
-std::string FailureMessage(const std::exception_ptr& failure);
+// How a failed call's report words a failure that is not a std::exception:
+// `tasks::ErrorText(failure, kUnknownError)` is a caught failure's message.
+inline constexpr std::string_view kUnknownError = "Unknown error";
 
 }  // namespace gorvane

@@ -117,7 +117,7 @@ UserDatabaseSystem::FetchEquippedItemsAsync() {
         failure = std::current_exception();
     }
     if (failure)
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
     if (page) {
         // Only the first object counts; an object that does not read fails the call here,
         // before the cache is touched.

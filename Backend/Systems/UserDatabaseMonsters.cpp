@@ -113,7 +113,7 @@ tasks::Task<std::vector<gameserver::StorageObject>> UserDatabaseSystem::ReadMons
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         std::rethrow_exception(failure);
     }
     co_return objects;
@@ -461,7 +461,7 @@ tasks::Task<void> UserDatabaseSystem::FetchMonsterLevelRewardsAsync() {
             failure = std::current_exception();
         }
         if (failure) {
-            ErrorResponse(FailureMessage(failure));
+            ErrorResponse(tasks::ErrorText(failure, kUnknownError));
             co_return;
         }
     }

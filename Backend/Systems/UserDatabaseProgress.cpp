@@ -36,7 +36,7 @@ tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(st
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return _changeLog;
     }
     // The version is compared with the object keys, exactly; it never names an object itself.
@@ -71,7 +71,7 @@ UserDatabaseSystem::FetchIntroDialoguesProgress() {
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return _sceneIntroDialoguesProgress;
     }
     // Read in full first: an object that does not read fails the call and keeps the cache.
@@ -113,7 +113,7 @@ tasks::Task<void> UserDatabaseSystem::UserIntroDialogueProgression(
         failure = std::current_exception();
     }
     if (failure)
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
 }
 
 }  // namespace gorvane

@@ -27,7 +27,7 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(gameserver::Rpc<TRequest
     }
     if (failure) {
         log::Info(logtexts::PlayerDataRpcCall + rpcId);
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return TResponse{};
     }
     if (!answer)
@@ -78,7 +78,7 @@ tasks::Task<void> UserDatabaseSystem::WriteDatabaseObject(std::string collection
         failure = std::current_exception();
     }
     if (failure)
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
 }
 
 }  // namespace gorvane

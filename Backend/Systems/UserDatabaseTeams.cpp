@@ -64,7 +64,7 @@ UserDatabaseSystem::FetchCurrentBattleTeamsAsync() {
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return std::nullopt;
     }
     co_return CurrentTeamsOf(account->User.Metadata);
@@ -146,7 +146,7 @@ tasks::Task<void> UserDatabaseSystem::FetchFavoritesMonstersAsync() {
         failure = std::current_exception();
     }
     if (failure) {
-        ErrorResponse(FailureMessage(failure));
+        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
         co_return;
     }
     std::vector<MonsterReferenceDbo> favorites;

@@ -79,7 +79,8 @@ void RequestStartBattle(const std::optional<std::vector<IMonsterWithPhoto>>& sid
 tasks::Task<void> LeaveToHome(std::shared_ptr<ScreenData> home) {
     if (auto matchmaking = services::GetService<IMatchmakingService>()) {
         tasks::Task<void> leave = matchmaking->LeaveMatchAsync();
-        co_await tasks::Try(leave);
+        // Home is where the player goes either way: a failed leave is not reported.
+        co_await tasks::IgnoringFailure(leave);
     }
     auto ui = services::GetService<IUIService>();
     if (!ui || !home)

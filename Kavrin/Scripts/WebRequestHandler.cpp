@@ -7,6 +7,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Json/Tolerant.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane::kavrin {
 
@@ -166,7 +167,6 @@ tasks::Task<std::shared_ptr<engine::Texture2D>> WebRequestHandler::GetRemoteText
 
 std::string WebRequestHandler::ToFormUrlEncodedString(
     const std::vector<std::pair<std::string, json::Text>>& map) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     auto encode = [](std::string& out, std::string_view text) {
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
@@ -179,8 +179,7 @@ std::string WebRequestHandler::ToFormUrlEncodedString(
                 out += '+';
             } else {
                 out += '%';
-                out += Hex[byte >> 4];
-                out += Hex[byte & 0x0F];
+                text::AppendHex(out, byte, text::HexCase::Upper);
             }
         }
     };

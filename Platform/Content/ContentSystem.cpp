@@ -13,6 +13,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Try.h"
 
 namespace gorvane::content {
 
@@ -55,25 +56,8 @@ Task<void> WaitFor(std::shared_ptr<ContentSystem::Signal> signal) {
         std::rethrow_exception(signal->error);
 }
 
-std::string Describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-bool IsCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const tasks::OperationCanceledException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+// How the content log words a non-standard failure.
+constexpr std::string_view kUnknownFailure = "unknown failure";
 
 bool IsUrl(std::string_view location) {
     return location.starts_with("http://") || location.starts_with("https://");
@@ -190,8 +174,9 @@ Task<void> ContentSystem::InitRoutine(std::shared_ptr<Signal> signal) {
         error = std::current_exception();
     }
     if (error) {
-        if (!IsCancellation(error))
-            log::Error("Content initialisation failed: {}", Describe(error));
+        if (!tasks::IsCancellation(error))
+            log::Error("Content initialisation failed: {}",
+                       tasks::ErrorText(error, kUnknownFailure));
         if (_init == signal)
             _init.reset();  // the next call tries again
     } else {
@@ -401,8 +386,8 @@ Task<void> ContentSystem::FetchRoutine(std::shared_ptr<Fetch> fetch, CatalogEntr
     std::filesystem::remove(temporary, ec);
     if (auto it = _fetches.find(entry.hash); it != _fetches.end() && it->second == fetch)
         _fetches.erase(it);
-    if (error && !IsCancellation(error))
-        log::Error("{}", Describe(error));
+    if (error && !tasks::IsCancellation(error))
+        log::Error("{}", tasks::ErrorText(error, kUnknownFailure));
     fetch->Finish(error);
 }
 
@@ -464,8 +449,8 @@ Task<void> ContentSystem::DownloadRoutine(std::shared_ptr<detail::DownloadState>
     if (!error && state->IsReleased())
         error = std::make_exception_ptr(tasks::OperationCanceledException());
     if (error) {
-        if (!IsCancellation(error))
-            log::Error("Content download failed: {}", Describe(error));
+        if (!tasks::IsCancellation(error))
+            log::Error("Content download failed: {}", tasks::ErrorText(error, kUnknownFailure));
         state->Fail(error);
     } else {
         state->Succeed(nullptr);
@@ -600,8 +585,9 @@ Task<void> ContentSystem::DecodeRoutine(std::shared_ptr<Signal> job, std::string
         error = std::current_exception();
     }
     _decoding.erase(key);
-    if (error && !IsCancellation(error))
-        log::Error("Content load of '{}' failed: {}", key, Describe(error));
+    if (error && !tasks::IsCancellation(error))
+        log::Error("Content load of '{}' failed: {}", key,
+                   tasks::ErrorText(error, kUnknownFailure));
     job->Finish(error);
 }
 
@@ -693,7 +679,7 @@ Task<void> ContentSystem::InstantiateRoutine(std::shared_ptr<detail::OperationSt
         co_return;
     }
     if (error) {
-        log::Error("Instantiating '{}' failed: {}", key, Describe(error));
+        log::Error("Instantiating '{}' failed: {}", key, tasks::ErrorText(error, kUnknownFailure));
         state->Fail(error);
         co_return;
     }

@@ -7,18 +7,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Platform/Text/Hex.h"
+
 namespace gorvane::content {
 namespace {
-
-std::string ToHex(const unsigned char* digest) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(crypto_hash_sha256_BYTES * 2, '0');
-    for (std::size_t i = 0; i < crypto_hash_sha256_BYTES; ++i) {
-        out[2 * i] = kHex[digest[i] >> 4];
-        out[2 * i + 1] = kHex[digest[i] & 15];
-    }
-    return out;
-}
 
 void EnsureSodium() {
     static std::once_flag once;
@@ -34,7 +26,7 @@ std::string Sha256Hex(std::string_view data) {
     EnsureSodium();
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    return ToHex(digest);
+    return text::ToHex(digest);
 }
 
 std::optional<std::string> Sha256HexOfFile(const std::filesystem::path& file) {
@@ -56,7 +48,7 @@ std::optional<std::string> Sha256HexOfFile(const std::filesystem::path& file) {
         return std::nullopt;
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_final(&state, digest);
-    return ToHex(digest);
+    return text::ToHex(digest);
 }
 
 bool IsSha256Hex(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/Text/Hex.h"
+
 namespace gorvane::http {
 namespace {
 
@@ -84,7 +86,6 @@ std::vector<std::string> Headers::GetAll(std::string_view name) const {
 }
 
 std::string PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
@@ -92,8 +93,7 @@ std::string PercentEncode(std::string_view text) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            text::AppendHex(out, c, text::HexCase::Upper);
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/Json/detail/Writer.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane::json::detail {
 
@@ -65,8 +66,7 @@ void AppendEscape(std::string& out, unsigned char c) {
             out += "\\t";
             break;
         default: {
-            static constexpr char Hex[] = "0123456789abcdef";
-            char escape[6] = {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0xF]};
+            char escape[6] = {'\\', 'u', '0', '0', text::HexDigit(c >> 4), text::HexDigit(c)};
             out.append(escape, sizeof(escape));
         }
     }

@@ -9,12 +9,13 @@ namespace {
 GraphicsFormat g_unsupported = GraphicsFormat::None;
 }
 
-void RenderTexture::SetUnsupportedDepthStencil(GraphicsFormat format) {
-    g_unsupported = format;
+GraphicsFormat& UnsupportedDepthStencilOfDevice() {
+    return g_unsupported;
 }
 
 bool RenderTexture::Create() {
-    if (depthStencilFormat != GraphicsFormat::None && depthStencilFormat == g_unsupported)
+    if (depthStencilFormat != GraphicsFormat::None &&
+        depthStencilFormat == UnsupportedDepthStencilOfDevice())
         return false;
     pixels();
     _created = true;

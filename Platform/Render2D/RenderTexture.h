@@ -22,7 +22,7 @@ public:
     GraphicsFormat depthStencilFormat = GraphicsFormat::None;
 
     // Makes the texture on the graphics device; false when the device cannot (see
-    // `SetUnsupportedDepthStencil`). Its pixels start transparent black.
+    // `UnsupportedDepthStencilOfDevice`). Its pixels start transparent black.
     bool Create();
     bool IsCreated() const { return _created; }
     void Release() { _created = false; }
@@ -31,15 +31,16 @@ public:
     int renderCount() const { return _renders; }
     void NoteRendered() { ++_renders; }
 
-    // The headless device's capabilities (tests make a format unsupported).
-    static void SetUnsupportedDepthStencil(GraphicsFormat format);
-
 private:
     int _depth;
     RenderTextureFormat _format;
     bool _created = false;
     int _renders = 0;
 };
+
+// The depth-stencil format the headless graphics device cannot make (None: it makes every
+// one). Tests set it through testing/Render2D/DeviceCapabilities.h.
+GraphicsFormat& UnsupportedDepthStencilOfDevice();
 
 // A new RGBA32 texture holding the pixels of `rect` (in pixels from the bottom left) of
 // `source`; the parts of the rect outside the source read as transparent black.

@@ -36,6 +36,10 @@ struct ListenerHandle {
     friend bool operator==(const ListenerHandle&, const ListenerHandle&) = default;
 };
 
+// What became of a raise. A raiser may ignore it, so it is not [[nodiscard]]: the bus
+// logs every raise it does not deliver, and neither case is one the raiser could mend
+// (a raise from inside the type's own delivery is skipped by design; a refused one is a
+// raise without the key of the type's owner, a fault the log and the tests show).
 enum class RaiseResult { Delivered, SkippedReentrant, RefusedLocked };
 
 class Connection;

@@ -40,7 +40,7 @@ std::shared_ptr<detail::SchedulerLink> g_installed;
 
 }  // namespace
 
-std::string ErrorText(const std::exception_ptr& error) {
+std::string ErrorText(const std::exception_ptr& error, std::string_view unknown) {
     if (!error)
         return {};
     try {
@@ -48,7 +48,7 @@ std::string ErrorText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "Unknown failure";
+        return std::string(unknown);
     }
 }
 

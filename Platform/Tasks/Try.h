@@ -6,9 +6,13 @@
 //     if (!count)
 //         co_return Report(count.Message());
 //     Use(*count);
+//
+// An outcome must be read; a wait whose failure does not matter says so with
+// `co_await tasks::IgnoringFailure(task)`.
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -16,8 +20,11 @@
 
 namespace gorvane::tasks {
 
-// The text of a failure: what() of a standard exception, else "Unknown failure".
-std::string ErrorText(const std::exception_ptr& error);
+// The text of a failure: what() of a standard exception, else `unknown` (empty for
+// no failure). The one exception-to-text function: callers that word a
+// non-standard failure differently pass their own `unknown`.
+std::string ErrorText(const std::exception_ptr& error,
+                      std::string_view unknown = "Unknown failure");
 // The text of the failure being handled (inside a catch block).
 std::string CurrentErrorText();
 // Whether `error` is a cancellation (OperationCanceledException).
@@ -43,9 +50,10 @@ protected:
 };
 }  // namespace detail
 
-// What a task ended with: its value or its failure.
+// What a task ended with: its value or its failure. Marked [[nodiscard]]: an
+// outcome dropped unread is a failure nobody sees.
 template <class T>
-class Outcome : public detail::OutcomeBase {
+class [[nodiscard]] Outcome : public detail::OutcomeBase {
 public:
     static Outcome Success(T value) {
         Outcome outcome;
@@ -76,7 +84,7 @@ private:
 };
 
 template <>
-class Outcome<void> : public detail::OutcomeBase {
+class [[nodiscard]] Outcome<void> : public detail::OutcomeBase {
 public:
     static Outcome Success() { return {}; }
     static Outcome Failure(std::exception_ptr error) {
@@ -87,12 +95,12 @@ public:
 };
 
 template <class T>
-class TryAwaiter {
+class [[nodiscard]] TryAwaiter {
 public:
     explicit TryAwaiter(std::shared_ptr<detail::TaskState<T>> state) : _inner(std::move(state)) {}
     bool await_ready() const noexcept { return _inner.await_ready(); }
     void await_suspend(std::coroutine_handle<> handle) { _inner.await_suspend(handle); }
-    Outcome<T> await_resume() {
+    [[nodiscard]] Outcome<T> await_resume() {
         try {
             if constexpr (std::is_void_v<T>) {
                 _inner.await_resume();
@@ -112,12 +120,32 @@ private:
 // Awaits `task` and gives its outcome instead of throwing its failure. An
 // invalid (empty) task fails with std::logic_error.
 template <class T>
-TryAwaiter<T> Try(const Task<T>& task) {
+[[nodiscard]] TryAwaiter<T> Try(const Task<T>& task) {
     if (!task.IsValid())
         return TryAwaiter<T>(Task<T>::FromException(
                                  std::make_exception_ptr(std::logic_error("Try of an empty task")))
                                  .State());
     return TryAwaiter<T>(task.State());
+}
+
+// Awaits `task` and lets its failure go, for a wait whose failure changes nothing
+// (a tween cut short, an overlay that did not open): an outcome of Try is
+// [[nodiscard]], and this is how a caller says it does not read one.
+template <class T>
+class [[nodiscard]] IgnoringFailureAwaiter {
+public:
+    explicit IgnoringFailureAwaiter(TryAwaiter<T> inner) : _inner(std::move(inner)) {}
+    bool await_ready() const noexcept { return _inner.await_ready(); }
+    void await_suspend(std::coroutine_handle<> handle) { _inner.await_suspend(handle); }
+    void await_resume() { static_cast<void>(_inner.await_resume()); }
+
+private:
+    TryAwaiter<T> _inner;
+};
+
+template <class T>
+[[nodiscard]] IgnoringFailureAwaiter<T> IgnoringFailure(const Task<T>& task) {
+    return IgnoringFailureAwaiter<T>(Try(task));
 }
 
 }  // namespace gorvane::tasks

@@ -18,6 +18,7 @@
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/IUIService.h"
@@ -44,17 +45,6 @@ void SetInteractable(const std::shared_ptr<ui::Button>& button, bool interactabl
 
 std::string TextOf(const std::shared_ptr<ui::InputField>& field) {
     return field ? field->text() : std::string();
-}
-
-// The message of the failure being handled.
-std::string CurrentFailureMessage() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown failure";
-    }
 }
 
 }  // namespace
@@ -276,17 +266,12 @@ tasks::Task<void> AuthenticationScreen::EmailConnectAsync() {
     SetActive(_incorrectEmailOrPassword, false);
 
     std::shared_ptr<IAuthenticationService> service = _authenticationService;
-    std::optional<std::string> failure;
-    try {
-        auto login = service->LoginWithEmailAndPasswordAsync(email, password);
-        co_await login;
-    } catch (...) {
-        failure = CurrentFailureMessage();
-    }
+    auto login = service->LoginWithEmailAndPasswordAsync(email, password);
+    const tasks::Outcome<void> loggedIn = co_await tasks::Try(login);
     if (!Alive())
         co_return;
-    if (failure) {
-        HandleLoginFailure(*failure, false);
+    if (!loggedIn) {
+        HandleLoginFailure(loggedIn.Message(), false);
         co_return;
     }
     if (!service->IsLoggedIn()) {
@@ -323,15 +308,12 @@ tasks::Task<void> AuthenticationScreen::EmailRegistrationAsync() {
     if (_errorOnSignUp)
         _errorOnSignUp->SetText("");
 
-    std::string result;
-    try {
-        auto signUp = _authenticationService->RegisterWithEmailAndPasswordAsync(
-            email, password, userName, std::move(extraVars));
-        result = co_await signUp;
-    } catch (...) {
-        result = CurrentFailureMessage();
+    auto signUp = _authenticationService->RegisterWithEmailAndPasswordAsync(
+        email, password, userName, std::move(extraVars));
+    tasks::Outcome<std::string> signedUp = co_await tasks::Try(signUp);
+    const std::string result = signedUp ? *signedUp : signedUp.Message();
+    if (!signedUp)
         log::Warning("AuthenticationScreen: the sign-up did not complete: {}", result);
-    }
     if (!Alive())
         co_return;
     if (_afterSignUpConfirmationText)
@@ -369,17 +351,12 @@ tasks::Task<void> AuthenticationScreen::GuestConnectAsync() {
         SetInteractable(button, false);
 
     std::shared_ptr<IAuthenticationService> service = _authenticationService;
-    std::optional<std::string> failure;
-    try {
-        auto login = service->LoginWithDeviceIdAsync(device::DeviceUniqueIdentifier(), name);
-        co_await login;
-    } catch (...) {
-        failure = CurrentFailureMessage();
-    }
+    auto login = service->LoginWithDeviceIdAsync(device::DeviceUniqueIdentifier(), name);
+    const tasks::Outcome<void> loggedIn = co_await tasks::Try(login);
     if (!Alive())
         co_return;
-    if (failure) {
-        HandleLoginFailure(*failure, true);
+    if (!loggedIn) {
+        HandleLoginFailure(loggedIn.Message(), true);
         co_return;
     }
     if (!service->IsLoggedIn()) {
@@ -477,16 +454,11 @@ tasks::Task<void> AuthenticationScreen::LoginWithCarvLogin(std::string credentia
 tasks::Task<void> AuthenticationScreen::FinishCustomLogin(
     tasks::Task<void> login, std::shared_ptr<IAuthenticationService> service,
     std::string preferenceKey, std::string connectionForm) {
-    std::optional<std::string> failure;
-    try {
-        co_await login;
-    } catch (...) {
-        failure = CurrentFailureMessage();
-    }
+    const tasks::Outcome<void> loggedIn = co_await tasks::Try(login);
     if (!Alive())
         co_return;
-    if (failure) {
-        HandleLoginFailure(*failure, false);
+    if (!loggedIn) {
+        HandleLoginFailure(loggedIn.Message(), false);
         co_return;
     }
     if (!service->IsLoggedIn()) {
@@ -564,22 +536,16 @@ tasks::Task<void> AuthenticationScreen::OpenPregameLoadingAsync(std::string reas
         SetInteractableButtons(true);
         co_return;
     }
-    std::shared_ptr<IUIScreen> opened;
-    std::optional<std::string> failure;
-    try {
-        auto screenSpec = ScreenSpec{_pregameScreenData, false, false};
-        auto open = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
-        opened = co_await open;
-    } catch (...) {
-        failure = CurrentFailureMessage();
-    }
+    auto screenSpec = ScreenSpec{_pregameScreenData, false, false};
+    auto open = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
+    const tasks::Outcome<std::shared_ptr<IUIScreen>> opened = co_await tasks::Try(open);
     if (!Alive())
         co_return;
-    if (failure || !opened) {
+    if (!opened || !*opened) {
         // Without the next screen this one stays, usable: the screen manager left it dimmed
         // (or hidden) for the opening, so it takes input again here.
         log::Error("AuthenticationScreen: the pregame screen could not be opened: {}",
-                   failure ? *failure : std::string("no such screen"));
+                   !opened ? opened.Message() : std::string("no such screen"));
         SetVisibility(VisibilityState::Interactable);
         SetInteractableButtons(true);
         co_return;

@@ -15,6 +15,7 @@
 #include "Platform/Json/JsonError.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane {
 
@@ -22,13 +23,12 @@ namespace {
 
 // 32 random hexadecimal digits.
 std::string RandomState() {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::random_device random;
     std::string state;
     for (int i = 0; i < 4; ++i) {
         const std::uint32_t value = random();
         for (int shift = 0; shift < 32; shift += 4)
-            state.push_back(kDigits[(value >> shift) & 0xF]);
+            state.push_back(text::HexDigit(value >> shift));
     }
     return state;
 }

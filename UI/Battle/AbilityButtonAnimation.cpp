@@ -12,7 +12,7 @@ constexpr float kHalfSqrt2 = 0.70710677f;
 // Waits for a tween to end, completed or killed.
 tasks::Task<void> Finished(tween::TweenPtr tween) {
     tasks::Task<void> completion = tween->Completion();
-    co_await tasks::Try(completion);
+    co_await tasks::IgnoringFailure(completion);
 }
 
 // A tween of one world coordinate of `object` (0: x, 1: y) to `value`.

@@ -255,14 +255,14 @@ tasks::Task<void> BattleResultScreen::SetupAsync() {
     tasks::Task<IMonsterPersistence::MonsterList> spawning = persistence->SpawnTheMonsters(
         self->_team, self->_spawnSystemSettings, self->_nearSpawnPoints, self->_farSpawnPoints);
     self.reset();
-    co_await tasks::Try(spawning);
+    co_await tasks::IgnoringFailure(spawning);
     self = weak.lock();
     if (!self || self->IsDestroyed())
         co_return;
     const bool won = self->_won;
     self.reset();
     tasks::Task<void> music = StartAudiosAfterBattle(won);
-    co_await tasks::Try(music);
+    co_await tasks::IgnoringFailure(music);
 }
 
 tasks::Task<void> BattleResultScreen::ShowResultsAsync() {

@@ -76,7 +76,7 @@ tasks::Task<void> BattleSelectScreen::CheckEnabledBattleModes() {
         co_return;
     tasks::Task<IUserDatabaseService::ReadOnlyList<BattleTeamDbo>> team =
         database->FetchCurrentBattleTeamAsync();
-    co_await tasks::Try(team);
+    co_await tasks::IgnoringFailure(team);
     // Read, not used: every mode stays offered.
     auto monsters = database->GetMonsters(false);
     (void)monsters;
@@ -159,7 +159,7 @@ tasks::Task<void> BattleSelectScreen::StartMatchmakingAsync(int battleMode) {
     if (ui && _loadingScreenData) {
         tasks::Task<std::shared_ptr<IUIScreen>> overlay =
             ui->OpenScreenAdditiveAsync(_loadingScreenData);
-        co_await tasks::Try(overlay);
+        co_await tasks::IgnoringFailure(overlay);
     }
     auto self = weak.lock();
     if (!self || self->IsDestroyed())

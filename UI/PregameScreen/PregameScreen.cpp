@@ -15,6 +15,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Tween/Tweens.h"
 #include "UI/PregameScreen/PregameFailure.h"
@@ -30,14 +31,10 @@ namespace {
 // Seconds the bar takes to reach a new value.
 constexpr float kBarTweenSeconds = 0.1f;
 
-std::string FailureText(std::string_view what, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return std::string(what) + ": " + e.what();
-    } catch (...) {
-        return std::string(what) + ".";
-    }
+// "<what>: <the failure's text>", or "<what>." for a failure without a text.
+std::string FailureText(std::string_view what, const std::exception_ptr& error) {
+    const std::string text = tasks::ErrorText(error, "");
+    return std::string(what) + (text.empty() ? "." : ": " + text);
 }
 
 }  // namespace

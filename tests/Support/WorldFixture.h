@@ -10,8 +10,8 @@
 
 #include "Platform/Engine/World.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Prefs/TemporaryUserData.h"
 #include "Platform/Tasks/Task.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane::gameserver::embedded {
 class EmbeddedServer;

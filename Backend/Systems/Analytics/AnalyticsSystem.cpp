@@ -6,8 +6,7 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Settings/ServerSettings.h"
-#include "Backend/Systems/Analytics/AttributionAnalyticsEvent.h"
-#include "Backend/Systems/Analytics/CloudAnalyticsEvent.h"
+#include "Backend/Systems/Analytics/AnalyticsSinks.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/Json/Enum.h"
@@ -76,7 +75,7 @@ void AnalyticsSystem::InitializeCloudAnalytics() {
     log::Info("{}: Started Analytics with user ID: {}", kClassName, _productAnalytics->UserId());
     try {
         CloudAnalyticsGiveConsent();
-        _cloudAnalytics = std::make_shared<CloudAnalyticsEvent>(_productAnalytics);
+        _cloudAnalytics = MakeCloudAnalyticsSink(_productAnalytics);
     } catch (const analytics::ConsentCheckException& e) {
         log::Error("{}: Error to initialize Data Collection. Error: {}", kClassName, e.what());
     }
@@ -91,7 +90,7 @@ void AnalyticsSystem::CloudAnalyticsGiveConsent() {
 void AnalyticsSystem::InitializeAttributionAnalytics() {
     if (!_attribution)
         _attribution = analytics::LocalAttribution::CreateLocal();
-    _attributionAnalytics = std::make_shared<AttributionAnalyticsEvent>(_attribution);
+    _attributionAnalytics = MakeAttributionAnalyticsSink(_attribution);
     _attribution->SetDebugMode(false);
     _attribution->InAppResponses().Add(&AnalyticsSystem::AttributionOnInAppResponse);
     _attribution->RequestResponses().Add(&AnalyticsSystem::AttributionOnRequestResponse);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Platform/Text/Hex.h"
+
 namespace gorvane::gameserver::detail {
 
 namespace {
@@ -81,15 +83,12 @@ std::string NewUuid() {
     std::string bytes = RandomBytes(16);
     bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
-    static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(36);
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             out.push_back('-');
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out.push_back(hex[byte >> 4]);
-        out.push_back(hex[byte & 0x0F]);
+        text::AppendHex(out, static_cast<unsigned char>(bytes[i]));
     }
     return out;
 }

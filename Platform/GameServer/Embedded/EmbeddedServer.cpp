@@ -10,14 +10,6 @@ namespace gorvane::gameserver::embedded {
 
 using Lock = detail::StateLock;
 
-ServerOptions ServerOptions::ForTests(std::string serverKey) {
-    ServerOptions options;
-    options.ServerKey = std::move(serverKey);
-    options.PasswordOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
-    options.PasswordMemLimit = crypto_pwhash_MEMLIMIT_MIN;
-    return options;
-}
-
 ManualClock::ManualClock(std::int64_t startUnixMilliseconds)
     : _now(std::make_shared<std::atomic<std::int64_t>>(startUnixMilliseconds)) {}
 

@@ -47,9 +47,6 @@ struct ServerOptions {
     // Password hashing cost (libsodium's interactive limits by default).
     unsigned long long PasswordOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     std::size_t PasswordMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-
-    // The lowest hashing cost, for tests.
-    static ServerOptions ForTests(std::string serverKey = "testkey");
 };
 
 // Faults a test switches on to see the client's failure paths.

@@ -11,6 +11,7 @@
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane::gameserver::embedded {
 
@@ -156,13 +157,7 @@ std::string DigestOf(const std::string& customId) {
     unsigned char hash[32];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(customId.data()),
                        customId.size(), nullptr, 0);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : hash) {
-        out.push_back(hex[byte >> 4]);
-        out.push_back(hex[byte & 0x0F]);
-    }
-    return out;
+    return text::ToHex(hash);
 }
 
 void ValidateUsername(const std::string& username) {

@@ -5,6 +5,7 @@
 
 #include "Platform/GameServer/Detail/Codec.h"
 #include "Platform/GameServer/Embedded/Detail/ServerState.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane::gameserver::embedded {
 
@@ -18,13 +19,7 @@ std::string VersionOf(const std::string& value) {
     unsigned char hash[16];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(value.data()),
                        value.size(), nullptr, 0);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : hash) {
-        out.push_back(hex[byte >> 4]);
-        out.push_back(hex[byte & 0x0F]);
-    }
-    return out;
+    return text::ToHex(hash);
 }
 
 void ValidateWrite(const WriteStorageObject& object, bool valueChecked) {

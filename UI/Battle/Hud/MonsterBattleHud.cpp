@@ -287,7 +287,7 @@ tasks::Task<void> MonsterBattleHud::DoEffectMovement(std::shared_ptr<EffectIndic
     tasks::Task<void> pulse =
         tween::PulseScale(*item->gameObject(), PulseScale, PulseOutSeconds, 1.0f, PulseBackSeconds);
     // A pulse cut short by the icon's end is not a failure.
-    co_await tasks::Try(pulse);
+    co_await tasks::IgnoringFailure(pulse);
 }
 
 // ---- the manager ----

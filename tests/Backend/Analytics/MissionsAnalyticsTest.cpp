@@ -3,7 +3,7 @@
 #include "Backend/Systems/Analytics/MissionsAnalytics.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane {
 namespace {

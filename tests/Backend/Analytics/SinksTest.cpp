@@ -2,11 +2,10 @@
 
 #include <functional>
 
-#include "Backend/Systems/Analytics/AttributionAnalyticsEvent.h"
-#include "Backend/Systems/Analytics/CloudAnalyticsEvent.h"
+#include "Backend/Systems/Analytics/AnalyticsSinks.h"
 #include "Backend/Systems/Analytics/CloudAnalyticsEvents.h"
-#include "Platform/Analytics/FakeAttribution.h"
-#include "Platform/Analytics/FakeProductAnalytics.h"
+#include "testing/Analytics/FakeAttribution.h"
+#include "testing/Analytics/FakeProductAnalytics.h"
 #include "tests/Backend/Analytics/AnalyticsTestSupport.h"
 
 namespace gorvane {
@@ -28,8 +27,11 @@ protected:
         std::make_shared<analytics::FakeProductAnalytics>();
     std::shared_ptr<analytics::FakeAttribution> attribution =
         std::make_shared<analytics::FakeAttribution>();
-    CloudAnalyticsEvent cloud{product};
-    AttributionAnalyticsEvent attributionSink{attribution};
+    std::shared_ptr<IAnalyticsEvent> cloudSink = MakeCloudAnalyticsSink(product);
+    std::shared_ptr<IAnalyticsEvent> attributionSinkOwner =
+        MakeAttributionAnalyticsSink(attribution);
+    IAnalyticsEvent& cloud = *cloudSink;
+    IAnalyticsEvent& attributionSink = *attributionSinkOwner;
 };
 
 struct Report {

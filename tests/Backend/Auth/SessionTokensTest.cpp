@@ -6,7 +6,7 @@
 #include "Backend/Auth/SessionTokens.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane {
 namespace {

@@ -22,6 +22,7 @@
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "app/LoginServices.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -83,7 +84,7 @@ public:
 
     ChatTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests(kServerKey))) {
+              gameserver::embedded::TestServerOptions(kServerKey))) {
         transport = std::make_shared<ChatTransport>(server->Transport());
         client = gameserver::CreateClient(
             gameserver::Endpoint{"http", "127.0.0.1", 7350, kServerKey}, transport);

@@ -12,8 +12,8 @@
 #include "Backend/IAP/IAPSystem.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Purchasing/FakeStore.h"
 #include "Server/PurchaseRpcs.h"
+#include "testing/Purchasing/FakeStore.h"
 #include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {

@@ -24,6 +24,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Server/Battle/BattleServer.h"
 #include "app/LoginServices.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -35,7 +36,7 @@ protected:
 
     MatchTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests())) {
+              gameserver::embedded::TestServerOptions())) {
         server->LoadWorld(data::DataAssets::DefaultRoot() / "ServerWorld" / "Default.json");
         battles = battle::BattleServer::Install(*server);
         client = gameserver::CreateClient(

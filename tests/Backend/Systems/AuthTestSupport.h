@@ -20,6 +20,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "Server/AuthenticationRpcs.h"
 #include "core/UI/IUIService.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -69,7 +70,7 @@ protected:
     AuthTest() {
         gameserver::SetSessionClock(clock.Seconds());
         server = gameserver::embedded::EmbeddedServer::Create(
-            gameserver::embedded::ServerOptions::ForTests(kServerKey));
+            gameserver::embedded::TestServerOptions(kServerKey));
         server->SetClock(clock.Milliseconds());
         rpcs = AuthenticationRpcs::Install(*server);
         settings = MakeSettings(ServerSettings::HostType::Local);

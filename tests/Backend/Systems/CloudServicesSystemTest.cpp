@@ -2,9 +2,9 @@
 
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Systems/CloudServicesSystem.h"
-#include "Platform/Cloud/FakeCloudServices.h"
 #include "Platform/Device/UserData.h"
 #include "Platform/Prefs/Preferences.h"
+#include "testing/Cloud/FakeCloudServices.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
 #include "tests/Support/WorldFixture.h"
 

@@ -27,6 +27,7 @@
 #include "Platform/Tasks/Unobserved.h"
 #include "Server/PlayerDataHandlers.h"
 #include "app/LoginServices.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -126,7 +127,7 @@ protected:
     PlayerDataTest() {
         gameserver::SetSessionClock(clock.Seconds());
         server = gameserver::embedded::EmbeddedServer::Create(
-            gameserver::embedded::ServerOptions::ForTests(kPlayerDataServerKey));
+            gameserver::embedded::TestServerOptions(kPlayerDataServerKey));
         server->SetClock(clock.Milliseconds());
         PlayerDataHandlers::Install(*server);
         transport = std::make_shared<HookedTransport>(server->Transport());

@@ -9,6 +9,7 @@
 #include "Server/AccountRpcs.h"
 #include "Server/InventoryRpcs.h"
 #include "app/LoginServices.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -19,7 +20,7 @@ protected:
     SampleWorldPlayerDataTest() {
         server = gameserver::embedded::CreateEmbeddedServer(
             data::DataAssets::DefaultRoot() / "ServerWorld" / "Default.json",
-            gameserver::embedded::ServerOptions::ForTests());
+            gameserver::embedded::TestServerOptions());
         InventoryRpcs::Install(*server);
         AccountRpcs::Install(*server);
         client = gameserver::CreateClient(

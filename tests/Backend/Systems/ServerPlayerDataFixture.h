@@ -22,6 +22,7 @@
 #include "Platform/Services/EventBus.h"
 #include "Server/AccountRpcs.h"
 #include "Server/InventoryRpcs.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -82,7 +83,7 @@ protected:
 
     ServerPlayerDataTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests(kServerKey))) {
+              gameserver::embedded::TestServerOptions(kServerKey))) {
         gameserver::SetSessionClock(clock.Seconds());
         server->SetClock(clock.Milliseconds());
         InventoryRpcs::Install(*server);

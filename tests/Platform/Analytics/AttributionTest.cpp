@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Platform/Analytics/Attribution.h"
-#include "Platform/Analytics/FakeAttribution.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Analytics/FakeAttribution.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
 #include "tests/Support/WorldFixture.h"
 

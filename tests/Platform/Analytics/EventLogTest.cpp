@@ -10,7 +10,7 @@
 
 #include "Platform/Analytics/EventLog.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
 
 namespace gorvane::analytics {

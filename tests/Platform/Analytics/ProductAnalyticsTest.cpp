@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Analytics/FakeProductAnalytics.h"
 #include "Platform/Analytics/ProductAnalytics.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Device/UserData.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Analytics/FakeProductAnalytics.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
 
 namespace gorvane::analytics {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Platform/Cloud/CloudServices.h"
-#include "Platform/Cloud/FakeCloudServices.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Cloud/FakeCloudServices.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
 #include "tests/Support/WorldFixture.h"
 

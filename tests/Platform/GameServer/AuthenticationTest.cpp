@@ -6,6 +6,7 @@
 
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/Tasks/Cancellation.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
 
 namespace gorvane::gameserver::testing {
@@ -250,7 +251,7 @@ TEST_F(AuthenticationTest, DelayedAnswersArriveThatManyFramesLaterOnTheMainThrea
 TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
     auto world = embedded::CreateEmbeddedServer(
         std::filesystem::path(GORVANE_SOURCE_DIR) / "data/ServerWorld/Default.json",
-        embedded::ServerOptions::ForTests(""));
+        embedded::TestServerOptions(""));
     auto sample =
         CreateClient(Endpoint{"http", "127.0.0.1", 7350, world->ServerKey()}, world->Transport());
     EXPECT_FALSE(world->ServerKey().empty());
@@ -291,8 +292,8 @@ TEST_F(AuthenticationTest, AnAccountsSignInSeedsLoadAtItsFirstSessionOnly) {
                             "value": {"z": 1, "a": [true]}, "permissionRead": 1,
                             "permissionWrite": 1}]})";
     std::ofstream(root / "World" / "SignIn" / "u-2.json") << R"({"storage": [{"collection": 5}]})";
-    auto world = embedded::CreateEmbeddedServer(root / "World.json",
-                                                embedded::ServerOptions::ForTests("key"));
+    auto world =
+        embedded::CreateEmbeddedServer(root / "World.json", embedded::TestServerOptions("key"));
     auto sample = CreateClient(Endpoint{"http", "127.0.0.1", 7350, "key"}, world->Transport());
     EXPECT_FALSE(world->ReadStorage("Roster", "a", "u-1")) << "not before the account signs in";
 

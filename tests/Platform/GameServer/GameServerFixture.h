@@ -14,6 +14,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Session.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/SettledTasks.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -63,7 +64,7 @@ private:
 class GameServerTest : public gorvane::testing::WorldTest {
 protected:
     GameServerTest()
-        : server(embedded::EmbeddedServer::Create(embedded::ServerOptions::ForTests("testkey"))) {
+        : server(embedded::EmbeddedServer::Create(embedded::TestServerOptions("testkey"))) {
         server->SetClock(clock.Milliseconds());
         SetSessionClock(clock.Seconds());
         client = CreateClient(Endpoint{"http", "127.0.0.1", 7350, "testkey"}, server->Transport());

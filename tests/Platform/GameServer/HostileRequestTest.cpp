@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/GameServer/Wire.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
 
 namespace gorvane::gameserver {
@@ -165,7 +166,7 @@ TEST_F(HostileRequestTest, IncrementedScoresAndTokenExpiriesHoldAtTheirLimits) {
     EXPECT_EQ(records.Records[0].Score, INT64_MAX);
     EXPECT_EQ(records.Records[0].Subscore, INT64_MIN);
 
-    auto options = embedded::ServerOptions::ForTests("testkey");
+    auto options = embedded::TestServerOptions("testkey");
     options.AuthTokenLifetimeSeconds = INT64_MAX;
     options.RefreshTokenLifetimeSeconds = INT64_MAX;
     server = embedded::EmbeddedServer::Create(options);

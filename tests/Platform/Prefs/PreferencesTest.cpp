@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Log/Log.h"
-#include "Platform/Prefs/TemporaryUserData.h"
 #include "PrefsTestSupport.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane::prefs {
 namespace {

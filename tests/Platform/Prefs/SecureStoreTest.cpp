@@ -7,8 +7,8 @@
 
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
-#include "Platform/Prefs/TemporaryUserData.h"
 #include "PrefsTestSupport.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane::prefs {
 namespace {

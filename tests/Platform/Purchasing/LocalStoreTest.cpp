@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Data/DataAssets.h"
-#include "Platform/Purchasing/FakeStore.h"
 #include "Platform/Purchasing/LocalStore.h"
+#include "testing/Purchasing/FakeStore.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::purchasing {

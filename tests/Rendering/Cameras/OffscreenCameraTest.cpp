@@ -3,6 +3,7 @@
 #include "Platform/Render2D/RenderTexture.h"
 #include "Rendering/CameraDeaphRendering.h"
 #include "Rendering/PersistentSceneSingleton.h"
+#include "testing/Render2D/DeviceCapabilities.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -11,15 +12,15 @@ namespace {
 class OffscreenCameraTest : public testing::WorldTest {
 protected:
     ~OffscreenCameraTest() override {
-        render2d::RenderTexture::SetUnsupportedDepthStencil(render2d::GraphicsFormat::None);
+        render2d::SetUnsupportedDepthStencil(render2d::GraphicsFormat::None);
     }
 };
 
 TEST_F(OffscreenCameraTest, TheCardCameraDrawsIntoADepthStencilTextureShownByItsImage) {
     for (const bool float32Supported : {true, false}) {
-        render2d::RenderTexture::SetUnsupportedDepthStencil(
-            float32Supported ? render2d::GraphicsFormat::None
-                             : render2d::GraphicsFormat::D32_SFloat_S8_UInt);
+        render2d::SetUnsupportedDepthStencil(float32Supported
+                                                 ? render2d::GraphicsFormat::None
+                                                 : render2d::GraphicsFormat::D32_SFloat_S8_UInt);
         auto object = engine::GameObject::Create("CardCamera");
         auto rendering = object->AddComponent<CameraDeaphRendering>();
         rendering->_rawImageRender =

@@ -13,11 +13,12 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/GameServer/Wire.h"
-#include "Platform/Purchasing/FakeStore.h"
 #include "Server/InventoryRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 #include "Server/PlayerStore.h"
 #include "Server/PurchaseRpcs.h"
+#include "testing/GameServer/TestServerOptions.h"
+#include "testing/Purchasing/FakeStore.h"
 
 namespace gorvane {
 namespace {
@@ -48,7 +49,7 @@ protected:
     ServerAuthorityTest() {
         server = gameserver::embedded::CreateEmbeddedServer(
             data::DataAssets::DefaultRoot() / "ServerWorld" / "Default.json",
-            gameserver::embedded::ServerOptions::ForTests());
+            gameserver::embedded::TestServerOptions());
         PlayerDataHandlers::Install(*server);
         InventoryRpcs::Install(*server);
         PurchaseRpcs::Install(*server);

@@ -21,6 +21,7 @@
 #include "Platform/GameServer/Session.h"
 #include "Platform/Net/NetworkTransport.h"
 #include "ServerApp/GameServerHost.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/SettledTasks.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -30,7 +31,7 @@ class NetworkTest : public WorldTest {
 protected:
     NetworkTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests("testkey"))) {
+              gameserver::embedded::TestServerOptions("testkey"))) {
         serverapp::GameServerHost::Options options;
         options.port = 0;
         host = std::make_unique<serverapp::GameServerHost>(server, options);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Platform/GameServer/Socket.h"
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/ServerApp/Network/NetworkFixture.h"
 
 namespace gorvane::testing {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/FrontEndScripts.h"
 

@@ -13,8 +13,9 @@
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Wire.h"
-#include "Platform/Prefs/TemporaryUserData.h"
 #include "ServerApp/SqliteWorldStore.h"
+#include "testing/GameServer/TestServerOptions.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 namespace gorvane {
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* kKey = "testkey";
 
 // The sample world every run loads before the store is replayed.
 std::shared_ptr<embedded::EmbeddedServer> SampleServer() {
-    auto server = embedded::EmbeddedServer::Create(embedded::ServerOptions::ForTests(kKey));
+    auto server = embedded::EmbeddedServer::Create(embedded::TestServerOptions(kKey));
     embedded::NewAccount seeded;
     seeded.UserId = "seeded";
     seeded.Username = "seeded";
@@ -144,7 +145,7 @@ TEST_F(WorldReplayTest, ASignInSeedIsLoadedOnceAcrossRestarts) {
         << R"({"storage": [{"collection": "Notes", "key": "first", "userId": "ada",
                             "value": {"n": 1}}]})";
     const auto run = [&] {
-        auto server = embedded::EmbeddedServer::Create(embedded::ServerOptions::ForTests(kKey));
+        auto server = embedded::EmbeddedServer::Create(embedded::TestServerOptions(kKey));
         server->LoadWorld(worldFile);
         server->UseWorldStore(std::make_shared<serverapp::SqliteWorldStore>(file));
         return server;

@@ -14,7 +14,6 @@
 #include "Gameplay/Items/ItemData.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Purchasing/FakeStore.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Credits/CreditsScene.h"
 #include "UI/Credits/IAPCreditsScreen.h"
@@ -22,6 +21,7 @@
 #include "UI/Credits/Selection.h"
 #include "UI/Widgets/SharedWidgets.h"
 #include "core/UI/FinishedLoadingEvent.h"
+#include "testing/Purchasing/FakeStore.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 
 namespace gorvane {

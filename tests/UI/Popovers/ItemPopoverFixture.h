@@ -21,6 +21,7 @@
 #include "UI/Popovers/ItemPopoverScenes.h"
 #include "UI/Popovers/ItemPopovers.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/UI/Popovers/PopoverFixture.h"
@@ -98,7 +99,7 @@ class ItemPopoverTest : public PopoverTest {
 protected:
     ItemPopoverTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests("item-popover-key"))) {
+              gameserver::embedded::TestServerOptions("item-popover-key"))) {
         engine().scenes().Register(ItemPopoverScenes::ItemPopover, BuildItemPopover);
         engine().scenes().Register(ItemPopoverScenes::SelectItemPopover, BuildSelectItemPopover);
         popovers->_itemPopoverScreenData = app::LoadScreenData("ItemPopover");

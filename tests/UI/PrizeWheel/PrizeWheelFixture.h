@@ -21,6 +21,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Server/WheelRpcs.h"
+#include "testing/GameServer/TestServerOptions.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/MonsterDoubles.h"
@@ -51,7 +52,7 @@ protected:
 
     PrizeWheelTest()
         : server(gameserver::embedded::EmbeddedServer::Create(
-              gameserver::embedded::ServerOptions::ForTests(kKey))) {
+              gameserver::embedded::TestServerOptions(kKey))) {
         WheelRpcs::Install(*server);
         client = gameserver::CreateClient(gameserver::Endpoint{"http", "127.0.0.1", 7350, kKey},
                                           server->Transport());

@@ -1,4 +1,4 @@
-#include "Platform/Analytics/FakeProductAnalytics.h"
+#include "testing/Analytics/FakeProductAnalytics.h"
 
 #include <utility>
 

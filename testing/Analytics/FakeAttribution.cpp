@@ -1,4 +1,4 @@
-#include "Platform/Analytics/FakeAttribution.h"
+#include "testing/Analytics/FakeAttribution.h"
 
 #include <utility>
 

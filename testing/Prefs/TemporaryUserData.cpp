@@ -1,4 +1,4 @@
-#include "Platform/Prefs/TemporaryUserData.h"
+#include "testing/Prefs/TemporaryUserData.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "Platform/Purchasing/FakeStore.h"
+#include "testing/Purchasing/FakeStore.h"
 
 namespace gorvane::purchasing {
 

@@ -1,4 +1,4 @@
-#include "Platform/Cloud/FakeCloudServices.h"
+#include "testing/Cloud/FakeCloudServices.h"
 
 #include <utility>
 
