@@ -1,14 +1,12 @@
 #pragma once
-// The composition root of the client: the scenes it can load (by name) and
-// the start-up steps that run at the engine's load phases, then the boot.
-//
-// To add a screen: write its scene builder, add a data file
-// data/ScreenData/<Name>.json naming the scene, and add one line to the scene
-// table in ClientApp.cpp.
+// The composition root of the client: the start-up steps that run at the engine's load phases,
+// then the boot. The scenes it can load are the rows of the screen table (app/Screens.h); the
+// per-login services are the rows of the login service table (app/LoginServices.h).
 #include <functional>
 #include <vector>
 
 #include "Platform/Engine/Engine.h"
+#include "app/Screens.h"
 
 namespace gorvane::app {
 
@@ -20,13 +18,6 @@ inline constexpr const char* kFirstScene = "Main";
 inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kAuthenticationScene = "Authentication";
 inline constexpr const char* kPregameScene = "Pregame";
-
-struct SceneEntry {
-    const char* name;
-    engine::SceneBuilder build;
-};
-// Every scene of the client.
-const std::vector<SceneEntry>& Scenes();
 
 struct StartupStep {
     engine::StartupPhase phase;
@@ -40,7 +31,6 @@ const std::vector<StartupStep>& StartupSteps();
 // Registers the settings assets of the data folder (ServerSettings) in the settings registry,
 // before any start-up step runs; a type already registered keeps its instance.
 void PreloadSettingsAssets();
-void RegisterScenes(engine::SceneManager& scenes);
 void AddStartupSteps(engine::Engine& engine);
 // Makes the embedded in-process game server (its sample world, created on first use) the
 // transport of every login that was given no other.

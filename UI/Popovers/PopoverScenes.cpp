@@ -27,6 +27,8 @@ std::shared_ptr<S> AddRoot(std::string_view name, int sortingOrder) {
     return screen;
 }
 
+}  // namespace
+
 void BuildErrorPopover(engine::Scene&) {
     auto screen =
         AddRoot<ErrorPopoverScreen>(PopoverScenes::ErrorPopover, PopoverScenes::SortingOrder);
@@ -78,8 +80,6 @@ void BuildCornerPopover(engine::Scene&) {
     screen->_messageText = AddLabel(*screen->_popupContainer, "Message");
     screen->_mission = Child(*screen->_popupContainer, "Mission");
 }
-
-}  // namespace
 
 void RegisterPopoverScenes(engine::SceneManager& scenes) {
     scenes.Register(std::string(PopoverScenes::ErrorPopover), BuildErrorPopover);

@@ -16,13 +16,17 @@ struct PopoverScenes {
     static constexpr int SortingOrder = 100;
 };
 
-// Registers the four message popover scenes:
+// The builders of the four message popover scenes, and their registration:
 //   ErrorPopover        ErrorPopover/{Background, Panel/{Message, CloseButton,
 //   TryAgainButton/Text}} ConfirmationPopover ConfirmationPopover/{Background, Panel/{Title,
 //   Message, CloseButton,
 //                       NoButton/Text, YesButton/Text}}
 //   SimplePopover       SimplePopover/{Fade, Panel/{Message, OkButton/Text, CloseButton}}
 //   CornerPopover       CornerPopover/Container/{Message, Mission}
+void BuildErrorPopover(engine::Scene& scene);
+void BuildConfirmationPopover(engine::Scene& scene);
+void BuildSimplePopover(engine::Scene& scene);
+void BuildCornerPopover(engine::Scene& scene);
 void RegisterPopoverScenes(engine::SceneManager& scenes);
 
 }  // namespace gorvane
