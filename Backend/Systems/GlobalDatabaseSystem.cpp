@@ -268,14 +268,12 @@ tasks::Task<void> GlobalDatabaseSystem::LoadAbilitiesAsync(int reloads) {
     if (services::EventBus* bus = Bus())
         bus->Invoke(AbilitiesChangedEvent{_abilities}, &Key());
     if (_abilities->empty() && reloads < AbilityReloadLimit)
-        ReloadAbilitiesLaterAsync(reloads + 1).Forget();
+        Spawn(ReloadAbilitiesLaterAsync(reloads + 1));
 }
 
 tasks::Task<void> GlobalDatabaseSystem::ReloadAbilitiesLaterAsync(int reloads) {
     auto pause = tasks::DelaySeconds(AbilityReloadPauseSeconds);
     co_await pause;
-    if (IsDisposed())
-        co_return;
     auto loading = LoadAbilitiesAsync(reloads);
     co_await loading;
 }

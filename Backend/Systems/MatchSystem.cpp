@@ -70,7 +70,7 @@ void MatchSystem::Initialize() {
         log::Warning("MatchSystem: another match service still holds the match events");
     Listen<FinishedBattleLoadingEvent>(&MatchSystem::HandleFinishedBattleLoading);
     ListenWith<MatchPingedEvent>(
-        [](MatchSystem& self, const MatchPingedEvent&) { self.RePingMatch().Forget(); });
+        [](MatchSystem& self, const MatchPingedEvent&) { self.Spawn(self.RePingMatch()); });
     ClaimSlot<IMatchService>();
     if (_socket) {
         // Receive thread: the notices only hand their work to the main thread.
@@ -237,8 +237,6 @@ tasks::Task<void> MatchSystem::FinishedLoadingSendInputs() {
 
 tasks::Task<void> MatchSystem::RePingMatch() {
     co_await tasks::Delay(PingWaitMilliseconds);
-    if (IsDisposed())
-        co_return;
     tasks::Task<void> round = PingMatch();
     co_await round;
 }

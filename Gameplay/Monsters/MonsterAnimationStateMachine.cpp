@@ -24,8 +24,6 @@ tasks::Task<void> MonsterAnimationStateMachine::Setup(std::string id, bool isInB
         tasks::Task<void> fetch = controller->Setup();
         co_await fetch;
     }
-    if (IsDestroyed())
-        co_return;
     _currentState = _nextState = CharacterState::Idle;
     ChangeAnimation(AnimActionType::Idle);
     if (!_entranceAnimation && _isInBattle) {

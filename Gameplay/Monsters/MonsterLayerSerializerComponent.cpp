@@ -147,7 +147,7 @@ tasks::Task<void> MonsterLayerSerializerComponent::SerializeMonster(
     if (_animator)
         _animator->SetEnabled(true);
     if (_stateMachine)
-        _stateMachine->Setup(std::move(id), isInBattle).Forget();
+        _stateMachine->Spawn(_stateMachine->Setup(std::move(id), isInBattle));
 }
 
 tasks::Task<void> MonsterLayerSerializerComponent::InitializeAtlas() {

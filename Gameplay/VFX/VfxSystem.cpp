@@ -261,7 +261,7 @@ void VfxSystem::PlayEffects(std::shared_ptr<RoundAbility> roundAbility) {
 void VfxSystem::InstanceAllEffects(const std::vector<VfxCoreInfo>& steps) {
     auto weak = std::weak_ptr<VfxSystem>(Self());
     for (const auto& step : steps)
-        InstantiateEffect(weak, step).Forget();
+        ScopedService<VfxSystem>::Spawn(InstantiateEffect(weak, step));
 }
 
 tasks::Task<void> VfxSystem::InstantiateEffect(std::weak_ptr<VfxSystem> weak, VfxCoreInfo step) {
@@ -275,7 +275,7 @@ tasks::Task<void> VfxSystem::InstantiateEffect(std::weak_ptr<VfxSystem> weak, Vf
             self.reset();
             co_await tasks::DelaySeconds(step.DelayTimeToAudio());
             self = weak.lock();
-            if (self && !self->IsDisposed() && step.AudioData() && self->_audioService)
+            if (step.AudioData() && self->_audioService)
                 self->_audioService->PlayAudio(step.AudioData(), VolumeTypes::Vfx);
             co_return;
         }
@@ -305,7 +305,7 @@ tasks::Task<void> VfxSystem::InstantiateEffect(std::weak_ptr<VfxSystem> weak, Vf
     float feedbackTime = 0;
     {
         auto self = weak.lock();
-        if (!self || self->IsDisposed() || effect->IsDestroyed())
+        if (effect->IsDestroyed())
             co_return;
         try {
             feedbackTime = effect->PlayEffect(self->_roundAbility, step.castType, step.spawnType,
@@ -322,15 +322,14 @@ tasks::Task<void> VfxSystem::InstantiateEffect(std::weak_ptr<VfxSystem> weak, Vf
             canPlay = self->_audioService != nullptr;
         if (canPlay) {
             co_await tasks::DelaySeconds(step.DelayTimeToAudio());
-            if (auto self = weak.lock(); self && !self->IsDisposed() && self->_audioService)
+            if (auto self = weak.lock(); self->_audioService)
                 self->_audioService->PlayAudio(step.AudioData(), VolumeTypes::Vfx);
         }
     }
     if (feedbackTime <= 0)
         co_return;
     co_await tasks::DelaySeconds(feedbackTime);
-    if (auto self = weak.lock(); self && !self->IsDisposed())
-        self->MonsterTakeFeedback();
+    weak.lock()->MonsterTakeFeedback();
 }
 
 void VfxSystem::MonsterTakeFeedback() {

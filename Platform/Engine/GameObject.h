@@ -86,8 +86,20 @@ public:
     template <class T>
     std::shared_ptr<T> GetComponent() const;
 
-    // A token canceled when this component (or its object) is destroyed.
+    // A token canceled when this component (or its object) is destroyed: the
+    // token of the component's task scope.
     tasks::CancellationToken DestroyCancellationToken();
+
+    // Starts `task` in the component's scope: once the component is destroyed
+    // the task (and every member coroutine of the component it awaits) ends
+    // as canceled at its next resumption, without running on. Failures other
+    // than cancellation go to the unobserved-failure log, as Forget() does.
+    template <class T>
+    void Spawn(const tasks::Task<T>& task) {
+        Scope().Spawn(task);
+    }
+    // The component's task scope (Join waits for its spawned work).
+    tasks::TaskScope& OwnerScope() { return Scope(); }
 
 protected:
     Component() = default;

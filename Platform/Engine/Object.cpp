@@ -10,7 +10,7 @@ std::atomic<std::int64_t> g_nextInstanceId{1};
 
 struct Object::Extras {
     std::string name;
-    std::unique_ptr<tasks::CancellationTokenSource> destroySource;
+    std::unique_ptr<tasks::TaskScope> scope;
 };
 
 Object::Object() : _instanceId(g_nextInstanceId++) {}
@@ -30,20 +30,30 @@ void Object::SetName(std::string name) {
     _extras->name = std::move(name);
 }
 
-tasks::CancellationToken Object::DestroyToken() {
+tasks::TaskScope& Object::Scope() {
     if (!_extras)
         _extras = std::make_unique<Extras>();
-    if (!_extras->destroySource) {
-        _extras->destroySource = std::make_unique<tasks::CancellationTokenSource>();
+    if (!_extras->scope) {
+        _extras->scope = std::make_unique<tasks::TaskScope>();
         if (IsDestroyed())
-            _extras->destroySource->Cancel();
+            _extras->scope->Cancel();
     }
-    return _extras->destroySource->Token();
+    _extras->scope->SetOwner(weak_from_this());
+    return *_extras->scope;
+}
+
+tasks::CancellationToken Object::DestroyToken() {
+    return Scope().Token();
 }
 
 void Object::CancelDestroyToken() {
-    if (_extras && _extras->destroySource)
-        _extras->destroySource->Cancel();
+    if (_extras && _extras->scope)
+        _extras->scope->Cancel();
+}
+
+void Object::CloseScope() {
+    if (_extras && _extras->scope)
+        _extras->scope->Close();
 }
 
 }  // namespace gorvane::engine

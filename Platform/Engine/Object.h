@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "Platform/Tasks/Cancellation.h"
+#include "Platform/Tasks/Scope.h"
 
 namespace gorvane::engine {
 
@@ -23,13 +24,22 @@ public:
     std::int64_t InstanceId() const { return _instanceId; }
 
 protected:
-    void MarkDestroyed() { _destroyed = true; }
-    // A token canceled by CancelDestroyToken (at once when the object is destroyed already).
+    // Destroyed: the object's task scope closes (no spawned body runs again).
+    void MarkDestroyed() {
+        _destroyed = true;
+        CloseScope();
+    }
+    // The object's task scope, made on first use (canceled at once when the
+    // object is destroyed already).
+    tasks::TaskScope& Scope();
+    // The scope's token: canceled by CancelDestroyToken.
     tasks::CancellationToken DestroyToken();
     void CancelDestroyToken();
 
 private:
-    // What few objects carry (a name, a destroy token) lives in a block of its own, made on
+    void CloseScope();
+
+    // What few objects carry (a name, a task scope) lives in a block of its own, made on
     // first use: many objects, components above all, never have either, and a frame's pass
     // over many components reads less memory per component.
     struct Extras;

@@ -17,6 +17,7 @@ void ScopeCore::Dispose() {
     if (_disposed)
         return;
     _disposed = true;
+    _tasks.Cancel();
     OnScopeEnd();
     Release();
 }

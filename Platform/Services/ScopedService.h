@@ -14,7 +14,10 @@
 //
 // Listeners hold the service weakly and stop with it. Disposal runs
 // OnScopeEnd once, then drops every connection, lock and slot; destruction
-// drops them too (without OnScopeEnd). Work from another thread reaches the
+// drops them too (without OnScopeEnd). Coroutines the service starts with
+// Spawn(task) end at their next resumption once it is disposed (see
+// Platform/Tasks/Scope.h), so code after their waits needs no IsDisposed()
+// check. Work from another thread reaches the
 // service through Poster(): it holds the service weakly and runs on the main
 // thread only while the service is alive and in its scope, so the last strong
 // reference is never dropped on a receive thread.
@@ -31,6 +34,7 @@
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "Platform/Tasks/Scope.h"
 
 namespace gorvane::services {
 
@@ -50,8 +54,9 @@ public:
     ScopeCore(const ScopeCore&) = delete;
     ScopeCore& operator=(const ScopeCore&) = delete;
 
-    // Ends the service's scope: OnScopeEnd runs once, then the connections,
-    // event locks and locator slots are released. Safe to call again.
+    // Ends the service's scope: its spawned tasks are canceled, OnScopeEnd
+    // runs once, then the connections, event locks and locator slots are
+    // released. Safe to call again.
     void Dispose();
     bool IsDisposed() const { return _disposed; }
 
@@ -77,6 +82,8 @@ protected:
     virtual void OnScopeEnd() {}
 
     void Keep(Connection connection) { _connections.push_back(std::move(connection)); }
+    // The task scope that disposal cancels (ScopedService::Spawn starts work in it).
+    tasks::TaskScope& OwnerScope() { return _tasks; }
     // Stops hearing every event now; locks and slots stay until the scope ends.
     void DisconnectAll();
     // `release` runs at disposal or destruction, after the connections go,
@@ -96,6 +103,7 @@ private:
     std::vector<Connection> _connections;
     std::vector<std::function<void()>> _releases;
     std::vector<std::function<void()>> _locks;
+    tasks::TaskScope _tasks;
     bool _disposed = false;
 };
 
@@ -203,6 +211,16 @@ protected:
             if (ServiceLocator* locator = Locator())
                 locator->ClearIfMine<I>(me);
         });
+    }
+
+    // Starts `task` in the service's scope: once the service is disposed the
+    // task, and every member coroutine of the service it awaits, ends as
+    // canceled at its next resumption. Failures other than cancellation go
+    // to the unobserved-failure log, as Forget() does.
+    template <class T>
+    void Spawn(const tasks::Task<T>& task) {
+        OwnerScope().SetOwner(WeakSelf());
+        OwnerScope().Spawn(task);
     }
 
     // Work for the main thread holding this service weakly (see WeakPoster).

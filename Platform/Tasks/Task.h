@@ -9,7 +9,8 @@
 //
 // A member coroutine of a class that derives from std::enable_shared_from_this
 // keeps its object alive until the coroutine ends: code after a wait may find
-// the object destroyed (engine objects report it), but never freed.
+// the object destroyed (engine objects report it), but never freed. Work that
+// must not outlive its owner is spawned in the owner's scope (Scope.h).
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -19,6 +20,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "Platform/Tasks/Cancellation.h"
 
 namespace gorvane::tasks {
 
@@ -34,15 +37,33 @@ namespace detail {
 void Resume(std::coroutine_handle<> handle);
 bool TearingDown();
 
+struct PromiseBase;
+class TaskStateBase;
+
 // Every live coroutine frame of a Task is listed here, so that a world's
 // teardown can destroy the frames that will never be resumed.
 struct FrameLink {
     FrameLink* prev = nullptr;
     FrameLink* next = nullptr;
     void* address = nullptr;
+    PromiseBase* promise = nullptr;
 };
 void RegisterFrame(FrameLink* link, void* address);
 void UnregisterFrame(FrameLink* link);
+// The promise of a live Task frame, or null (another kind of coroutine).
+PromiseBase* FindPromise(void* address);
+
+// What an owner's task scope shares with the frames it holds (Scope.h).
+struct ScopeState {
+    bool closed = false;
+    std::weak_ptr<const void> owner;
+    CancellationTokenSource source;
+    std::size_t active = 0;
+    std::shared_ptr<TaskStateBase> idle;  // completed when `active` drops to 0
+};
+// Holds the frame behind `task` to `scope`, and the frames it awaits that
+// are member coroutines of the scope's owner. `root`: the spawned task itself.
+void BindToScope(TaskStateBase& task, const std::shared_ptr<ScopeState>& scope, bool root);
 
 class TaskStateBase {
 public:
@@ -55,6 +76,8 @@ public:
     bool observed = false;
     bool forgotten = false;
     std::exception_ptr error;
+    // The frame's promise while the coroutine behind the state is alive.
+    PromiseBase* promise = nullptr;
 
     void AddWaiter(std::coroutine_handle<> handle) { _waiters.push_back(handle); }
     // A waiter whose frame is destroyed before the state completes leaves the
@@ -88,12 +111,21 @@ concept SharedFromThis = requires(T& t) {
 struct PromiseBase {
     FrameLink link;
     std::shared_ptr<const void> keepAlive;
+    // The owner scope the frame is held to (null: not held to one).
+    std::shared_ptr<ScopeState> scope;
+    // The task this frame waits for, while it waits for one.
+    TaskStateBase* awaiting = nullptr;
+    // Ends the suspended frame as canceled instead of resuming it.
+    void (*endCanceled)(PromiseBase&) = nullptr;
 
     PromiseBase() = default;
     // Member coroutines: keep the object alive while the coroutine runs.
     template <class Self, class... Args>
     requires SharedFromThis<std::remove_cvref_t<Self>>
     explicit PromiseBase(Self& self, Args&...) : keepAlive(self.weak_from_this().lock()) {}
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    ~PromiseBase();
 
     std::suspend_never initial_suspend() noexcept { return {}; }
 };
@@ -111,7 +143,9 @@ class TaskAwaiter {
 public:
     explicit TaskAwaiter(std::shared_ptr<detail::TaskState<T>> state) : _state(std::move(state)) {}
     TaskAwaiter(TaskAwaiter&& other) noexcept
-        : _state(std::move(other._state)), _waiting(std::exchange(other._waiting, {})) {}
+        : _state(std::move(other._state)),
+          _waiting(std::exchange(other._waiting, {})),
+          _parent(std::exchange(other._parent, nullptr)) {}
     TaskAwaiter(const TaskAwaiter&) = delete;
     TaskAwaiter& operator=(const TaskAwaiter&) = delete;
     // Destroyed while still waiting: its frame is being destroyed (a world's
@@ -124,9 +158,17 @@ public:
     void await_suspend(std::coroutine_handle<> handle) {
         _waiting = handle;
         _state->AddWaiter(handle);
+        // A waiting Task frame passes its owner scope on to the task it waits for.
+        if ((_parent = detail::FindPromise(handle.address()))) {
+            _parent->awaiting = _state.get();
+            if (_parent->scope)
+                detail::BindToScope(*_state, _parent->scope, false);
+        }
     }
     T await_resume() {
         _waiting = {};
+        if (_parent)
+            std::exchange(_parent, nullptr)->awaiting = nullptr;
         _state->observed = true;
         if (_state->error)
             std::rethrow_exception(_state->error);
@@ -137,6 +179,7 @@ public:
 private:
     std::shared_ptr<detail::TaskState<T>> _state;
     std::coroutine_handle<> _waiting;
+    detail::PromiseBase* _parent = nullptr;
 };
 
 template <class T>
@@ -241,6 +284,7 @@ struct FinalAwaiter {
         auto& promise = handle.promise();
         std::shared_ptr<TaskState<T>> state = std::move(promise.state);
         std::shared_ptr<const void> keepAlive = std::move(promise.keepAlive);
+        state->promise = nullptr;
         UnregisterFrame(&promise.link);
         handle.destroy();
         state->Complete();
@@ -251,11 +295,36 @@ struct FinalAwaiter {
 template <class T>
 class PromiseWithState : public PromiseBase {
 public:
-    using PromiseBase::PromiseBase;
+    template <class... Args>
+    requires std::is_constructible_v<PromiseBase, Args&...>
+    explicit PromiseWithState(Args&... args) : PromiseBase(args...) {
+        link.promise = this;
+        state->promise = this;
+        endCanceled = &EndCanceled;
+    }
+    ~PromiseWithState() {
+        if (state)
+            state->promise = nullptr;
+    }
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
 
     void unhandled_exception() noexcept { state->error = std::current_exception(); }
     FinalAwaiter<T> final_suspend() noexcept { return {}; }
+
+private:
+    // The frame's owner scope is closed: the frame goes without running on,
+    // and the task ends as canceled.
+    static void EndCanceled(PromiseBase& base) {
+        auto& promise = static_cast<PromiseWithState&>(base);
+        std::shared_ptr<TaskState<T>> state = std::move(promise.state);
+        std::shared_ptr<const void> keepAlive = std::move(promise.keepAlive);
+        void* address = promise.link.address;
+        state->promise = nullptr;
+        state->error = std::make_exception_ptr(OperationCanceledException());
+        UnregisterFrame(&promise.link);
+        std::coroutine_handle<>::from_address(address).destroy();
+        state->Complete();
+    }
 };
 
 template <class T>

@@ -1,11 +1,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Scheduler.h"
+#include "Platform/Tasks/Scope.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/Tasks/Try.h"
 #include "Platform/Tasks/Unobserved.h"
@@ -20,6 +22,7 @@ struct FrameRegistry {
     std::mutex mutex;
     detail::FrameLink head;  // circular list sentinel
     std::size_t count = 0;
+    std::unordered_map<void*, detail::PromiseBase*> promises;
     FrameRegistry() { head.prev = head.next = &head; }
 };
 
@@ -29,6 +32,8 @@ FrameRegistry& Frames() {
 }
 
 std::atomic<bool> g_tearingDown{false};
+// How many frames are held to an owner scope (resumption checks them only then).
+std::atomic<std::size_t> g_boundFrames{0};
 std::atomic<std::size_t> g_unobservedCount{0};
 std::mutex g_unobservedMutex;
 std::function<void(const std::string&)> g_unobservedHook;
@@ -71,8 +76,50 @@ bool IsCancellation(const std::exception_ptr& error) {
 namespace detail {
 
 void Resume(std::coroutine_handle<> handle) {
-    if (!g_tearingDown.load(std::memory_order_relaxed) && handle)
-        handle.resume();
+    if (g_tearingDown.load(std::memory_order_relaxed) || !handle)
+        return;
+    if (g_boundFrames.load(std::memory_order_relaxed) != 0) {
+        // A closed scope's frame ends here, unless the task it waited for failed: the
+        // failure is delivered and its handler runs.
+        PromiseBase* promise = FindPromise(handle.address());
+        if (promise && promise->scope && promise->scope->closed && promise->endCanceled) {
+            const TaskStateBase* awaited = promise->awaiting;
+            if (!awaited || !awaited->error || awaited->IsCanceled()) {
+                promise->endCanceled(*promise);
+                return;
+            }
+        }
+    }
+    handle.resume();
+}
+
+PromiseBase* FindPromise(void* address) {
+    FrameRegistry& r = Frames();
+    std::lock_guard lock(r.mutex);
+    auto it = r.promises.find(address);
+    return it == r.promises.end() ? nullptr : it->second;
+}
+
+PromiseBase::~PromiseBase() {
+    if (scope)
+        g_boundFrames.fetch_sub(1, std::memory_order_relaxed);
+}
+
+namespace {
+bool SameOwner(const std::shared_ptr<const void>& object, const std::weak_ptr<const void>& owner) {
+    return object && !owner.expired() && !object.owner_before(owner) && !owner.owner_before(object);
+}
+}  // namespace
+
+void BindToScope(TaskStateBase& task, const std::shared_ptr<ScopeState>& scope, bool root) {
+    for (TaskStateBase* state = &task; state && !state->done; root = false) {
+        PromiseBase* promise = state->promise;
+        if (!promise || promise->scope || (!root && !SameOwner(promise->keepAlive, scope->owner)))
+            return;
+        promise->scope = scope;
+        g_boundFrames.fetch_add(1, std::memory_order_relaxed);
+        state = promise->awaiting;
+    }
 }
 
 bool TearingDown() {
@@ -83,6 +130,8 @@ void RegisterFrame(FrameLink* link, void* address) {
     FrameRegistry& r = Frames();
     std::lock_guard lock(r.mutex);
     link->address = address;
+    if (link->promise)
+        r.promises.emplace(address, link->promise);
     link->next = &r.head;
     link->prev = r.head.prev;
     r.head.prev->next = link;
@@ -98,6 +147,7 @@ void UnregisterFrame(FrameLink* link) {
     link->prev->next = link->next;
     link->next->prev = link->prev;
     link->prev = link->next = nullptr;
+    r.promises.erase(link->address);
     --r.count;
 }
 
@@ -157,6 +207,7 @@ void DestroySuspendedFrames() {
             link->prev->next = link->next;
             link->next->prev = link->prev;
             link->prev = link->next = nullptr;
+            r.promises.erase(address);
             --r.count;
         }
         std::coroutine_handle<>::from_address(address).destroy();
@@ -168,6 +219,55 @@ std::size_t SuspendedFrameCount() {
     FrameRegistry& r = Frames();
     std::lock_guard lock(r.mutex);
     return r.count;
+}
+
+// ---- owner scopes -------------------------------------------------------------
+
+TaskScope::~TaskScope() {
+    Close();
+}
+
+void TaskScope::SetOwner(std::weak_ptr<const void> owner) {
+    if (_state->owner.expired())
+        _state->owner = std::move(owner);
+}
+
+void TaskScope::Close() {
+    _state->closed = true;
+}
+
+void TaskScope::Cancel() {
+    Close();
+    _state->source.Cancel();
+}
+
+Task<void> TaskScope::Join() const {
+    if (_state->active == 0 || !_state->idle)
+        return CompletedTask();
+    return Task<void>(std::static_pointer_cast<detail::TaskState<void>>(_state->idle));
+}
+
+void TaskScope::SpawnState(std::shared_ptr<detail::TaskStateBase> task) {
+    task->forgotten = true;
+    task->observed = true;
+    if (task->done) {
+        if (task->error && !task->IsCanceled())
+            ReportUnobservedFailure(task->error);
+        return;
+    }
+    detail::BindToScope(*task, _state, true);
+    if (_state->active++ == 0)
+        _state->idle = std::make_shared<detail::TaskState<void>>();
+    std::weak_ptr<detail::TaskStateBase> weakTask = task;
+    task->AddCallback([weakTask, scope = _state] {
+        if (auto s = weakTask.lock(); s && s->error && !s->IsCanceled())
+            ReportUnobservedFailure(s->error);
+        if (--scope->active == 0) {
+            // Held here: a joiner resumed now may drop every other reference.
+            std::shared_ptr<detail::TaskStateBase> idle = std::move(scope->idle);
+            idle->Complete();
+        }
+    });
 }
 
 // ---- unobserved failures ----------------------------------------------------

@@ -88,7 +88,7 @@ void AbilityBattleButton::Setup(const std::string& sourceId) {
     BattleButton::Setup(sourceId);
     if (IsBlankId(sourceId))
         return;
-    LoadIconsAsync(sourceId).Forget();
+    Spawn(LoadIconsAsync(sourceId));
     if (!services::EventBus::Current())
         return;
     SetActive(_selectedImage, false);
@@ -112,7 +112,7 @@ tasks::Task<void> AbilityBattleButton::LoadIconsAsync(std::string id) {
     auto load = abilities->GetAbilityDataAsync(id);
     auto data = co_await load;
     auto self = weak.lock();
-    if (!self || self->IsDestroyed() || self->_sourceId != id)
+    if (self->_sourceId != id)
         co_return;
     self->_abilityData = data;
     if (!data) {

@@ -97,7 +97,7 @@ void BattleScreenSystem::Dispose() {
 
 void BattleScreenSystem::HandleEndMatch() {
     services::Raise(FinishedLoadingEvent(true, ScreensRecorded::none, 0));
-    OpenBattleResultScreenAsync().Forget();
+    Spawn(OpenBattleResultScreenAsync());
 }
 
 tasks::Task<void> BattleScreenSystem::OpenBattleResultScreenAsync() {
@@ -108,8 +108,6 @@ tasks::Task<void> BattleScreenSystem::OpenBattleResultScreenAsync() {
         std::static_pointer_cast<BattleScreenSystem>(shared_from_this());
     co_await tasks::Delay(ShowResultDelay);
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     auto ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
@@ -121,8 +119,6 @@ tasks::Task<void> BattleScreenSystem::OpenBattleResultScreenAsync() {
     ScreenSpec screenSpec{self->_battleResultScreenData, true, false};
     auto open = ui->OpenScreenAsync(screenSpec, false, LoadingType::Default, false);
     auto opened = co_await open;
-    if (self->IsDestroyed())
-        co_return;
     self->CloseSelf();
 }
 

@@ -76,7 +76,7 @@ void PlayerBattleHudManager::Setup() {
     _battleService = services::GetService<IBattleService>();
 
     _actionInputPayloadDefault = {};
-    RefreshItemButtonsAsync().Forget();
+    Spawn(RefreshItemButtonsAsync());
     for (const auto& button : _customInputActionButtons) {
         if (!button)
             continue;
@@ -104,8 +104,6 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
     auto fetch = _userDatabase->FetchEquippedItemsAsync();
     auto equipped = co_await fetch;
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     for (std::size_t i = 0; i < self->_itemButtons.size(); ++i) {
         const auto& button = self->_itemButtons[i];
         if (!button)
@@ -228,7 +226,7 @@ void PlayerBattleHudManager::HandleBeginRound(const BeginRoundMessageReceivedEve
     // the buttons show what it holds now.
     if (refused || _itemSent) {
         _itemSent = false;
-        RefreshItemButtonsAsync().Forget();
+        Spawn(RefreshItemButtonsAsync());
     }
     _playerTurn = false;
     _actionSourceId.clear();

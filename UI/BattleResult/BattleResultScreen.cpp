@@ -306,8 +306,8 @@ tasks::Task<void> BattleResultScreen::ShowResultsAsync() {
             _rewardCards.push_back(card);
         }
     }
-    ShowRewards().Forget();
-    SetupMissionsProgress().Forget();
+    Spawn(ShowRewards());
+    Spawn(SetupMissionsProgress());
 }
 
 std::shared_ptr<RewardCardView> BattleResultScreen::AddRewardCard() {
@@ -379,7 +379,7 @@ tasks::Task<void> BattleResultScreen::SetupMissionRewards() {
     tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIcon(CoinType::MISSIONCOIN);
     std::shared_ptr<engine::Sprite> icon = co_await loading;
     auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !icon)
+    if (!icon)
         co_return;
     const auto& post = self->_results.postBattleMissionData;
     const auto& pre = self->_results.preBattleMissionData;
@@ -403,7 +403,7 @@ tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
         database->FetchMonsterLevelRewards();
     std::shared_ptr<IUserDatabaseService::LevelRewardMap> table = co_await fetching;
     auto self = weak.lock();
-    if (!self || self->IsDestroyed() || self->_results.battleMonsters.empty())
+    if (self->_results.battleMonsters.empty())
         co_return;
     const std::vector<MonsterDbo> monsters = self->_results.updatedMonsters;
     self.reset();
@@ -442,8 +442,6 @@ tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
                 items->GetItemDataAsync(reward.ItemId.Str());
             std::shared_ptr<ItemData> item = co_await reading;
             self = weak.lock();
-            if (!self || self->IsDestroyed())
-                co_return;
             if (item) {
                 tasks::Task<std::shared_ptr<engine::Sprite>> loading =
                     self->LoadSprite(item->NormalIconReference);
@@ -452,8 +450,6 @@ tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
             }
         }
         self = weak.lock();
-        if (!self || self->IsDestroyed())
-            co_return;
         if (card) {
             card->Setup(icon, static_cast<float>(reward.Quantity), false);
             self->_rewardCards.push_back(card);
@@ -471,8 +467,6 @@ tasks::Task<void> BattleResultScreen::SetupMissionsProgress() {
         co_return;
     for (std::size_t i = 0; i < post.size() && i < pre.size(); ++i) {
         auto self = weak.lock();
-        if (!self || self->IsDestroyed())
-            co_return;
         const float progress = post[i].MissionProgression.Progression;
         if (!pre[i].Completed && progress > 0 && self->_missionTemplate.IsValid() &&
             self->_missionContainer) {

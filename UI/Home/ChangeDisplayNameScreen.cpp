@@ -42,7 +42,7 @@ void ChangeDisplayNameScreen::Setup() {
     if (auto background = InputBackground())
         _normalColorDisplayName = background->color();
 
-    FetchNameTagsAvailable().Forget();
+    Spawn(FetchNameTagsAvailable());
 }
 
 std::shared_ptr<ui::Graphic> ChangeDisplayNameScreen::InputBackground() const {
@@ -59,8 +59,6 @@ tasks::Task<void> ChangeDisplayNameScreen::FetchNameTagsAvailable() {
         tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> reading =
             service->FetchItemStacks();
         const auto stacks = co_await reading;
-        if (IsDestroyed())
-            co_return;
         std::uint32_t quantity = 0;
         if (stacks)
             if (const ItemStackDbo* stack = stacks->TryGet(NameTagItem))
@@ -77,8 +75,8 @@ void ChangeDisplayNameScreen::HandleCloseButtonClick() {
 }
 
 void ChangeDisplayNameScreen::HandleConfirmButtonClick() {
-    ChangeUserDisplayName(_displayNameInputField ? _displayNameInputField->text() : std::string())
-        .Forget();
+    Spawn(ChangeUserDisplayName(_displayNameInputField ? _displayNameInputField->text()
+                                                       : std::string()));
 }
 
 void ChangeDisplayNameScreen::HandleDisplayNameCharChanged(const std::string& text) {
@@ -102,8 +100,6 @@ tasks::Task<void> ChangeDisplayNameScreen::ChangeUserDisplayName(std::string dis
         co_return;
     tasks::Task<UserResponse> changing = service->ChangeUserDisplayName(displayName);
     const UserResponse answer = co_await changing;
-    if (IsDestroyed())
-        co_return;
     if (answer.success) {
         services::Raise(RefreshUserAccount{});
         CloseSelf();

@@ -218,7 +218,7 @@ void HomeScreen::Setup() {
     UIScreen::Setup();
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
-    SetupAsync().Forget();
+    Spawn(SetupAsync());
 }
 
 tasks::Task<void> HomeScreen::SetupAsync() {
@@ -290,19 +290,17 @@ tasks::Task<bool> HomeScreen::RunSetupAsync() {
 
     _userdatabaseService->FetchMatchHistory().Forget();
     _userdatabaseService->FetchUserRecords().Forget();
-    SetUserRank(client, session).Forget();
+    Spawn(SetUserRank(client, session));
     AddListeners();
     WireButtons();
-    GetUserCurrentAvatar(client, session).Forget();
+    Spawn(GetUserCurrentAvatar(client, session));
     if (std::shared_ptr<gameserver::Match> match = _matchmakingService->FetchMatch())
         log::Info("HomeScreen: the player is in match " + match->MatchId);
-    FetchAccountDisplayName().Forget();
+    Spawn(FetchAccountDisplayName());
 
     if (!_monsterPersistence->MonsterDboList().empty()) {
         tasks::Task<void> spawning = SpawnDefaultMonsterAsync();
         co_await spawning;
-        if (IsDestroyed())
-            co_return true;
     }
 
     FinishLoadingEvent();
@@ -333,7 +331,7 @@ void HomeScreen::AddListeners() {
     });
     _eventHandles.Add<RefreshUserAccount>([live](const auto&) {
         if (auto self = live())
-            self->FetchAccountDisplayName().Forget();
+            self->Spawn(self->FetchAccountDisplayName());
     });
     _eventHandles.Add<LogoutEvent>([live](const auto&) {
         if (auto self = live())
@@ -386,7 +384,7 @@ tasks::Task<void> HomeScreen::SetUserRank(std::shared_ptr<gameserver::IClient> c
             client->ListLeaderboardRecordsAroundOwnerAsync(session, OverallLeaderboard,
                                                            session->UserId(), std::nullopt, 1);
         const gameserver::LeaderboardRecordList records = co_await reading;
-        if (IsDestroyed() || records.Records.empty() || !_userRank)
+        if (records.Records.empty() || !_userRank)
             co_return;
         const std::int64_t rank = records.Records.front().Rank;
         _userRank->SetText(
@@ -405,8 +403,6 @@ tasks::Task<void> HomeScreen::FetchAccountDisplayName() {
             throw std::runtime_error("not signed in");
         tasks::Task<gameserver::Account> reading = client->GetAccountAsync(session);
         const gameserver::Account account = co_await reading;
-        if (IsDestroyed())
-            co_return;
         const std::string& displayName = account.User.DisplayName;
         if (session && _usernameText) {
             const std::string name = displayName.empty() ? session->Username() : displayName;
@@ -426,8 +422,6 @@ tasks::Task<void> HomeScreen::GetUserCurrentAvatar(std::shared_ptr<gameserver::I
             co_return;
         tasks::Task<gameserver::Account> reading = client->GetAccountAsync(session);
         const gameserver::Account account = co_await reading;
-        if (IsDestroyed())
-            co_return;
         const std::string avatarId = account.User.AvatarUrl;
         if (!avatarId.empty()) {
             if (_placeholderImage)
@@ -483,11 +477,9 @@ tasks::Task<void> HomeScreen::SpawnDefaultMonsterAsync() {
     tasks::Task<IMonsterPersistence::MonsterList> spawning = roster->SpawnTheMonsters(
         _shownMonsters, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
     const IMonsterPersistence::MonsterList spawned = co_await spawning;
-    if (IsDestroyed())
-        co_return;
     _monster = spawned.empty() ? nullptr : spawned.front();
     if (_monster)
-        RandomizeMonsterAnimation().Forget();
+        Spawn(RandomizeMonsterAnimation());
 }
 
 tasks::Task<void> HomeScreen::RandomizeMonsterAnimation() {
@@ -504,7 +496,7 @@ tasks::Task<void> HomeScreen::RandomizeMonsterAnimation() {
         } catch (const std::exception&) {
             co_return;  // canceled at dispose
         }
-        if (IsDestroyed() || source->IsCancellationRequested())
+        if (source->IsCancellationRequested())
             co_return;
         try {
             std::shared_ptr<IMonster> monster = _monster;

@@ -62,7 +62,7 @@ void BattleLoading::OnEnable() {
     _eventHandles.Add<StartBattleLoadingScreenAnimationEvent>(
         [alive](const StartBattleLoadingScreenAnimationEvent&) {
             if (auto self = alive())
-                self->SetupAnimationAsync().Forget();
+                self->Spawn(self->SetupAnimationAsync());
         });
     _eventHandles.Add<FinishedBattleLoadingScreenAnimationEvent>(
         [alive](const FinishedBattleLoadingScreenAnimationEvent&) {
@@ -87,8 +87,7 @@ tasks::Task<void> BattleLoading::SetupAnimationAsync() {
     std::weak_ptr<BattleLoading> weak = std::static_pointer_cast<BattleLoading>(shared_from_this());
     co_await tasks::NextFrame();
     auto self = weak.lock();
-    if (self && !self->IsDestroyed())
-        self->AnchoringTest();
+    self->AnchoringTest();
 }
 
 void BattleLoading::AnchoringTest() {

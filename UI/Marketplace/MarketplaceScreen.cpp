@@ -67,7 +67,7 @@ void MarketplaceScreen::Setup() {
     _eventHandles.Listen<SwitchStoreEvent>(*this, &MarketplaceScreen::HandleSwitchStore);
     _eventHandles.Listen<BuyEventBundleEvent>(*this, &MarketplaceScreen::HandleBuyEventBundle);
     OpenScreen();
-    SetupAsync(std::static_pointer_cast<MarketplaceScreen>(shared_from_this())).Forget();
+    Spawn(SetupAsync(std::static_pointer_cast<MarketplaceScreen>(shared_from_this())));
 }
 
 tasks::Task<void> MarketplaceScreen::SetupAsync(std::shared_ptr<MarketplaceScreen> self) {
@@ -76,8 +76,6 @@ tasks::Task<void> MarketplaceScreen::SetupAsync(std::shared_ptr<MarketplaceScree
         self->_monsterPersistence->SpawnTheMonsters(shown, self->_spawnSystemSettings,
                                                     self->_nearSpawnPoints, self->_farSpawnPoints);
     co_await spawn;
-    if (self->IsDestroyed())
-        co_return;
     if (self->_introDialogueData && self->_introDialogueScreenData)
         self->_introDialogueProgressService
             ->PlayIntroDialogue(self->_introDialogueData, self->_userDatabaseService,

@@ -53,7 +53,7 @@ void MissionInfoTemplate::Setup(const MissionDbo& mission) {
 
 void MissionInfoTemplate::UpdateProgression(float newSliderValue,
                                             std::optional<std::string> progressFormat) {
-    UpdateProgressionAsync(newSliderValue, std::move(progressFormat)).Forget();
+    Spawn(UpdateProgressionAsync(newSliderValue, std::move(progressFormat)));
 }
 
 tasks::Task<void> MissionInfoTemplate::UpdateProgressionAsync(
@@ -76,7 +76,7 @@ tasks::Task<void> MissionInfoTemplate::UpdateProgressionAsync(
         tasks::Task<void> moved = move->Completion();
         co_await moved;
     }
-    if (IsDestroyed() || value != total)
+    if (value != total)
         co_return;
     engine::GameObject* card = gameObject();
     if (!card)
@@ -90,7 +90,7 @@ tasks::Task<void> MissionInfoTemplate::UpdateProgressionAsync(
         co_await tinted;
     }
     co_await grown;
-    if (!IsDestroyed() && _completedText)
+    if (_completedText)
         _completedText->gameObject()->SetActive(true);
 }
 

@@ -87,7 +87,7 @@ void PopupBuyMonsterSlot::HandleConfirmButtonClick() {
         BuyItemPayload payload;
         payload.ItemId = _item->ItemId;
         payload.Quantity = _qnty;
-        BuyAsync(std::move(payload)).Forget();
+        Spawn(BuyAsync(std::move(payload)));
     }
     HandleCloseButtonClick();
 }
@@ -99,7 +99,7 @@ tasks::Task<void> PopupBuyMonsterSlot::BuyAsync(BuyItemPayload payload) {
     std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
     tasks::Task<BuyItemResponse> buying = service->BuyItemAsync(std::move(payload));
     const BuyItemResponse answer = co_await buying;
-    if (!answer.Success || IsDestroyed())
+    if (!answer.Success)
         co_return;
     CornerPopoverEvent notice;
     notice.Message = "You have successfully purchased the " + _itemName;

@@ -66,7 +66,7 @@ void AbilityShowerIcon::SetSlotInfo(bool isUnlocked, bool hasHability, std::uint
             _iconSpecialAbilityImage->gameObject()->SetActive(false);
         return;
     }
-    ShowIconAsync(abilityId, request).Forget();
+    Spawn(ShowIconAsync(abilityId, request));
 }
 
 tasks::Task<void> AbilityShowerIcon::ShowIconAsync(std::string abilityId, std::uint64_t request) {
@@ -74,7 +74,7 @@ tasks::Task<void> AbilityShowerIcon::ShowIconAsync(std::string abilityId, std::u
         LookUpAbility(std::move(abilityId), "AbilityShowerIcon");
     std::shared_ptr<AbilityReferences> data = co_await lookup;
     // A later slot assignment takes over from a lookup still under way.
-    if (!data || IsDestroyed() || request != _request)
+    if (!data || request != _request)
         co_return;
     _abilitySprite = data->NormalIconReference();
     if (_slotSpecialAbilityImage)
@@ -174,7 +174,7 @@ void GeneralInfosUI::Refresh() {
         _abilityShowerController->SetAbilities(monster.Abilities(), monster.Level());
     if (_monsterTierToShowUI)
         _monsterTierToShowUI->ShowIcons(monster.Tier());
-    RefreshRenameData().Forget();
+    Spawn(RefreshRenameData());
 }
 
 void GeneralInfosUI::ShowXp(const IMonster& monster) {
@@ -209,7 +209,7 @@ tasks::Task<void> GeneralInfosUI::RefreshRenameData() {
         log::Warning("GeneralInfosUI: the item stacks could not be read: {}", e.what());
         co_return;
     }
-    if (IsDestroyed() || !_monsterPersistence || !_popupRename || _popupRename->IsDestroyed())
+    if (!_monsterPersistence || !_popupRename || _popupRename->IsDestroyed())
         co_return;
     _popupRename->UpdatePopUpTexts(_monsterPersistence->GetCurrentIndexMonsterDbo(), tags);
 }

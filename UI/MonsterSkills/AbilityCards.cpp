@@ -51,7 +51,7 @@ void SpecialAttackCard::Setup(const AbilityDbo& ability, bool isEquipped) {
 
 void SpecialAttackCard::SetSpecialAttacksInfos(const AbilityDbo& ability) {
     _id = ability.Id.Str();
-    SetAbilityDataInfosAsync(_id).Forget();
+    Spawn(SetAbilityDataInfosAsync(_id));
     if (_nameText)
         _nameText->SetText(ui::rich_text::Escape(ability.Name.Str()));
     _genesis.assign(ability.Genesis.begin(), ability.Genesis.end());
@@ -61,7 +61,7 @@ tasks::Task<void> SpecialAttackCard::SetAbilityDataInfosAsync(std::string id) {
     tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
         LookUpAbility(std::move(id), "SpecialAttackCard");
     std::shared_ptr<AbilityReferences> data = co_await lookup;
-    if (!data || IsDestroyed())
+    if (!data)
         co_return;
     _specialAttackSprite = data->NormalIconReference();
     _disabledAttackSprite = data->DeactivatedIconReference();
@@ -136,7 +136,7 @@ void ShowAbilityTexts::Setup() {
 }
 
 void ShowAbilityTexts::HandleSelectSpecialAbilityEvent(const SelectSpecialAbilityEvent& e) {
-    SetAbilityDataInfosAsync(e.AbilityId).Forget();
+    Spawn(SetAbilityDataInfosAsync(e.AbilityId));
 }
 
 tasks::Task<void> ShowAbilityTexts::SetAbilityDataInfosAsync(std::string id) {
@@ -145,7 +145,7 @@ tasks::Task<void> ShowAbilityTexts::SetAbilityDataInfosAsync(std::string id) {
         LookUpAbility(std::move(id), "ShowAbilityTexts");
     std::shared_ptr<AbilityReferences> data = co_await lookup;
     // The latest selection's texts stay.
-    if (!data || IsDestroyed() || request != _request || !_monsterPersistence)
+    if (!data || request != _request || !_monsterPersistence)
         co_return;
     // A monster without attributes has power 0.
     const MonsterDbo monster = _monsterPersistence->GetCurrentIndexMonsterDbo();
@@ -210,8 +210,7 @@ tasks::Task<void> SpecialAttacksCardsViewerController::SetAbilitys(
             e.what());
         co_return;
     }
-    if (IsDestroyed() || !unlocked || unlocked->abilities.IsNullOrEmpty() ||
-        !_specialAttacksViewerTransform)
+    if (!unlocked || unlocked->abilities.IsNullOrEmpty() || !_specialAttacksViewerTransform)
         co_return;
     const std::vector<std::shared_ptr<engine::GameObject>> old =
         _specialAttacksViewerTransform->children();

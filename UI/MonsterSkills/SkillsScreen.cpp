@@ -113,7 +113,7 @@ void SpecialAttackSlot::SetSlotInfo(bool isUnlocked, bool hasAbility, std::uint3
     }
     _abilityId = ability.Id.Str();
     ShowAbilityName(ability.Name.Str());
-    SetIconSpritesAsync(_abilityId).Forget();
+    Spawn(SetIconSpritesAsync(_abilityId));
     WireButton();
 }
 
@@ -125,7 +125,7 @@ void SpecialAttackSlot::SetSlotInfo(const AbilityDbo& ability) {
         _button->SetInteractable(true);
     _abilityId = ability.Id.Str();
     ShowAbilityName(ability.Name.Str());
-    SetIconSpritesAsync(_abilityId).Forget();
+    Spawn(SetIconSpritesAsync(_abilityId));
     WireButton();
     SetCost(static_cast<float>(ability.Cost));
     if (_frameImage)
@@ -173,7 +173,7 @@ tasks::Task<void> SpecialAttackSlot::SetIconSpritesAsync(std::string abilityId) 
     tasks::Task<std::shared_ptr<AbilityReferences>> lookup =
         LookUpAbility(std::move(abilityId), "SpecialAttackSlot");
     std::shared_ptr<AbilityReferences> data = co_await lookup;
-    if (!data || IsDestroyed() || !_iconSpecialAbilityImage)
+    if (!data || !_iconSpecialAbilityImage)
         co_return;
     _iconSpecialAbilityImage->SetSprite(data->NormalIconReference());
     _iconSpecialAbilityImage->gameObject()->SetActive(true);
@@ -386,7 +386,8 @@ void SpecialAttacksScreen::UpdateSelectedMonster() {
         _specialAttacksSlotsController->SetMonster(monster, *_abilities);
     FetchAbilities();
     if (_specialAttacksCardsViewerController)
-        _specialAttacksCardsViewerController->SetAbilitys(_abilities, monster).Forget();
+        _specialAttacksCardsViewerController->Spawn(
+            _specialAttacksCardsViewerController->SetAbilitys(_abilities, monster));
     if (_toggleFilterShowIcons)
         _toggleFilterShowIcons->ShowIcons({monster.Genesis.begin(), monster.Genesis.end()});
 }

@@ -115,8 +115,6 @@ tasks::Task<void> Roulette::Setup() {
     tasks::Task<void> daily = service->DailyTicketRpc();
     co_await daily;
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     const int slices = static_cast<int>(self->roulettePieceData.size());
     self->_angles = AnglesFor(slices).value_or(Angles{});
     if (self->rouletteBackground)

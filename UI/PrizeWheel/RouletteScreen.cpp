@@ -329,7 +329,7 @@ void RouletteScreen::Setup() {
             prizes.emplace_back(prize.Slice, prize.Name.Str());
     if (_roulette) {
         _roulette->roulettePieceData = PiecesFor(prizes, _sprites);
-        _roulette->Setup().Forget();
+        _roulette->Spawn(_roulette->Setup());
     }
 
     std::vector<OfferDbo> offers;

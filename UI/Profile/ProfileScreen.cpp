@@ -114,7 +114,7 @@ std::vector<std::string> ProfileHome::StatValues(const std::vector<std::string>&
 }
 
 void ProfileHome::Setup() {
-    SetupAsync().Forget();
+    Spawn(SetupAsync());
 }
 
 tasks::Task<void> ProfileHome::SetupAsync() {
@@ -139,12 +139,10 @@ tasks::Task<void> ProfileHome::SetupAsync() {
     std::weak_ptr<ProfileHome> weak = std::static_pointer_cast<ProfileHome>(shared_from_this());
     _eventHandles.Add<RefreshUserAccount>([weak](const RefreshUserAccount&) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->ReadNameAsync().Forget();
+            self->Spawn(self->ReadNameAsync());
     });
     tasks::Task<void> name = ReadNameAsync();
     co_await name;
-    if (IsDestroyed())
-        co_return;
 
     std::vector<std::string> history, records;
     std::optional<std::size_t> monsters;
@@ -176,7 +174,7 @@ tasks::Task<void> ProfileHome::ReadNameAsync() {
         ReadAccountAsync(_authenticationService->FetchUserClient(), session, "ProfileHome");
     const std::optional<gameserver::Account> account = co_await read;
     // Unread, the label keeps what it showed.
-    if (!account || IsDestroyed() || !_username)
+    if (!account || !_username)
         co_return;
     const std::string name =
         account->User.DisplayName.empty() ? session->Username() : account->User.DisplayName;
@@ -187,7 +185,7 @@ void ProfileHome::HandleReferralButtonClick() {
     device::SetClipboardText(_referralText);
     if (_referralDisplay)
         _referralDisplay->SetText(std::string(ReferralCopyMessage));
-    ShowCopiedAsync().Forget();
+    Spawn(ShowCopiedAsync());
 }
 
 tasks::Task<void> ProfileHome::ShowCopiedAsync() {
@@ -196,7 +194,7 @@ tasks::Task<void> ProfileHome::ShowCopiedAsync() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (!IsDestroyed() && _referralDisplay)
+    if (_referralDisplay)
         _referralDisplay->SetLiteralText(_referralText);
 }
 
@@ -311,7 +309,7 @@ void ProfileAvatarPopup::Setup() {
         WeakCall(*this, &ProfileAvatarPopup::HandleConfirmButtonClick));
     _profileManager = GetComponent<ProfileManager>();
 
-    ShowCurrentAvatarAsync().Forget();
+    Spawn(ShowCurrentAvatarAsync());
 
     if (auto avatars = _globalDatabaseService->FetchAvatars())
         _avatars = *avatars;
@@ -346,19 +344,17 @@ tasks::Task<void> ProfileAvatarPopup::ShowCurrentAvatarAsync() {
     tasks::Task<std::optional<gameserver::Account>> read =
         ReadAccountAsync(_client, _session, "ProfileAvatarPopup");
     const std::optional<gameserver::Account> account = co_await read;
-    if (!account || IsDestroyed() || account->User.AvatarUrl.empty())
+    if (!account || account->User.AvatarUrl.empty())
         co_return;
     tasks::Task<void> icon = AvatarLoader::SetAvatarDataAsync(_userImage, account->User.AvatarUrl);
     co_await icon;
-    if (IsDestroyed())
-        co_return;
     if (_userImage)
         _userImage->gameObject()->SetActive(true);
     SetActive(_placeHolder, false);
 }
 
 void ProfileAvatarPopup::HandleConfirmButtonClick() {
-    ConfirmAsync().Forget();
+    Spawn(ConfirmAsync());
 }
 
 tasks::Task<void> ProfileAvatarPopup::ConfirmAsync() {
@@ -384,8 +380,6 @@ tasks::Task<void> ProfileAvatarPopup::ConfirmAsync() {
         log::Error("ProfileAvatarPopup: the avatar could not be saved: {}", e.what());
         co_return;
     }
-    if (IsDestroyed())
-        co_return;
     if (_eventService)
         _eventService->Invoke(AvatarSwitchEvent{icon});
     if (_userImage)

@@ -62,8 +62,6 @@ tasks::Task<void> BundleItemCard::Setup(ItemStackDbo stack) {
 tasks::Task<void> BundleItemCard::Load(std::shared_ptr<BundleItemCard> self, ItemStackDbo stack) {
     tasks::Task<std::shared_ptr<ItemData>> reading = ReadItemData(stack.TargetId.Str());
     std::shared_ptr<ItemData> data = co_await reading;
-    if (self->IsDestroyed())
-        co_return;
     if (!data) {
         log::Error("BundleItemCard: no item data for {}", stack.TargetId.Str());
         co_return;
@@ -71,8 +69,6 @@ tasks::Task<void> BundleItemCard::Load(std::shared_ptr<BundleItemCard> self, Ite
     tasks::Task<std::shared_ptr<engine::Sprite>> loading =
         store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    if (self->IsDestroyed())
-        co_return;
     ShowSprite(self->_icon, sprite, false);
     SetText(self->_amount, std::to_string(stack.Quantity));
     SetText(self->_title, data->Name);
@@ -146,7 +142,7 @@ tasks::Task<void> BundleCard::Load(std::shared_ptr<BundleCard> self, BundleDbo b
         if (!row)
             continue;
         self->_bundleItemCards.push_back(row);
-        row->Setup(stack).Forget();
+        row->Spawn(row->Setup(stack));
     }
 }
 
@@ -299,7 +295,7 @@ void BundlePopover::ShowPopUp(const ItemShopDbo& bundle) {
     if (!_wired)
         return;
     const std::string id = bundle.ItemId.Str();
-    UpdateBundleItemData(Self(*this), id).Forget();
+    Spawn(UpdateBundleItemData(Self(*this), id));
     auto items = _globalDatabaseService->FetchItems();
     auto bundles = _globalDatabaseService->FetchBundles();
     const BundleDbo* record = bundles ? bundles->TryGet(id) : nullptr;
@@ -330,7 +326,7 @@ tasks::Task<void> BundlePopover::UpdateBundleItemData(std::shared_ptr<BundlePopo
         co_return;
     tasks::Task<std::shared_ptr<ItemData>> reading = self->_itemService->GetItemDataAsync(id);
     std::shared_ptr<ItemData> data = co_await reading;
-    if (self->IsDestroyed() || !data)
+    if (!data)
         co_return;
     self->_bundleItemData = data;
     SetText(self->_nameText, data->Name);
@@ -358,7 +354,7 @@ void BundlePopover::SetPopupState(bool on) {
 }
 
 void BundlePopover::HandleSlotClick(const std::string& id) {
-    DisplayItemDataOnPopup(Self(*this), id).Forget();
+    Spawn(DisplayItemDataOnPopup(Self(*this), id));
 }
 
 tasks::Task<void> BundlePopover::DisplayItemDataOnPopup(std::shared_ptr<BundlePopover> self,
@@ -367,7 +363,7 @@ tasks::Task<void> BundlePopover::DisplayItemDataOnPopup(std::shared_ptr<BundlePo
         co_return;
     tasks::Task<std::shared_ptr<ItemData>> reading = self->_itemService->GetItemDataAsync(id);
     std::shared_ptr<ItemData> data = co_await reading;
-    if (self->IsDestroyed() || !data)
+    if (!data)
         co_return;
     tasks::Task<void> showing = SetIconSpritesAsync(self, data);
     co_await showing;

@@ -62,14 +62,10 @@ tasks::Task<void> ItemCardBundle::Load(std::shared_ptr<ItemCardBundle> self, Ite
     tasks::Task<std::shared_ptr<ItemData>> reading =
         itemService->GetItemDataAsync(item.TargetId.Str());
     std::shared_ptr<ItemData> data = co_await reading;
-    if (self->IsDestroyed())
-        co_return;
     if (data) {
         tasks::Task<std::shared_ptr<engine::Sprite>> loading =
             store_parts::LoadIconInto(self, self->_iconHold, data->NormalIconReference);
         std::shared_ptr<engine::Sprite> sprite = co_await loading;
-        if (self->IsDestroyed())
-            co_return;
         if (sprite && self->_icon) {
             self->_icon->SetSprite(sprite);
             self->_icon->SetPreserveAspect(true);
@@ -128,8 +124,6 @@ tasks::Task<void> EventCard::Load(std::shared_ptr<EventCard> self, BundleDbo bun
             itemService->GetItemDataByExactlyIdAsync(key);
         data = co_await reading;
     }
-    if (self->IsDestroyed())
-        co_return;
     if (!data) {
         log::Error("EventCard: no item data for {}", shop.ItemId.Str());
         co_return;
@@ -162,7 +156,7 @@ tasks::Task<void> EventCard::Load(std::shared_ptr<EventCard> self, BundleDbo bun
         if (!tile)
             continue;
         self->_tiles.push_back(tile);
-        tile->Setup(bundle.Items[i], i + 1 == bundle.Items.size()).Forget();
+        tile->Spawn(tile->Setup(bundle.Items[i], i + 1 == bundle.Items.size()));
     }
 }
 
@@ -306,7 +300,7 @@ void EventStore::Setup(const std::vector<BundleDbo>& bundles) {
             if (!card)
                 continue;
             _cards.push_back(card);
-            card->Setup(*c.bundle, *c.entry).Forget();
+            card->Spawn(card->Setup(*c.bundle, *c.entry));
         }
     if (_carouselManager)
         _carouselManager->Setup();

@@ -182,7 +182,7 @@ std::vector<std::shared_ptr<RoundMonsterCard>> OrderChangeTimebar::SortByPositio
 }
 
 void OrderChangeTimebar::MoveMonsters(const MonsterSpots& spots) {
-    MoveMonstersAsync(spots).Forget();
+    Spawn(MoveMonstersAsync(spots));
 }
 
 tasks::Task<void> OrderChangeTimebar::MoveMonstersAsync(MonsterSpots spots) {
@@ -209,8 +209,6 @@ tasks::Task<void> OrderChangeTimebar::MoveMonstersAsync(MonsterSpots spots) {
 
     co_await tasks::Delay(ReseatDelay);
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     for (std::size_t k = 0; k < slots && k < self->_positions.size(); ++k) {
         if (sorted[k]->IsDestroyed() || !sorted[k]->gameObject() || !self->_positions[k])
             continue;
