@@ -56,7 +56,7 @@ void IAPSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&IAPSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&IAPSystem::HandleAfterLoginEvent));
 }
 
 void IAPSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
@@ -95,10 +95,8 @@ void IAPSystem::ConfigureIAP(const std::shared_ptr<purchasing::IStore>& store) {
 }
 
 void IAPSystem::Dispose() {
-    if (_socket && _connectedListener)
-        _socket->Connected().Remove(_connectedListener);
+    _connectedListener.End();
     _socket.reset();
-    _connectedListener = 0;
     ScopeCore::Dispose();
 }
 

@@ -59,7 +59,7 @@ void GlobalDatabaseSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&GlobalDatabaseSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&GlobalDatabaseSystem::HandleAfterLoginEvent));
 }
 
 void GlobalDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {

@@ -35,7 +35,7 @@ void MailingSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&MailingSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&MailingSystem::HandleAfterLoginEvent));
 }
 
 void MailingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {

@@ -50,7 +50,7 @@ void MatchmakingSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&MatchmakingSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&MatchmakingSystem::HandleAfterLoginEvent));
 }
 
 void MatchmakingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
@@ -92,18 +92,14 @@ void MatchmakingSystem::Initialize() {
     ClaimSlot<IMatchmakingService>();
     if (_socket) {
         auto post = Poster();
-        const auto matchedHandler = _socket->ReceivedMatchmakerMatched().Add(
+        Keep(_socket->ReceivedMatchmakerMatched().Add(
             [post](const gameserver::MatchmakerMatched& matched) {
                 post([matched](MatchmakingSystem& self) { self.OnMatched(matched); });
-            });
-        const auto presenceHandler = _socket->ReceivedMatchPresence().Add(
+            }));
+        Keep(_socket->ReceivedMatchPresence().Add(
             [post](const gameserver::MatchPresenceEvent& presence) {
                 post([presence](MatchmakingSystem& self) { self.OnPresence(presence); });
-            });
-        AddRelease([socket = _socket, matchedHandler, presenceHandler] {
-            socket->ReceivedMatchmakerMatched().Remove(matchedHandler);
-            socket->ReceivedMatchPresence().Remove(presenceHandler);
-        });
+            }));
     }
 }
 

@@ -19,7 +19,7 @@ void UserDatabaseSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent));
 }
 
 void UserDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {

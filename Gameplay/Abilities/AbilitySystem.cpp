@@ -49,7 +49,7 @@ void AbilitySystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterStartGlobalIniatilizationEvent>(
+    bus->Keep(bus->Connect<AfterStartGlobalIniatilizationEvent>(
         [](const AfterStartGlobalIniatilizationEvent&) {
             try {
                 Create();
@@ -57,7 +57,7 @@ void AbilitySystem::Setup() {
                 log::Error("AbilitySystem: the ability service could not start: {}",
                            failure.what());
             }
-        });
+        }));
 }
 
 std::shared_ptr<AbilitySystem> AbilitySystem::Create() {

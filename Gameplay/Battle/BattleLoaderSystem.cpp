@@ -103,7 +103,7 @@ void BattleLoaderSystem::Setup(std::shared_ptr<ScreenData> homeScreenData) {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterJoinMatchEvent>(&BattleLoaderSystem::HandleAfterJoinMatchEvent);
+    bus->Keep(bus->Connect<AfterJoinMatchEvent>(&BattleLoaderSystem::HandleAfterJoinMatchEvent));
 }
 
 void BattleLoaderSystem::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {

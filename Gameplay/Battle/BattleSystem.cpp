@@ -43,7 +43,7 @@ void BattleSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterJoinMatchEvent>(&BattleSystem::HandleAfterJoinMatchEvent);
+    bus->Keep(bus->Connect<AfterJoinMatchEvent>(&BattleSystem::HandleAfterJoinMatchEvent));
 }
 
 void BattleSystem::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {

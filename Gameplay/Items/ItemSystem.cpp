@@ -23,7 +23,7 @@ void ItemSystem::Setup() {
     services::EventBus* bus = services::EventBus::Current();
     if (!bus)
         return;
-    bus->Subscribe<AfterLoginEvent>(&ItemSystem::HandleAfterLoginEvent);
+    bus->Keep(bus->Connect<AfterLoginEvent>(&ItemSystem::HandleAfterLoginEvent));
 }
 
 void ItemSystem::HandleAfterLoginEvent(const AfterLoginEvent&) {

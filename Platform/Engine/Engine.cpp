@@ -17,6 +17,7 @@ std::atomic<std::int64_t> g_nextInstanceId{1};
 struct Object::Extras {
     std::string name;
     std::unique_ptr<tasks::CancellationTokenSource> destroySource;
+    std::vector<services::Subscription> kept;
 };
 
 Object::Object() : _instanceId(g_nextInstanceId++) {}
@@ -50,6 +51,12 @@ tasks::CancellationToken Object::DestroyToken() {
 void Object::CancelDestroyToken() {
     if (_extras && _extras->destroySource)
         _extras->destroySource->Cancel();
+}
+
+void Object::Hold(services::Subscription subscription) {
+    if (!_extras)
+        _extras = std::make_unique<Extras>();
+    _extras->kept.push_back(std::move(subscription));
 }
 
 Engine& CurrentEngine() {

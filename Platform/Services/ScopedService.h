@@ -76,7 +76,7 @@ protected:
     // connections, locks and slots are released.
     virtual void OnScopeEnd() {}
 
-    void Keep(Connection connection) { _connections.push_back(std::move(connection)); }
+    void Keep(Subscription subscription) { _connections.push_back(std::move(subscription)); }
     // Stops hearing every event now; locks and slots stay until the scope ends.
     void DisconnectAll();
     // `release` runs at disposal or destruction, after the connections go,
@@ -93,7 +93,7 @@ private:
     std::uint64_t _busGeneration = 0;
     std::uint64_t _locatorGeneration = 0;
     tasks::SchedulerHandle _mainThread;
-    std::vector<Connection> _connections;
+    std::vector<Subscription> _connections;
     std::vector<std::function<void()>> _releases;
     std::vector<std::function<void()>> _locks;
     bool _disposed = false;

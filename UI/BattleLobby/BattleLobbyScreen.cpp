@@ -185,10 +185,10 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
             continue;
         button->Setup();
         const std::string name = button->gameObject()->name();
-        button->OnChangeScene.Add([weak, name] {
+        Hold(button->OnChangeScene.Add([weak, name] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CloseAfter(ReasonsToEnded::click_button, name);
-        });
+        }));
     }
     if (_startNpcMatchButton)
         AddButtonSounds::SetupButtonAudio(
@@ -594,9 +594,7 @@ void BattleLobbyScreen::Dispose() {
     for (const auto& manager : _managers)
         if (manager)
             manager->Dispose();
-    if (_socket && _streamPresenceListener)
-        _socket->ReceivedStreamPresence().Remove(_streamPresenceListener);
-    _streamPresenceListener = 0;
+    _streamPresenceListener.End();
 }
 
 }  // namespace gorvane

@@ -7,6 +7,7 @@
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/Tasks/Cancellation.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::gameserver::testing {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(AuthenticationTest, AnUnreachableServerFailsRequestsAndConnectsAsTranspor
     Inbox<std::string> closed;
     SessionPtr session = SignInDevice("device-offline");
     auto socket = Connect(session);
-    socket->Closed().Add(closed.Listener());
+    gorvane::testing::KeepForTest(socket->Closed().Add(closed.Listener()));
 
     server->SetFaults({.Unreachable = true});
     EXPECT_TRUE(closed.WaitFor(1)) << "going unreachable closes open sockets";
