@@ -32,6 +32,18 @@ auto SoundOf(Player& player, void (Player::*play)(Args...)) {
     };
 }
 
+// A click listener on `button` that runs `action` (when given), then `sound`.
+services::Subscription ClickThenSound(const std::shared_ptr<ui::Button>& button,
+                                      std::function<void()> action, std::function<void()> sound) {
+    if (!button)
+        return {};
+    return button->onClick.AddListener([action = std::move(action), sound = std::move(sound)] {
+        if (action)
+            action();
+        sound();
+    });
+}
+
 std::shared_ptr<ButtonAudioPlayer> PlayerOf(const std::shared_ptr<ui::Button>& button) {
     std::shared_ptr<ButtonAudioPlayer> player = button->GetComponent<ButtonAudioPlayer>();
     if (!player)
@@ -73,14 +85,8 @@ services::Subscription ButtonAudioPlayer::ListenWith(UIAudioNames name,
     _audioService = services::GetService<IAudioService>();
     _button = GetComponent<ui::Button>();
     _audioDatas = name;
-    if (!_button)
-        return {};
-    auto sound = SoundOf(*this, &ButtonAudioPlayer::PlayNameSound);
-    return _button->onClick.AddListener([action = std::move(action), sound] {
-        if (action)
-            action();
-        sound();
-    });
+    return ClickThenSound(_button, std::move(action),
+                          SoundOf(*this, &ButtonAudioPlayer::PlayNameSound));
 }
 
 services::Subscription ButtonAudioPlayer::ListenWith(std::shared_ptr<AudioData> data,
@@ -88,14 +94,8 @@ services::Subscription ButtonAudioPlayer::ListenWith(std::shared_ptr<AudioData> 
     _audioService = services::GetService<IAudioService>();
     _button = GetComponent<ui::Button>();
     _audioData = std::move(data);
-    if (!_button)
-        return {};
-    auto sound = SoundOf(*this, &ButtonAudioPlayer::PlayDataSound);
-    return _button->onClick.AddListener([action = std::move(action), sound] {
-        if (action)
-            action();
-        sound();
-    });
+    return ClickThenSound(_button, std::move(action),
+                          SoundOf(*this, &ButtonAudioPlayer::PlayDataSound));
 }
 
 void ButtonAudioPlayer::PlayNameSound() {

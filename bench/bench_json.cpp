@@ -6,6 +6,7 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -136,5 +137,49 @@ void ReferenceSimdjsonParseActionOutput(benchmark::State& state) {
     Count(state, ActionOutputText().size(), 1);
 }
 BENCHMARK(ReferenceSimdjsonParseActionOutput);
+
+// The decode and simdjson's parse of the same text in turns, each timed on its own: both
+// figures of a repetition come from the same stretch of time, so the ratio of their sums is
+// not swayed by what the rest of the machine does from one stretch to the next.
+template <class Decode>
+void Paired(benchmark::State& state, const std::string& text, Decode decode) {
+    using Clock = std::chrono::steady_clock;
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    Clock::duration ours{}, reference{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson could not parse the text");
+            break;
+        }
+        benchmark::DoNotOptimize(root);
+        const auto parsed = Clock::now();
+        decode(text);
+        const auto decoded = Clock::now();
+        reference += parsed - start;
+        ours += decoded - parsed;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["decode_ns"] = std::chrono::duration<double, std::nano>(ours).count() / n;
+    state.counters["simdjson_ns"] = std::chrono::duration<double, std::nano>(reference).count() / n;
+}
+
+void PairedRoster(benchmark::State& state) {
+    Paired(state, RosterText(), [](const std::string& text) {
+        auto roster = json::FromJson<json::List<MonsterDbo>>(text);
+        benchmark::DoNotOptimize(roster);
+    });
+}
+BENCHMARK(PairedRoster);
+
+void PairedActionOutput(benchmark::State& state) {
+    Paired(state, ActionOutputText(), [](const std::string& text) {
+        auto message = json::FromJson<std::shared_ptr<ActionOutputMessage>>(text);
+        benchmark::DoNotOptimize(message);
+    });
+}
+BENCHMARK(PairedActionOutput);
 
 }  // namespace

@@ -3,17 +3,22 @@
 docs/PERFORMANCE.md.in: each line `@@figures NAME@@` of the template becomes the figures of that
 run (the other lines are kept as they are).
 
-    scripts/make-performance-doc.py BUILD_DIR
+    scripts/make-performance-doc.py BUILD_DIR [--quick]
 
 Figures:
   process      the client's cold start beside the bare process, and memory over a long session
                (scripts/bench-process.py)
   json         record decoding beside simdjson's DOM parse, in pairs in one process
   bench_NAME   every benchmark of bench/bench_NAME.cpp (medians of 5 repetitions)
+  load         the game server under load beside the reference server, its memory after the
+               load and idle sockets held (scripts/run-load-bench.sh; LOAD_SECONDS, LOAD_CLIENTS,
+               IDLE and RSS_WAIT in the environment choose the run, `--quick` a short one)
 """
 import io
 import json
+import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -63,29 +68,24 @@ def bench_table(binary):
 
 
 def json_pairs(binary, processes=5, repetitions=5):
-    """Each repetition of a decode beside the same repetition of simdjson's parse."""
-    pairs = {"roster": ("DecodeRoster", "ReferenceSimdjsonParseRoster"),
-             "action output": ("DecodeActionOutput", "ReferenceSimdjsonParseActionOutput")}
+    """The decode and simdjson's parse in turns in one loop (bench_json's Paired benchmarks):
+    each repetition gives both figures of the same stretch of time."""
+    pairs = {"roster": "PairedRoster", "action output": "PairedActionOutput"}
     ratios = {name: [] for name in pairs}
     times = {name: ([], []) for name in pairs}
     for _ in range(processes):
-        # Interleaved: the repetitions of the benchmarks alternate, so a pair ran close in time.
         rows = run_benchmark(binary, f"--benchmark_repetitions={repetitions}",
-                             "--benchmark_enable_random_interleaving=true",
-                             "--benchmark_filter=^(Decode|ReferenceSimdjson)")
-        by_name = {}
+                             "--benchmark_filter=^Paired")
         for row in rows:
-            if row.get("run_type") == "iteration":
-                by_name.setdefault(row["run_name"], {})[row["repetition_index"]] = (
-                    row["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[row.get("time_unit", "ns")])
-        for name, (ours, reference) in pairs.items():
-            for index in sorted(by_name[ours]):
-                a, b = by_name[ours][index], by_name[reference][index]
-                ratios[name].append(a / b)
-                times[name][0].append(a)
-                times[name][1].append(b)
-    lines = [f"{processes} processes x {repetitions} repetitions, interleaved; each repetition "
-             "of the decode beside the same repetition of simdjson's parse:\n",
+            if row.get("run_type") != "iteration":
+                continue
+            for name, benchmark in pairs.items():
+                if row["run_name"] == benchmark:
+                    ratios[name].append(row["decode_ns"] / row["simdjson_ns"])
+                    times[name][0].append(row["decode_ns"])
+                    times[name][1].append(row["simdjson_ns"])
+    lines = [f"{processes} processes x {repetitions} repetitions; in each repetition the decode "
+             "and simdjson's parse of the same text take turns, each timed on its own:\n",
              "| document | decode, median | simdjson parse, median | ratio min | median | max | "
              "pairs above 3x |", "|---|---|---|---|---|---|---|"]
     for name in pairs:
@@ -94,6 +94,67 @@ def json_pairs(binary, processes=5, repetitions=5):
                      f"{time_text(statistics.median(times[name][1]), 'ns')} | {min(r):.2f}x | "
                      f"{statistics.median(r):.2f}x | {max(r):.2f}x | "
                      f"{sum(1 for x in r if x > 3)} of {len(r)} |")
+    return "\n".join(lines)
+
+
+def load_figures(quick):
+    """The network load run of scripts/run-load-bench.sh, as tables."""
+    seconds = os.environ.get("LOAD_SECONDS", "5" if quick else "15")
+    clients = os.environ.get("LOAD_CLIENTS", "10 100 500").split()
+    env = dict(os.environ, IDLE=os.environ.get("IDLE", "2000 10000"),
+               RSS_WAIT=os.environ.get("RSS_WAIT", "30 60"))
+    out = subprocess.run([str(ROOT / "scripts/run-load-bench.sh"), seconds, *clients], check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                         env=env).stdout
+
+    def fields(line):
+        return dict(re.findall(r"([\w/]+)=([\d.]+)", line))
+
+    loads, memory, idle = [], [], []
+    current = {}
+    for line in out.splitlines():
+        if line.startswith("server:"):
+            current = {"server": fields(line)}
+        elif line.startswith("reference:"):
+            current["reference"] = fields(line)
+            loads.append(current)
+        elif line.startswith("server rss:"):
+            memory.append((current["server"]["clients"], re.findall(r"(\w+)=(\d+)KiB", line)))
+        elif line.startswith("idle="):
+            idle.append(fields(line))
+    lines = [f"{seconds} s per count, in this run:\n",
+             "| N | server requests/s | reference requests/s | ratio | server p50 / p99 | "
+             "reference p50 / p99 | p99 ratio | failures |", "|---|---|---|---|---|---|---|---|"]
+    for row in loads:
+        a, b = row["server"], row["reference"]
+        lines.append(
+            f"| {a['clients']} | {float(a['requests/s']):,.0f} | {float(b['requests/s']):,.0f} | "
+            f"{float(a['requests/s']) / float(b['requests/s']):.2f}x | "
+            f"{float(a['p50']):.1f} / {float(a['p99']):.1f} ms | "
+            f"{float(b['p50']):.1f} / {float(b['p99']):.1f} ms | "
+            f"{float(a['p99']) / float(b['p99']):.1f}x | {a['failures']} / {b['failures']} |")
+    if memory:
+        names = [name for name, _ in memory[0][1]]
+        heads = ["idle (before)" if n == "before" else "at the end" if n == "at_end" else
+                 n.replace("s_later", " s after") for n in names]
+        lines += ["", "The server's resident memory (MiB) around each load, and the last figure over"
+                  " the idle one:", "", "| N | " + " | ".join(heads) + " | last / idle |",
+                  "|---|" + "---|" * (len(heads) + 1)]
+        for n, values in memory:
+            kib = [int(v) for _, v in values]
+            lines.append(f"| {n} | " + " | ".join(f"{v / 1024:.1f}" for v in kib) +
+                         f" | {kib[-1] / kib[0]:.2f}x |")
+    if idle:
+        lines += ["", "Idle sockets held with heartbeats on a fresh server:", "",
+                  "| sockets | connected / failed | server RSS before / held | per socket | "
+                  "pong p50 / p99 |", "|---|---|---|---|---|"]
+        for row in idle:
+            lines.append(
+                f"| {int(row['idle']):,} | {row['connected']} / {row['failed']} | "
+                f"{int(row.get('server_rss_before', 0)) / 1024:.1f} / "
+                f"{int(row.get('server_rss_held', 0)) / 1024:.1f} MiB | "
+                f"{float(row.get('per_socket', 0)):.1f} KiB | "
+                f"{float(row['p50']):.2f} / {float(row['p99']):.2f} ms |")
     return "\n".join(lines)
 
 
@@ -118,7 +179,8 @@ def machine():
 
 
 def main():
-    build = Path(sys.argv[1])
+    quick = "--quick" in sys.argv[1:]
+    build = Path([a for a in sys.argv[1:] if a != "--quick"][0])
     template = (ROOT / "docs/PERFORMANCE.md.in").read_text().splitlines()
     out = []
     for line in template:
@@ -131,6 +193,8 @@ def main():
                 out.append(process_figures(build / "app/gorvane"))
             elif name == "json":
                 out.append(json_pairs(build / "bench/bench_json"))
+            elif name == "load":
+                out.append(load_figures(quick))
             else:
                 out.append(bench_table(build / "bench" / name))
         else:

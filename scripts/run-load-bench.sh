@@ -4,18 +4,20 @@
 # free loopback port and the reference server beside it (a minimal Boost.Beast server with the
 # same 4 I/O threads, answering with the game server's own answers), runs N headless clients
 # against each for SECONDS (default 20), and prints the server's resident memory before the load,
-# at its end and RSS_WAIT seconds later (default 30). Then it holds IDLE sockets (default 2000)
-# on a fresh server with heartbeats. Every count, time and socket stays on loopback and ends by
-# itself. Figures: docs/PERFORMANCE.md.
-#   scripts/run-load-bench.sh [SECONDS] [N...]      (IDLE=10000 RSS_WAIT=30 in the environment)
+# at its end and RSS_WAIT seconds later (default 30; several times may be given, in order). Then
+# it holds IDLE sockets (default 2000; several counts may be given, each on a fresh server) with
+# heartbeats. Every count, time and socket stays on loopback and ends by itself. Figures:
+# docs/PERFORMANCE.md (scripts/make-performance-doc.sh runs this script).
+#   scripts/run-load-bench.sh [SECONDS] [N...]      (IDLE="2000 10000" RSS_WAIT="30 60" in the
+#   environment)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10 100 500)
-idle=${IDLE:-2000}
-rss_wait=${RSS_WAIT:-30}
+read -r -a idle <<< "${IDLE:-2000}"
+read -r -a rss_wait <<< "${RSS_WAIT:-30}"
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGORVANE_BUILD_TESTS=OFF -DGORVANE_BUILD_BENCH=ON >/dev/null
@@ -36,8 +38,11 @@ start() {
   [ -n "$address" ] || { echo "run-load-bench: $1 did not start" >&2; exit 1; }
 }
 
+# SERVER_PRELOAD (a library) runs the load's game server with it preloaded (another allocator).
+server_env=(env)
+[ -z "${SERVER_PRELOAD:-}" ] || server_env+=("LD_PRELOAD=$SERVER_PRELOAD")
 for n in "${counts[@]}"; do
-  start build/release/ServerApp/gorvane-server --port 0 --threads 4
+  start "${server_env[@]}" build/release/ServerApp/gorvane-server --port 0 --threads 4
   server=$pid server_address=$address
   start build/release/bench/bench_reference_server --upstream "$server_address" --threads 4
   reference=$pid reference_address=$address
@@ -45,19 +50,23 @@ for n in "${counts[@]}"; do
   echo -n "server:    "
   build/release/bench/bench_network_load --address "$server_address" --clients "$n" --seconds "$seconds"
   after=$(rss "$server")
-  ended=$SECONDS
+  ended=$(date +%s.%N)
   echo -n "reference: "
   build/release/bench/bench_network_load --address "$reference_address" --clients "$n" --seconds "$seconds"
-  left=$((rss_wait - (SECONDS - ended)))
-  [ "$left" -le 0 ] || sleep "$left"
-  echo "server rss: before=${before}KiB at_end=${after}KiB $((SECONDS - ended))s_later=$(rss "$server")KiB"
+  later=""
+  for wait in "${rss_wait[@]}"; do
+    sleep "$(awk -v w="$wait" -v e="$ended" -v n="$(date +%s.%N)" 'BEGIN { l = w - (n - e); print (l > 0 ? l : 0) }')"
+    later+=" ${wait}s_later=$(rss "$server")KiB"
+  done
+  echo "server rss: before=${before}KiB at_end=${after}KiB${later}"
   kill "$server" "$reference"; wait "$server" "$reference" 2>/dev/null || true
 done
 
-if [ "$idle" -gt 0 ]; then
+for count in "${idle[@]}"; do
+  [ "$count" -gt 0 ] || continue
   start build/release/ServerApp/gorvane-server --port 0 --threads 4
   server=$pid
-  build/release/bench/bench_network_load --address "$address" --idle "$idle" \
+  build/release/bench/bench_network_load --address "$address" --idle "$count" \
     --seconds "$seconds" --server-pid "$server"
   kill "$server"; wait "$server" 2>/dev/null || true
-fi
+done

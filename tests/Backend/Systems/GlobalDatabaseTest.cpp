@@ -5,6 +5,7 @@
 
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Platform/GameServer/Wire.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 
 namespace gorvane::testing {
@@ -45,7 +46,7 @@ protected:
     void SetupOnce() {
         if (setUp)
             return;
-        GlobalDatabaseSystem::Setup();
+        app::InstallLoginServices({"GlobalDatabaseSystem"});
         setUp = true;
     }
     bool setUp = false;

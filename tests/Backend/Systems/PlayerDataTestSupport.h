@@ -26,6 +26,7 @@
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Server/PlayerDataHandlers.h"
+#include "app/LoginServices.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -234,7 +235,7 @@ protected:
     std::shared_ptr<UserDatabaseSystem> StartService(const std::string& deviceId) {
         // The system hears the logins from its first set-up on, for the bus's whole life.
         if (!userDatabaseSetUp) {
-            UserDatabaseSystem::Setup();
+            app::InstallLoginServices({"UserDatabaseSystem"});
             userDatabaseSetUp = true;
         }
         bus().Invoke(SignIn(deviceId));
