@@ -114,18 +114,13 @@ public:
     bool CheckIfPinCodeExists() const;
     bool PinPagePending() const { return _pinPagePending; }
 
-    // ---- payments and NFT transfer (KavrinPayments; each fails its task after logging) ----
+    // ---- payments and NFT transfer: KavrinPayments's, run while the manager lives ----
     tasks::Task<std::string> GetWrappedDek();
-    // None in EDITOR. Drops the wrapped key.
     tasks::Task<std::shared_ptr<ChargeResponse>> CreateCharge(
         ChargeReqBody chargeReq, bool isTest, bool isDirectTransfer,
         std::shared_ptr<CallSmartContractProps> callSmartContractProps);
-    // None in EDITOR. Fails with PayError (and its on-ramp link) for missing funds.
     tasks::Task<std::shared_ptr<PayResponse>> PayCharge(std::string transactionId);
-    // None in EDITOR. The estimate with its route read into formatted batches; fails with
-    // RouteEstimateError (and its on-ramp link) for missing funds.
     tasks::Task<std::shared_ptr<PayRouteEstimate>> GetRouteEstimation(std::string transactionId);
-    // Drops the wrapped key however it ends.
     tasks::Task<std::shared_ptr<TransferNftResponse>> TransferNft(NftDataParams data);
 
     // ---- session ----
