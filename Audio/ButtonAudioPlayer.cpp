@@ -1,6 +1,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 
 #include <exception>
+#include <optional>
 
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -20,9 +21,27 @@ void Guarded(const char* what, Play&& play) {
     }
 }
 
-template <class T>
-std::weak_ptr<T> WeakOf(T* self) {
-    return std::static_pointer_cast<T>(self->shared_from_this());
+// A player's sound, held weakly: it plays while the player lives, even when the click that
+// runs it destroys the player (a button that closes its popover still clicks).
+template <class Player, class... Args>
+auto SoundOf(Player& player, void (Player::*play)(Args...)) {
+    std::weak_ptr<Player> weak = engine::WeakOf(&player);
+    return [weak, play](Args... args) {
+        if (auto self = weak.lock())
+            ((*self).*play)(args...);
+    };
+}
+
+// A click listener on `button` that runs `action` (when given), then `sound`.
+services::Subscription ClickThenSound(const std::shared_ptr<ui::Button>& button,
+                                      std::function<void()> action, std::function<void()> sound) {
+    if (!button)
+        return {};
+    return button->onClick.AddListener([action = std::move(action), sound = std::move(sound)] {
+        if (action)
+            action();
+        sound();
+    });
 }
 
 std::shared_ptr<ButtonAudioPlayer> PlayerOf(const std::shared_ptr<ui::Button>& button) {
@@ -32,8 +51,9 @@ std::shared_ptr<ButtonAudioPlayer> PlayerOf(const std::shared_ptr<ui::Button>& b
     return player;
 }
 
-void AddAction(const std::shared_ptr<ui::Button>& button, std::function<void()> action) {
-    button->onClick.AddListener([action = std::move(action)] {
+services::Subscription AddAction(const std::shared_ptr<ui::Button>& button,
+                                 std::function<void()> action) {
+    return button->onClick.AddListener([action = std::move(action)] {
         if (action)
             action();
     });
@@ -47,13 +67,8 @@ void ButtonAudioPlayer::Setup(UIAudioNames name) {
     _audioDatas = name;
     if (!_button)
         return;
-    if (_nameListener)
-        _button->onClick.RemoveListener(*_nameListener);
-    std::weak_ptr<ButtonAudioPlayer> weak = WeakOf(this);
-    _nameListener = _button->onClick.AddListener([weak] {
-        if (auto self = weak.lock())
-            self->PlayNameSound();
-    });
+    _nameListener.End();
+    _nameListener = _button->onClick.AddListener(SoundOf(*this, &ButtonAudioPlayer::PlayNameSound));
 }
 
 void ButtonAudioPlayer::Setup(std::shared_ptr<AudioData> data) {
@@ -62,11 +77,25 @@ void ButtonAudioPlayer::Setup(std::shared_ptr<AudioData> data) {
     _audioData = std::move(data);
     if (!_button)
         return;
-    std::weak_ptr<ButtonAudioPlayer> weak = WeakOf(this);
-    _button->onClick.AddListener([weak] {
-        if (auto self = weak.lock())
-            self->PlayDataSound();
-    });
+    Hold(_button->onClick.AddListener(SoundOf(*this, &ButtonAudioPlayer::PlayDataSound)));
+}
+
+services::Subscription ButtonAudioPlayer::ListenWith(UIAudioNames name,
+                                                     std::function<void()> action) {
+    _audioService = services::GetService<IAudioService>();
+    _button = GetComponent<ui::Button>();
+    _audioDatas = name;
+    return ClickThenSound(_button, std::move(action),
+                          SoundOf(*this, &ButtonAudioPlayer::PlayNameSound));
+}
+
+services::Subscription ButtonAudioPlayer::ListenWith(std::shared_ptr<AudioData> data,
+                                                     std::function<void()> action) {
+    _audioService = services::GetService<IAudioService>();
+    _button = GetComponent<ui::Button>();
+    _audioData = std::move(data);
+    return ClickThenSound(_button, std::move(action),
+                          SoundOf(*this, &ButtonAudioPlayer::PlayDataSound));
 }
 
 void ButtonAudioPlayer::PlayNameSound() {
@@ -87,11 +116,7 @@ void ToggleAudioPlayer::Setup(std::vector<UIAudioNames> sounds) {
     _toggle = GetComponent<ui::Toggle>();
     if (!_toggle)
         return;
-    std::weak_ptr<ToggleAudioPlayer> weak = WeakOf(this);
-    _toggle->onValueChanged.AddListener([weak](bool isOn) {
-        if (auto self = weak.lock())
-            self->OnValueChanged(isOn);
-    });
+    Hold(_toggle->onValueChanged.AddListener(SoundOf(*this, &ToggleAudioPlayer::OnValueChanged)));
 }
 
 void ToggleAudioPlayer::OnValueChanged(bool isOn) {
@@ -112,8 +137,22 @@ void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button
                                        UIAudioNames sound, std::function<void()> action) {
     if (!button)
         return;
-    AddAction(button, std::move(action));
+    button->Hold(AddAction(button, std::move(action)));
     PlayerOf(button)->Setup(sound);
+}
+
+services::Subscription AddButtonSounds::ListenButtonAudio(const std::shared_ptr<ui::Button>& button,
+                                                          UIAudioNames sound,
+                                                          std::function<void()> action) {
+    return button ? PlayerOf(button)->ListenWith(sound, std::move(action))
+                  : services::Subscription{};
+}
+
+services::Subscription AddButtonSounds::ListenButtonAudio(const std::shared_ptr<ui::Button>& button,
+                                                          std::shared_ptr<AudioData> sound,
+                                                          std::function<void()> action) {
+    return button ? PlayerOf(button)->ListenWith(std::move(sound), std::move(action))
+                  : services::Subscription{};
 }
 
 void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button,
@@ -121,7 +160,7 @@ void AddButtonSounds::SetupButtonAudio(const std::shared_ptr<ui::Button>& button
                                        std::function<void()> action) {
     if (!button)
         return;
-    AddAction(button, std::move(action));
+    button->Hold(AddAction(button, std::move(action)));
     PlayerOf(button)->Setup(std::move(sound));
 }
 

@@ -8,7 +8,6 @@
 // nothing when no audio service was registered at their set-up.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "Audio/AudioData.h"
@@ -29,6 +28,11 @@ public:
     // listener (each plays the latest data).
     void Setup(std::shared_ptr<AudioData> data);
     void ForceAudio() {}
+    // A click listener that runs `action`, then this player's sound (`name` or `data`),
+    // while the subscription lives; the player adds no listener of its own.
+    services::Subscription ListenWith(UIAudioNames name, std::function<void()> action);
+    services::Subscription ListenWith(std::shared_ptr<AudioData> data,
+                                      std::function<void()> action);
 
     std::shared_ptr<ui::Button> _button;
     UIAudioNames _audioDatas = UIAudioNames::CommonButtonClick;
@@ -39,7 +43,7 @@ private:
     void PlayDataSound();
 
     std::shared_ptr<IAudioService> _audioService;
-    std::optional<ui::Event<>::ListenerId> _nameListener;
+    services::Subscription _nameListener;
 };
 
 class ToggleAudioPlayer : public engine::Component {
@@ -59,9 +63,18 @@ private:
 
 struct AddButtonSounds {
     // Adds a click listener running `action` (when given), then the sound of
-    // `sound` through the button's ButtonAudioPlayer (added when missing).
+    // `sound` through the button's ButtonAudioPlayer (added when missing). The
+    // action lives as long as the button.
     static void SetupButtonAudio(const std::shared_ptr<ui::Button>& button, UIAudioNames sound,
                                  std::function<void()> action = {});
+    // The same for an owner that sets the button up again or clears it: the
+    // action and its sound live while the returned subscription does.
+    static services::Subscription ListenButtonAudio(const std::shared_ptr<ui::Button>& button,
+                                                    UIAudioNames sound,
+                                                    std::function<void()> action = {});
+    static services::Subscription ListenButtonAudio(const std::shared_ptr<ui::Button>& button,
+                                                    std::shared_ptr<AudioData> sound,
+                                                    std::function<void()> action = {});
     // The same with a designer-made sound.
     static void SetupButtonAudio(const std::shared_ptr<ui::Button>& button,
                                  std::shared_ptr<AudioData> sound,

@@ -103,10 +103,10 @@ void SoundBehaviour::OnEnable() {
             if (!button)
                 break;
             std::string name = action == SoundAction::ButtonA ? "clickA" : "clickB";
-            button->onClick.AddListener([name] {
+            Hold(button->onClick.AddListener([name] {
                 if (std::shared_ptr<SoundManager> current = SoundManager::Current())
                     current->PlayClip(name);
-            });
+            }));
             break;
         }
     }

@@ -137,7 +137,7 @@ namespace {
 void Install(services::EventBus& bus, const LoginService& row) {
     std::visit(
         [&]<class E>(const std::function<void(const E&)>& create) {
-            bus.Subscribe<E>([name = row.name, what = row.what, create](const E& event) {
+            bus.Keep(bus.Connect<E>([name = row.name, what = row.what, create](const E& event) {
                 // The event's delivery, and the rows after this one, must not fail because of
                 // this service.
                 try {
@@ -145,7 +145,7 @@ void Install(services::EventBus& bus, const LoginService& row) {
                 } catch (const std::exception& failure) {
                     log::Error("{}: {} could not start: {}", name, what, failure.what());
                 }
-            });
+            }));
         },
         row.create);
 }

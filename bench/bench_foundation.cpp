@@ -62,7 +62,8 @@ void BM_BusRaiseTo10Listeners(benchmark::State& state) {
     engine::World world;
     long sum = 0;
     for (int i = 0; i < 10; ++i)
-        world.bus().Subscribe<ScoreEvent>([&sum](const ScoreEvent& e) { sum += e.points; });
+        world.bus().Keep(
+            world.bus().Connect<ScoreEvent>([&sum](const ScoreEvent& e) { sum += e.points; }));
     for (auto _ : state)
         world.bus().Invoke(ScoreEvent{1});
     benchmark::DoNotOptimize(sum);

@@ -3,7 +3,8 @@
 # socket (receive threads), the HTTP client (its curl worker), the
 # notification service (socket notices handed to the main thread) and the chat
 # (its message list filled on the receive thread, the conversation window's
-# worker handing messages to the main thread). A build
+# worker handing messages to the main thread), and a socket notice's
+# subscription ended on one thread while another invokes. A build
 # of its own with only those test executables; any reported race fails it.
 # Usage: scripts/run-tsan.sh [-jN]
 set -euo pipefail
@@ -14,11 +15,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=De
   -DGORVANE_TSAN=ON -DGORVANE_SANITIZE=OFF -DGORVANE_WERROR="${GORVANE_WERROR:-OFF}" \
   -DGORVANE_BUILD_TESTS=ON >/dev/null
 cmake --build "$dir" $jobs --target test_platform_gameserver test_platform_http test_backend_systems \
-  test_backend_chat test_app_chat
+  test_backend_chat test_app_chat test_platform_services
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 "$dir/tests/test_platform_gameserver"
 "$dir/tests/test_platform_http"
 "$dir/tests/test_backend_systems" --gtest_filter='NotificationSystemTest.*'
 "$dir/tests/test_backend_chat"
 "$dir/tests/test_app_chat"
-echo "ThreadSanitizer: no data race in the socket, HTTP, notification and chat tests"
+"$dir/tests/test_platform_services" --gtest_filter='SubscriptionTest.*'
+echo "ThreadSanitizer: no data race in the socket, HTTP, notification, chat and subscription tests"

@@ -94,13 +94,12 @@ void ChatSystem::Initialize() {
     if (!_socket || !_client || !_session)
         return;
     // Receive thread: only the shared list is touched (under its lock), never the service.
-    auto id = _socket->ReceivedChannelMessage().Add(
+    Keep(_socket->ReceivedChannelMessage().Add(
         [list = _messageList](const gameserver::ChannelMessage& message) {
             log::Info("Received message: '{}'", TextOf(message));
             const std::string all = list->Add(message);
             log::Info("Message list: {}", all);
-        });
-    AddRelease([socket = _socket, id] { socket->ReceivedChannelMessage().Remove(id); });
+        }));
     EnterGlobalRoom().Forget();
     InitializeFriends().Forget();
 }

@@ -76,10 +76,8 @@ void IAPSystem::ConfigureIAP(const std::shared_ptr<purchasing::IStore>& store) {
 }
 
 void IAPSystem::Dispose() {
-    if (_socket && _connectedListener)
-        _socket->Connected().Remove(_connectedListener);
+    _connectedListener.End();
     _socket.reset();
-    _connectedListener = 0;
     ScopeCore::Dispose();
 }
 

@@ -94,7 +94,7 @@ private:
     // Purchases waiting for the server, by transaction.
     std::vector<std::shared_ptr<purchasing::Product>> _waiting;
     std::shared_ptr<gameserver::ISocket> _socket;
-    std::uint64_t _connectedListener = 0;
+    services::Subscription _connectedListener;
 };
 
 }  // namespace gorvane

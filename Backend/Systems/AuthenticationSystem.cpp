@@ -338,34 +338,23 @@ tasks::Task<void> AuthenticationSystem::ReplaceLoginAsync(std::shared_ptr<ISocke
 void AuthenticationSystem::SetupAfterAuth() {
     // Receive thread: each notice is handed to the main thread, where the service is reached.
     auto post = Poster();
-    _socketHandles.error =
-        _socket->ReceivedError().Add([post](const gameserver::SocketError& error) {
-            post([error](AuthenticationSystem& self) { self.HandleSocketReceivedError(error); });
-        });
-    _socketHandles.closed = _socket->Closed().Add([post](const std::string& reason) {
+    _socketHandles += _socket->ReceivedError().Add([post](const gameserver::SocketError& error) {
+        post([error](AuthenticationSystem& self) { self.HandleSocketReceivedError(error); });
+    });
+    _socketHandles += _socket->Closed().Add([post](const std::string& reason) {
         post([reason](AuthenticationSystem& self) { self.HandleSocketClosed(reason); });
     });
-    _socketHandles.streamState =
-        _socket->ReceivedStreamState().Add([post](const gameserver::StreamState& state) {
-            post([state](AuthenticationSystem& self) {
-                self.HandleSocketReceivedStreamState(state);
-            });
-        });
+    _socketHandles += _socket->ReceivedStreamState().Add([post](
+                                                             const gameserver::StreamState& state) {
+        post([state](AuthenticationSystem& self) { self.HandleSocketReceivedStreamState(state); });
+    });
 
     if (services::EventBus* bus = Bus())
         bus->Invoke(AfterLoginEvent{_client, _session, _socket, _account}, &Key());
 }
 
 void AuthenticationSystem::SocketRemoveHandles() {
-    if (_socket) {
-        if (_socketHandles.error)
-            _socket->ReceivedError().Remove(_socketHandles.error);
-        if (_socketHandles.closed)
-            _socket->Closed().Remove(_socketHandles.closed);
-        if (_socketHandles.streamState)
-            _socket->ReceivedStreamState().Remove(_socketHandles.streamState);
-    }
-    _socketHandles = {};
+    _socketHandles.RemoveAll();
 }
 
 tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {

@@ -147,13 +147,8 @@ private:
     std::shared_ptr<ScreenData> _loginScreenData;
     bool _reconnecting = false;
 
-    // Ids of the notice handlers on `_socket`.
-    struct SocketHandles {
-        gameserver::Notice<>::Id error = 0;
-        gameserver::Notice<>::Id closed = 0;
-        gameserver::Notice<>::Id streamState = 0;
-    };
-    SocketHandles _socketHandles;
+    // The notice handlers on `_socket`.
+    services::ListenerSet _socketHandles;
 };
 
 }  // namespace gorvane

@@ -95,11 +95,6 @@ float DownloadSystem::FetchDownloadPercentComplete() {
 
 void DownloadSystem::OnScopeEnd() {
     _disposeCancelationTokenSource->Cancel();
-    // The sole raiser goes: nobody waits for its two events any more (the locks go next).
-    if (services::EventBus* bus = Bus()) {
-        bus->RemoveAll<FinishDownloadEvent>();
-        bus->RemoveAll<CheckUpdateEvent>();
-    }
     _downloadDependencies.Release();
 }
 

@@ -75,19 +75,14 @@ void MatchSystem::Initialize() {
     if (_socket) {
         // Receive thread: the notices only hand their work to the main thread.
         auto post = Poster();
-        const auto stateHandler =
-            _socket->ReceivedMatchState().Add([post](const gameserver::MatchState& state) {
-                post([state](MatchSystem& self) { self.HandleReceivedMatchState(state); });
-            });
-        const auto connectedHandler = _socket->Connected().Add(
-            [post] { post([](MatchSystem& self) { self.OnSocketConnected(); }); });
-        const auto closedHandler = _socket->Closed().Add(
-            [post](const std::string&) { post([](MatchSystem& self) { self.OnSocketClosed(); }); });
-        AddRelease([socket = _socket, stateHandler, connectedHandler, closedHandler] {
-            socket->ReceivedMatchState().Remove(stateHandler);
-            socket->Connected().Remove(connectedHandler);
-            socket->Closed().Remove(closedHandler);
-        });
+        Keep(_socket->ReceivedMatchState().Add([post](const gameserver::MatchState& state) {
+            post([state](MatchSystem& self) { self.HandleReceivedMatchState(state); });
+        }));
+        Keep(_socket->Connected().Add(
+            [post] { post([](MatchSystem& self) { self.OnSocketConnected(); }); }));
+        Keep(_socket->Closed().Add([post](const std::string&) {
+            post([](MatchSystem& self) { self.OnSocketClosed(); });
+        }));
     }
     if (_isReconnection)
         SendInputPlayerReconnect().Forget();

@@ -108,10 +108,6 @@ private:
     bool _connectionLost = false;
     // A `Quit` went out (or is going out): the match is given up once.
     bool _quitSent = false;
-
-    gameserver::Notice<const gameserver::MatchState&>::Id _stateHandler = 0;
-    gameserver::Notice<>::Id _connectedHandler = 0;
-    gameserver::Notice<const std::string&>::Id _closedHandler = 0;
 };
 
 }  // namespace gorvane

@@ -81,18 +81,14 @@ void MatchmakingSystem::Initialize() {
     ClaimSlot<IMatchmakingService>();
     if (_socket) {
         auto post = Poster();
-        const auto matchedHandler = _socket->ReceivedMatchmakerMatched().Add(
+        Keep(_socket->ReceivedMatchmakerMatched().Add(
             [post](const gameserver::MatchmakerMatched& matched) {
                 post([matched](MatchmakingSystem& self) { self.OnMatched(matched); });
-            });
-        const auto presenceHandler = _socket->ReceivedMatchPresence().Add(
+            }));
+        Keep(_socket->ReceivedMatchPresence().Add(
             [post](const gameserver::MatchPresenceEvent& presence) {
                 post([presence](MatchmakingSystem& self) { self.OnPresence(presence); });
-            });
-        AddRelease([socket = _socket, matchedHandler, presenceHandler] {
-            socket->ReceivedMatchmakerMatched().Remove(matchedHandler);
-            socket->ReceivedMatchPresence().Remove(presenceHandler);
-        });
+            }));
     }
 }
 

@@ -65,14 +65,13 @@ void NotificationSystem::Initialize() {
         return;
     // Receive thread: the notification is handed to the main thread; the service is reached
     // (and held) only there.
-    auto id = _socket->ReceivedNotification().Add(
+    // Never leave the socket calling into a gone service: the scope ends the subscription.
+    Keep(_socket->ReceivedNotification().Add(
         [post = Poster()](const gameserver::Notification& notification) {
             post([notification](NotificationSystem& self) {
                 self.HandleReceivedNotification(notification);
             });
-        });
-    // Never leave the socket calling into a gone service.
-    AddRelease([socket = _socket, id] { socket->ReceivedNotification().Remove(id); });
+        }));
 }
 
 // ---- live notifications -------------------------------------------------------------------

@@ -25,7 +25,7 @@ std::shared_ptr<engine::GameObject> DebugPanel::AddWindow(const DebugWindow& win
         for (const DebugButton& entry : window.pages[p].buttons) {
             auto button = scene_parts::AddButton(*page, ObjectName(entry.label), entry.label);
             if (entry.action)
-                button->onClick.AddListener(entry.action);
+                Hold(button->onClick.AddListener(entry.action));
         }
     }
     return windowObject;

@@ -11,11 +11,11 @@ void UiMockup::Awake() {
         if (!button)
             return;
         std::weak_ptr<engine::Object> weak = weak_from_this();
-        button->onClick.AddListener([weak, this, addPosition] {
+        Hold(button->onClick.AddListener([weak, this, addPosition] {
             auto alive = weak.lock();
             if (alive && !alive->IsDestroyed())
                 ExecuteSkillClick(addPosition);
-        });
+        }));
     };
     bind(_buttonSkill, 0);
     bind(_buttonPreviousAbility, -1);

@@ -43,14 +43,14 @@ void BuildVFXTestingScene(engine::Scene&) {
     bench->_uiMockup = picker;
     bench->_vfxCastOriginData = CastOriginData::Load("BattleCastOrigins");
     std::weak_ptr<VFXTestingManager> weak = bench;
-    allyAttacks->onClick.AddListener([weak] {
+    allyAttacks->Hold(allyAttacks->onClick.AddListener([weak] {
         if (auto b = weak.lock(); b && !b->IsDestroyed())
             b->SetAttackDefenceMonster(kMockupAllyId, kMockupEnemyId);
-    });
-    enemyAttacks->onClick.AddListener([weak] {
+    }));
+    enemyAttacks->Hold(enemyAttacks->onClick.AddListener([weak] {
         if (auto b = weak.lock(); b && !b->IsDestroyed())
             b->SetAttackDefenceMonster(kMockupEnemyId, kMockupAllyId);
-    });
+    }));
 
     auto allySpawn = engine::GameObject::Create("AllySpawn");
     allySpawn->transform().localPosition = {-3, -1, 0};

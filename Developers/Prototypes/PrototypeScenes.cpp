@@ -74,7 +74,8 @@ void BuildSkinPrototypeScene(engine::Scene&) {
     randomizer->monsterReference = reader;
     randomizer->_monsterBody = setting;
     std::weak_ptr<MonsterBodyRandomizer> weak = randomizer;
-    scene_parts::AddButton(*root, "Randomize", "Randomize")->onClick.AddListener([weak] {
+    auto randomize = scene_parts::AddButton(*root, "Randomize", "Randomize");
+    randomize->Hold(randomize->onClick.AddListener([weak] {
         auto r = weak.lock();
         if (!r || r->IsDestroyed() || !r->_monsterBody)
             return;
@@ -86,7 +87,7 @@ void BuildSkinPrototypeScene(engine::Scene&) {
         } catch (const std::exception& e) {
             log::Error("MonsterBodyRandomizer: {}", e.what());
         }
-    });
+    }));
 }
 
 }  // namespace gorvane::prototypes

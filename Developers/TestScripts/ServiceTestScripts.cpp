@@ -189,11 +189,11 @@ void UI_Animation_Tester::Start() {
     if (!_missionCardTestButton)
         return;
     std::weak_ptr<engine::Object> weak = weak_from_this();
-    _missionCardTestButton->onClick.AddListener([weak, this] {
+    Hold(_missionCardTestButton->onClick.AddListener([weak, this] {
         auto alive = weak.lock();
         if (alive && !alive->IsDestroyed())
             HandleMissionCardButtonClick();
-    });
+    }));
 }
 
 std::shared_ptr<MissionInfoTemplate> UI_Animation_Tester::HandleMissionCardButtonClick() {

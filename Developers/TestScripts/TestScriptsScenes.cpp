@@ -41,7 +41,8 @@ void BuildServiceTestScriptsScene(engine::Scene&) {
     for (const char* name : {"Missile0", "Missile1", "Missile2", "Missile3"})
         spawner->vfxs.push_back(MarkerTemplate(name));
     std::weak_ptr<BattleMockManager> weak = spawner;
-    scene_parts::AddButton(*root, "CallMissile", "Call missile")->onClick.AddListener([weak] {
+    auto missile = scene_parts::AddButton(*root, "CallMissile", "Call missile");
+    missile->Hold(missile->onClick.AddListener([weak] {
         auto manager = weak.lock();
         if (!manager || manager->IsDestroyed())
             return;
@@ -50,7 +51,7 @@ void BuildServiceTestScriptsScene(engine::Scene&) {
         } catch (const std::out_of_range&) {
             log::Error("BattleMockManager: no effect template after the last one");
         }
-    });
+    }));
 }
 
 void BuildPictureTestScene(engine::Scene&) {

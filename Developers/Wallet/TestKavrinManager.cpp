@@ -211,7 +211,7 @@ std::shared_ptr<TestKavrinManager> CreateWalletTestBench() {
     };
     for (const auto& [name, operation] : buttons) {
         auto button = scene_parts::AddButton(*root, std::string(name) + "Button", name);
-        button->onClick.AddListener(WeakCall(*bench, operation));
+        button->Hold(button->onClick.AddListener(WeakCall(*bench, operation)));
     }
     return bench;
 }

@@ -49,17 +49,13 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         // A spawn service registered later is kept; no monster is spawned for it.
         std::weak_ptr<MonsterPersistence> weak =
             std::dynamic_pointer_cast<MonsterPersistence>(shared_from_this());
-        const auto listener = locator->Listen<IMonsterSpawnService>(
+        Keep(locator->Listen<IMonsterSpawnService>(
             [weak](std::shared_ptr<IMonsterSpawnService>,
                    std::shared_ptr<IMonsterSpawnService> now) {
                 auto roster = weak.lock();
                 if (roster && !roster->IsDisposed() && now)
                     roster->TakeSpawnService(std::move(now));
-            });
-        AddRelease([this, listener] {
-            if (services::ServiceLocator* current = Locator())
-                current->Unlisten(listener);
-        });
+            }));
     }
 }
 

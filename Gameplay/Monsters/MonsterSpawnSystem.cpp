@@ -23,17 +23,13 @@ void MonsterSpawnSystem::Setup() {
         std::weak_ptr<MonsterSpawnSystem> weak =
             std::static_pointer_cast<MonsterSpawnSystem>(shared_from_this());
         // Another spawn service taking the slot takes the spawn events too.
-        const auto listener = locator->Listen<IMonsterSpawnService>(
+        Keep(locator->Listen<IMonsterSpawnService>(
             [weak](std::shared_ptr<IMonsterSpawnService>,
                    std::shared_ptr<IMonsterSpawnService> now) {
                 auto system = weak.lock();
                 if (system && now.get() != static_cast<IMonsterSpawnService*>(system.get()))
                     system->UnlockEvents();
-            });
-        AddRelease([this, listener] {
-            if (services::ServiceLocator* current = Locator())
-                current->Unlisten(listener);
-        });
+            }));
     }
     if (services::EventBus* bus = Bus()) {
         _holdsLock = bus->Lock<MonsterSpawnedEvent>(Key());

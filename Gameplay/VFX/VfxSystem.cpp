@@ -293,7 +293,10 @@ tasks::Task<void> VfxSystem::InstantiateEffect(std::weak_ptr<VfxSystem> weak, Vf
     if (!step.completedTrajectoryVfxs.Value.empty()) {
         std::weak_ptr<VfxBehaviorController> weakEffect = effect;
         std::vector<VfxCoreInfo> followUps = step.completedTrajectoryVfxs.Value;
-        effect->OnComplete.Add([weak, weakEffect, followUps] {
+        // A one-shot listener that holds its own subscription: the effect drops its
+        // completion listeners once complete.
+        auto once = std::make_shared<services::Subscription>();
+        *once = effect->OnComplete.Add([weak, weakEffect, followUps, once] {
             auto self = weak.lock();
             if (self && !self->IsDisposed())
                 self->InstanceAllEffects(followUps);

@@ -35,7 +35,7 @@ namespace gorvane::kavrin {
 // Subscribes a listener to the game's logout event on a bus. The wallet client does not know
 // the game's event types; the composition root names the event (HearLogoutAs<E>).
 using LogoutSubscriber =
-    std::function<services::Connection(services::EventBus&, std::function<void()>)>;
+    std::function<services::Subscription(services::EventBus&, std::function<void()>)>;
 
 template <class LogoutEventT>
 LogoutSubscriber HearLogoutAs() {

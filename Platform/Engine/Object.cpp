@@ -1,6 +1,7 @@
 #include "Platform/Engine/Object.h"
 
 #include <atomic>
+#include <vector>
 
 namespace gorvane::engine {
 
@@ -11,6 +12,7 @@ std::atomic<std::int64_t> g_nextInstanceId{1};
 struct Object::Extras {
     std::string name;
     std::unique_ptr<tasks::TaskScope> scope;
+    std::vector<services::Subscription> kept;
 };
 
 Object::Object() : _instanceId(g_nextInstanceId++) {}
@@ -54,6 +56,12 @@ void Object::CancelDestroyToken() {
 void Object::CloseScope() {
     if (_extras && _extras->scope)
         _extras->scope->Close();
+}
+
+void Object::Hold(services::Subscription subscription) {
+    if (!_extras)
+        _extras = std::make_unique<Extras>();
+    _extras->kept.push_back(std::move(subscription));
 }
 
 }  // namespace gorvane::engine

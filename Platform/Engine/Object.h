@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Platform/Services/Subscription.h"
 #include "Platform/Tasks/Cancellation.h"
 #include "Platform/Tasks/Scope.h"
 
@@ -22,6 +23,9 @@ public:
     void SetName(std::string name);
     bool IsDestroyed() const { return _destroyed; }
     std::int64_t InstanceId() const { return _instanceId; }
+    // Holds `subscription` as long as this object lives (a listener that lasts
+    // as long as its widget or its owner): it ends when the object goes.
+    void Hold(services::Subscription subscription);
 
 protected:
     // Destroyed: the object's task scope closes (no spawned body runs again).
@@ -48,6 +52,12 @@ private:
     // Last, so that a derived class's small fields fill the space after it.
     bool _destroyed = false;
 };
+
+// `object` held weakly as its own type.
+template <class T>
+std::weak_ptr<T> WeakOf(T* object) {
+    return std::static_pointer_cast<T>(object->shared_from_this());
+}
 
 // True for null and for a destroyed engine object.
 inline bool IsNullOrDestroyed(const Object* object) {

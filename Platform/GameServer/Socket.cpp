@@ -50,7 +50,7 @@ struct SocketCore {
     Notice<const StreamPresenceEvent&> streamPresence;
     Notice<const Notification&> notification;
 
-    void RemoveAllListeners() {
+    void ClearNotices() {
         connected.RemoveAll();
         closed.RemoveAll();
         error.RemoveAll();
@@ -224,7 +224,7 @@ public:
     // A socket that is going away tells nobody: its listeners are dropped
     // before the connection closes.
     ~Socket() override {
-        _core->RemoveAllListeners();
+        _core->ClearNotices();
         _channel->Close();
     }
 

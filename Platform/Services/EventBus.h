@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Services/Subscription.h"
 #include "Platform/Services/TypeName.h"
 
 namespace gorvane::services {
@@ -29,20 +30,11 @@ public:
     EventKey& operator=(const EventKey&) = delete;
 };
 
-struct ListenerHandle {
-    std::type_index type = typeid(void);
-    std::uint64_t id = 0;
-    bool IsValid() const { return id != 0; }
-    friend bool operator==(const ListenerHandle&, const ListenerHandle&) = default;
-};
-
 // What became of a raise. A raiser may ignore it, so it is not [[nodiscard]]: the bus
 // logs every raise it does not deliver, and neither case is one the raiser could mend
 // (a raise from inside the type's own delivery is skipped by design; a refused one is a
 // raise without the key of the type's owner, a fault the log and the tests show).
 enum class RaiseResult { Delivered, SkippedReentrant, RefusedLocked };
-
-class Connection;
 
 class EventBus {
 public:
@@ -62,26 +54,18 @@ public:
     void Install();
     void Uninstall();
 
+    // `listener` hears every E while the subscription lives.
     template <class E>
-    ListenerHandle Subscribe(std::function<void(const E&)> listener) {
+    Subscription Connect(std::function<void(const E&)> listener) {
         Channel& channel = _channels[typeid(E)];
         const std::uint64_t id = NextListenerId();
         Target target(new std::function<void(const E&)>(std::move(listener)), &DeleteAs<E>);
         channel.listeners.push_back({id, std::move(target)});
-        return {typeid(E), id};
+        return Subscription(_token, id, &typeid(E));
     }
-
-    // Like Subscribe, but the listener is removed when the connection is
-    // destroyed or disconnected.
-    template <class E>
-    [[nodiscard]] Connection Connect(std::function<void(const E&)> listener);
-
-    bool Remove(const ListenerHandle& handle);
-
-    template <class E>
-    void RemoveAll() {
-        RemoveAllOf(typeid(E));
-    }
+    // Holds `subscription` as long as the bus lives: a world-long listener of
+    // a system that has no instance of its own.
+    void Keep(Subscription subscription) { _kept.push_back(std::move(subscription)); }
 
     template <class E>
     RaiseResult Invoke(const E& event, const EventKey* key = nullptr) {
@@ -173,7 +157,15 @@ private:
     Channel* FindChannel(const std::type_info& type);
     bool LockType(std::type_index type, const std::string& name, const EventKey* key);
     bool UnlockType(std::type_index type, const std::string& name, const EventKey* key);
-    void RemoveAllOf(std::type_index type);
+    bool Remove(std::type_index type, std::uint64_t id);
+    // The liveness token of the bus's subscriptions.
+    struct Token final : SubscriptionSource {
+        EventBus* bus;
+        explicit Token(EventBus* owner) : bus(owner) {}
+        void EndSubscription(std::uint64_t id, const void* type) override {
+            bus->Remove(*static_cast<const std::type_info*>(type), id);
+        }
+    };
 
     static std::uint64_t NextListenerId();
     std::unordered_map<std::type_index, Channel> _channels;
@@ -185,105 +177,55 @@ private:
     };
     std::array<CachedChannel, 32> _recentChannels{};
     std::uint64_t _generation;
+    std::vector<Subscription> _kept;
+    // Last: gone first, so that nothing reaches a bus being torn down.
+    std::shared_ptr<Token> _token = std::make_shared<Token>(this);
 };
 
-// A bus listener that removes itself when destroyed (or on Disconnect). It
-// finds its bus by generation, so it never reaches a torn-down or newer bus.
-// Main thread.
-class Connection {
-public:
-    Connection() = default;
-    Connection(std::uint64_t busGeneration, ListenerHandle handle)
-        : _busGeneration(busGeneration), _handle(handle) {}
-    Connection(Connection&& other) noexcept { *this = std::move(other); }
-    Connection& operator=(Connection&& other) noexcept {
-        if (this != &other) {
-            Disconnect();
-            _busGeneration = other._busGeneration;
-            _handle = other._handle;
-            other._handle = {};
-        }
-        return *this;
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { Disconnect(); }
-
-    void Disconnect() {
-        if (!_handle.IsValid())
-            return;
-        if (EventBus* bus = EventBus::IfCurrent(_busGeneration))
-            bus->Remove(_handle);
-        _handle = {};
-    }
-    bool IsConnected() const { return _handle.IsValid(); }
-    const ListenerHandle& Handle() const { return _handle; }
-
-private:
-    std::uint64_t _busGeneration = 0;
-    ListenerHandle _handle;
-};
-
-template <class E>
-Connection EventBus::Connect(std::function<void(const E&)> listener) {
-    return Connection(_generation, Subscribe<E>(std::move(listener)));
-}
-
-// The bus listeners of a component or screen that is not a scoped service
-// (one that may be set up and disposed more than once): connections to the
-// installed bus, all removed on RemoveAll or destruction.
+// The subscriptions of a component, screen or system (one that may be set up
+// and disposed more than once): any multicast's (bus or not), all ended on
+// RemoveAll or destruction.
 class ListenerSet {
 public:
     ListenerSet() = default;
     ListenerSet(const ListenerSet&) = delete;
     ListenerSet& operator=(const ListenerSet&) = delete;
 
+    void Add(Subscription subscription) { _subscriptions.push_back(std::move(subscription)); }
+    ListenerSet& operator+=(Subscription subscription) {
+        Add(std::move(subscription));
+        return *this;
+    }
+    // `listener` on the installed bus (nothing when none is installed).
     template <class E>
-    ListenerHandle Add(std::function<void(const E&)> listener) {
-        EventBus* bus = EventBus::Current();
-        if (!bus)
-            return {};
-        _connections.push_back(bus->Connect<E>(std::move(listener)));
-        return _connections.back().Handle();
+    void Add(std::function<void(const E&)> listener) {
+        if (EventBus* bus = EventBus::Current())
+            Add(bus->Connect<E>(std::move(listener)));
     }
-    // `handler` on `owner`, held weakly: nothing runs once the owner is gone
-    // (or, for an engine object, destroyed).
+    // `handler` on `owner` for every E on the installed bus, held weakly:
+    // nothing runs once the owner is gone (or, for an engine object, destroyed).
     template <class E, class Owner>
-    ListenerHandle Listen(Owner& owner, void (Owner::*handler)(const E&)) {
-        auto weak = owner.weak_from_this();
-        return Add<E>([weak, handler](const E& e) {
-            auto strong = weak.lock();
-            if (!strong)
-                return;
-            Owner& self = *static_cast<Owner*>(strong.get());
-            if constexpr (requires { self.IsDestroyed(); }) {
-                if (self.IsDestroyed())
-                    return;
-            }
-            (self.*handler)(e);
-        });
+    void Listen(Owner& owner, void (Owner::*handler)(const E&)) {
+        Add<E>(Weakly(owner, handler));
     }
     template <class E, class Owner>
-    ListenerHandle Listen(Owner& owner, void (Owner::*handler)()) {
-        auto weak = owner.weak_from_this();
-        return Add<E>([weak, handler](const E&) {
-            auto strong = weak.lock();
-            if (!strong)
-                return;
-            Owner& self = *static_cast<Owner*>(strong.get());
-            if constexpr (requires { self.IsDestroyed(); }) {
-                if (self.IsDestroyed())
-                    return;
-            }
-            (self.*handler)();
-        });
+    void Listen(Owner& owner, void (Owner::*handler)()) {
+        Add<E>([weakly = Weakly(owner, handler)](const E&) { weakly(); });
     }
-    void Remove(const ListenerHandle& handle);
+    // `handler` on `owner` for every call of `source` (an Action, a widget's
+    // Event, a Notice), held weakly as above.
+    template <class Source, class Owner, class... Args>
+    void Listen(Source& source, Owner& owner, void (Owner::*handler)(Args...)) {
+        if constexpr (requires { source.AddListener(Weakly(owner, handler)); })
+            Add(source.AddListener(Weakly(owner, handler)));
+        else
+            Add(source.Add(Weakly(owner, handler)));
+    }
     void RemoveAll();
-    bool Empty() const { return _connections.empty(); }
+    bool Empty() const { return _subscriptions.empty(); }
 
 private:
-    std::vector<Connection> _connections;
+    std::vector<Subscription> _subscriptions;
 };
 
 // Raises on the installed bus; a missing bus delivers nothing.

@@ -81,7 +81,7 @@ protected:
     // connections, locks and slots are released.
     virtual void OnScopeEnd() {}
 
-    void Keep(Connection connection) { _connections.push_back(std::move(connection)); }
+    void Keep(Subscription subscription) { _connections.push_back(std::move(subscription)); }
     // The task scope that disposal cancels (ScopedService::Spawn starts work in it).
     tasks::TaskScope& OwnerScope() { return _tasks; }
     // Stops hearing every event now; locks and slots stay until the scope ends.
@@ -100,7 +100,7 @@ private:
     std::uint64_t _busGeneration = 0;
     std::uint64_t _locatorGeneration = 0;
     tasks::SchedulerHandle _mainThread;
-    std::vector<Connection> _connections;
+    std::vector<Subscription> _connections;
     std::vector<std::function<void()>> _releases;
     std::vector<std::function<void()>> _locks;
     tasks::TaskScope _tasks;

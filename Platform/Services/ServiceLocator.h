@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Services/Subscription.h"
+
 namespace gorvane::services {
 
 class ServiceLocator {
@@ -59,20 +61,19 @@ public:
         Set(typeid(I), nullptr);
     }
 
-    using ListenerId = std::uint64_t;
-    // `listener(old, new)` runs whenever the slot of I changes.
+    // `listener(old, new)` runs whenever the slot of I changes, while the
+    // subscription lives. A listener ended during a change is not called.
     template <class I>
-    ListenerId Listen(std::function<void(std::shared_ptr<I>, std::shared_ptr<I>)> listener) {
-        const ListenerId id = ++_nextListener;
+    Subscription Listen(std::function<void(std::shared_ptr<I>, std::shared_ptr<I>)> listener) {
+        const std::uint64_t id = ++_nextListener;
         _slots[typeid(I)].listeners.push_back(
             {id, [listener = std::move(listener)](const std::shared_ptr<void>& oldValue,
                                                   const std::shared_ptr<void>& newValue) {
                  listener(std::static_pointer_cast<I>(oldValue),
                           std::static_pointer_cast<I>(newValue));
              }});
-        return id;
+        return Subscription(_token, id);
     }
-    void Unlisten(ListenerId id);
 
     // Drops every entry (a world's teardown).
     void Reset();
@@ -81,13 +82,21 @@ private:
     using Untyped = std::function<void(const std::shared_ptr<void>&, const std::shared_ptr<void>&)>;
     struct Slot {
         std::shared_ptr<void> service;
-        std::vector<std::pair<ListenerId, Untyped>> listeners;
+        std::vector<std::pair<std::uint64_t, Untyped>> listeners;
     };
     void Set(std::type_index type, std::shared_ptr<void> service);
+    void DropWatch(std::uint64_t id);
+    // The liveness token of the locator's watches.
+    struct Token final : SubscriptionSource {
+        ServiceLocator* locator;
+        explicit Token(ServiceLocator* owner) : locator(owner) {}
+        void EndSubscription(std::uint64_t id, const void*) override { locator->DropWatch(id); }
+    };
 
     std::unordered_map<std::type_index, Slot> _slots;
-    ListenerId _nextListener = 0;
+    std::uint64_t _nextListener = 0;
     std::uint64_t _generation;
+    std::shared_ptr<Token> _token = std::make_shared<Token>(this);
 };
 
 // Shorthands for the installed locator; safe when none is installed.

@@ -65,12 +65,17 @@ void ServiceLocator::Set(std::type_index type, std::shared_ptr<void> service) {
         return;
     std::shared_ptr<void> old = std::move(slot.service);
     slot.service = service;
-    auto listeners = slot.listeners;  // a listener may add or remove listeners
-    for (auto& [id, listener] : listeners)
-        listener(old, service);
+    // A listener may add or end listeners: the ones present now run, unless ended meanwhile.
+    auto listeners = slot.listeners;
+    for (auto& entry : listeners) {
+        const auto& now = _slots[type].listeners;
+        const std::uint64_t id = entry.first;
+        if (std::any_of(now.begin(), now.end(), [id](const auto& e) { return e.first == id; }))
+            entry.second(old, service);
+    }
 }
 
-void ServiceLocator::Unlisten(ListenerId id) {
+void ServiceLocator::DropWatch(std::uint64_t id) {
     for (auto& [type, slot] : _slots) {
         std::erase_if(slot.listeners, [id](const auto& entry) { return entry.first == id; });
     }
@@ -160,14 +165,14 @@ void EventBus::DropRemoved(Channel& channel) {
     channel.removedDuringDelivery = 0;
 }
 
-bool EventBus::Remove(const ListenerHandle& handle) {
-    auto it = _channels.find(handle.type);
+bool EventBus::Remove(std::type_index type, std::uint64_t id) {
+    auto it = _channels.find(type);
     if (it == _channels.end())
         return false;
     Channel& channel = it->second;
     auto& listeners = channel.listeners;
     auto found = std::find_if(listeners.begin(), listeners.end(),
-                              [&](const Listener& l) { return l.id == handle.id && !l.removed; });
+                              [&](const Listener& l) { return l.id == id && !l.removed; });
     if (found == listeners.end())
         return false;
     if (channel.delivering) {
@@ -177,14 +182,6 @@ bool EventBus::Remove(const ListenerHandle& handle) {
         listeners.erase(found);
     }
     return true;
-}
-
-void EventBus::RemoveAllOf(std::type_index type) {
-    auto it = _channels.find(type);
-    if (it == _channels.end())
-        return;
-    std::vector<Listener> removed;
-    TakeAll(it->second, removed);
 }
 
 void EventBus::TakeAll(Channel& channel, std::vector<Listener>& removed) {
@@ -229,14 +226,9 @@ void EventBus::Reset() {
     }
 }
 
-void ListenerSet::Remove(const ListenerHandle& handle) {
-    std::erase_if(_connections,
-                  [&](const Connection& connection) { return connection.Handle() == handle; });
-}
-
 void ListenerSet::RemoveAll() {
-    auto connections = std::move(_connections);
-    _connections.clear();
+    auto subscriptions = std::move(_subscriptions);
+    _subscriptions.clear();
 }
 
 }  // namespace gorvane::services

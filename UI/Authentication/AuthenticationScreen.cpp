@@ -116,9 +116,7 @@ void AuthenticationScreen::Open() {
 void AuthenticationScreen::Dispose() {
     _listeners.RemoveAll();
     UnwireWebViews();
-    if (_continueListener && _continueAnalyticsButton)
-        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
-    _continueListener.reset();
+    _continueListener.End();
 }
 
 void AuthenticationScreen::WireButtons() {
@@ -154,12 +152,13 @@ void AuthenticationScreen::WireButtons() {
     wire(_backToLoginFromSingupButton, common, call(&Screen::HandleBackToLoginFromSingupClick));
 
     if (_serverSettingsDropDown)
-        _serverSettingsDropDown->onValueChanged.AddListener([weak](int index) {
+        Hold(_serverSettingsDropDown->onValueChanged.AddListener([weak](int index) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleServerSettingsValueChanged(index);
-        });
+        }));
     if (_serverSettingsButton)
-        _serverSettingsButton->onClick.AddListener(call(&Screen::HandleOpenServerSettingsClick));
+        Hold(_serverSettingsButton->onClick.AddListener(
+            call(&Screen::HandleOpenServerSettingsClick)));
 }
 
 void AuthenticationScreen::WireWebViews() {
@@ -171,33 +170,25 @@ void AuthenticationScreen::WireWebViews() {
             self->HandleOAuthLoginError(code, message);
     };
     if (_kavrinWebView) {
-        WebViewListeners listeners{_kavrinWebView};
-        listeners.finished =
+        _webViewListeners +=
             _kavrinWebView->OnAuthenticationFinished().Add([weak](const OAuthTokenResponse& t) {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->HandleKavrinLoginClick(t);
             });
-        listeners.error = _kavrinWebView->OnAuthenticationError().Add(onError);
-        _webViewListeners.push_back(std::move(listeners));
+        _webViewListeners += _kavrinWebView->OnAuthenticationError().Add(onError);
     }
     if (_carvWebView) {
-        WebViewListeners listeners{_carvWebView};
-        listeners.finished =
+        _webViewListeners +=
             _carvWebView->OnAuthenticationFinished().Add([weak](const OAuthTokenResponse& t) {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->HandleCarvLoginClick(t);
             });
-        listeners.error = _carvWebView->OnAuthenticationError().Add(onError);
-        _webViewListeners.push_back(std::move(listeners));
+        _webViewListeners += _carvWebView->OnAuthenticationError().Add(onError);
     }
 }
 
 void AuthenticationScreen::UnwireWebViews() {
-    for (const auto& listeners : _webViewListeners) {
-        listeners.webView->OnAuthenticationFinished().Remove(listeners.finished);
-        listeners.webView->OnAuthenticationError().Remove(listeners.error);
-    }
-    _webViewListeners.clear();
+    _webViewListeners.RemoveAll();
 }
 
 void AuthenticationScreen::SetInteractableButtons(bool enable) {
@@ -508,8 +499,6 @@ void AuthenticationScreen::CheckConsentAndEnterGame(std::string connectionForm) 
     SetActive(_confirmAnalyticsPopup, true);
     if (!_continueAnalyticsButton)
         return;
-    if (_continueListener)
-        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
     std::weak_ptr<AuthenticationScreen> weak =
         std::static_pointer_cast<AuthenticationScreen>(shared_from_this());
     _continueListener = _continueAnalyticsButton->onClick.AddListener([weak, connectionForm] {
@@ -519,9 +508,7 @@ void AuthenticationScreen::CheckConsentAndEnterGame(std::string connectionForm) 
 }
 
 void AuthenticationScreen::HandleContinueAnalyticsClick(const std::string& connectionForm) {
-    if (_continueListener && _continueAnalyticsButton)
-        _continueAnalyticsButton->onClick.RemoveListener(*_continueListener);
-    _continueListener.reset();
+    _continueListener.End();
     const bool consent = _analyticsToggle && _analyticsToggle->isOn();
     prefs::Preferences::Instance()->SetInt(ConsentGivenKey, consent ? 1 : 0);
     if (consent && _eventService)

@@ -206,13 +206,8 @@ private:
     bool _wired = false;
     // The result panel's own text, shown again after a successful sign-up.
     std::string _afterSignUpText;
-    std::optional<ui::Event<>::ListenerId> _continueListener;
-    struct WebViewListeners {
-        std::shared_ptr<IOAuthWebView> webView;
-        IOAuthWebView::FinishedEvent::Id finished = 0;
-        IOAuthWebView::ErrorEvent::Id error = 0;
-    };
-    std::vector<WebViewListeners> _webViewListeners;
+    services::Subscription _continueListener;
+    services::ListenerSet _webViewListeners;
 };
 
 }  // namespace gorvane

@@ -32,11 +32,6 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-template <class T>
-std::weak_ptr<T> WeakOf(T* self) {
-    return std::static_pointer_cast<T>(self->shared_from_this());
-}
-
 void SetActive(const std::shared_ptr<engine::GameObject>& object, bool value) {
     if (object)
         object->SetActive(value);
@@ -53,12 +48,9 @@ void BattleButton::Setup(const std::string& sourceId) {
     }
     _sourceId = sourceId;
     if (_button) {
-        _button->onClick.RemoveAllListeners();
-        std::weak_ptr<BattleButton> weak = WeakOf(this);
-        AddButtonSounds::SetupButtonAudio(_button, UIAudioNames::CommonButtonClick, [weak] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleButtonClick();
-        });
+        _click = AddButtonSounds::ListenButtonAudio(
+            _button, UIAudioNames::CommonButtonClick,
+            services::Weakly(*this, &BattleButton::HandleButtonClick));
     }
     SetActive(_quantityContainer, false);
 }
@@ -97,7 +89,7 @@ void AbilityBattleButton::Setup(const std::string& sourceId) {
     if (_buttonAnimation)
         _buttonAnimation->Setup(_animationOrientation);
     _eventHandles.RemoveAll();
-    std::weak_ptr<AbilityBattleButton> weak = WeakOf(this);
+    std::weak_ptr<AbilityBattleButton> weak = engine::WeakOf(this);
     _eventHandles.Add<IBattleButtonClickEvent>([weak](const IBattleButtonClickEvent& event) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleSelection(event);
@@ -108,7 +100,7 @@ tasks::Task<void> AbilityBattleButton::LoadIconsAsync(std::string id) {
     auto abilities = services::GetService<IAbilityService>();
     if (!abilities)
         co_return;
-    std::weak_ptr<AbilityBattleButton> weak = WeakOf(this);
+    std::weak_ptr<AbilityBattleButton> weak = engine::WeakOf(this);
     auto load = abilities->GetAbilityDataAsync(id);
     auto data = co_await load;
     auto self = weak.lock();
@@ -232,7 +224,7 @@ void ItemBattleButton::Setup(const std::string& sourceId) {
         return;
     // An item click raises no selection event; another button's selection
     // only drops the item's highlight.
-    std::weak_ptr<ItemBattleButton> weak = WeakOf(this);
+    std::weak_ptr<ItemBattleButton> weak = engine::WeakOf(this);
     _eventHandles.Add<IBattleButtonClickEvent>([weak](const IBattleButtonClickEvent& event) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->SetButtonState(event.IdButton == self->_itemName ? ButtonState::Activated
@@ -254,7 +246,7 @@ tasks::Task<void> ItemBattleButton::LoadItemAsync(std::string id) {
     auto items = services::GetService<IItemService>();
     if (!items)
         co_return;
-    std::weak_ptr<ItemBattleButton> weak = WeakOf(this);
+    std::weak_ptr<ItemBattleButton> weak = engine::WeakOf(this);
     auto load = items->GetItemDataAsync(id);
     auto data = co_await load;
     auto self = weak.lock();
@@ -365,12 +357,9 @@ void ItemBattleButton::OnPointerExit(ui::PointerEventData&) {
 
 void ActionButton::Setup() {
     if (Button) {
-        Button->onClick.RemoveAllListeners();
-        std::weak_ptr<ActionButton> weak = WeakOf(this);
-        AddButtonSounds::SetupButtonAudio(Button, UIAudioNames::CommonButtonClick, [weak] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleButtonClick();
-        });
+        _click = AddButtonSounds::ListenButtonAudio(
+            Button, UIAudioNames::CommonButtonClick,
+            services::Weakly(*this, &ActionButton::HandleButtonClick));
     }
     CustomPayload = SetCustomPayload();
     SetActive(SelectedImage, false);
@@ -401,7 +390,7 @@ void AttackActionButton::Setup() {
         return;
     _announcesClicks = true;
     _eventHandles.RemoveAll();
-    std::weak_ptr<AttackActionButton> weak = WeakOf(this);
+    std::weak_ptr<AttackActionButton> weak = engine::WeakOf(this);
     _eventHandles.Add<IBattleButtonClickEvent>([weak](const IBattleButtonClickEvent& event) {
         auto self = weak.lock();
         if (!self || self->IsDestroyed() || event.IdButton == self->ButtonId)

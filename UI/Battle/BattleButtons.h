@@ -70,6 +70,7 @@ public:
 protected:
     using SceneSystem::Setup;
     std::string _sourceId;
+    services::Subscription _click;  // on _button
 };
 
 // One ability slot of the acting monster, activated by a first click and
@@ -181,6 +182,7 @@ public:
 protected:
     // Set by the attack button: it announces its clicks to the other buttons.
     bool _announcesClicks = false;
+    services::Subscription _click;  // on Button
 };
 
 class AttackActionButton : public ActionButton {

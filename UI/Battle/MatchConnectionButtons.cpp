@@ -15,10 +15,10 @@ void QuitBattleButton::Start() {
         return;
     std::weak_ptr<QuitBattleButton> weak =
         std::static_pointer_cast<QuitBattleButton>(shared_from_this());
-    _confirmationPopoverButton->OnConfirm.Add([weak](bool confirmed) {
+    Hold(_confirmationPopoverButton->OnConfirm.Add([weak](bool confirmed) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleConfirmPopoverButton(confirmed);
-    });
+    }));
     _confirmationPopoverButton->SetInteractable(!_closed);
     auto close = [weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
@@ -46,10 +46,10 @@ void QuitBattleButton::HandleConfirmPopoverButton(bool confirmed) {
 
 void RefreshConnectionButton::Start() {
     if (_button) {
-        _button->onClick.AddListener([] {
+        Hold(_button->onClick.AddListener([] {
             if (auto authentication = services::GetService<IAuthenticationService>())
                 authentication->Reauthenticate();
-        });
+        }));
     }
     std::weak_ptr<RefreshConnectionButton> weak =
         std::static_pointer_cast<RefreshConnectionButton>(shared_from_this());

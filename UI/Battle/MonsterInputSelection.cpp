@@ -38,10 +38,10 @@ void MonsterInputSelection::Setup(std::shared_ptr<IMonster> monster,
         _subscribed = true;
     }
     if (_button) {
-        _button->onClick.AddListener([weak] {
+        Hold(_button->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleClick();
-        });
+        }));
         _button->SetInteractable(true);
     }
     _targetIndicator = std::move(targetIndicator);
@@ -50,8 +50,7 @@ void MonsterInputSelection::Setup(std::shared_ptr<IMonster> monster,
 }
 
 void MonsterInputSelection::Dispose() {
-    if (_subscribed && _monster)
-        _monster->OnHealthChanged().Remove(_healthSubscription);
+    _healthSubscription.End();
     _subscribed = false;
 }
 
@@ -159,10 +158,10 @@ void MonsterInputSelectionManager::SpawnMonsterInputSelection(
     selector->Setup(monster, _targetIndicator, _currentTurnIndicator);
     std::weak_ptr<MonsterInputSelectionManager> weak =
         std::static_pointer_cast<MonsterInputSelectionManager>(shared_from_this());
-    selector->OnSelectMonster.Add([weak](std::string id) {
+    Hold(selector->OnSelectMonster.Add([weak](std::string id) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleSelectMonster(id);
-    });
+    }));
     if (_targetImage)
         _targetImage->SetColor(belongsToLocalPlayer ? _allySelectedColor : _enemySelectedColor);
     (belongsToLocalPlayer ? _nearInputSelection : _farInputSelection).push_back(selector);

@@ -53,7 +53,7 @@ private:
     std::shared_ptr<IMonster> _monster;
     std::shared_ptr<engine::GameObject> _targetIndicator;
     std::shared_ptr<engine::GameObject> _sourceIndicator;
-    std::uint64_t _healthSubscription = 0;
+    services::Subscription _healthSubscription;
     bool _subscribed = false;
 };
 

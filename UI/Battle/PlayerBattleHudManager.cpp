@@ -80,10 +80,11 @@ void PlayerBattleHudManager::Setup() {
     for (const auto& button : _customInputActionButtons) {
         if (!button)
             continue;
-        button->OnClick.Add([weak](bool defaultInfo, std::optional<ActionInputPayload> payload) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleCustomActionInputClick(defaultInfo, payload);
-        });
+        Hold(button->OnClick.Add(
+            [weak](bool defaultInfo, std::optional<ActionInputPayload> payload) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleCustomActionInputClick(defaultInfo, payload);
+            }));
         button->Setup();
     }
     SetButtonsInteractable(false);
@@ -134,11 +135,11 @@ tasks::Task<void> PlayerBattleHudManager::RefreshItemButtonsAsync() {
 void PlayerBattleHudManager::BindItemButton(const std::shared_ptr<ItemBattleButton>& button) {
     std::weak_ptr<PlayerBattleHudManager> weak =
         std::static_pointer_cast<PlayerBattleHudManager>(shared_from_this());
-    button->OnClick.RemoveAll();
-    button->OnClick.Add([weak](std::string sourceId, ActionType type, bool actived) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->HandleBattleButtonClick(sourceId, type, actived);
-    });
+    _buttonClicks[button.get()] =
+        button->OnClick.Add([weak](std::string sourceId, ActionType type, bool actived) {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->HandleBattleButtonClick(sourceId, type, actived);
+        });
 }
 
 void PlayerBattleHudManager::EnableItemButtons() {
@@ -297,11 +298,11 @@ void PlayerBattleHudManager::RefreshAbilityButtons(const json::List<AbilitySlotD
         }
         button->Setup(ability->Id.Str());
         button->SetNumericValue(ability->Cost);
-        button->OnClickBattleButton.RemoveAll();
-        button->OnClickBattleButton.Add([weak](std::string sourceId, ActionType type, bool on) {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleBattleButtonClick(sourceId, type, on);
-        });
+        _buttonClicks[button.get()] =
+            button->OnClickBattleButton.Add([weak](std::string sourceId, ActionType type, bool on) {
+                if (auto self = weak.lock(); self && !self->IsDestroyed())
+                    self->HandleBattleButtonClick(sourceId, type, on);
+            });
     }
     _actionInputPayloadDefault = {};
     _actionInputPayloadDefault.Type = ActionType::Ability;

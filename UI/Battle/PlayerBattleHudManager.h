@@ -8,6 +8,7 @@
 // One action per turn: after a send, picking is turned off and every click
 // and target pick is ignored until the next begin of a turn.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,8 @@ private:
 
     services::EventKey _eventKey;
     services::ListenerSet _eventHandles;
+    // The click listener on each item and ability button, set again on each refresh.
+    std::map<const void*, services::Subscription> _buttonClicks;
     // The generation of the bus the event lock was taken on (0: none).
     std::uint64_t _eventService = 0;
     services::EventBus* EventService() const {

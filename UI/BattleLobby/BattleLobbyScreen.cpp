@@ -214,10 +214,10 @@ void BattleLobbyScreen::SetupButtons(const std::weak_ptr<BattleLobbyScreen>& wea
             continue;
         button->Setup();
         const std::string name = button->gameObject()->name();
-        button->OnChangeScene.Add([weak, name] {
+        Hold(button->OnChangeScene.Add([weak, name] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CloseAfter(ReasonsToEnded::click_button, name);
-        });
+        }));
     }
     if (_startNpcMatchButton)
         AddButtonSounds::SetupButtonAudio(
@@ -636,9 +636,7 @@ void BattleLobbyScreen::Dispose() {
     for (const auto& manager : _managers)
         if (manager)
             manager->Dispose();
-    if (_socket && _streamPresenceListener)
-        _socket->ReceivedStreamPresence().Remove(_streamPresenceListener);
-    _streamPresenceListener = 0;
+    _streamPresenceListener.End();
 }
 
 }  // namespace gorvane

@@ -153,7 +153,7 @@ private:
     std::shared_ptr<IMatchmakingService> _matchmakingService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     std::shared_ptr<gameserver::ISocket> _socket;
-    std::uint64_t _streamPresenceListener = 0;
+    services::Subscription _streamPresenceListener;
     services::ListenerSet _eventHandles;
     std::vector<MonsterDbo> _team;
     bool finishedLoading = false;

@@ -188,9 +188,7 @@ void MonsterCardLobbyManager::HandleResponseChangeMonstersAction(const SetBattle
 
 void MonsterCardLobbyManager::Dispose() {
     _eventHandles.RemoveAll();
-    if (_monsterPersistence && _teamChange)
-        _monsterPersistence->OnTeamMembersChange().Remove(*_teamChange);
-    _teamChange.reset();
+    _teamChange.End();
 }
 
 // ---- MonsterAbilityImages ----
@@ -460,10 +458,10 @@ void MonsterProfileManager::Setup() {
             monster = spawned[i];
         profile->Setup(monster, static_cast<int>(i));
         profile->OnRemoveValue.RemoveAll();
-        profile->OnRemoveValue.Add([weak](int index) {
+        Hold(profile->OnRemoveValue.Add([weak](int index) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleRemoveMonsterEvent(index);
-        });
+        }));
     }
 }
 

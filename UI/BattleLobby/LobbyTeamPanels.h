@@ -87,7 +87,7 @@ private:
     int _monstersCount = 0;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     services::ListenerSet _eventHandles;
-    std::optional<services::Action<std::int32_t>::Id> _teamChange;
+    services::Subscription _teamChange;
 };
 
 // One ability icon of the info panel.

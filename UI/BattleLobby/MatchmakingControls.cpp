@@ -19,13 +19,13 @@ namespace gorvane {
 namespace {
 
 // The button's click with the designer's sound, or the common click sound when it has none.
-void WireWithSound(const std::shared_ptr<ui::Button>& button,
-                   const std::shared_ptr<AudioData>& sound, std::function<void()> action) {
+services::Subscription WireWithSound(const std::shared_ptr<ui::Button>& button,
+                                     const std::shared_ptr<AudioData>& sound,
+                                     std::function<void()> action) {
     if (sound)
-        AddButtonSounds::SetupButtonAudio(button, sound, std::move(action));
-    else
-        AddButtonSounds::SetupButtonAudio(button, UIAudioNames::CommonButtonClick,
-                                          std::move(action));
+        return AddButtonSounds::ListenButtonAudio(button, sound, std::move(action));
+    return AddButtonSounds::ListenButtonAudio(button, UIAudioNames::CommonButtonClick,
+                                              std::move(action));
 }
 
 }  // namespace
@@ -63,17 +63,16 @@ void FindMatchManager::SetButtonInteractable(bool value) {
 void FindMatchManager::AddListenerFindMatchButton() {
     if (!_findMatchButton)
         return;
-    _findMatchButton->onClick.RemoveAllListeners();
-    WireWithSound(_findMatchButton, _findMatchButtonAudioData,
-                  WeakCall(*this, &FindMatchManager::HandleFindMatchButtonClick));
+    _findMatchClick = WireWithSound(_findMatchButton, _findMatchButtonAudioData,
+                                    WeakCall(*this, &FindMatchManager::HandleFindMatchButtonClick));
 }
 
 void FindMatchManager::AddListenerCancelMatchButton() {
     if (!_findMatchButton)
         return;
-    _findMatchButton->onClick.RemoveAllListeners();
-    WireWithSound(_findMatchButton, _findMatchButtonAudioData,
-                  WeakCall(*this, &FindMatchManager::HandleCancelFindMatchButtonClick));
+    _findMatchClick =
+        WireWithSound(_findMatchButton, _findMatchButtonAudioData,
+                      WeakCall(*this, &FindMatchManager::HandleCancelFindMatchButtonClick));
 }
 
 void FindMatchManager::UpdateMonsterTeam(int) {
@@ -208,11 +207,8 @@ void FindMatchManager::HandleCancelMatchmakingEvent(const CancelMatchmakingEvent
 }
 
 void FindMatchManager::Dispose() {
-    if (_monsterPersistence && _teamChange)
-        _monsterPersistence->OnTeamMembersChange().Remove(*_teamChange);
-    _teamChange.reset();
-    if (_findMatchButton)
-        _findMatchButton->onClick.RemoveAllListeners();
+    _teamChange.End();
+    _findMatchClick.End();
     _eventHandles.RemoveAll();
 }
 
@@ -299,14 +295,15 @@ void OptionsManager::Setup() {
 
 void OptionsManager::SetListeners() {
     if (_battleRoundsButton)
-        _battleRoundsButton->onClick.AddListener([] { services::Raise(ShowBattleRoundsEvent{}); });
+        Hold(_battleRoundsButton->onClick.AddListener(
+            [] { services::Raise(ShowBattleRoundsEvent{}); }));
     if (_lootPotOption) {
         std::weak_ptr<ui::Button> button = _lootPotOption;
-        _lootPotOption->onClick.AddListener([button] {
+        Hold(_lootPotOption->onClick.AddListener([button] {
             services::Raise(ShowLootPotPopUpEvent{});
             if (auto self = button.lock())
                 self->SetInteractable(false);
-        });
+        }));
     }
 }
 
@@ -314,9 +311,9 @@ void OptionsManager::SetBackToHomeButton() {
     if (!_backToHomeButton)
         return;
     const std::string name = _backToHomeButton->gameObject()->name();
-    _backToHomeButton->OnChangeScene.Add([] { services::Raise(CancelMatchmakingEvent{}); });
-    _backToHomeButton->OnChangeScene.Add(
-        [name] { services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, name)); });
+    Hold(_backToHomeButton->OnChangeScene.Add([] { services::Raise(CancelMatchmakingEvent{}); }));
+    Hold(_backToHomeButton->OnChangeScene.Add(
+        [name] { services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, name)); }));
     _backToHomeButton->Setup();
 }
 
@@ -371,13 +368,14 @@ void BattleRoundsPopUpController::Initialize() {
         if (!option->_button)
             continue;
         const int rounds = static_cast<int>(option->_battleRoundsOption);
-        option->_button->onClick.AddListener([weak, rounds] {
+        Hold(option->_button->onClick.AddListener([weak, rounds] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleChangeBattleOption(rounds);
-        });
+        }));
     }
     if (_closePopUp)
-        _closePopUp->onClick.AddListener(WeakCall(*this, &BattleRoundsPopUpController::ClosePopUp));
+        Hold(_closePopUp->onClick.AddListener(
+            WeakCall(*this, &BattleRoundsPopUpController::ClosePopUp)));
 }
 
 void BattleRoundsPopUpController::ShowPopUp() {

@@ -85,7 +85,9 @@ private:
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IMatchmakingService> _matchmakingService;
     services::ListenerSet _eventHandles;
-    std::optional<services::Action<std::int32_t>::Id> _teamChange;
+    services::Subscription _teamChange;
+    // The find-match button's click (find or cancel, by state).
+    services::Subscription _findMatchClick;
 };
 
 class LootPotPopup : public engine::Component {

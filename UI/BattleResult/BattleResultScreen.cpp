@@ -555,9 +555,7 @@ tasks::Task<void> BattleResultScreen::OpenReportPlayerAsync() {
 }
 
 void BattleResultScreen::Dispose() {
-    if (_exitButton && _exitSubscription)
-        _exitButton->OnChangeScene.Remove(*_exitSubscription);
-    _exitSubscription.reset();
+    _exitSubscription.End();
 }
 
 }  // namespace gorvane

@@ -203,7 +203,7 @@ private:
     bool _won = false;
     bool _leftMatch = false;
     bool _opening = false;
-    std::optional<std::uint64_t> _exitSubscription;
+    services::Subscription _exitSubscription;
 };
 
 }  // namespace gorvane

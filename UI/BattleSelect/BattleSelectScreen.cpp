@@ -31,16 +31,16 @@ void BattleSelectScreen::Setup() {
         {_battleModeThreeToggle, &BattleSelectScreen::HandleBattleModeThreeToggleValueChanged}};
     for (const auto& [toggle, handler] : toggles)
         if (toggle)
-            toggle->onValueChanged.AddListener(WeakCall(*this, handler));
+            Hold(toggle->onValueChanged.AddListener(WeakCall(*this, handler)));
     if (_confirmButton)
-        _confirmButton->onClick.AddListener(
-            WeakCall(*this, &BattleSelectScreen::HandleSelectTeamButtonClick));
+        Hold(_confirmButton->onClick.AddListener(
+            WeakCall(*this, &BattleSelectScreen::HandleSelectTeamButtonClick)));
     if (_backButton)
-        _backButton->onClick.AddListener(
-            WeakCall(*this, &BattleSelectScreen::HandleBackButtonClick));
+        Hold(_backButton->onClick.AddListener(
+            WeakCall(*this, &BattleSelectScreen::HandleBackButtonClick)));
     if (_homeButton)
-        _homeButton->onClick.AddListener(
-            WeakCall(*this, &BattleSelectScreen::HandleHomeButtonClick));
+        Hold(_homeButton->onClick.AddListener(
+            WeakCall(*this, &BattleSelectScreen::HandleHomeButtonClick)));
     _eventService = services::EventBus::Current();
     if (!_eventService)
         return;

@@ -142,10 +142,10 @@ void BuildRequestPanel(GameObject& root, ChatScreen& screen) {
     AddLabel(*panel, "Title", "FRIEND REQUESTS");
     auto close = AddButton(*panel, "CloseButton", "Close");
     std::weak_ptr<GameObject> weakPanel = panel;
-    close->onClick.AddListener([weakPanel] {
+    close->Hold(close->onClick.AddListener([weakPanel] {
         if (auto shown = weakPanel.lock(); shown && !shown->IsDestroyed())
             shown->SetActive(false);
-    });
+    }));
 
     auto requests = GameObject::Create("Requests", panel.get());
     auto window = requests->AddComponent<ChatRequestWindow>();

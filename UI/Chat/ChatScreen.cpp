@@ -103,10 +103,10 @@ tasks::Task<void> ChatScreen::SetupAsync() {
         if (!button)
             continue;
         button->Setup();
-        button->OnChangeScene.Add([weak] {
+        Hold(button->OnChangeScene.Add([weak] {
             if (auto self = weak.lock(); self && !self->Ended())
                 self->CloseSelf();
-        });
+        }));
     }
     if (_addFriendButton)
         AddButtonSounds::SetupButtonAudio(_addFriendButton, UIAudioNames::CommonButtonClick,
@@ -153,11 +153,9 @@ void ChatScreen::Dispose() {
     UIScreen::Dispose();
     _disposed = true;
     _eventHandles.RemoveAll();
-    if (_socket) {
-        _socket->ReceivedStatusPresence().Remove(_presenceListener);
-        _socket->ReceivedNotification().Remove(_notificationListener);
-        _socket->ReceivedChannelMessage().Remove(_messageListener);
-    }
+    _presenceListener.End();
+    _notificationListener.End();
+    _messageListener.End();
     if (_requestWindow)
         _requestWindow->Dispose();
     if (_recentlyPlayedWithTemplate)

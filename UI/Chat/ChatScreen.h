@@ -119,9 +119,9 @@ private:
     std::map<std::string, std::shared_ptr<ChatFriend>> _openChats;
     std::string _activeChannel;
     std::vector<MonsterDbo> _noMonsters;
-    std::uint64_t _presenceListener = 0;
-    std::uint64_t _notificationListener = 0;
-    std::uint64_t _messageListener = 0;
+    services::Subscription _presenceListener;
+    services::Subscription _notificationListener;
+    services::Subscription _messageListener;
     int _rowsMade = 0;
     bool _disposed = false;
 };

@@ -41,7 +41,7 @@ void ChatWindow::Start() {
                                                              : account->User.DisplayName;
         if (_socket) {
             // Receive thread: filter by the open channel and queue; nothing else.
-            _socketListener = _socket->ReceivedChannelMessage().Add(
+            _listeners += _socket->ReceivedChannelMessage().Add(
                 [shared = _shared](const gameserver::ChannelMessage& message) {
                     HandleReceivedMessage(*shared, message);
                 });
@@ -54,10 +54,11 @@ void ChatWindow::Start() {
         if (_sendButton) {
             std::weak_ptr<ChatWindow> weak =
                 std::static_pointer_cast<ChatWindow>(shared_from_this());
-            AddButtonSounds::SetupButtonAudio(_sendButton, UIAudioNames::CommonButtonClick, [weak] {
-                if (auto self = weak.lock(); self && !self->_disposed)
-                    self->SendMessage().Forget();
-            });
+            _listeners += AddButtonSounds::ListenButtonAudio(
+                _sendButton, UIAudioNames::CommonButtonClick, [weak] {
+                    if (auto self = weak.lock(); self && !self->_disposed)
+                        self->SendMessage().Forget();
+                });
         }
     }
     EnableMessageBox(false);
@@ -77,11 +78,6 @@ void ChatWindow::Dispose() {
         std::lock_guard lock(_shared->mutex);
         _shared->queue.clear();
     }
-    if (_socket && _socketListener)
-        _socket->ReceivedChannelMessage().Remove(_socketListener);
-    _socketListener = 0;
-    if (_sendButton)
-        _sendButton->onClick.RemoveAllListeners();
     if (_chatService)
         _chatService->LeaveChatScreen();
     StopMessageProcessing();

@@ -126,7 +126,6 @@ private:
     std::shared_ptr<gameserver::ISocket> _socket;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
-    std::uint64_t _socketListener = 0;
     std::shared_ptr<ui::Label> _inputPlaceholder;
     std::shared_ptr<engine::Sprite> _defaultOtherUserImage;
 

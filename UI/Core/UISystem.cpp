@@ -230,54 +230,51 @@ void UISystem::SetupScreen(const ScreenSpec& screenSpec, const std::shared_ptr<I
     if (!present)
         _history.push_back(entry);
     screen->Setup();
-    Subscribe(screen);
+    WatchScreen(screen);
     _activeScreen = entry;
     // A set-up that failed before the manager listened.
     if (auto* base = dynamic_cast<UIScreen*>(screen.get()); base && base->HasSetupFailed())
         HandleSetupFailed(screen);
 }
 
-void UISystem::Subscribe(const std::shared_ptr<IUIScreen>& screen) {
+void UISystem::WatchScreen(const std::shared_ptr<IUIScreen>& screen) {
     // A screen set up again (its scene opened a second time) keeps the one
     // set of handlers it already has, so each request is handled once.
     for (const auto& s : _subscriptions)
         if (s.screen == screen)
             return;
     std::weak_ptr<UISystem> weak = std::static_pointer_cast<UISystem>(shared_from_this());
-    Subscription subscription{screen};
-    subscription.onClose = screen->OnClose().Add([weak](const std::shared_ptr<IUIScreen>& s) {
-        if (auto self = weak.lock())
-            self->HandleClose(s);
-    });
-    subscription.onReturn = screen->OnReturn().Add([weak](const std::shared_ptr<IUIScreen>& s) {
-        if (auto self = weak.lock())
-            self->HandleReturn(s);
-    });
-    subscription.onCloseSelf =
+    ScreenHandlers subscription{screen, {}};
+    subscription.handlers.push_back(
+        screen->OnClose().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+            if (auto self = weak.lock())
+                self->HandleClose(s);
+        }));
+    subscription.handlers.push_back(
+        screen->OnReturn().Add([weak](const std::shared_ptr<IUIScreen>& s) {
+            if (auto self = weak.lock())
+                self->HandleReturn(s);
+        }));
+    subscription.handlers.push_back(
         screen->OnCloseSelf().Add([weak](const std::shared_ptr<IUIScreen>& s) {
             if (auto self = weak.lock())
                 self->HandleCloseSelf(s);
-        });
+        }));
     if (auto* base = dynamic_cast<UIScreen*>(screen.get()))
-        subscription.onSetupFailed =
+        subscription.handlers.push_back(
             base->OnSetupFailed().Add([weak](const std::shared_ptr<IUIScreen>& s) {
                 if (auto self = weak.lock())
                     self->HandleSetupFailed(s);
-            });
+            }));
     _subscriptions.push_back(std::move(subscription));
 }
 
-void UISystem::Unsubscribe(const std::shared_ptr<IUIScreen>& screen) {
+void UISystem::UnwatchScreen(const std::shared_ptr<IUIScreen>& screen) {
     for (auto it = _subscriptions.begin(); it != _subscriptions.end(); ++it) {
         if (it->screen != screen)
             continue;
-        Subscription subscription = std::move(*it);
+        ScreenHandlers ended = std::move(*it);
         _subscriptions.erase(it);
-        screen->OnClose().Remove(subscription.onClose);
-        screen->OnReturn().Remove(subscription.onReturn);
-        screen->OnCloseSelf().Remove(subscription.onCloseSelf);
-        if (auto* base = dynamic_cast<UIScreen*>(screen.get()))
-            base->OnSetupFailed().Remove(subscription.onSetupFailed);
         return;
     }
 }
@@ -351,10 +348,10 @@ void UISystem::DisposeScreen(const std::shared_ptr<IUIScreen>& screen) {
     if (ObjectExtensions::IsNullOrDestroyed(screen)) {
         log::Error("Tried to close null screen");
         if (screen)
-            Unsubscribe(screen);
+            UnwatchScreen(screen);
         return;
     }
-    Unsubscribe(screen);
+    UnwatchScreen(screen);
     screen->Dispose();
     engine::CurrentEngine().scenes().UnloadSceneAsync(screen->Scene());
     RestoreDimmedBy(screen);

@@ -57,23 +57,20 @@ private:
     void DisposeScreen(const std::shared_ptr<IUIScreen>& screen);
     bool IsActive(const std::shared_ptr<IUIScreen>& screen) const;
     void RemoveFirstEntryOf(const std::shared_ptr<IUIScreen>& screen);
-    void Subscribe(const std::shared_ptr<IUIScreen>& screen);
-    void Unsubscribe(const std::shared_ptr<IUIScreen>& screen);
+    void WatchScreen(const std::shared_ptr<IUIScreen>& screen);
+    void UnwatchScreen(const std::shared_ptr<IUIScreen>& screen);
 
     // The handlers this manager added to one screen's events.
-    struct Subscription {
+    struct ScreenHandlers {
         std::shared_ptr<IUIScreen> screen;
-        IUIScreen::ScreenEvent::Id onClose = 0;
-        IUIScreen::ScreenEvent::Id onReturn = 0;
-        IUIScreen::ScreenEvent::Id onCloseSelf = 0;
-        IUIScreen::ScreenEvent::Id onSetupFailed = 0;
+        std::vector<services::Subscription> handlers;
     };
 
     ScreenChangedEvent _onScreenChanged;
     std::vector<ScreenActivation> _history;
     std::shared_ptr<ILoadingService> _loadingService;
     ScreenActivation _activeScreen;
-    std::vector<Subscription> _subscriptions;
+    std::vector<ScreenHandlers> _subscriptions;
     // A screen dimmed (shown, no input) by the open of another, which gives it its input back
     // when it leaves: a popover over a screen that is not the newest one.
     struct Dimmed {

@@ -44,16 +44,6 @@ PlayerDbo PlayerOf(const gameserver::User& user) {
     return player;
 }
 
-// A bus listener held weakly by a component: nothing runs once it is gone or destroyed.
-template <class E, class C>
-void ListenWeakly(services::EventBus& bus, C& component, void (C::*handler)(const E&)) {
-    std::weak_ptr<C> weak = std::static_pointer_cast<C>(component.shared_from_this());
-    bus.Subscribe<E>([weak, handler](const E& e) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            ((*self).*handler)(e);
-    });
-}
-
 }  // namespace
 
 tasks::Task<void> LoadAvatarInto(std::weak_ptr<ui::Image> image, std::string avatarId) {
@@ -75,10 +65,11 @@ void ChatAddFriendCard::Awake() {
         return;
     std::weak_ptr<ChatAddFriendCard> weak =
         std::static_pointer_cast<ChatAddFriendCard>(shared_from_this());
-    AddButtonSounds::SetupButtonAudio(_addButton, UIAudioNames::CommonButtonClick, [weak] {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->AddFriend();
-    });
+    _addClick =
+        AddButtonSounds::ListenButtonAudio(_addButton, UIAudioNames::CommonButtonClick, [weak] {
+            if (auto self = weak.lock(); self && !self->IsDestroyed())
+                self->AddFriend();
+        });
 }
 
 tasks::Task<void> ChatAddFriendCard::Setup(PlayerDbo playerDbo) {
@@ -111,8 +102,7 @@ void ChatAddFriendCard::AlreadyFriend(bool isFriend) {
 }
 
 void ChatAddFriendCard::Dispose() {
-    if (_addButton)
-        _addButton->onClick.RemoveAllListeners();
+    _addClick.End();
 }
 
 // ---- recent opponents and search results --------------------------------------------------
@@ -123,13 +113,8 @@ void ChatAddFriendContainer::Setup(std::vector<PlayerDbo> players,
     _eventBus = services::EventBus::Current();
     if (!_eventBus)
         return;
-    ListenWeakly<ChatSearchUsersEvent>(*_eventBus, *this, &ChatAddFriendContainer::HandleSearch);
-    std::weak_ptr<ChatAddFriendContainer> weak =
-        std::static_pointer_cast<ChatAddFriendContainer>(shared_from_this());
-    _eventBus->Subscribe<ResetActiveScreenEvent>([weak](const ResetActiveScreenEvent&) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->LastOpponents();
-    });
+    _busListeners.Listen<ChatSearchUsersEvent>(*this, &ChatAddFriendContainer::HandleSearch);
+    _busListeners.Listen<ResetActiveScreenEvent>(*this, &ChatAddFriendContainer::LastOpponents);
     for (const auto& card : _cardInstances)
         engine::GameObject::Destroy(card->gameObjectPtr());
     _cardInstances.clear();
@@ -201,10 +186,7 @@ void ChatAddFriendContainer::HandleSearch(const ChatSearchUsersEvent& e) {
 
 void ChatAddFriendContainer::Dispose() {
     _players.clear();
-    if (services::EventBus* bus = services::EventBus::Current(); bus && bus == _eventBus) {
-        bus->RemoveAll<ChatSearchUsersEvent>();
-        bus->RemoveAll<ResetActiveScreenEvent>();
-    }
+    _busListeners.RemoveAll();
     for (const auto& card : _cardInstances) {
         card->Dispose();
         engine::GameObject::Destroy(card->gameObjectPtr());
@@ -272,10 +254,10 @@ void ChatAddFriendWindow::Setup() {
     if (_closeButton) {
         std::weak_ptr<ChatAddFriendWindow> weak =
             std::static_pointer_cast<ChatAddFriendWindow>(shared_from_this());
-        _closeButton->onClick.AddListener([weak] {
+        Hold(_closeButton->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CloseSelf();
-        });
+        }));
     }
     if (_searchWindow)
         _searchWindow->Setup();
@@ -346,25 +328,22 @@ void ChatRequestWindow::Setup(std::shared_ptr<UserList> users) {
     _client = _authentication->FetchUserClient();
     _session = _authentication->FetchUserSession();
 
-    ListenWeakly<ChatSearchUsersEvent>(*_eventBus, *this, &ChatRequestWindow::HandleFilter);
+    _listeners.Listen<ChatSearchUsersEvent>(*this, &ChatRequestWindow::HandleFilter);
     std::weak_ptr<ChatRequestWindow> weak =
         std::static_pointer_cast<ChatRequestWindow>(shared_from_this());
-    _eventBus->Subscribe<AddFriendToChannelsEvent>([weak](const AddFriendToChannelsEvent& e) {
+    _listeners.Add<AddFriendToChannelsEvent>([weak](const AddFriendToChannelsEvent& e) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleAnswered(e.User);
     });
-    _eventBus->Subscribe<RefuseFriendRequestEvent>([weak](const RefuseFriendRequestEvent& e) {
+    _listeners.Add<RefuseFriendRequestEvent>([weak](const RefuseFriendRequestEvent& e) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleAnswered(e.User);
     });
-    _eventBus->Subscribe<ResetActiveScreenEvent>([weak](const ResetActiveScreenEvent&) {
-        if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->TurnRequestsVisible();
-    });
+    _listeners.Listen<ResetActiveScreenEvent>(*this, &ChatRequestWindow::TurnRequestsVisible);
     if (_socket) {
         // Receive thread: hand the notice to the main thread, where the list lives.
         tasks::SchedulerHandle main = tasks::Scheduler::InstalledHandle();
-        _notificationListener = _socket->ReceivedNotification().Add(
+        _listeners += _socket->ReceivedNotification().Add(
             [weak, main](const gameserver::Notification& notification) {
                 main.Post([weak, notification] {
                     if (auto self = weak.lock(); self && !self->IsDestroyed())
@@ -485,15 +464,7 @@ tasks::Task<void> ChatRequestWindow::ShowLiveRequest(std::string userName) {
 void ChatRequestWindow::Dispose() {
     _requestTemplates.clear();
     _activeRequests.clear();
-    if (services::EventBus* bus = services::EventBus::Current(); bus && bus == _eventBus) {
-        bus->RemoveAll<ChatSearchUsersEvent>();
-        bus->RemoveAll<AddFriendToChannelsEvent>();
-        bus->RemoveAll<RefuseFriendRequestEvent>();
-        bus->RemoveAll<ResetActiveScreenEvent>();
-    }
-    if (_socket && _notificationListener)
-        _socket->ReceivedNotification().Remove(_notificationListener);
-    _notificationListener = 0;
+    _listeners.RemoveAll();
     _setUp = false;
 }
 

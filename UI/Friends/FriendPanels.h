@@ -62,6 +62,7 @@ protected:
 private:
     services::EventBus* _eventBus = nullptr;
     std::string _userId;
+    services::Subscription _addClick;  // on _addButton
 };
 
 class ChatAddFriendContainer : public engine::Component {
@@ -93,6 +94,7 @@ private:
     services::EventBus* _eventBus = nullptr;
     std::vector<std::shared_ptr<ChatAddFriendCard>> _cardInstances;
     std::shared_ptr<UserList> _friends;
+    services::ListenerSet _busListeners;
     bool _setUp = false;
 };
 
@@ -190,7 +192,7 @@ private:
     std::shared_ptr<UserList> _users;
     std::vector<std::shared_ptr<RequestFriendCard>> _requestTemplates;
     std::map<std::string, std::shared_ptr<RequestFriendCard>> _activeRequests;
-    std::uint64_t _notificationListener = 0;
+    services::ListenerSet _listeners;  // on the bus and the socket
     bool _setUp = false;
 };
 

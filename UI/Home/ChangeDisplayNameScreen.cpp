@@ -33,10 +33,10 @@ void ChangeDisplayNameScreen::Setup() {
                 self->HandleConfirmButtonClick();
         });
     if (_displayNameInputField) {
-        _displayNameInputField->onValueChanged.AddListener([weak](const std::string& text) {
+        Hold(_displayNameInputField->onValueChanged.AddListener([weak](const std::string& text) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleDisplayNameCharChanged(text);
-        });
+        }));
         _displayNameInputField->SetCharacterLimit(DISPLAY_NAME_MAX_CHARS);
     }
     if (auto background = InputBackground())

@@ -18,10 +18,10 @@ void ChangeLogsScreen::Setup() {
     std::weak_ptr<ChangeLogsScreen> weak =
         std::static_pointer_cast<ChangeLogsScreen>(shared_from_this());
     if (_closeButton)
-        _closeButton->onClick.AddListener([weak] {
+        Hold(_closeButton->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CloseSelf();
-        });
+        }));
     _eventHandles.Add<ChangeLogEvent>([weak](const ChangeLogEvent& e) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleChangeLogEvent(e);

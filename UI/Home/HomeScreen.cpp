@@ -280,7 +280,6 @@ tasks::Task<bool> HomeScreen::RunSetupAsync() {
     std::shared_ptr<gameserver::ISocket> socket = _authenticationService->FetchUserSocket();
     std::shared_ptr<gameserver::IClient> client = _authenticationService->FetchUserClient();
     if (socket) {
-        _presenceSocket = socket;
         _streamPresenceListener =
             socket->ReceivedStreamPresence().Add([](const gameserver::StreamPresenceEvent& e) {
                 // On the socket's receive thread: the log is all this touches.
@@ -515,11 +514,8 @@ void HomeScreen::Dispose() {
     if (_cancellationTokenSource)
         _cancellationTokenSource->Cancel();
     _eventHandles.RemoveAll();
-    // The socket subscribed to, even when a later login has replaced it.
-    if (auto socket = _presenceSocket.lock(); socket && _streamPresenceListener)
-        socket->ReceivedStreamPresence().Remove(*_streamPresenceListener);
-    _streamPresenceListener.reset();
-    _presenceSocket.reset();
+    // On the socket subscribed to, even when a later login has replaced it.
+    _streamPresenceListener.End();
 }
 
 }  // namespace gorvane

@@ -171,8 +171,7 @@ private:
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenSource;
     std::vector<MonsterDbo> _shownMonsters;
     std::shared_ptr<IMonster> _monster;
-    std::optional<std::uint64_t> _streamPresenceListener;
-    std::weak_ptr<gameserver::ISocket> _presenceSocket;
+    services::Subscription _streamPresenceListener;
     // Set while the overlay is closed after a failed set-up, so that this close asks for no
     // intro dialogue.
     bool _closingAfterFailure = false;

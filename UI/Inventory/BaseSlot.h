@@ -284,21 +284,22 @@ public:
                     call(*self, args...);
             };
         };
-        slot.OnClick.Add(with([](BaseSlotManager& m, TSlot* s) {
+        this->Hold(slot.OnClick.Add(with([](BaseSlotManager& m, TSlot* s) {
             if (!m._draggingSlot)
                 m.OnSlotClick.Invoke(s);
-        }));
-        slot.OnBeginValidDrag.Add(with([](BaseSlotManager& m, TSlot* s) {
+        })));
+        this->Hold(slot.OnBeginValidDrag.Add(with([](BaseSlotManager& m, TSlot* s) {
             m._draggingSlot = s;
             if (s)
                 m.OnSlotBeginDrag.Invoke(s);
-        }));
-        slot.OnEndDragged.Add(with([](BaseSlotManager& m, TSlot*) { m._draggingSlot = nullptr; }));
-        slot.OnSwap.Add(
-            with([](BaseSlotManager& m, TSlot* a, TSlot* b) { m.OnSlotSwap.Invoke(a, b); }));
-        slot.OnRelease.Add(with([](BaseSlotManager& m) { m.OnSlotRelease.Invoke(); }));
-        slot.OnEnterDrag.Add(
-            with([](BaseSlotManager& m, TSlot* s) { m.OnEnterSlotDrag.Invoke(s); }));
+        })));
+        this->Hold(slot.OnEndDragged.Add(
+            with([](BaseSlotManager& m, TSlot*) { m._draggingSlot = nullptr; })));
+        this->Hold(slot.OnSwap.Add(
+            with([](BaseSlotManager& m, TSlot* a, TSlot* b) { m.OnSlotSwap.Invoke(a, b); })));
+        this->Hold(slot.OnRelease.Add(with([](BaseSlotManager& m) { m.OnSlotRelease.Invoke(); })));
+        this->Hold(slot.OnEnterDrag.Add(
+            with([](BaseSlotManager& m, TSlot* s) { m.OnEnterSlotDrag.Invoke(s); })));
         slot.Initialize(index, std::move(draggingImage));
     }
     void DestroySlots() {

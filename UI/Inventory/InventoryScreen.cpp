@@ -98,14 +98,14 @@ void InventoryScreen::Setup() {
             if (!button)
                 continue;
             const std::string name = button->gameObject() ? button->gameObject()->name() : "";
-            button->OnChangeScene.Add([weak, name] {
+            Hold(button->OnChangeScene.Add([weak, name] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->CloseSelfHandle(name);
-            });
-            button->OnAfterChangeScene.Add([weak] {
+            }));
+            Hold(button->OnAfterChangeScene.Add([weak] {
                 if (auto self = weak.lock())
                     self->SendIndexMonsterEvent();
-            });
+            }));
         }
         if (_unselectCurrentItem)
             AddButtonSounds::SetupButtonAudio(

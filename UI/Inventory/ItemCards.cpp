@@ -56,8 +56,7 @@ void ItemCard::Setup(const gorvane::ItemStackDbo& stack, const gorvane::ItemDbo&
         Enable(_maskedIconImage, false);
         Enable(_iconImage, false);
         Show(inactive, true);
-        if (_btn)
-            _btn->onClick.RemoveAllListeners();
+        _click.End();
         _itemStackDbo = {};
         if (gameObject())
             gameObject()->SetName(kEmptyCellName);
@@ -69,12 +68,9 @@ void ItemCard::Setup(const gorvane::ItemStackDbo& stack, const gorvane::ItemDbo&
     _itemDbo = itemDbo;
     SetItemInfos(stack, itemDbo);
     if (_btn) {
-        _btn->onClick.RemoveAllListeners();
-        std::weak_ptr<ItemCard> weak = std::static_pointer_cast<ItemCard>(shared_from_this());
-        AddButtonSounds::SetupButtonAudio(_btn, UIAudioNames::SelectButtonClick, [weak] {
-            if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->HandleEquipButtonClick();
-        });
+        _click = AddButtonSounds::ListenButtonAudio(
+            _btn, UIAudioNames::SelectButtonClick,
+            services::Weakly(*this, &ItemCard::HandleEquipButtonClick));
     }
     if (_itemTypeImg)
         _itemTypeImg->SetSprite(TEMP_itemTypePlaceholder);
@@ -198,10 +194,10 @@ void ItemsToggleFilter::Setup() {
     _wired = true;
     std::weak_ptr<ItemsToggleFilter> weak =
         std::static_pointer_cast<ItemsToggleFilter>(shared_from_this());
-    _toggle->onValueChanged.AddListener([weak](bool isOn) {
+    Hold(_toggle->onValueChanged.AddListener([weak](bool isOn) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleOnValueChanged(isOn);
-    });
+    }));
 }
 
 void ItemsToggleFilter::HandleOnValueChanged(bool) {

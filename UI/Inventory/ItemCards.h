@@ -40,6 +40,7 @@ public:
     std::shared_ptr<ui::Image> _iconImage, _maskedIconImage, _itemTypeImg;
     std::shared_ptr<engine::GameObject> _deactivatedMask, active, inactive;
     std::shared_ptr<ui::Button> _btn;
+    services::Subscription _click;  // on _btn
     std::shared_ptr<ui::Label> qntyText;
     std::shared_ptr<engine::Sprite> TEMP_itemTypePlaceholder;
 

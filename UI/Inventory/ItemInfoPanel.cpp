@@ -80,11 +80,11 @@ void AmountController::OnEnable() {
             self->Adjust(step);
     };
     if (amountField)
-        amountField->onValueChanged.AddListener([adjust](const std::string&) { adjust(0); });
+        Hold(amountField->onValueChanged.AddListener([adjust](const std::string&) { adjust(0); }));
     if (increase)
-        increase->onClick.AddListener([adjust] { adjust(1); });
+        Hold(increase->onClick.AddListener([adjust] { adjust(1); }));
     if (decrease)
-        decrease->onClick.AddListener([adjust] { adjust(-1); });
+        Hold(decrease->onClick.AddListener([adjust] { adjust(-1); }));
 }
 
 // ---- stat line ----------------------------------------------------------------------------
@@ -103,10 +103,10 @@ void ItemInfoPanelManager::OnEnable() {
     _confirmWired = true;
     std::weak_ptr<ItemInfoPanelManager> weak =
         std::static_pointer_cast<ItemInfoPanelManager>(shared_from_this());
-    _buttonConfirm->onClick.AddListener([weak] {
+    Hold(_buttonConfirm->onClick.AddListener([weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->ConfirmActionItemButton();
-    });
+    }));
 }
 
 void ItemInfoPanelManager::DisplayItemInfo(const std::shared_ptr<ItemData>& item,
@@ -318,8 +318,7 @@ void MonsterInfoManager::Setup() {
     _listeners.Listen<MonstersChangedEvent>(*this, &MonsterInfoManager::HandleMonsterDataChanged);
     std::weak_ptr<MonsterInfoManager> weak =
         std::static_pointer_cast<MonsterInfoManager>(shared_from_this());
-    if (_indexListener)
-        _monsterPersistence->OnIndexChanged().Remove(*_indexListener);
+    _indexListener.End();
     _indexListener = _monsterPersistence->OnIndexChanged().Add([weak](std::int32_t index) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->SetupMonsterInfo(index);
@@ -357,9 +356,7 @@ void MonsterInfoManager::HandleSelectNextMonsterEvent(const MonsterSelectionChan
 
 void MonsterInfoManager::OnDestroy() {
     _listeners.RemoveAll();
-    if (_monsterPersistence && _indexListener)
-        _monsterPersistence->OnIndexChanged().Remove(*_indexListener);
-    _indexListener.reset();
+    _indexListener.End();
 }
 
 }  // namespace gorvane

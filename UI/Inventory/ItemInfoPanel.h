@@ -131,7 +131,7 @@ private:
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMonster> _monster;
     services::ListenerSet _listeners;
-    std::optional<services::Action<std::int32_t>::Id> _indexListener;
+    services::Subscription _indexListener;
 };
 
 }  // namespace gorvane

@@ -41,10 +41,10 @@ void ItemSlotCard::Setup() {
         return;
     _wired = true;
     std::weak_ptr<ItemSlotCard> weak = std::static_pointer_cast<ItemSlotCard>(shared_from_this());
-    _button->onClick.AddListener([weak] {
+    Hold(_button->onClick.AddListener([weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleUnequipButtonClick();
-    });
+    }));
 }
 
 void ItemSlotCard::SetSlotInfo(bool isUnlocked, bool hasItem, std::uint32_t levelForUnlock,

@@ -60,10 +60,10 @@ void LeaderboardTab::Setup(const std::string& key, const TabDbo& tab,
         _toggle->SetGroup(group);
         std::weak_ptr<LeaderboardTab> weak =
             std::static_pointer_cast<LeaderboardTab>(shared_from_this());
-        _toggle->onValueChanged.AddListener([weak](bool isOn) {
+        Hold(_toggle->onValueChanged.AddListener([weak](bool isOn) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleOnValueChanged(isOn);
-        });
+        }));
         _toggleAudioPlayer = _toggle->GetComponent<ToggleAudioPlayer>();
         if (!_toggleAudioPlayer)
             _toggleAudioPlayer = _toggle->gameObject()->AddComponent<ToggleAudioPlayer>();

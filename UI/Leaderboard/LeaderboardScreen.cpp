@@ -150,9 +150,7 @@ void LeaderboardScreen::Dispose() {
     UIScreen::Dispose();
     _disposed = true;
     _listeners.RemoveAll();
-    if (_weeklyToggle && _weeklyListener)
-        _weeklyToggle->OnToggleValueChange.Remove(*_weeklyListener);
-    _weeklyListener.reset();
+    _weeklyListener.End();
     _tabsList.clear();
     _cache.clear();
     if (_timer)

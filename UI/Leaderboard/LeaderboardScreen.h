@@ -104,7 +104,7 @@ private:
     IGlobalDatabaseService::View<TabDbo> _tabs;
     std::vector<std::shared_ptr<LeaderboardTab>> _tabsList;
     std::map<LeaderboardBattleModeType, LeaderboardCache> _cache;
-    std::optional<services::Action<bool>::Id> _weeklyListener;
+    services::Subscription _weeklyListener;
     std::vector<MonsterDbo> _shownMonsters;
 };
 

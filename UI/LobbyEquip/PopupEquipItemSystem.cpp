@@ -95,10 +95,10 @@ tasks::Task<void> PopupEquipItemSystem::Setup() {
         };
         for (const auto& button : {_closePopupButton, _backgroundButton})
             if (button)
-                button->onClick.AddListener(close);
+                Hold(button->onClick.AddListener(close));
         if (_confirmBttn)
-            _confirmBttn->onClick.AddListener(
-                WeakCall(*this, &PopupEquipItemSystem::ConfirmEquipItem));
+            Hold(_confirmBttn->onClick.AddListener(
+                WeakCall(*this, &PopupEquipItemSystem::ConfirmEquipItem)));
     }
     if (_confirmBttn)
         _confirmBttn->SetInteractable(false);

@@ -49,10 +49,10 @@ void MarketplaceScreen::Setup() {
         _marketItemSlotManager->SetSlotEnableByType(ItemShopCategory::Events, false);
         std::weak_ptr<MarketplaceScreen> weak =
             std::static_pointer_cast<MarketplaceScreen>(shared_from_this());
-        _marketItemSlotManager->OnSlotClick.Add([weak](MarketItemSlot* slot) {
+        Hold(_marketItemSlotManager->OnSlotClick.Add([weak](MarketItemSlot* slot) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleMarketItemSlotClick(slot);
-        });
+        }));
     }
     _wired = true;
     if (_buyItemPopover)
@@ -102,12 +102,12 @@ void MarketplaceScreen::InitializeBackToHomeButtons() {
         if (!button)
             continue;
         const std::string name = button->gameObject() ? button->gameObject()->name() : "";
-        button->OnChangeScene.Add([weak, name] {
+        Hold(button->OnChangeScene.Add([weak, name] {
             if (auto self = weak.lock(); self && !self->IsDestroyed()) {
                 self->SendScreenEndedToAnalytics(ReasonsToEnded::click_button, name);
                 self->CloseSelf();
             }
-        });
+        }));
         button->Setup();
     }
 }

@@ -28,13 +28,13 @@ void CarouselCell::Awake() {
     if (!button)
         return;
     std::weak_ptr<CarouselCell> weak = std::static_pointer_cast<CarouselCell>(shared_from_this());
-    button->onClick.AddListener([weak] {
+    Hold(button->onClick.AddListener([weak] {
         auto self = weak.lock();
         if (!self || self->IsDestroyed() || self->Index() < 0)
             return;
         if (const auto& clicked = self->Context().OnCellClicked)
             clicked(self->Index());
-    });
+    }));
 }
 
 void CarouselCell::UpdateContent(const CarouselData& data) {
@@ -79,10 +79,10 @@ void CarouselScreenBase::Setup() {
     if (_openCloseCarrouselButton) {
         std::weak_ptr<CarouselScreenBase> weak =
             std::static_pointer_cast<CarouselScreenBase>(shared_from_this());
-        _openCloseCarrouselButton->onClick.AddListener([weak] {
+        Hold(_openCloseCarrouselButton->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->Toggle();
-        });
+        }));
     }
     if (_openCloseCarrouselImage)
         _openCloseCarrouselImage->SetSprite(_openCarrousel);

@@ -210,9 +210,7 @@ void AttributeController::OnEnable() {
 }
 
 void AttributeController::OnDisable() {
-    if (_selectedListener)
-        AttributeSelected().Remove(*_selectedListener);
-    _selectedListener.reset();
+    _selectedListener.End();
 }
 
 void AttributeController::Dispose() {
@@ -236,10 +234,10 @@ void DnaDetail::Setup() {
     _wired = true;
     std::weak_ptr<DnaDetail> weak = std::static_pointer_cast<DnaDetail>(shared_from_this());
     if (_confirmDNAAttributesButton)
-        _confirmDNAAttributesButton->OnConfirm.Add([weak](bool confirmed) {
+        Hold(_confirmDNAAttributesButton->OnConfirm.Add([weak](bool confirmed) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleConfirmDNAButtonClick(confirmed);
-        });
+        }));
     auto step = [weak](float by) {
         if (auto self = weak.lock(); self && !self->IsDestroyed() && self->_dnaSlider)
             self->_dnaSlider->SetValue(self->_dnaSlider->value() + by);
@@ -268,10 +266,7 @@ tasks::Task<void> DnaDetail::SetInfos(std::optional<DnaDbo> dnaData, int addedPo
     std::shared_ptr<MonsterAttributesHud> hud = _monsterAttributesHud.lock();
     _spendPoints = hud ? hud->SumAndReturnAddedPoints() : 0;
     _currentDna = dnaData;
-    if (_dnaSlider && _sliderListener) {
-        _dnaSlider->onValueChanged.RemoveListener(*_sliderListener);
-        _sliderListener.reset();
-    }
+    _sliderListener.End();
     const int free = hud ? hud->GetAvaliablePoints() : 0;
     hud.reset();
     _avaliablePoints = _initialAvaliableValue = addedPoints + free - _spendPoints;

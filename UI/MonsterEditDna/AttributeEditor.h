@@ -131,7 +131,7 @@ private:
     int _addPoints = 0;
     int _initialPoints = 0;
     services::ListenerSet _listeners;
-    std::optional<services::Action<>::Id> _selectedListener;
+    services::Subscription _selectedListener;
     bool _clickWired = false;
 };
 
@@ -183,7 +183,7 @@ private:
     AttributeDbo _currentAttribute{};
     std::weak_ptr<AttributeController> _currentAttributeSelected;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::optional<ui::Event<float>::ListenerId> _sliderListener;
+    services::Subscription _sliderListener;
     std::uint64_t _selection = 0;
     bool _wired = false;
 };

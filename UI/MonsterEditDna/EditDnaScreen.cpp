@@ -67,7 +67,7 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
         if (!button)
             continue;
         button->Setup();
-        button->OnChangeScene.Add(WeakCall<EditDnaScreen>(*this, handler));
+        Hold(button->OnChangeScene.Add(WeakCall<EditDnaScreen>(*this, handler)));
     }
     SetupTutorialAndIntro(_tutorialScreen, _tutorialButton, _introDialogueData,
                           _introDialogueScreenData, _introDialogueProgressService,

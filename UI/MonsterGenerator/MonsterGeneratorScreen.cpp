@@ -223,11 +223,11 @@ void MonsterGeneratorScreen::Setup() {
         button->Setup();
         const std::string buttonName =
             button->gameObject() ? button->gameObject()->name() : std::string(name);
-        button->OnAfterChangeScene.Add([weak = weak_from_this(), buttonName] {
+        Hold(button->OnAfterChangeScene.Add([weak = weak_from_this(), buttonName] {
             auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
             if (self && !self->IsDestroyed())
                 self->CloseSelfHandle(buttonName);
-        });
+        }));
     }
 
     SetupMonsters().Forget();

@@ -24,10 +24,10 @@ void SelectMonsterCard::Initialize() {
     _toggleAudioPlayer->Setup({UIAudioNames::SelectButtonClick});
     std::weak_ptr<SelectMonsterCard> weak =
         std::static_pointer_cast<SelectMonsterCard>(shared_from_this());
-    _selectedMonsterToggle->onValueChanged.AddListener([weak](bool isOn) {
+    Hold(_selectedMonsterToggle->onValueChanged.AddListener([weak](bool isOn) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleToggle(isOn);
-    });
+    }));
 }
 
 void SelectMonsterCard::Setup(const MonsterDbo& monster, int index,
@@ -103,16 +103,15 @@ void MonsterCard::Setup(int index) {
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_eventService || !_monsterPersistence)
         return;
-    if (_indexListener)
-        _monsterPersistence->OnIndexChanged().Remove(*_indexListener);
+    _indexListener.End();
     std::weak_ptr<MonsterCard> weak = std::static_pointer_cast<MonsterCard>(shared_from_this());
     _indexListener = _monsterPersistence->OnIndexChanged().Add([weak](std::int32_t newIndex) {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->UpdateSelectedObject(newIndex);
     });
     if (CardButton)
-        CardButton->onClick.AddListener(
-            [] { log::Info("Ainda é utilizado? monstercard - HandleCardOnClick"); });
+        Hold(CardButton->onClick.AddListener(
+            [] { log::Info("Ainda é utilizado? monstercard - HandleCardOnClick"); }));
 }
 
 void MonsterCard::UpdateSelectedObject(int newIndex) {
@@ -125,9 +124,7 @@ void MonsterCard::UpdateSelectedObject(int newIndex) {
 void MonsterCard::OnDestroy() {
     try {
         EventHandles.RemoveAll();
-        if (_monsterPersistence && _indexListener)
-            _monsterPersistence->OnIndexChanged().Remove(*_indexListener);
-        _indexListener.reset();
+        _indexListener.End();
     } catch (const std::exception&) {
         // The clean-up of a card that goes never fails its scene's unload.
     }
@@ -137,8 +134,8 @@ void MonsterPhoto::Setup(int index) {
     _index = index;
     if (!services::EventBus::Current() || !_cardButton)
         return;
-    _cardButton->onClick.AddListener(
-        [] { log::Info("ainda é utilizado? monsterPhoto - HandleCardOnClick"); });
+    Hold(_cardButton->onClick.AddListener(
+        [] { log::Info("ainda é utilizado? monsterPhoto - HandleCardOnClick"); }));
 }
 
 }  // namespace gorvane

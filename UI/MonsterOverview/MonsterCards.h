@@ -120,7 +120,7 @@ protected:
 private:
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     services::EventBus* _eventService = nullptr;
-    std::optional<std::uint64_t> _indexListener;
+    services::Subscription _indexListener;
 };
 
 class MonsterCardMyMonster : public MonsterCard {};

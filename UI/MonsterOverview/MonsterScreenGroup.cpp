@@ -41,11 +41,11 @@ void CloseGroupOnChange(const std::shared_ptr<BackToHomeButton>& button) {
     if (!button)
         return;
     std::weak_ptr<BackToHomeButton> weak = button;
-    button->OnChangeScene.Add([weak] {
+    button->Hold(button->OnChangeScene.Add([weak] {
         if (auto pressed = weak.lock())
             services::Raise(
                 CloseScreenEvent(ReasonsToEnded::click_button, pressed->gameObject()->name()));
-    });
+    }));
 }
 
 void SetupTutorialAndIntro(const std::shared_ptr<TutorialScreen>& tutorial,
@@ -57,8 +57,8 @@ void SetupTutorialAndIntro(const std::shared_ptr<TutorialScreen>& tutorial,
     if (tutorial) {
         tutorial->Setup();
         if (tutorialButton)
-            tutorialButton->onClick.AddListener(
-                WeakCall<TutorialScreen>(*tutorial, &TutorialScreen::Open));
+            tutorialButton->Hold(tutorialButton->onClick.AddListener(
+                WeakCall<TutorialScreen>(*tutorial, &TutorialScreen::Open)));
     }
     if (introData && introScreen && intros)
         intros

@@ -240,10 +240,10 @@ void ButtonsMonsterOverviewUI::Setup(int maxLevel) {
     std::weak_ptr<ButtonsMonsterOverviewUI> weak =
         std::static_pointer_cast<ButtonsMonsterOverviewUI>(shared_from_this());
     if (_upgradeLevelButton)
-        _upgradeLevelButton->OnConfirm.Add([weak](bool confirmed) {
+        Hold(_upgradeLevelButton->OnConfirm.Add([weak](bool confirmed) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->HandleUpgradeAnswer(confirmed);
-        });
+        }));
     AddButtonSounds::SetupButtonAudio(_rechargeStaminaButton, UIAudioNames::CommonButtonClick,
                                       [weak] {
                                           if (auto self = weak.lock(); self && !self->IsDestroyed())

@@ -36,9 +36,9 @@ void RenameMonsterPopup::Setup(const MonsterDbo& monsterDbo) {
                 },
                 UIAudioNames::ConfirmButtonClick);
         if (_monsterNameField)
-            _monsterNameField->onValueChanged.AddListener(
+            Hold(_monsterNameField->onValueChanged.AddListener(
                 WeakCall<RenameMonsterPopup, const std::string&>(*this,
-                                                                 &RenameMonsterPopup::CheckName));
+                                                                 &RenameMonsterPopup::CheckName)));
     }
     _monsterDbo = monsterDbo;
     SetState(false);

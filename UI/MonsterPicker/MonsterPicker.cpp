@@ -62,8 +62,8 @@ void MyMonsterToggleFilter::Setup(std::vector<UIAudioNames> sounds) {
         player = gameObject()->AddComponent<ToggleAudioPlayer>();
     player->_toggle = _toggle;
     player->Setup(std::move(sounds));
-    _toggle->onValueChanged.AddListener(
-        WeakCall<MyMonsterToggleFilter, bool>(*this, &MyMonsterToggleFilter::HandleValueChanged));
+    Hold(_toggle->onValueChanged.AddListener(
+        WeakCall<MyMonsterToggleFilter, bool>(*this, &MyMonsterToggleFilter::HandleValueChanged)));
 }
 
 void MyMonsterToggleFilter::HandleValueChanged(bool) {

@@ -67,8 +67,7 @@ void SideMenuComponent::Setup(int index) {
     _eventService = services::EventBus::Current();
     _currentButton = gameObject()->GetComponent<ui::Button>();
     if (_currentButton) {
-        if (_clickListener)
-            _currentButton->onClick.RemoveListener(*_clickListener);
+        _clickListener.End();
         const std::string buttonName =
             text::Format(ButtonNameFormat, std::string(SideMenuSceneName(index)));
         std::weak_ptr<SideMenuComponent> weak =

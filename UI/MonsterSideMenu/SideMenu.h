@@ -77,7 +77,7 @@ public:
 
 private:
     std::shared_ptr<ui::Button> _currentButton;
-    std::optional<ui::Event<>::ListenerId> _clickListener;
+    services::Subscription _clickListener;
     services::EventBus* _eventService = nullptr;
 };
 

@@ -49,14 +49,14 @@ protected:
             return;
         auto weak = std::weak_ptr<SnappingListView>(
             std::static_pointer_cast<SnappingListView>(this->shared_from_this()));
-        scroller->onValueChanged.AddListener([weak](float position) {
+        this->Hold(scroller->onValueChanged.AddListener([weak](float position) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->UpdatePosition(position);
-        });
-        scroller->onSelectionChanged.AddListener([weak](int index) {
+        }));
+        this->Hold(scroller->onSelectionChanged.AddListener([weak](int index) {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->UpdateSelection(index);
-        });
+        }));
     }
 };
 

@@ -95,8 +95,8 @@ void SpecialAttacksToggleFilter::Setup() {
         player = gameObject()->AddComponent<ToggleAudioPlayer>();
     player->_toggle = _toggle;
     player->Setup({UIAudioNames::ToggleOnClick, UIAudioNames::ToggleOffClick});
-    _toggle->onValueChanged.AddListener(WeakCall<SpecialAttacksToggleFilter, bool>(
-        *this, &SpecialAttacksToggleFilter::HandleOnValueChanged));
+    Hold(_toggle->onValueChanged.AddListener(WeakCall<SpecialAttacksToggleFilter, bool>(
+        *this, &SpecialAttacksToggleFilter::HandleOnValueChanged)));
 }
 
 void SpecialAttacksToggleFilter::HandleOnValueChanged(bool isOn) {

@@ -234,10 +234,10 @@ void SpecialAttacksSlotsController::SetSlots(const AbilityMap& abilities, std::u
     for (const auto& slot : _specialAttackSlot) {
         if (!slot)
             continue;
-        slot->OnAbilitySlotValueChange.Add(WeakCall<SpecialAttacksSlotsController>(
-            *this, &SpecialAttacksSlotsController::HandleAbilitySlotClick));
-        slot->OnAbilityDropped.Add(WeakCall<SpecialAttacksSlotsController>(
-            *this, &SpecialAttacksSlotsController::HandleAbilitySlotClick));
+        Hold(slot->OnAbilitySlotValueChange.Add(WeakCall<SpecialAttacksSlotsController>(
+            *this, &SpecialAttacksSlotsController::HandleAbilitySlotClick)));
+        Hold(slot->OnAbilityDropped.Add(WeakCall<SpecialAttacksSlotsController>(
+            *this, &SpecialAttacksSlotsController::HandleAbilitySlotClick)));
     }
 }
 
@@ -473,9 +473,7 @@ void SpecialAttacksScreen::Dispose() {
         _selectAbilityButton->Dispose();
     if (_specialAttacksCardsViewerController)
         _specialAttacksCardsViewerController->Dispose();
-    if (_backToHomeButton && _afterChange)
-        _backToHomeButton->OnAfterChangeScene.Remove(*_afterChange);
-    _afterChange.reset();
+    _afterChange.End();
 }
 
 void SpecialAttacksScreen::OnDestroy() {

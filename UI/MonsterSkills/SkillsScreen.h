@@ -181,7 +181,7 @@ private:
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IUserDatabaseService> _userDatabaseService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
-    std::optional<services::Action<>::Id> _afterChange;
+    services::Subscription _afterChange;
     bool _disposed = false;
 };
 

@@ -185,8 +185,8 @@ void MyMonsterScreen::Setup() {
         });
     if (_homeButton) {
         _homeButton->Setup();
-        _homeButton->OnChangeScene.Add(
-            [] { services::Raise(CloseScreenEvent(ReasonsToEnded::click_button, "HomeButton")); });
+        Hold(_homeButton->OnChangeScene.Add(
+            [] { services::Raise(CloseScreenEvent(ReasonsToEnded::click_button, "HomeButton")); }));
     }
     if (_cameraRef)
         _cameraRef->Setup();

@@ -83,10 +83,10 @@ void NotificationRequest::Setup(std::string id, std::shared_ptr<ui::Image> icon,
     if (_rejectButton) {
         std::weak_ptr<NotificationRequest> weak =
             std::static_pointer_cast<NotificationRequest>(shared_from_this());
-        _rejectButton->onClick.AddListener([weak] {
+        Hold(_rejectButton->onClick.AddListener([weak] {
             if (auto self = weak.lock())
                 self->HandleRejectButtonClick();
-        });
+        }));
     }
 }
 

@@ -87,10 +87,10 @@ tasks::Task<void> NotificationScreen::SetupAsync() {
         if (!sounds)
             sounds = toggle->gameObject()->AddComponent<ToggleAudioPlayer>();
         sounds->Setup({UIAudioNames::ToggleOnClick, UIAudioNames::ToggleOffClick});
-        toggle->onValueChanged.AddListener([weak, handler](bool value) {
+        Hold(toggle->onValueChanged.AddListener([weak, handler](bool value) {
             if (auto self = weak.lock(); self && !self->Ended())
                 ((*self).*handler)(value);
-        });
+        }));
     };
     setUpTab(_rewardToggle, &NotificationScreen::HandleRewardNotificationsToggle);
     setUpTab(_changeLogsToggle, &NotificationScreen::HandleChangeLogsNotificationsToggle);

@@ -86,10 +86,10 @@ void ItemPopoverScreen::Setup() {
     if (_confirmButton) {
         std::weak_ptr<ItemPopoverScreen> weak =
             std::static_pointer_cast<ItemPopoverScreen>(shared_from_this());
-        _confirmButton->OnConfirm.Add([weak](bool answer) {
+        Hold(_confirmButton->OnConfirm.Add([weak](bool answer) {
             if (auto self = weak.lock())
                 self->OnConfirm(answer);
-        });
+        }));
     }
 }
 
@@ -224,9 +224,9 @@ void SelectItemPopoverScreen::Setup() {
     _listeners.RemoveAll();
     _listeners.Listen<ItemSelectEvent>(*this, &SelectItemPopoverScreen::OnItemSelect);
     if (_closeButton)
-        _closeButton->onClick.AddListener(Call<UIScreen>(*this, &UIScreen::CloseSelf));
+        Hold(_closeButton->onClick.AddListener(Call<UIScreen>(*this, &UIScreen::CloseSelf)));
     if (_confirmButton)
-        _confirmButton->onClick.AddListener(Call(*this, &SelectItemPopoverScreen::Use));
+        Hold(_confirmButton->onClick.AddListener(Call(*this, &SelectItemPopoverScreen::Use)));
     SetText(_tittleText, std::string(TittleText));
     _iconReferences.clear();
     BuildIconsAsync().Forget();
@@ -329,7 +329,7 @@ tasks::Task<void> ItemIconReference::SetItemDataAsync(std::string sourceId, int 
     if (_listeners.Empty())
         _listeners.Listen<ItemSelectEvent>(*this, &ItemIconReference::OnItemSelect);
     if (_itemButton && !_wired) {
-        _itemButton->onClick.AddListener(Call(*this, &ItemIconReference::Select));
+        Hold(_itemButton->onClick.AddListener(Call(*this, &ItemIconReference::Select)));
         _wired = true;
     }
     _quantity = quantity;

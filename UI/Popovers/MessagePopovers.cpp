@@ -87,7 +87,7 @@ void ErrorPopoverScreen::Setup() {
     const std::function<void()> close = Call(*this, &ErrorPopoverScreen::CloseSelf);
     for (const auto& button : {_closeButton, _background, _tryAgainButton})
         if (button)
-            _clicks.push_back({button, button->onClick.AddListener(close)});
+            _clicks.push_back(button->onClick.AddListener(close));
 }
 
 void ErrorPopoverScreen::OnRelay(const OpenErrorPopoverEvent& relay) {
@@ -115,8 +115,6 @@ void ErrorPopoverScreen::CloseSelf() {
 
 void ErrorPopoverScreen::Dispose() {
     _listeners.RemoveAll();
-    for (const Click& click : _clicks)
-        click.button->onClick.RemoveListener(click.id);
     _clicks.clear();
 }
 

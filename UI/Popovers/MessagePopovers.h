@@ -71,11 +71,7 @@ private:
     bool _closed = false;
     services::EventBus* _eventService = nullptr;
     services::ListenerSet _listeners;
-    struct Click {
-        std::shared_ptr<ui::Button> button;
-        ui::Event<>::ListenerId id;
-    };
-    std::vector<Click> _clicks;
+    std::vector<services::Subscription> _clicks;
 };
 
 // A message that closes itself after AUTO_CLOSE_TIME (frame-timed) unless

@@ -221,19 +221,20 @@ void PopoverSystem::AttachCloseHandler(Kind kind, const std::shared_ptr<IUIScree
         if (!attached) {
             it = _attachments.erase(it);
         } else if (attached == screen && it->kind == kind) {
-            attached->OnCloseSelf().Remove(it->id);
             it = _attachments.erase(it);
         } else {
             ++it;
         }
     }
     std::weak_ptr<PopoverSystem> weak = std::static_pointer_cast<PopoverSystem>(shared_from_this());
-    const IUIScreen::ScreenEvent::Id id =
+    Attachment attachment{
+        kind,
+        screen,
         screen->OnCloseSelf().Add([weak, kind](const std::shared_ptr<IUIScreen>& closed) {
             if (auto self = weak.lock())
                 self->OnPopoverClosed(kind, closed);
-        });
-    Attachment attachment{kind, screen, id, {}};
+        }),
+        {}};
     if (auto component = std::dynamic_pointer_cast<engine::Component>(screen)) {
         std::weak_ptr<IUIScreen> weakScreen = screen;
         attachment.destroyed =
@@ -258,7 +259,6 @@ void PopoverSystem::ForgetEndedPopovers() {
 void PopoverSystem::OnPopoverClosed(Kind kind, const std::shared_ptr<IUIScreen>& screen) {
     for (auto it = _attachments.begin(); it != _attachments.end(); ++it) {
         if (it->kind == kind && it->screen.lock() == screen) {
-            screen->OnCloseSelf().Remove(it->id);
             _attachments.erase(it);
             break;
         }

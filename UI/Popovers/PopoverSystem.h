@@ -86,7 +86,7 @@ private:
     struct Attachment {
         Kind kind;
         std::weak_ptr<IUIScreen> screen;
-        IUIScreen::ScreenEvent::Id id;
+        services::Subscription close;
         tasks::CancellationRegistration destroyed;
     };
 

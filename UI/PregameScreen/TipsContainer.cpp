@@ -32,7 +32,7 @@ void TipsContainer::Setup() {
     if (!_nextTipButton)
         return;
     std::weak_ptr<TipsContainer> weak = std::static_pointer_cast<TipsContainer>(shared_from_this());
-    _nextTipButton->onClick.AddListener([weak] {
+    _nextTipClick = _nextTipButton->onClick.AddListener([weak] {
         if (auto self = weak.lock())
             self->ShowNextTip();
     });
@@ -56,8 +56,7 @@ void TipsContainer::ShowTip() {
 }
 
 void TipsContainer::Dispose() {
-    if (_nextTipButton)
-        _nextTipButton->onClick.RemoveAllListeners();
+    _nextTipClick.End();
 }
 
 }  // namespace gorvane

@@ -23,7 +23,7 @@ public:
     // Reads the catalogue's tips once (without them the panel keeps its texts), shows a random
     // enabled tip and wires the next-tip button.
     void Setup() override;
-    // Removes every click listener of the next-tip button.
+    // Removes its click listener of the next-tip button.
     void Dispose() override;
 
     const std::vector<TipDbo>& Tips() const { return _tips; }
@@ -38,6 +38,7 @@ private:
 
     std::vector<TipDbo> _tips;
     int _currentTipIndex = 0;
+    services::Subscription _nextTipClick;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
 };
 

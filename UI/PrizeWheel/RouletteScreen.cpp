@@ -146,11 +146,12 @@ void RouletteBuyWindow::Setup(const std::vector<OfferDbo>& offers) {
     if (!_authenticationService || !_userDatabaseService || !services::EventBus::Current())
         return;
     _rouletteSystem = std::make_shared<RouletteSystem>(_authenticationService->FetchUserSocket());
+    _closeClicks.RemoveAll();
     for (const auto& button : {_closeButton, _backgroundInteractable}) {
         if (!button)
             continue;
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener(WeakCall(*this, &RouletteBuyWindow::HandleCloseButtonClick));
+        _closeClicks += button->onClick.AddListener(
+            WeakCall(*this, &RouletteBuyWindow::HandleCloseButtonClick));
     }
     if (_buyButton) {
         _buyButton->Dispose();
@@ -284,9 +285,7 @@ tasks::Task<void> RouletteBuyWindow::UpdateWallet(std::weak_ptr<RouletteBuyWindo
 }
 
 void RouletteBuyWindow::Dispose() {
-    for (const auto& button : {_closeButton, _backgroundInteractable})
-        if (button)
-            button->onClick.RemoveAllListeners();
+    _closeClicks.RemoveAll();
     if (_buyButton)
         _buyButton->Dispose();
     _eventHandles.RemoveAll();
@@ -348,12 +347,12 @@ void RouletteScreen::Setup() {
                 continue;
             button->Setup();
             const std::string name = button->gameObject() ? button->gameObject()->name() : "";
-            button->OnChangeScene.Add([weak, name] {
+            Hold(button->OnChangeScene.Add([weak, name] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed()) {
                     self->SendScreenEndedToAnalytics(ReasonsToEnded::click_button, name);
                     self->CloseSelf();
                 }
-            });
+            }));
         }
         if (_buyWindow) {
             _buyWindow->Setup(offers);

@@ -117,6 +117,7 @@ private:
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IRouletteService> _rouletteSystem;
     services::ListenerSet _eventHandles;
+    services::ListenerSet _closeClicks;  // on the close button and the background
     std::vector<AudioHandle> _audioHandles;
     bool _buying = false;
 };

@@ -330,12 +330,12 @@ void ProfileAvatarPopup::Setup() {
             _profileManager->AddCard(handler);
         if (auto button = object->GetComponent<ui::Button>()) {
             std::weak_ptr<ProfileAvatarSlot> weakSlot = slot;
-            button->onClick.AddListener([weak, weakSlot, avatarId = id] {
+            Hold(button->onClick.AddListener([weak, weakSlot, avatarId = id] {
                 auto self = weak.lock();
                 auto chosen = weakSlot.lock();
                 if (self && chosen && !self->IsDestroyed())
                     self->_selectedAvatar = {avatarId, chosen};
-            });
+            }));
         }
     }
 }

@@ -63,24 +63,24 @@ void ReportPlayerScreen::Setup() {
 
     const auto close = WeakCall(*this, &ReportPlayerScreen::HandleCloseButtonClick);
     if (_background)
-        _background->onClick.AddListener(close);
+        Hold(_background->onClick.AddListener(close));
     if (_closeButton)
-        _closeButton->onClick.AddListener(close);
+        Hold(_closeButton->onClick.AddListener(close));
     // One report per tap: the button takes no click while its call runs.
     if (_submitButton)
-        _submitButton->onClick.AddListener(
+        Hold(_submitButton->onClick.AddListener(
             ui::OneActionAtATime(_submitButton, [weak = weak_from_this()]() -> tasks::Task<void> {
                 auto self = std::static_pointer_cast<ReportPlayerScreen>(weak.lock());
                 if (!self || self->IsDestroyed())
                     return tasks::CompletedTask();
                 return self->SubmitAsync();
-            }));
+            })));
 
     std::weak_ptr<ReportPlayerScreen> weak =
         std::static_pointer_cast<ReportPlayerScreen>(shared_from_this());
     if (_socket) {
         tasks::SchedulerHandle mainThread = tasks::Scheduler::InstalledHandle();
-        _notificationListener = _socket->ReceivedNotification().Add(
+        _eventHandles += _socket->ReceivedNotification().Add(
             [weak, mainThread](const gameserver::Notification& notification) {
                 // Receive thread: the notice is handed to the main thread, where
                 // the screen is looked at (and its last reference may go).
@@ -147,9 +147,6 @@ void ReportPlayerScreen::CloseSelf() {
 }
 
 void ReportPlayerScreen::Dispose() {
-    if (_socket && _notificationListener)
-        _socket->ReceivedNotification().Remove(_notificationListener);
-    _notificationListener = 0;
     _eventHandles.RemoveAll();
 }
 

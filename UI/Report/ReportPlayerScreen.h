@@ -80,7 +80,6 @@ private:
     std::shared_ptr<gameserver::ISession> _session;
     std::optional<gameserver::UserPresence> _enemy;
     services::ListenerSet _eventHandles;
-    gameserver::Notice<const gameserver::Notification&>::Id _notificationListener = 0;
     bool _closed = false;
 };
 

@@ -17,14 +17,14 @@ void RedeemCodeScreen::Setup() {
     if (!_eventService || !_userDatabaseService)
         return;
     if (_closeButton)
-        _closeButton->onClick.AddListener(
-            WeakCall(*this, &RedeemCodeScreen::HandleCloseButtonClick));
+        Hold(_closeButton->onClick.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleCloseButtonClick)));
     if (_confirmButton)
-        _confirmButton->onClick.AddListener(
-            WeakCall(*this, &RedeemCodeScreen::HandleConfirmButtonClick));
+        Hold(_confirmButton->onClick.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleConfirmButtonClick)));
     if (_codeInputField)
-        _codeInputField->onValueChanged.AddListener(
-            WeakCall(*this, &RedeemCodeScreen::HandleOnValueChanged));
+        Hold(_codeInputField->onValueChanged.AddListener(
+            WeakCall(*this, &RedeemCodeScreen::HandleOnValueChanged)));
 }
 
 void RedeemCodeScreen::Open() {

@@ -49,18 +49,20 @@ std::shared_ptr<kavrin::KavrinWindowManager> AddWalletWindow(GameObject& host) {
     window->_accountListParent = addPanel("TokensPanel");
     window->_nftListParent = addPanel("NftsPanel");
     std::weak_ptr<kavrin::KavrinWindowManager> weak = window;
-    scene_parts::AddButton(*windowObject, "CloseButton", "Close")->onClick.AddListener([weak] {
+    auto closeButton = scene_parts::AddButton(*windowObject, "CloseButton", "Close");
+    closeButton->Hold(closeButton->onClick.AddListener([weak] {
         if (auto w = weak.lock())
             w->CloseWindow();
-    });
+    }));
 
     auto close = host.AddComponent<kavrin::WalletClose>();
     close->manager = window;
     std::weak_ptr<kavrin::WalletClose> weakClose = close;
-    scene_parts::AddButton(host, "OpenWalletButton", "Wallet")->onClick.AddListener([weakClose] {
+    auto openButton = scene_parts::AddButton(host, "OpenWalletButton", "Wallet");
+    openButton->Hold(openButton->onClick.AddListener([weakClose] {
         if (auto c = weakClose.lock())
             c->OpenWallet();
-    });
+    }));
     return window;
 }
 

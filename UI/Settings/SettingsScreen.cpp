@@ -54,8 +54,7 @@ void SettingsScreen::ReadSavedOptions() {
     const std::vector<UIAudioNames> toggleSounds{UIAudioNames::ToggleOnClick,
                                                  UIAudioNames::ToggleOffClick};
     auto setupToggle = [&](const std::shared_ptr<ToggleForPanels>& toggle, std::string_view key,
-                           void (SettingsScreen::*handler)(bool),
-                           std::optional<services::Action<bool>::Id>& id) {
+                           void (SettingsScreen::*handler)(bool), services::Subscription& id) {
         if (!toggle)
             return;
         id = toggle->OnToggleValueChange.Add(WeakCall(*this, handler));
@@ -99,23 +98,23 @@ void SettingsScreen::ReadSavedOptions() {
 
 void SettingsScreen::SubscribeControls() {
     if (_audioSlider)
-        _audioSlider->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleAudioSliderValueChanged));
+        Hold(_audioSlider->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleAudioSliderValueChanged)));
     if (_musicSlider)
-        _musicSlider->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleMusicSliderValueChanged));
+        Hold(_musicSlider->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleMusicSliderValueChanged)));
     if (_vfxSlider)
-        _vfxSlider->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleVFXAudioSliderValueChanged));
+        Hold(_vfxSlider->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleVFXAudioSliderValueChanged)));
     if (_uiSlider)
-        _uiSlider->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleUIAudioSliderValueChanged));
+        Hold(_uiSlider->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleUIAudioSliderValueChanged)));
     if (_screenResolutionDropDown)
-        _screenResolutionDropDown->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleScreenResolutionValueChanged));
+        Hold(_screenResolutionDropDown->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleScreenResolutionValueChanged)));
     if (_textureQualityDropDown)
-        _textureQualityDropDown->onValueChanged.AddListener(
-            WeakCall(*this, &SettingsScreen::HandleTextureQualityValueChanged));
+        Hold(_textureQualityDropDown->onValueChanged.AddListener(
+            WeakCall(*this, &SettingsScreen::HandleTextureQualityValueChanged)));
 }
 
 void SettingsScreen::WireButtons() {
@@ -194,18 +193,12 @@ void SettingsScreen::HandleTextureQualityValueChanged(int level) {
 
 void SettingsScreen::HandleCloseButtonClick() {
     CloseSelf();
-    if (_vibrationToggle) {
-        if (_vibrationHandler)
-            _vibrationToggle->OnToggleValueChange.Remove(*_vibrationHandler);
+    _vibrationHandler.End();
+    if (_vibrationToggle)
         _vibrationToggle->Dispose();
-    }
-    if (_notificationToggle) {
-        if (_notificationHandler)
-            _notificationToggle->OnToggleValueChange.Remove(*_notificationHandler);
+    _notificationHandler.End();
+    if (_notificationToggle)
         _notificationToggle->Dispose();
-    }
-    _vibrationHandler.reset();
-    _notificationHandler.reset();
 }
 
 void SettingsScreen::HandleLogoutClick() {

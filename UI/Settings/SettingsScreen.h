@@ -95,7 +95,7 @@ private:
     std::shared_ptr<IUserDatabaseService> _userDatabaseManager;
     std::unique_ptr<services::EventKey> _eventKey;
     services::ListenerSet _eventHandles;
-    std::optional<services::Action<bool>::Id> _vibrationHandler, _notificationHandler;
+    services::Subscription _vibrationHandler, _notificationHandler;
 };
 
 }  // namespace gorvane

@@ -127,7 +127,7 @@ tasks::Task<void> BundleCard::Load(std::shared_ptr<BundleCard> self, BundleDbo b
     SetText(self->_bundlePrice, std::to_string(StorePrice(shop.PriceOptions.get())));
     if (self->_buyButton) {
         std::weak_ptr<BundleCard> weak = self;
-        AddButtonSounds::SetupButtonAudio(
+        self->_buyClicks += AddButtonSounds::ListenButtonAudio(
             self->_buyButton, UIAudioNames::CommonButtonClick, [weak] {
                 if (auto card = weak.lock(); card && !card->IsDestroyed())
                     card->BuyBundle();
@@ -153,8 +153,7 @@ void BundleCard::BuyBundle() {
 }
 
 void BundleCard::Dispose() {
-    if (_buyButton)
-        _buyButton->onClick.RemoveAllListeners();
+    _buyClicks.RemoveAll();
 }
 
 void BundleCard::OnEnable() {
@@ -227,10 +226,10 @@ void BundleSlot::Setup() {
         return;
     _wired = true;
     std::weak_ptr<BundleSlot> weak = Self(*this);
-    _button->onClick.AddListener([weak] {
+    Hold(_button->onClick.AddListener([weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->HandleSlotClick();
-    });
+    }));
 }
 
 void BundleSlot::HandleSlotClick() {

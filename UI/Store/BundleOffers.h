@@ -24,6 +24,7 @@
 #include "Platform/Engine/Assets.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/Action.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/Tween/Tween.h"
 #include "Platform/UI/Canvas.h"
@@ -97,6 +98,7 @@ private:
     std::vector<std::shared_ptr<BundleItemCard>> _bundleItemCards;
     std::optional<ItemShopDbo> _shop;
     IconHold _iconHold;
+    services::ListenerSet _buyClicks;  // on _buyButton
 };
 
 // Scrolls its scroll view's horizontal position to 1 over `_tweenDuration`, over and over; a

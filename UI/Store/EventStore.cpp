@@ -143,7 +143,7 @@ tasks::Task<void> EventCard::Load(std::shared_ptr<EventCard> self, BundleDbo bun
     SetText(self->_price, std::to_string(shop.PriceOptions ? shop.PriceOptions->Price : 0));
     if (self->_button) {
         std::weak_ptr<EventCard> weak = self;
-        self->_button->onClick.AddListener([weak] {
+        self->_clicks += self->_button->onClick.AddListener([weak] {
             if (auto card = weak.lock(); card && !card->IsDestroyed())
                 card->HandleClick();
         });
@@ -167,8 +167,7 @@ void EventCard::HandleClick() {
 }
 
 void EventCard::Dispose() {
-    if (_button)
-        _button->onClick.RemoveAllListeners();
+    _clicks.RemoveAll();
 }
 
 // ---- carousel -----------------------------------------------------------------------------

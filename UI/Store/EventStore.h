@@ -19,6 +19,7 @@
 #include "Backend/Dbos/ItemShopDbo.h"
 #include "Backend/Dbos/ItemStackDbo.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
@@ -83,6 +84,7 @@ private:
     static tasks::Task<void> Load(std::shared_ptr<EventCard> self, BundleDbo bundle);
     ItemShopDbo _itemShop{};
     std::vector<std::shared_ptr<ItemCardBundle>> _tiles;
+    services::ListenerSet _clicks;  // on _button
 };
 
 class CarouselManager : public engine::Component {

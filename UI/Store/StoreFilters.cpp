@@ -14,11 +14,7 @@ template <class Owner>
 void Wire(Owner& owner, const std::shared_ptr<ui::Toggle>& toggle, void (Owner::*handler)(bool)) {
     if (!toggle)
         return;
-    std::weak_ptr<Owner> weak = std::static_pointer_cast<Owner>(owner.shared_from_this());
-    toggle->onValueChanged.AddListener([weak, handler](bool isOn) {
-        if (auto strong = weak.lock(); strong && !strong->IsDestroyed())
-            ((*strong).*handler)(isOn);
-    });
+    owner.Hold(toggle->onValueChanged.AddListener(services::Weakly(owner, handler)));
 }
 
 void CleanToggle(const std::shared_ptr<ui::Toggle>& toggle, bool interactable) {
@@ -186,10 +182,10 @@ void MarketSearchByName::Setup() {
     if (_searchInputField) {
         std::weak_ptr<MarketSearchByName> weak =
             std::static_pointer_cast<MarketSearchByName>(shared_from_this());
-        _searchInputField->onValueChanged.AddListener([weak](const std::string& value) {
+        Hold(_searchInputField->onValueChanged.AddListener([weak](const std::string& value) {
             if (auto strong = weak.lock(); strong && !strong->IsDestroyed())
                 strong->HandleSearchInputFieldValueChanged(value);
-        });
+        }));
     }
     if (_itemsRectTransform)
         _itemContainerStartAnchor = _itemsRectTransform->transform().anchorMax().y;

@@ -50,10 +50,10 @@ void OnClick(const std::shared_ptr<ui::Button>& button, Owner& owner, void (*cal
     if (!button)
         return;
     std::weak_ptr<Owner> weak = std::static_pointer_cast<Owner>(owner.shared_from_this());
-    button->onClick.AddListener([weak, call] {
+    owner.Hold(button->onClick.AddListener([weak, call] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             call(*self);
-    });
+    }));
 }
 
 }  // namespace gorvane::store_parts

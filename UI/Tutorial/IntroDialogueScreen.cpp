@@ -27,16 +27,17 @@ void IntroDialogueScreen::Setup() {
         };
     };
     if (_nextScreenButton)
-        _nextScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::NextPage));
+        Hold(_nextScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::NextPage)));
     if (_previusScreenButton)
-        _previusScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::PreviousPage));
+        Hold(
+            _previusScreenButton->onClick.AddListener(onClick(&IntroDialogueScreen::PreviousPage)));
     if (_skipTutorialButton)
-        _skipTutorialButton->onClick.AddListener(onClick(&IntroDialogueScreen::CloseSelf));
+        Hold(_skipTutorialButton->onClick.AddListener(onClick(&IntroDialogueScreen::CloseSelf)));
     if (_skipTextEffectButton) {
-        _skipTextEffectButton->onClick.AddListener([weak] {
+        Hold(_skipTextEffectButton->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && self->_dialogueText)
                 self->_dialogueText->StopDsiplayTextEffect();
-        });
+        }));
     }
     if (gameObject())
         gameObject()->SetActive(true);

@@ -7,10 +7,10 @@ void TutorialButton::Setup(int num, std::string name) {
     if (_button) {
         std::weak_ptr<TutorialButton> weak =
             std::static_pointer_cast<TutorialButton>(shared_from_this());
-        _button->onClick.AddListener([weak] {
+        Hold(_button->onClick.AddListener([weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
                 self->CheckCLick();
-        });
+        }));
     }
     _buttonIndex = num;
     if (_buttonName)

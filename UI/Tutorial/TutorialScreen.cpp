@@ -17,11 +17,11 @@ void TutorialScreen::Setup() {
         };
     };
     if (_nextScreenButton)
-        _nextScreenButton->onClick.AddListener(onClick(&TutorialScreen::NextText));
+        Hold(_nextScreenButton->onClick.AddListener(onClick(&TutorialScreen::NextText)));
     if (_previusScreenButton)
-        _previusScreenButton->onClick.AddListener(onClick(&TutorialScreen::PreviusText));
+        Hold(_previusScreenButton->onClick.AddListener(onClick(&TutorialScreen::PreviusText)));
     if (_closeButton)
-        _closeButton->onClick.AddListener(onClick(&TutorialScreen::CloseSelf));
+        Hold(_closeButton->onClick.AddListener(onClick(&TutorialScreen::CloseSelf)));
 
     if (_imageSO && _buttonTemplate.IsValid()) {
         const auto& topics = _imageSO->ScreenSprites();
@@ -31,11 +31,10 @@ void TutorialScreen::Setup() {
             if (!button)
                 continue;
             button->Setup(static_cast<int>(i), topics[i].GroupName);
-            const auto id = button->ClickButton.Add([weak](int topic) {
+            _clicks += button->ClickButton.Add([weak](int topic) {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
                     self->CheckButtonClicked(topic);
             });
-            _clickIds.emplace_back(button, id);
             _buttons.push_back(std::move(button));
         }
     }
@@ -98,18 +97,12 @@ void TutorialScreen::PreviusText() {
 }
 
 void TutorialScreen::OnDestroy() {
+    _clicks.RemoveAll();
     if (_topicArea && !_topicArea->IsDestroyed()) {
         const std::vector<std::shared_ptr<engine::GameObject>> children = _topicArea->children();
-        for (const auto& child : children) {
-            if (auto button = child->GetComponent<TutorialButton>()) {
-                for (const auto& [owner, id] : _clickIds)
-                    if (owner.lock() == button)
-                        button->ClickButton.Remove(id);
-            }
+        for (const auto& child : children)
             engine::GameObject::Destroy(child);
-        }
     }
-    _clickIds.clear();
     _buttons.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Services/EventBus.h"
 #include "UI/Tutorial/TutorialButton.h"
 #include "UI/Tutorial/TutorialScreenImagesSO.h"
 
@@ -50,7 +51,7 @@ private:
 
     std::vector<std::shared_ptr<TutorialButton>> _buttons;
     // The click listener added to each topic button.
-    std::vector<std::pair<std::weak_ptr<TutorialButton>, services::Action<int>::Id>> _clickIds;
+    services::ListenerSet _clicks;  // on the topic buttons' ClickButton
 };
 
 // The template of a topic button: an image and button, a "Label" child and a hidden "Selected"

@@ -9,12 +9,11 @@ namespace gorvane {
 // ---- button with text ---------------------------------------------------------
 
 void ButtonWithText::Setup(std::function<void()> callback, UIAudioNames sound) {
-    AddButtonSounds::SetupButtonAudio(_button, sound, std::move(callback));
+    _clicks += AddButtonSounds::ListenButtonAudio(_button, sound, std::move(callback));
 }
 
 void ButtonWithText::Dispose() {
-    if (_button)
-        _button->onClick.RemoveAllListeners();
+    _clicks.RemoveAll();
 }
 
 void ButtonWithText::UpdateText(std::string text) {
@@ -52,13 +51,13 @@ void SettingsButton::Start() {
         return;
     std::weak_ptr<SettingsButton> weak =
         std::static_pointer_cast<SettingsButton>(shared_from_this());
-    button->onClick.AddListener([weak] {
+    Hold(button->onClick.AddListener([weak] {
         auto self = weak.lock();
         if (!self || self->IsDestroyed() || self->url.empty())
             return;
         if (engine::Engine* engine = engine::Engine::Current())
             engine->application().OpenURL(self->url);
-    });
+    }));
 }
 
 // ---- fitters -----------------------------------------------------------------

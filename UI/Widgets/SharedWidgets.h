@@ -10,6 +10,7 @@
 #include "Audio/AudioTypes.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Math.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Selectable.h"
@@ -28,7 +29,7 @@ public:
 
     // On a click `callback` runs, then the click sound `sound`.
     void Setup(std::function<void()> callback, UIAudioNames sound);
-    // Removes every click listener of the button.
+    // Removes the click listeners Setup added.
     void Dispose();
     void UpdateText(std::string text);
     // No input; the button's image and the label take the disabled colours.
@@ -38,6 +39,7 @@ public:
 
 private:
     std::shared_ptr<ui::Image> ButtonImage() const;
+    services::ListenerSet _clicks;  // on _button
 };
 
 // Opens `url` in the system browser when its button is clicked (nothing for

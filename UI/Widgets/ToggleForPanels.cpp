@@ -30,9 +30,7 @@ void ToggleForPanels::HandleToggleChangeValue(bool isOn) {
 }
 
 void ToggleForPanels::Dispose() {
-    if (_toggleReference && _listener)
-        _toggleReference->onValueChanged.RemoveListener(*_listener);
-    _listener.reset();
+    _listener.End();
 }
 
 }  // namespace gorvane

@@ -43,7 +43,7 @@ private:
     void HandleToggleChangeValue(bool isOn);
 
     std::shared_ptr<ToggleAudioPlayer> _toggleAudioPlayer;
-    std::optional<ui::Event<bool>::ListenerId> _listener;
+    services::Subscription _listener;
 };
 
 }  // namespace gorvane

@@ -61,10 +61,10 @@ void AnalyticsSystem::HandleAfterCloudServicesEvent(const AfterCloudServicesEven
     _missionAnalytics = std::make_shared<MissionsAnalytics>();
     std::weak_ptr<AnalyticsSystem> weak =
         std::dynamic_pointer_cast<AnalyticsSystem>(shared_from_this());
-    _missionAnalytics->OnMissionEndedCompleted().Add([weak](const MissionDbo& mission) {
+    Hold(_missionAnalytics->OnMissionEndedCompleted().Add([weak](const MissionDbo& mission) {
         if (auto self = weak.lock())
             self->SendBattleMissionEndedEndedReport(mission);
-    });
+    }));
 
     InitializeAttributionAnalytics();
 }
@@ -92,8 +92,8 @@ void AnalyticsSystem::InitializeAttributionAnalytics() {
         _attribution = analytics::LocalAttribution::CreateLocal();
     _attributionAnalytics = MakeAttributionAnalyticsSink(_attribution);
     _attribution->SetDebugMode(false);
-    _attribution->InAppResponses().Add(&AnalyticsSystem::AttributionOnInAppResponse);
-    _attribution->RequestResponses().Add(&AnalyticsSystem::AttributionOnRequestResponse);
+    Hold(_attribution->InAppResponses().Add(&AnalyticsSystem::AttributionOnInAppResponse));
+    Hold(_attribution->RequestResponses().Add(&AnalyticsSystem::AttributionOnRequestResponse));
 
     std::string devKey = _analyticsData ? _analyticsData->DevKey() : std::string();
     std::string appId = _analyticsData ? _analyticsData->IOSAppId() : std::string();

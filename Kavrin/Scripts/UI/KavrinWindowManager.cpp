@@ -134,15 +134,12 @@ void KavrinWindowManager::Setup() {
     if (!_myCanvas) {
         _myCanvas = gameObject()->AddComponent<ui::CanvasGroup>();
     }
-    for (auto& [button, id] : _buttonListeners) {
-        button->onClick.RemoveListener(id);
-    }
-    _buttonListeners.clear();
+    _buttonListeners.RemoveAll();
     std::weak_ptr<KavrinWindowManager> weak =
         std::static_pointer_cast<KavrinWindowManager>(shared_from_this());
     for (const auto& button : _buttons) {
         const std::string name = button->gameObject()->name();
-        _buttonListeners.emplace_back(button, button->onClick.AddListener([weak, name] {
+        _buttonListeners.Add(button->onClick.AddListener([weak, name] {
             if (auto self = weak.lock(); self && !self->IsDestroyed()) {
                 self->SelectButton(name);
             }
@@ -157,7 +154,7 @@ void KavrinWindowManager::Setup() {
     }
     ClearAll();
 
-    Unsubscribe();
+    _managerListeners.RemoveAll();
     auto call = [weak](auto handler) {
         return [weak, handler](const auto&... args) {
             if (auto self = weak.lock(); self && !self->IsDestroyed()) {
@@ -165,12 +162,14 @@ void KavrinWindowManager::Setup() {
             }
         };
     };
-    _onUser = KavrinManager::onUserLoaded.Add(call(&KavrinWindowManager::UserLoaded));
-    _onLogout = KavrinManager::onUserLogout.Add(call(&KavrinWindowManager::ClearAll));
-    _onWallets = KavrinManager::onUserWalletsLoaded.Add(call(&KavrinWindowManager::WalletsLoaded));
-    _onBalances =
+    _managerListeners += KavrinManager::onUserLoaded.Add(call(&KavrinWindowManager::UserLoaded));
+    _managerListeners += KavrinManager::onUserLogout.Add(call(&KavrinWindowManager::ClearAll));
+    _managerListeners +=
+        KavrinManager::onUserWalletsLoaded.Add(call(&KavrinWindowManager::WalletsLoaded));
+    _managerListeners +=
         KavrinManager::onUserBalancesLoaded.Add(call(&KavrinWindowManager::AccountsLoaded));
-    _onNfts = KavrinManager::onUserNftsLoaded.Add(call(&KavrinWindowManager::NftsLoaded));
+    _managerListeners +=
+        KavrinManager::onUserNftsLoaded.Add(call(&KavrinWindowManager::NftsLoaded));
     ShowCurrentData();
 }
 
@@ -193,31 +192,8 @@ void KavrinWindowManager::ShowCurrentData() {
     }
 }
 
-void KavrinWindowManager::Unsubscribe() {
-    if (_onUser) {
-        KavrinManager::onUserLoaded.Remove(*_onUser);
-    }
-    if (_onLogout) {
-        KavrinManager::onUserLogout.Remove(*_onLogout);
-    }
-    if (_onWallets) {
-        KavrinManager::onUserWalletsLoaded.Remove(*_onWallets);
-    }
-    if (_onBalances) {
-        KavrinManager::onUserBalancesLoaded.Remove(*_onBalances);
-    }
-    if (_onNfts) {
-        KavrinManager::onUserNftsLoaded.Remove(*_onNfts);
-    }
-    _onUser.reset();
-    _onLogout.reset();
-    _onWallets.reset();
-    _onBalances.reset();
-    _onNfts.reset();
-}
-
 void KavrinWindowManager::OnDestroy() {
-    Unsubscribe();
+    _managerListeners.RemoveAll();
 }
 
 void KavrinWindowManager::SelectButton(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "Kavrin/Scripts/Records/KavrinRecords.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/Action.h"
+#include "Platform/Services/EventBus.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/Label.h"
@@ -106,18 +107,14 @@ protected:
 private:
     // Shows what the running wallet client holds now (nothing when there is none).
     void ShowCurrentData();
-    void Unsubscribe();
 
     std::shared_ptr<ui::CanvasGroup> _myCanvas;
     std::vector<std::shared_ptr<WalletListItem>> _walletListItems;
     std::vector<std::shared_ptr<AccountListItem>> _accountListItems;
     std::vector<std::shared_ptr<NftListItem>> _nftListItems;
-    std::vector<std::pair<std::shared_ptr<ui::Button>, std::uint64_t>> _buttonListeners;
-    std::optional<services::Action<std::shared_ptr<User>>::Id> _onUser;
-    std::optional<services::Action<>::Id> _onLogout;
-    std::optional<services::Action<json::List<Wallet>>::Id> _onWallets;
-    std::optional<services::Action<json::List<Balance>>::Id> _onBalances;
-    std::optional<services::Action<json::List<Nft>>::Id> _onNfts;
+    services::ListenerSet _buttonListeners;
+    // The listeners on the wallet client's loads.
+    services::ListenerSet _managerListeners;
 };
 
 // Closes the wallet window before its own first frame and opens it on request.

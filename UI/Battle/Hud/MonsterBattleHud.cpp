@@ -125,10 +125,10 @@ void MonsterBattleHud::Setup(std::shared_ptr<IMonster> monster, bool isNearHud) 
     if (_lockLife)
         _lockLife->SetMaxValue(maxHealth);
     if (_abilityPointSlider)
-        _abilityPointSlider->onValueChanged.AddListener([alive](float value) {
+        Hold(_abilityPointSlider->onValueChanged.AddListener([alive](float value) {
             if (auto self = alive())
                 self->AbilityPointSlider(value);
-        });
+        }));
     if (!_canvas)
         _canvas = GetComponent<ui::Canvas>();
     if (_canvas)
@@ -146,10 +146,8 @@ void MonsterBattleHud::Setup(std::shared_ptr<IMonster> monster, bool isNearHud) 
 }
 
 void MonsterBattleHud::Dispose() {
-    if (_subscribed && _monster) {
-        _monster->OnHealthChanged().Remove(_healthSubscription);
-        _monster->OnAbilityPointsChanged().Remove(_pointsSubscription);
-    }
+    _healthSubscription.End();
+    _pointsSubscription.End();
     _subscribed = false;
     _eventHandles.RemoveAll();
 }

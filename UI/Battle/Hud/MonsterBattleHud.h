@@ -125,8 +125,8 @@ private:
     services::ListenerSet _eventHandles;
     tween::TweenPtr _healthTween;
     tween::TweenPtr _abilityPointTween;
-    std::uint64_t _healthSubscription = 0;
-    std::uint64_t _pointsSubscription = 0;
+    services::Subscription _healthSubscription;
+    services::Subscription _pointsSubscription;
     bool _subscribed = false;
 };
 

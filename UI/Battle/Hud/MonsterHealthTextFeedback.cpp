@@ -115,8 +115,7 @@ void MonsterHealthTextFeedback::Setup(std::shared_ptr<IMonster> monster) {
 }
 
 void MonsterHealthTextFeedback::Dispose() {
-    if (_subscribed && _monster)
-        _monster->OnHealthChanged().Remove(_healthSubscription);
+    _healthSubscription.End();
     _subscribed = false;
 }
 

@@ -86,7 +86,7 @@ protected:
 private:
     std::vector<std::shared_ptr<MonsterHealthTextFeedback_FloatingNumbers>> _floatingNumbersList;
     std::shared_ptr<IMonster> _monster;
-    std::uint64_t _healthSubscription = 0;
+    services::Subscription _healthSubscription;
     bool _subscribed = false;
 };
 

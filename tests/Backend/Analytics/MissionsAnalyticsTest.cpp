@@ -4,6 +4,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 #include "testing/Prefs/TemporaryUserData.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -23,8 +24,8 @@ protected:
     // A tracker as a new run makes it, counting its reports.
     std::unique_ptr<MissionsAnalytics> NewTracker() {
         auto tracker = std::make_unique<MissionsAnalytics>();
-        tracker->OnMissionEndedCompleted().Add(
-            [this](const MissionDbo& mission) { reported.push_back(mission.Id.Str()); });
+        gorvane::testing::KeepForTest(tracker->OnMissionEndedCompleted().Add(
+            [this](const MissionDbo& mission) { reported.push_back(mission.Id.Str()); }));
         return tracker;
     }
     std::shared_ptr<prefs::Preferences> Prefs() { return prefs::Preferences::Instance(); }

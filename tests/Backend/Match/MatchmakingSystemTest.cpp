@@ -4,6 +4,7 @@
 
 #include "Platform/Prefs/Preferences.h"
 #include "tests/Backend/Match/MatchFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -110,8 +111,8 @@ TEST_F(MatchmakingSystemTest, TheTicketCarriesTheChoicesAndTwoSearchesMeetInOneB
     auto rivalSocket = client->NewSocket();
     Run(rivalSocket->ConnectAsync(rivalSession, true, 30));
     std::string rivalMatch;
-    rivalSocket->ReceivedMatchmakerMatched().Add(
-        [&](const gameserver::MatchmakerMatched& matched) { rivalMatch = matched.MatchId; });
+    gorvane::testing::KeepForTest(rivalSocket->ReceivedMatchmakerMatched().Add(
+        [&](const gameserver::MatchmakerMatched& matched) { rivalMatch = matched.MatchId; }));
     server->SetMatchmakerPairing(
         [&](const std::vector<gameserver::embedded::MatchmakerEntry>& waiting) {
             seen = waiting;

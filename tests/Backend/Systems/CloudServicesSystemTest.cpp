@@ -14,8 +14,8 @@ namespace {
 class CloudServicesSystemTest : public testing::WorldTest {
 protected:
     CloudServicesSystemTest() {
-        bus().Subscribe<AfterCloudServicesEvent>(
-            [this](const AfterCloudServicesEvent&) { ++started; });
+        bus().Keep(bus().Connect<AfterCloudServicesEvent>(
+            [this](const AfterCloudServicesEvent&) { ++started; }));
     }
     void StoreConsent(int value) { prefs::Preferences::Instance()->SetInt("ConsentGiven", value); }
     std::size_t Lines(log::Level level, std::string_view text) const {

@@ -161,8 +161,11 @@ TEST_F(DownloadSystemTest, OnlyTheServiceRaisesItsEventsUntilItIsDisposed) {
     EXPECT_TRUE(service->IsDisposed());
     EXPECT_FALSE(bus().IsLocked<FinishDownloadEvent>());
     EXPECT_FALSE(bus().IsLocked<CheckUpdateEvent>());
-    EXPECT_EQ(bus().ListenerCount<FinishDownloadEvent>(), 0u) << "its listeners are removed";
-    EXPECT_EQ(bus().ListenerCount<CheckUpdateEvent>(), 0u);
+    // Its going ends no one else's listeners: the test's own stay until it ends them.
+    EXPECT_EQ(bus().ListenerCount<FinishDownloadEvent>(), 1u);
+    EXPECT_EQ(bus().ListenerCount<CheckUpdateEvent>(), 1u);
+    listeners.RemoveAll();
+    EXPECT_EQ(bus().ListenerCount<FinishDownloadEvent>(), 0u);
 }
 
 }  // namespace

@@ -42,9 +42,18 @@ protected:
         }
     }
 
+    // The system hears the logins from its first set-up on, for the bus's whole life.
+    void SetupOnce() {
+        if (setUp)
+            return;
+        app::InstallLoginServices({"GlobalDatabaseSystem"});
+        setUp = true;
+    }
+    bool setUp = false;
+
     // Signs in and lets the catalogue created by the login load.
     std::shared_ptr<GlobalDatabaseSystem> StartCatalogue(int frames = 30) {
-        app::InstallLoginServices({"GlobalDatabaseSystem"});
+        SetupOnce();
         bus().Invoke(SignIn("device-1"));
         auto catalogue = std::dynamic_pointer_cast<GlobalDatabaseSystem>(
             locator().Get<IGlobalDatabaseService>());
@@ -85,7 +94,7 @@ TEST_F(GlobalDatabaseTest, TheLoginRegistersTheCatalogueWhichReadsEveryPageOfEve
     StoreMany("Items", 101, "item");
     StoreMany("Avatars", 3, "avatar");
 
-    app::InstallLoginServices({"GlobalDatabaseSystem"});
+    SetupOnce();
     bus().Invoke(SignIn("device-1"));
     auto catalogue = locator().Get<IGlobalDatabaseService>();
     ASSERT_NE(catalogue, nullptr);
@@ -172,7 +181,7 @@ TEST_F(GlobalDatabaseTest, AnObjectThatDoesNotReadLeavesItsMapAsItWas) {
 
 TEST_F(GlobalDatabaseTest, AViewTakenBeforeTheLoadShowsTheEntriesOnceTheyArrive) {
     StoreCatalogue("ItemsShop", "a", R"({"itemId":"item-1"})");
-    app::InstallLoginServices({"GlobalDatabaseSystem"});
+    SetupOnce();
     bus().Invoke(SignIn("device-1"));
     auto shop = locator().Get<IGlobalDatabaseService>()->FetchShopItems(false);
     EXPECT_TRUE(shop->empty());
@@ -243,7 +252,6 @@ TEST_F(GlobalDatabaseTest, TheServerVersionAnswerDecidesTheVersionAndWhetherTheS
         EXPECT_EQ(startEvents, c.startEvents);
         EXPECT_EQ(errors.size(), c.reports);
         bus().Invoke(LogoutEvent{});
-        bus().RemoveAll<AfterLoginEvent>();
     }
 }
 
@@ -252,7 +260,6 @@ TEST_F(GlobalDatabaseTest, TheTournamentExpiryIsTheEndOfTheRunningTournament) {
         auto catalogue = StartCatalogue();
         EXPECT_EQ(catalogue->FetchTournamentExpire(), 0);
         bus().Invoke(LogoutEvent{});
-        bus().RemoveAll<AfterLoginEvent>();
     }
     gameserver::Tournament tournament;
     tournament.Id = "LEADERBOARD_TOURNAMENT";
@@ -276,7 +283,6 @@ TEST_F(GlobalDatabaseTest, AFailedListingIsReportedWithAReconnectRetryOnlyWhenOf
     EXPECT_TRUE(catalogue->FetchDna()->empty());
     EXPECT_EQ(auth->uploads, std::vector<std::string>{"hooked"});
     bus().Invoke(LogoutEvent{});
-    bus().RemoveAll<AfterLoginEvent>();
 
     SetOffline();
     FailListing("DnaCollection", "*", 1);
@@ -315,7 +321,6 @@ TEST_F(GlobalDatabaseTest, AnEmptyAbilitiesCollectionIsAnnouncedAndLoadedAgainWi
 
     // A reload that finds abilities ends the reloads.
     bus().Invoke(LogoutEvent{});
-    bus().RemoveAll<AfterLoginEvent>();
     transport->requests.clear();
     abilityEvents.clear();
     catalogue = StartCatalogue();
@@ -348,7 +353,6 @@ TEST_F(GlobalDatabaseTest, ItemsGiveUpWhenTheFirstPageFailsOrTheRetriesRunOut) {
     EXPECT_EQ(transport->Count(ops::kStorageList, "Items"), 1u);
     EXPECT_TRUE(catalogue->FetchItems()->empty());
     bus().Invoke(LogoutEvent{});
-    bus().RemoveAll<AfterLoginEvent>();
 
     FailListing("Items", "next", GlobalDatabaseSystem::ItemPageRetryLimit + 1);
     errors.clear();
@@ -376,13 +380,12 @@ TEST_F(GlobalDatabaseTest, DisposalEmptiesTheViewsLeavesTheLocatorAndLateAnswers
     EXPECT_EQ(catalogue->FetchTabs()->size(), 1u);
     EXPECT_EQ(locator().Get<IGlobalDatabaseService>(), nullptr);
     EXPECT_FALSE(bus().IsLocked<AbilitiesChangedEvent>());
-    bus().RemoveAll<AfterLoginEvent>();
 
     // Disposed while its loads are on their way: they finish without filling anything.
     SetAnswerDelay(10);
     startEvents = 0;
     raceEvents = 0;
-    app::InstallLoginServices({"GlobalDatabaseSystem"});
+    SetupOnce();
     bus().Invoke(SignIn("device-1"));
     auto late = locator().Get<IGlobalDatabaseService>();
     Step(2);

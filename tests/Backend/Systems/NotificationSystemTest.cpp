@@ -12,6 +12,7 @@
 #include "Platform/Tasks/Unobserved.h"
 #include "app/LoginServices.h"
 #include "tests/Backend/Systems/ServerPlayerDataFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -70,10 +71,11 @@ TEST_F(NotificationSystemTest, ALiveNotificationReachesListenersOnTheMainThreadO
     StartNotifications();
     std::atomic<bool> rawOnMain{true};
     std::atomic<int> raw{0};
-    socket->ReceivedNotification().Add([&](const gameserver::Notification&) {
-        rawOnMain = std::this_thread::get_id() == mainThread;
-        ++raw;
-    });
+    gorvane::testing::KeepForTest(
+        socket->ReceivedNotification().Add([&](const gameserver::Notification&) {
+            rawOnMain = std::this_thread::get_id() == mainThread;
+            ++raw;
+        }));
 
     server->SendNotification(userId, "Level up!", Content(1), 1);
     server->SendNotification(userId, "A gift", Content(3), 3);

@@ -234,13 +234,18 @@ protected:
     // Signs in, raises the login event with the service's subscription and lets the first
     // loads finish; gives the registered service.
     std::shared_ptr<UserDatabaseSystem> StartService(const std::string& deviceId) {
-        app::InstallLoginServices({"UserDatabaseSystem"});
+        // The system hears the logins from its first set-up on, for the bus's whole life.
+        if (!userDatabaseSetUp) {
+            app::InstallLoginServices({"UserDatabaseSystem"});
+            userDatabaseSetUp = true;
+        }
         bus().Invoke(SignIn(deviceId));
         auto service =
             std::dynamic_pointer_cast<UserDatabaseSystem>(locator().Get<IUserDatabaseService>());
         Step(10);
         return service;
     }
+    bool userDatabaseSetUp = false;
 
     // Runs `task` to its end and gives its failure's message ("" when it succeeded).
     template <class T>

@@ -88,7 +88,6 @@ TEST_F(UserDatabaseCoreTest, WhicheverEndingEventComesFirstDisposesTheServiceOnc
         Step(2);
         EXPECT_EQ(unobserved.size(), failuresBefore);
         EXPECT_FALSE(logs.Contains(log::Level::Warning, "unlock"));
-        bus().RemoveAll<AfterLoginEvent>();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::mockup {
@@ -78,10 +79,10 @@ protected:
 
 TEST_F(VFXTestingTest, TheAllyPlaysTheSelectedAbilityAndItsEffectsReachTheEnemy) {
     int spawned = 0;
-    bus().Subscribe<MockupSpawnMonsterEvent>([&](const MockupSpawnMonsterEvent& e) {
+    bus().Keep(bus().Connect<MockupSpawnMonsterEvent>([&](const MockupSpawnMonsterEvent& e) {
         ++spawned;
         EXPECT_EQ(e.Index, 0) << "the middle slot";
-    });
+    }));
     OpenBench();
     EXPECT_EQ(spawned, 2);
     EXPECT_EQ(Mockup(kMockupAllyId)->Position(), (engine::Vector3{-3, -1, 0}));
@@ -132,7 +133,8 @@ TEST_F(VFXTestingTest, PreviousAndNextStopAtTheEndsAndPlayTheSelection) {
         EXPECT_EQ(options[i].text, ids[i]) << "the asset's order";
 
     int notified = 0;
-    picker->_dropdown->onValueChanged.AddListener([&](int) { ++notified; });
+    gorvane::testing::KeepForTest(
+        picker->_dropdown->onValueChanged.AddListener([&](int) { ++notified; }));
     struct Case {
         const char* button;
         int index;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Gameplay/Effects/EffectsTestSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::testing {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(EffectObjectTest, AFlightArrivesReportsItsTimeAndReturnsOnThePhysicsStep)
         EffectTemplate("VFX_Bolt", 3, 0, true, true), parent);
     auto effect = pool->Get();
     int arrived = 0;
-    effect->OnComplete.Add([&] { ++arrived; });
+    gorvane::testing::KeepForTest(effect->OnComplete.Add([&] { ++arrived; }));
     effect->SetTargetTrajectory(VfxOriginType::MonsterBodyCenter, VfxSpawnType::Target);
     const double start = engine::CurrentTime().time;
     const float feedback =

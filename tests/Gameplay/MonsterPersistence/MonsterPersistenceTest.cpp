@@ -6,6 +6,7 @@
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -34,7 +35,8 @@ protected:
     std::shared_ptr<MonsterPersistence> MakeRoster() {
         auto roster =
             engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
-        roster->OnTeamMembersChange().Add([this](std::int32_t slot) { slots.push_back(slot); });
+        gorvane::testing::KeepForTest(roster->OnTeamMembersChange().Add(
+            [this](std::int32_t slot) { slots.push_back(slot); }));
         Await(roster->SetupAsync());
         return roster;
     }

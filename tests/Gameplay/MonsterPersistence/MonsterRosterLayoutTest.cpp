@@ -8,6 +8,7 @@
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -78,8 +79,10 @@ protected:
             locator().Register<IMonsterSpawnService>(spawner);
         roster = engine::GameObject::Create("Roster")->AddComponent<MonsterPersistence>();
         Await(roster->SetupAsync());
-        roster->OnIndexChanged().Add([this](std::int32_t i) { indexes.push_back(i); });
-        roster->OnTeamMembersChange().Add([this](std::int32_t s) { slots.push_back(s); });
+        gorvane::testing::KeepForTest(
+            roster->OnIndexChanged().Add([this](std::int32_t i) { indexes.push_back(i); }));
+        gorvane::testing::KeepForTest(
+            roster->OnTeamMembersChange().Add([this](std::int32_t s) { slots.push_back(s); }));
         Await(roster->UpdateMonstersDbo(false));
     }
     std::vector<std::string> Layout(std::vector<MonsterDbo> records) {

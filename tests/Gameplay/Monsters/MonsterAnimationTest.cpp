@@ -110,7 +110,7 @@ TEST_F(MonsterAnimationTest, TheEntrancePlaysOncePerObjectAndRequestsRestoreTheR
 
 TEST_F(MonsterAnimationTest, TheAttackClipsEffectMomentRaisesPlayVfx) {
     int raised = 0;
-    bus().Subscribe<PlayVfxEvent>([&](const PlayVfxEvent&) { ++raised; });
+    bus().Keep(bus().Connect<PlayVfxEvent>([&](const PlayVfxEvent&) { ++raised; }));
     Await(machine->Setup("7", false));
     animator->Play("Attack");
     animator->Advance(0.4f);

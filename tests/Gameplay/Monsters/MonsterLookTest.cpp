@@ -9,6 +9,7 @@
 #include "Platform/Render2D/Animator.h"
 #include "Platform/Render2D/SpriteRenderer.h"
 #include "tests/Gameplay/Monsters/MonsterTestSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(MonsterLookTest, AFailedAtlasLoadLeavesTheAnimatorOffAndTheStateMachineUn
     auto monster = Make();
     look->_monsterSerializerData._atlasSpotsAssetRef = content::AssetReference("AT_NotListed");
     bool changed = false;
-    monster->OnDataChanged().Add([&] { changed = true; });
+    gorvane::testing::KeepForTest(monster->OnDataChanged().Add([&] { changed = true; }));
     auto dressing = monster->SetData(DressedRecord("7"), false, 1, true);
     RunUntil([&] { return dressing.IsCompleted(); });
     EXPECT_TRUE(dressing.IsFaulted());

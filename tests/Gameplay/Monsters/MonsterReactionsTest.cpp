@@ -7,6 +7,7 @@
 #include "Gameplay/Monsters/Monster.h"
 #include "Gameplay/Monsters/MonsterAnimationStateMachine.h"
 #include "Gameplay/Monsters/MonsterComponents.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -28,15 +29,17 @@ protected:
         object->AddComponent<MonsterComponents>()->_animationStateMachine = machine;
         monster = object->AddComponent<Monster>();
         monster->Setup({1, 1, 1}, false);
-        monster->OnMonsterTarget().Add([this] { calls.push_back("target"); });
-        monster->OnHealthChanged().Add(
+        gorvane::testing::KeepForTest(
+            monster->OnMonsterTarget().Add([this] { calls.push_back("target"); }));
+        gorvane::testing::KeepForTest(monster->OnHealthChanged().Add(
             [this](float from, float to, float magnitude, bool critical, const FeedbackList& f) {
                 calls.push_back(fmt::format("health {:g}->{:g} m{:g}{} f{}", from, to, magnitude,
                                             critical ? " crit" : "", f.size()));
-            });
-        monster->OnAbilityPointsChanged().Add([this](float from, float to, float magnitude) {
-            calls.push_back(fmt::format("points {:g}->{:g} m{:g}", from, to, magnitude));
-        });
+            }));
+        gorvane::testing::KeepForTest(
+            monster->OnAbilityPointsChanged().Add([this](float from, float to, float magnitude) {
+                calls.push_back(fmt::format("points {:g}->{:g} m{:g}", from, to, magnitude));
+            }));
     }
 
     std::shared_ptr<MonsterAnimationStateMachine> machine;
@@ -140,8 +143,8 @@ TEST_F(MonsterReactionsTest, EachReactionAnnouncesRequestsAndKeepsAsItsTableSays
 TEST_F(MonsterReactionsTest, CallbacksSeeTheOldRecordExceptInAReset) {
     Await(monster->SetData(Held("A", 50, 3), false, 0, false));
     float seen = -1;
-    monster->OnHealthChanged().Add(
-        [&](float, float, float, bool, const FeedbackList&) { seen = monster->CurrentHealth(); });
+    gorvane::testing::KeepForTest(monster->OnHealthChanged().Add(
+        [&](float, float, float, bool, const FeedbackList&) { seen = monster->CurrentHealth(); }));
     monster->TakeDamage(Held("A", 20, 1), -30, false, {}, true);
     EXPECT_EQ(seen, 50) << "the reaction keeps the record after its callbacks";
 

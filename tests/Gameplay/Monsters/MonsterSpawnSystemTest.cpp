@@ -14,13 +14,13 @@ using testing::Record;
 class MonsterSpawnSystemTest : public testing::MonsterWorldTest {
 protected:
     MonsterSpawnSystemTest() {
-        bus().Subscribe<MonsterSpawnedEvent>([this](const MonsterSpawnedEvent& e) {
+        bus().Keep(bus().Connect<MonsterSpawnedEvent>([this](const MonsterSpawnedEvent& e) {
             events.push_back("spawned " + std::to_string(e.Index) +
                              (e.BelongsToLocalPlayer ? " own" : " enemy"));
-        });
-        bus().Subscribe<LateMonsterSpawnedEvent>([this](const LateMonsterSpawnedEvent& e) {
+        }));
+        bus().Keep(bus().Connect<LateMonsterSpawnedEvent>([this](const LateMonsterSpawnedEvent& e) {
             events.push_back("late " + std::to_string(e.Index));
-        });
+        }));
     }
     std::vector<std::string> events;
 };

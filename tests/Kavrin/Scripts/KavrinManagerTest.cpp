@@ -85,10 +85,10 @@ TEST_F(KavrinManagerTest, StoredSignInIsRestoredAndTheFourFetchesLoadTheData) {
     Listen();
     std::vector<std::string> logins;
     int loads = 0;
-    bus().Subscribe<KavrinLoginEvent>(
-        [&](const KavrinLoginEvent& e) { logins.push_back(e.Credentials.Str()); });
-    bus().Subscribe<KavrinLoadCredentialsEvent>(
-        [&](const KavrinLoadCredentialsEvent&) { ++loads; });
+    bus().Keep(bus().Connect<KavrinLoginEvent>(
+        [&](const KavrinLoginEvent& e) { logins.push_back(e.Credentials.Str()); }));
+    bus().Keep(bus().Connect<KavrinLoadCredentialsEvent>(
+        [&](const KavrinLoadCredentialsEvent&) { ++loads; }));
 
     auto manager = StartSignedIn();
     EXPECT_EQ(KavrinManager::Instance(), manager);
@@ -282,11 +282,12 @@ TEST_F(KavrinManagerTest, DamagedOrEmptyStoredCredentialsLeaveTheManagerSignedOu
         Store()->SetString(KavrinManager::LOCAL_STORAGE_CREDENTIALS, text);
         auto manager = MakeManager();
         int errors = 0;
-        auto handle = bus().Subscribe<KavrinErrorEvent>([&](const KavrinErrorEvent&) { ++errors; });
+        services::Subscription heard =
+            bus().Connect<KavrinErrorEvent>([&](const KavrinErrorEvent&) { ++errors; });
         EXPECT_NO_THROW(manager->Initialize());
         EXPECT_FALSE(manager->IsAuthenticated());
         EXPECT_EQ(errors, std::string(text).find("access_token") != std::string::npos ? 1 : 0);
-        bus().Remove(handle);
+        heard.End();
         engine::GameObject::Destroy(manager->gameObject());
     }
     EXPECT_EQ(standIn.RequestCount("/user"), 0u);

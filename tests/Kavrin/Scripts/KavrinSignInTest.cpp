@@ -40,10 +40,10 @@ std::string Param(const std::string& url, const std::string& name) {
 class KavrinSignInTest : public KavrinWorldTest {
 protected:
     KavrinSignInTest() {
-        bus().Subscribe<KavrinLoginEvent>(
-            [this](const KavrinLoginEvent& e) { logins.push_back(e.Credentials.Str()); });
-        bus().Subscribe<CarvLoginEvent>(
-            [this](const CarvLoginEvent& e) { carvLogins.push_back(e.Credentials.Str()); });
+        bus().Keep(bus().Connect<KavrinLoginEvent>(
+            [this](const KavrinLoginEvent& e) { logins.push_back(e.Credentials.Str()); }));
+        bus().Keep(bus().Connect<CarvLoginEvent>(
+            [this](const CarvLoginEvent& e) { carvLogins.push_back(e.Credentials.Str()); }));
     }
 
     std::shared_ptr<KavrinManager> Start() {

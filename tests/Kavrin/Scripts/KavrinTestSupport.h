@@ -48,16 +48,20 @@ protected:
         bool All() const { return user > 0 && wallets > 0 && balances > 0 && nfts > 0; }
     };
     Announced& Listen() {
-        KavrinManager::onUserLoaded.Add([this](std::shared_ptr<User>) { ++announced.user; });
-        KavrinManager::onUserWalletsLoaded.Add([this](json::List<Wallet>) { ++announced.wallets; });
-        KavrinManager::onUserBalancesLoaded.Add(
+        listening +=
+            KavrinManager::onUserLoaded.Add([this](std::shared_ptr<User>) { ++announced.user; });
+        listening += KavrinManager::onUserWalletsLoaded.Add(
+            [this](json::List<Wallet>) { ++announced.wallets; });
+        listening += KavrinManager::onUserBalancesLoaded.Add(
             [this](json::List<Balance>) { ++announced.balances; });
-        KavrinManager::onUserNftsLoaded.Add([this](json::List<Nft>) { ++announced.nfts; });
-        KavrinManager::onUserLogout.Add([this] { ++announced.logout; });
+        listening +=
+            KavrinManager::onUserNftsLoaded.Add([this](json::List<Nft>) { ++announced.nfts; });
+        listening += KavrinManager::onUserLogout.Add([this] { ++announced.logout; });
         return announced;
     }
 
     Announced announced;
+    services::ListenerSet listening;  // on the wallet client's callbacks, while the test runs
     server::wallet::WalletStandIn standIn;
 };
 

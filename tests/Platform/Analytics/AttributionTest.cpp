@@ -9,6 +9,7 @@
 #include "testing/Analytics/FakeAttribution.h"
 #include "testing/Prefs/TemporaryUserData.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::analytics {
@@ -141,10 +142,10 @@ TEST_F(AttributionTest, AnswersAndConversionDataArriveAtTheNextFrame) {
     auto attribution = std::make_shared<FakeAttribution>();
     std::vector<int> requests;
     std::vector<int> inApp;
-    attribution->RequestResponses().Add(
-        [&](const AttributionResponse& r) { requests.push_back(r.statusCode); });
-    attribution->InAppResponses().Add(
-        [&](const AttributionResponse& r) { inApp.push_back(r.statusCode); });
+    gorvane::testing::KeepForTest(attribution->RequestResponses().Add(
+        [&](const AttributionResponse& r) { requests.push_back(r.statusCode); }));
+    gorvane::testing::KeepForTest(attribution->InAppResponses().Add(
+        [&](const AttributionResponse& r) { inApp.push_back(r.statusCode); }));
 
     attribution->Init(kDevKey, "app-1", listener);
     attribution->Start();

@@ -8,6 +8,7 @@
 #include "Platform/Tasks/Cancellation.h"
 #include "testing/GameServer/TestServerOptions.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::gameserver::testing {
 namespace {
@@ -186,7 +187,7 @@ TEST_F(AuthenticationTest, AnUnreachableServerFailsRequestsAndConnectsAsTranspor
     Inbox<std::string> closed;
     SessionPtr session = SignInDevice("device-offline");
     auto socket = Connect(session);
-    socket->Closed().Add(closed.Listener());
+    gorvane::testing::KeepForTest(socket->Closed().Add(closed.Listener()));
 
     server->SetFaults({.Unreachable = true});
     EXPECT_TRUE(closed.WaitFor(1)) << "going unreachable closes open sockets";

@@ -9,6 +9,7 @@
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::gameserver::testing {
@@ -113,8 +114,8 @@ TEST_F(ClientWireTest, AMalformedSocketMessageIsReportedAndTheNextOneStillArrive
     auto socket = client->NewSocket();
     Inbox<SocketError> errors;
     Inbox<Notification> notifications;
-    socket->ReceivedError().Add(errors.Listener());
-    socket->ReceivedNotification().Add(notifications.Listener());
+    gorvane::testing::KeepForTest(socket->ReceivedError().Add(errors.Listener()));
+    gorvane::testing::KeepForTest(socket->ReceivedNotification().Add(notifications.Listener()));
     auto connect = socket->ConnectAsync(session, false, 5);
     ASSERT_TRUE(connect.IsCompleted());
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Platform/GameServer/GameServerFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::gameserver::testing {
 namespace {
@@ -84,8 +85,8 @@ TEST_F(DataTest, FriendRequestsNotifyAndBecomeMutual) {
     SessionPtr friendSession = SignInDevice("device-friend", "buddy");
     auto buddySocket = Connect(friendSession);
     auto playerSocket = Connect(player);
-    buddySocket->ReceivedNotification().Add(buddyInbox.Listener());
-    playerSocket->ReceivedNotification().Add(playerInbox.Listener());
+    gorvane::testing::KeepForTest(buddySocket->ReceivedNotification().Add(buddyInbox.Listener()));
+    gorvane::testing::KeepForTest(playerSocket->ReceivedNotification().Add(playerInbox.Listener()));
 
     Run(client->AddFriendsAsync(player, {}, {"buddy"}));
     ASSERT_TRUE(buddyInbox.WaitFor(1));

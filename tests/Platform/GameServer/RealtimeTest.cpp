@@ -3,6 +3,7 @@
 #include "Platform/GameServer/Detail/Codec.h"
 #include "Platform/GameServer/Wire.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::gameserver::testing {
 namespace {
@@ -22,8 +23,8 @@ TEST_F(RealtimeTest, ANotificationPushedLiveArrivesOnTheReceiveThreadAndIsKept) 
     Inbox<Notification> received;
     Inbox<bool> connected;
     auto socket = client->NewSocket();
-    socket->ReceivedNotification().Add(received.Listener());
-    socket->Connected().Add([&] { connected.Add(true); });
+    gorvane::testing::KeepForTest(socket->ReceivedNotification().Add(received.Listener()));
+    gorvane::testing::KeepForTest(socket->Connected().Add([&] { connected.Add(true); }));
     Run(socket->ConnectAsync(alice, false, 30));
     ASSERT_TRUE(connected.WaitFor(1));
     EXPECT_TRUE(socket->IsConnected());
@@ -81,7 +82,7 @@ TEST_F(RealtimeTest, ASocketFailsRequestsWhenNotConnectedAndWhenTheServerClosesI
     auto socket = client->NewSocket();
     EXPECT_THROW(std::rethrow_exception(Failure(socket->RpcAsync("x"))), SocketException);
 
-    socket->Closed().Add(closed.Listener());
+    gorvane::testing::KeepForTest(socket->Closed().Add(closed.Listener()));
     Run(socket->ConnectAsync(alice, false, 30));
     server->SetFaults({.AnswerDelayFrames = 100});
     auto waiting = socket->UpdateStatusAsync("Online");
@@ -98,7 +99,7 @@ TEST_F(RealtimeTest, ASocketFailsRequestsWhenNotConnectedAndWhenTheServerClosesI
 TEST_F(RealtimeTest, AClosedSocketNotifiesOnceAndConnectsAgain) {
     Inbox<std::string> closed;
     auto socket = Connect(alice);
-    socket->Closed().Add(closed.Listener());
+    gorvane::testing::KeepForTest(socket->Closed().Add(closed.Listener()));
     Run(socket->CloseAsync());
     EXPECT_FALSE(socket->IsConnected());
     ASSERT_TRUE(closed.WaitFor(1));
@@ -119,8 +120,8 @@ TEST_F(RealtimeTest, ASocketWhoseSessionExpiredIsRefusedAndClosed) {
     Inbox<std::string> bobClosed;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    aliceSocket->Closed().Add(aliceClosed.Listener());
-    bobSocket->Closed().Add(bobClosed.Listener());
+    gorvane::testing::KeepForTest(aliceSocket->Closed().Add(aliceClosed.Listener()));
+    gorvane::testing::KeepForTest(bobSocket->Closed().Add(bobClosed.Listener()));
     Run(aliceSocket->UpdateStatusAsync("Online"));
 
     clock.AdvanceSeconds(2 * 60 * 60);
@@ -142,7 +143,7 @@ TEST_F(RealtimeTest, StatusPresenceAndStreamNoticesReachTheirUsers) {
     Inbox<StreamState> stream;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    aliceSocket->ReceivedStatusPresence().Add(presence.Listener());
+    gorvane::testing::KeepForTest(aliceSocket->ReceivedStatusPresence().Add(presence.Listener()));
 
     Status followed = Run(aliceSocket->FollowUsersAsync({bob->UserId()}));
     EXPECT_TRUE(followed.Presences.empty()) << "bob connected without appearing online";
@@ -159,7 +160,7 @@ TEST_F(RealtimeTest, StatusPresenceAndStreamNoticesReachTheirUsers) {
     EXPECT_EQ(presence.Items()[1].Leaves.size(), 1u);
     EXPECT_EQ(server->OnlineUserCount(), 0);
 
-    aliceSocket->ReceivedStreamState().Add(stream.Listener());
+    gorvane::testing::KeepForTest(aliceSocket->ReceivedStreamState().Add(stream.Listener()));
     server->SendStreamState(alice->UserId(), StreamState{{2, "lobby", "", ""}, {}, "busy"});
     ASSERT_TRUE(stream.WaitFor(1));
     EXPECT_EQ(stream.Items()[0].State, "busy");
@@ -171,8 +172,9 @@ TEST_F(RealtimeTest, ChatMessagesReachMembersAndPersistentOnesArePagedBack) {
     Inbox<ChannelPresenceEvent> alicePresence;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    bobSocket->ReceivedChannelMessage().Add(bobReceived.Listener());
-    aliceSocket->ReceivedChannelPresence().Add(alicePresence.Listener());
+    gorvane::testing::KeepForTest(bobSocket->ReceivedChannelMessage().Add(bobReceived.Listener()));
+    gorvane::testing::KeepForTest(
+        aliceSocket->ReceivedChannelPresence().Add(alicePresence.Listener()));
 
     Channel room = Run(aliceSocket->JoinChatAsync("global-room", ChannelType::Room));
     EXPECT_EQ(room.Id, "2.global-room.");
@@ -237,9 +239,10 @@ TEST_F(RealtimeTest, MatchStateIsRelayedOrRunByTheScriptedHandler) {
     Inbox<MatchPresenceEvent> alicePresence;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    aliceSocket->ReceivedMatchState().Add(aliceStates.Listener());
-    bobSocket->ReceivedMatchState().Add(bobStates.Listener());
-    aliceSocket->ReceivedMatchPresence().Add(alicePresence.Listener());
+    gorvane::testing::KeepForTest(aliceSocket->ReceivedMatchState().Add(aliceStates.Listener()));
+    gorvane::testing::KeepForTest(bobSocket->ReceivedMatchState().Add(bobStates.Listener()));
+    gorvane::testing::KeepForTest(
+        aliceSocket->ReceivedMatchPresence().Add(alicePresence.Listener()));
 
     // Relayed: every message goes to the other players, byte for byte.
     const std::string relayed = server->CreateRelayedMatch();
@@ -297,7 +300,7 @@ TEST_F(RealtimeTest, AChannelThatTakesOnlyTextSendsAndGetsMatchDataAsEnvelopes) 
     Run(channel->ConnectAsync({alice->AuthToken()}));
     auto bobSocket = Connect(bob);
     Inbox<MatchState> bobStates;
-    bobSocket->ReceivedMatchState().Add(bobStates.Listener());
+    gorvane::testing::KeepForTest(bobSocket->ReceivedMatchState().Add(bobStates.Listener()));
     const std::string relayed = server->CreateRelayedMatch();
     Run(bobSocket->JoinMatchAsync(relayed));
     channel->Send(
@@ -358,8 +361,10 @@ TEST_F(RealtimeTest, TheMatchmakerPairsTicketsAndThePairingHookDecides) {
     Inbox<MatchmakerMatched> bobMatched;
     auto aliceSocket = Connect(alice);
     auto bobSocket = Connect(bob);
-    aliceSocket->ReceivedMatchmakerMatched().Add(aliceMatched.Listener());
-    bobSocket->ReceivedMatchmakerMatched().Add(bobMatched.Listener());
+    gorvane::testing::KeepForTest(
+        aliceSocket->ReceivedMatchmakerMatched().Add(aliceMatched.Listener()));
+    gorvane::testing::KeepForTest(
+        bobSocket->ReceivedMatchmakerMatched().Add(bobMatched.Listener()));
 
     const std::string query = "+properties.battleMode:3 +properties.lootPot:25000";
     MatchmakerTicket a = Run(

@@ -1,4 +1,4 @@
-// Removing every listener of a type, from outside a delivery and from inside one.
+// Ending every listener of a set, from outside a delivery and from inside one.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,29 +11,30 @@ namespace {
 struct SearchDone {};
 struct Reset {};
 
-TEST(EventBusRemoveAllTest, RemovingEveryListenerOfATypeDuringItsDeliveryStopsTheRest) {
+TEST(EventBusRemoveAllTest, EndingASetDuringADeliveryStopsItsRestAndSparesOtherListeners) {
     EventBus bus;
     std::vector<int> calls;
-    bus.Subscribe<SearchDone>([&](const SearchDone&) {
+    ListenerSet panel;
+    ListenerSet sibling;
+    panel += bus.Connect<SearchDone>([&](const SearchDone&) {
         calls.push_back(1);
-        bus.RemoveAll<SearchDone>();  // a panel disposing while it hears the event
+        panel.RemoveAll();  // a panel disposing while it hears the event
     });
-    bus.Subscribe<SearchDone>([&](const SearchDone&) { calls.push_back(2); });
-    bus.Subscribe<Reset>([&](const Reset&) { calls.push_back(3); });
+    panel += bus.Connect<SearchDone>([&](const SearchDone&) { calls.push_back(2); });
+    panel += bus.Connect<Reset>([&](const Reset&) { calls.push_back(3); });
+    sibling += bus.Connect<SearchDone>([&](const SearchDone&) { calls.push_back(5); });
 
     EXPECT_EQ(bus.Invoke(SearchDone{}), RaiseResult::Delivered);
-    EXPECT_EQ(calls, (std::vector<int>{1})) << "the listeners removed meanwhile are skipped";
-    EXPECT_EQ(bus.ListenerCount<SearchDone>(), 0u);
-    bus.Invoke(SearchDone{});
+    EXPECT_EQ(calls, (std::vector<int>{1, 5}))
+        << "the panel's listeners ended meanwhile are skipped; its sibling's still hear it";
+    EXPECT_EQ(bus.ListenerCount<SearchDone>(), 1u);
     bus.Invoke(Reset{});
-    EXPECT_EQ(calls, (std::vector<int>{1, 3})) << "another type keeps its listeners";
+    EXPECT_EQ(calls, (std::vector<int>{1, 5})) << "the whole set ended, every type";
 
-    // A listener added after the removal hears the next raise; removing an unknown type is
-    // harmless.
-    bus.Subscribe<SearchDone>([&](const SearchDone&) { calls.push_back(4); });
-    bus.RemoveAll<int>();
+    // A listener added after the end hears the next raise.
+    panel += bus.Connect<SearchDone>([&](const SearchDone&) { calls.push_back(4); });
     bus.Invoke(SearchDone{});
-    EXPECT_EQ(calls, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(calls, (std::vector<int>{1, 5, 5, 4}));
 }
 
 }  // namespace

@@ -24,22 +24,26 @@ class EventBusTest : public gorvane::testing::WorldTest {};
 
 TEST_F(EventBusTest, DeliversSynchronouslyInAddOrderBeforeInvokeReturns) {
     std::vector<int> calls;
-    bus().Subscribe<PingEvent>([&](const PingEvent& e) { calls.push_back(e.value * 10 + 1); });
-    bus().Subscribe<PingEvent>([&](const PingEvent& e) { calls.push_back(e.value * 10 + 2); });
+    ListenerSet held;
+    held +=
+        bus().Connect<PingEvent>([&](const PingEvent& e) { calls.push_back(e.value * 10 + 1); });
+    held +=
+        bus().Connect<PingEvent>([&](const PingEvent& e) { calls.push_back(e.value * 10 + 2); });
     bus().Invoke(PingEvent{3});
     EXPECT_EQ(calls, (std::vector<int>{31, 32}));
 }
 
 TEST_F(EventBusTest, AddingAndRemovingDuringDeliveryIsSafe) {
     std::vector<std::string> calls;
-    ListenerHandle second;
-    bus().Subscribe<PingEvent>([&](const PingEvent&) {
+    ListenerSet held;
+    Subscription second;
+    held += bus().Connect<PingEvent>([&](const PingEvent&) {
         calls.push_back("first");
-        bus().Remove(second);  // removed before its turn: not called
-        bus().Subscribe<PingEvent>([&](const PingEvent&) { calls.push_back("added"); });
+        second.End();  // ended before its turn: not called
+        held += bus().Connect<PingEvent>([&](const PingEvent&) { calls.push_back("added"); });
     });
-    second = bus().Subscribe<PingEvent>([&](const PingEvent&) { calls.push_back("second"); });
-    bus().Subscribe<PingEvent>([&](const PingEvent&) { calls.push_back("third"); });
+    second = bus().Connect<PingEvent>([&](const PingEvent&) { calls.push_back("second"); });
+    held += bus().Connect<PingEvent>([&](const PingEvent&) { calls.push_back("third"); });
 
     bus().Invoke(PingEvent{});
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
@@ -48,33 +52,35 @@ TEST_F(EventBusTest, AddingAndRemovingDuringDeliveryIsSafe) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "added"}));
 }
 
-TEST_F(EventBusTest, AListenerRemovingItselfOrAllOfItsTypeKeepsRunningUntilTheDeliveryEnds) {
+TEST_F(EventBusTest, AListenerEndingItselfOrItsWholeSetKeepsRunningUntilTheDeliveryEnds) {
     auto payload = std::make_shared<std::string>("still here");
     std::weak_ptr<std::string> watch = payload;
     std::vector<std::string> calls;
-    ListenerHandle self;
-    self = bus().Subscribe<PingEvent>([&, payload](const PingEvent&) {
-        EXPECT_TRUE(bus().Remove(self));
-        EXPECT_FALSE(bus().Remove(self)) << "already removed";
+    Subscription self;
+    self = bus().Connect<PingEvent>([&, payload](const PingEvent&) {
+        self.End();
+        EXPECT_FALSE(self.Active());
+        self.End();  // ending twice is harmless
         EXPECT_EQ(bus().ListenerCount<PingEvent>(), 2u);
         calls.push_back(*payload);  // its captures are alive while it runs
     });
     payload.reset();
-    bus().Subscribe<PingEvent>([&](const PingEvent&) {
-        calls.push_back("removes all");
-        bus().RemoveAll<PingEvent>();
+    ListenerSet set;
+    set += bus().Connect<PingEvent>([&](const PingEvent&) {
+        calls.push_back("ends its set");
+        set.RemoveAll();
         EXPECT_EQ(bus().ListenerCount<PingEvent>(), 0u);
     });
-    bus().Subscribe<PingEvent>([&](const PingEvent&) { calls.push_back("never"); });
+    set += bus().Connect<PingEvent>([&](const PingEvent&) { calls.push_back("never"); });
 
     bus().Invoke(PingEvent{});
-    EXPECT_EQ(calls, (std::vector<std::string>{"still here", "removes all"}));
-    EXPECT_TRUE(watch.expired()) << "a removed listener is destroyed once the delivery ends";
+    EXPECT_EQ(calls, (std::vector<std::string>{"still here", "ends its set"}));
+    EXPECT_TRUE(watch.expired()) << "an ended listener is destroyed once the delivery ends";
     EXPECT_EQ(bus().ListenerCount<PingEvent>(), 0u);
 
     // A listener that throws ends the delivery too: the next raise is not taken as re-entrant.
     int heard = 0;
-    bus().Subscribe<PingEvent>([&](const PingEvent&) {
+    set += bus().Connect<PingEvent>([&](const PingEvent&) {
         if (++heard == 1)
             throw std::runtime_error("listener failed");
     });
@@ -86,13 +92,14 @@ TEST_F(EventBusTest, AListenerRemovingItselfOrAllOfItsTypeKeepsRunningUntilTheDe
 TEST_F(EventBusTest, ARaiseOfTheSameTypeFromItsOwnDeliveryIsSkippedAndLogged) {
     int pings = 0;
     int secrets = 0;
-    bus().Subscribe<PingEvent>([&](const PingEvent&) {
+    ListenerSet held;
+    held += bus().Connect<PingEvent>([&](const PingEvent&) {
         ++pings;
         EXPECT_EQ(bus().Invoke(PingEvent{}), RaiseResult::SkippedReentrant);
         EXPECT_EQ(bus().Invoke(SecretEvent{}),
                   RaiseResult::Delivered);  // another type is delivered
     });
-    bus().Subscribe<SecretEvent>([&](const SecretEvent&) { ++secrets; });
+    held += bus().Connect<SecretEvent>([&](const SecretEvent&) { ++secrets; });
     bus().Invoke(PingEvent{});
     EXPECT_EQ(pings, 1);
     EXPECT_EQ(secrets, 1);
@@ -103,7 +110,7 @@ TEST_F(EventBusTest, ALockedTypeRefusesForeignKeysAndLogsOnlyTheTypeName) {
     EventKey owner;
     EventKey sameLooking;  // keys are identities, not values
     int delivered = 0;
-    bus().Subscribe<SecretEvent>([&](const SecretEvent&) { ++delivered; });
+    Subscription held = bus().Connect<SecretEvent>([&](const SecretEvent&) { ++delivered; });
     ASSERT_TRUE(bus().Lock<SecretEvent>(owner));
     EXPECT_FALSE(bus().Lock<SecretEvent>(sameLooking));
 
@@ -119,7 +126,7 @@ TEST_F(EventBusTest, ALockedTypeRefusesForeignKeysAndLogsOnlyTheTypeName) {
     EXPECT_EQ(bus().Invoke(SecretEvent{}), RaiseResult::Delivered);
 }
 
-TEST_F(EventBusTest, RemoveAllOfATypeAndListenerSetsLeaveNoListenerBehind) {
+TEST_F(EventBusTest, ListenerSetsLeaveNoListenerBehindAndEndOnlyTheirOwn) {
     int calls = 0;
     {
         ListenerSet set;
@@ -129,11 +136,13 @@ TEST_F(EventBusTest, RemoveAllOfATypeAndListenerSetsLeaveNoListenerBehind) {
     }
     EXPECT_EQ(bus().ListenerCount<PingEvent>(), 0u);
     EXPECT_EQ(bus().ListenerCount<SecretEvent>(), 0u);
-    bus().Subscribe<PingEvent>([&](const PingEvent&) { ++calls; });
-    bus().Subscribe<PingEvent>([&](const PingEvent&) { ++calls; });
-    bus().RemoveAll<PingEvent>();
+    // Two panels hear one type: one panel ending its listeners leaves its sibling's.
+    ListenerSet panel, sibling;
+    panel.Add<PingEvent>([&](const PingEvent&) { calls += 10; });
+    sibling.Add<PingEvent>([&](const PingEvent&) { ++calls; });
+    panel.RemoveAll();
     bus().Invoke(PingEvent{});
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
 }
 
 struct IGreeter {
@@ -145,9 +154,10 @@ TEST_F(EventBusTest, LocatorReplacesWithoutDisposingAndClearsOnlyItsOwnSlot) {
     auto first = std::make_shared<Greeter>();
     auto second = std::make_shared<Greeter>();
     std::vector<std::pair<IGreeter*, IGreeter*>> changes;
-    locator().Listen<IGreeter>([&](std::shared_ptr<IGreeter> old, std::shared_ptr<IGreeter> now) {
-        changes.emplace_back(old.get(), now.get());
-    });
+    Subscription watch = locator().Listen<IGreeter>(
+        [&](std::shared_ptr<IGreeter> old, std::shared_ptr<IGreeter> now) {
+            changes.emplace_back(old.get(), now.get());
+        });
     locator().Register<IGreeter>(first);
     locator().Register<IGreeter>(second);
     EXPECT_EQ(locator().Get<IGreeter>(), second);
@@ -176,13 +186,13 @@ TEST_F(EventBusTest, PoolRefusesADoubleReleaseAndActionsRunInOrder) {
 
     Action<int> action;
     std::vector<int> seen;
-    Action<int>::Id second = 0;
-    action.Add([&](int v) {
+    Subscription second;
+    Subscription first = action.Add([&](int v) {
         seen.push_back(v);
-        action.Remove(second);
+        second.End();
     });
     second = action.Add([&](int v) { seen.push_back(v + 100); });
-    action.Add([&](int v) { seen.push_back(v + 200); });
+    Subscription third = action.Add([&](int v) { seen.push_back(v + 200); });
     action.Invoke(1);
     EXPECT_EQ(seen, (std::vector<int>{1, 201}));
 }

@@ -158,11 +158,11 @@ TEST_F(ScopedServiceTest, AServiceNeverReachesTheBusOrSchedulerOfAnotherWorld) {
     EXPECT_FALSE(post([](Pinger&) {}));  // that world's scheduler is gone
 }
 
-TEST_F(ScopedServiceTest, AConnectionDisconnectsWhenDestroyedOrMoved) {
+TEST_F(ScopedServiceTest, ABusSubscriptionEndsWhenDestroyedOrMoved) {
     int calls = 0;
-    Connection kept;
+    Subscription kept;
     {
-        Connection first = bus().Connect<PingEvent>([&](const PingEvent&) { ++calls; });
+        Subscription first = bus().Connect<PingEvent>([&](const PingEvent&) { ++calls; });
         kept = std::move(first);
     }
     bus().Invoke(PingEvent{});
@@ -170,8 +170,8 @@ TEST_F(ScopedServiceTest, AConnectionDisconnectsWhenDestroyedOrMoved) {
     kept = bus().Connect<PingEvent>([&](const PingEvent&) { calls += 10; });
     bus().Invoke(PingEvent{});
     EXPECT_EQ(calls, 11);
-    kept.Disconnect();
-    EXPECT_FALSE(kept.IsConnected());
+    kept.End();
+    EXPECT_FALSE(kept.Active());
     bus().Invoke(PingEvent{});
     EXPECT_EQ(calls, 11);
 }

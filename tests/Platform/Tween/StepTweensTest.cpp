@@ -4,6 +4,7 @@
 #include "Platform/Tween/StepTweens.h"
 #include "Platform/Tween/Tweens.h"
 #include "Platform/UI/Slider.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::tween {
@@ -18,7 +19,8 @@ TEST_F(StepTweensTest, ASliderMovesWithOrWithoutItsNotice) {
         auto slider = GameObject::Create("Bar")->AddComponent<ui::Slider>();
         slider->SetMaxValue(10);
         std::vector<float> heard;
-        slider->onValueChanged.AddListener([&heard](float v) { heard.push_back(v); });
+        gorvane::testing::KeepForTest(
+            slider->onValueChanged.AddListener([&heard](float v) { heard.push_back(v); }));
         SliderValue(*slider, 8, 0.5f, notify);
         StepSeconds(0.25);
         EXPECT_GT(slider->value(), 0.0f);

@@ -12,6 +12,7 @@
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Toggle.h"
 #include "tests/Platform/UI/UiFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::ui {
 namespace {
@@ -47,7 +48,7 @@ protected:
 
         login = Widget<Button>("Login", form.get());
         Widget<Label>("Caption", login->gameObject())->SetText("Log in");
-        login->onClick.AddListener([this] { ++clicks; });
+        gorvane::testing::KeepForTest(login->onClick.AddListener([this] { ++clicks; }));
     }
 
     HeadlessDriver driver;
@@ -94,7 +95,8 @@ TEST_F(HeadlessDriverTest, AppSectionsFollowTheWidgets) {
 
 TEST_F(HeadlessDriverTest, CommandsDriveTheWidgets) {
     std::vector<std::string> ended;
-    email->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
+    gorvane::testing::KeepForTest(
+        email->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); }));
     struct Step {
         const char* line;
         const char* output;
@@ -194,7 +196,10 @@ TEST_F(HeadlessDriverTest, BadPathsAndBlockedWidgetsGiveClearErrorLines) {
         {"drag Canvas/Form/Login Canvas/Form/Title", nothing,
          "error: drag 'Canvas/Form/Login': nothing there can be dragged"},
         {"click Canvas/Form/Login",
-         [&] { login->onClick.AddListener([] { throw std::runtime_error("boom"); }); },
+         [&] {
+             gorvane::testing::KeepForTest(
+                 login->onClick.AddListener([] { throw std::runtime_error("boom"); }));
+         },
          "error: click 'Canvas/Form/Login': a handler failed: pointer click on Canvas/Form/Login: "
          "boom"},
     };
@@ -279,7 +284,8 @@ TEST_F(HeadlessDriverTest, RepeatedNamesArePrintedAndFoundByIndex) {
     std::vector<int> pressed;
     for (int i = 0; i < 3; ++i) {
         cells.push_back(Widget<Button>("Cell", grid.get()));
-        cells.back()->onClick.AddListener([&pressed, i] { pressed.push_back(i); });
+        gorvane::testing::KeepForTest(
+            cells.back()->onClick.AddListener([&pressed, i] { pressed.push_back(i); }));
     }
     Widget<Label>("Name", cells[1]->gameObject())->SetText("second");
     const std::string state = driver.Describe();
@@ -352,11 +358,12 @@ TEST_F(HeadlessDriverTest, AButtonIsBusyWhileItsActionRuns) {
     auto send = Widget<Button>("Send", form.get());
     int started = 0;
     std::shared_ptr<tasks::CompletionSource<void>> answer;
-    send->onClick.AddListener(OneActionAtATime(send, [&]() -> tasks::Task<void> {
-        ++started;
-        answer = std::make_shared<tasks::CompletionSource<void>>();
-        return answer->GetTask();
-    }));
+    gorvane::testing::KeepForTest(
+        send->onClick.AddListener(OneActionAtATime(send, [&]() -> tasks::Task<void> {
+            ++started;
+            answer = std::make_shared<tasks::CompletionSource<void>>();
+            return answer->GetTask();
+        })));
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "failing" : "succeeding");
         const int before = started;

@@ -6,6 +6,7 @@
 #include "Platform/UI/Layout.h"
 #include "Platform/UI/Markdown.h"
 #include "tests/Platform/UI/UiFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::ui {
 namespace {
@@ -149,7 +150,8 @@ TEST_F(LayoutTest, ScrollerScrollsWithEaseSelectsAndSnapsAfterADrag) {
     scroller->SetTotalCount(5);
     scroller->cellSize = 100;
     std::vector<int> selections;
-    scroller->onSelectionChanged.AddListener([&](int i) { selections.push_back(i); });
+    gorvane::testing::KeepForTest(
+        scroller->onSelectionChanged.AddListener([&](int i) { selections.push_back(i); }));
 
     scroller->ScrollTo(3, 0.35f);
     EXPECT_EQ(scroller->selectedIndex(), 3);  // selected at once

@@ -7,6 +7,7 @@
 #include "Platform/UI/ScrollRect.h"
 #include "Platform/UI/Selectable.h"
 #include "tests/Platform/UI/UiFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::ui {
 namespace {
@@ -133,7 +134,8 @@ TEST_F(PointerTest, ObjectsThePointerCannotReachGetNothing) {
 TEST_F(PointerTest, AFailingHandlerIsReportedAndTheSequenceGoesOn) {
     auto button = Widget<Button>("Button");
     int after = 0;
-    button->onClick.AddListener([] { throw std::runtime_error("boom"); });
+    gorvane::testing::KeepForTest(
+        button->onClick.AddListener([] { throw std::runtime_error("boom"); }));
     auto a = Make("A");
     a->AddComponent<Recorder>(&trace);
     pointer.Click(button.get()->gameObject());
@@ -148,7 +150,7 @@ TEST_F(PointerTest, AFailingHandlerIsReportedAndTheSequenceGoesOn) {
 TEST_F(PointerTest, DestroyingTheObjectDuringItsPressIsSafe) {
     auto button = Widget<Button>("Button");
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    gorvane::testing::KeepForTest(button->onClick.AddListener([&] { ++clicks; }));
     pointer.Press(button->gameObject(), {0, 0});
     engine::GameObject::Destroy(button->gameObject());
     pointer.Release(button->gameObject(), {0, 0});

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Platform/Services/EventBus.h"
 #include "Platform/UI/Dropdown.h"
 #include "Platform/UI/InputField.h"
 #include "Platform/UI/Label.h"
@@ -10,6 +11,7 @@
 #include "Platform/UI/Toggle.h"
 #include "Platform/UI/Utf16.h"
 #include "tests/Platform/UI/UiFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::ui {
 namespace {
@@ -24,16 +26,18 @@ class WidgetsTest : public UiTest {};
 TEST_F(WidgetsTest, WithoutNotifySettersNeverRunListeners) {
     int calls = 0;
     auto toggle = Widget<Toggle>("Toggle");
-    toggle->onValueChanged.AddListener([&](bool) { ++calls; });
+    gorvane::testing::KeepForTest(toggle->onValueChanged.AddListener([&](bool) { ++calls; }));
     auto slider = Widget<Slider>("Slider");
     slider->SetMaxValue(10);
-    slider->onValueChanged.AddListener([&](float) { ++calls; });
+    gorvane::testing::KeepForTest(slider->onValueChanged.AddListener([&](float) { ++calls; }));
     auto dropdown = Widget<Dropdown>("Dropdown");
     dropdown->AddOptions({"Low", "Medium", "High"});
-    dropdown->onValueChanged.AddListener([&](int) { ++calls; });
+    gorvane::testing::KeepForTest(dropdown->onValueChanged.AddListener([&](int) { ++calls; }));
     auto field = Widget<InputField>("Field");
-    field->onValueChanged.AddListener([&](const std::string&) { ++calls; });
-    field->onEndEdit.AddListener([&](const std::string&) { ++calls; });
+    gorvane::testing::KeepForTest(
+        field->onValueChanged.AddListener([&](const std::string&) { ++calls; }));
+    gorvane::testing::KeepForTest(
+        field->onEndEdit.AddListener([&](const std::string&) { ++calls; }));
 
     struct Case {
         const char* name;
@@ -72,8 +76,8 @@ TEST_F(WidgetsTest, ToggleGroupWithoutNotifySwitchesTheOthersOffSilently) {
     b->SetGroup(group);
     a->SetIsOn(true);
     int calls = 0;
-    a->onValueChanged.AddListener([&](bool) { ++calls; });
-    b->onValueChanged.AddListener([&](bool) { ++calls; });
+    gorvane::testing::KeepForTest(a->onValueChanged.AddListener([&](bool) { ++calls; }));
+    gorvane::testing::KeepForTest(b->onValueChanged.AddListener([&](bool) { ++calls; }));
 
     b->SetIsOnWithoutNotify(true);
     EXPECT_TRUE(b->isOn());
@@ -88,8 +92,8 @@ TEST_F(WidgetsTest, ToggleGroupKeepsExactlyOneOnUnlessSwitchOffIsAllowed) {
     for (int i = 0; i < 3; ++i) {
         t[i] = Widget<Toggle>("T" + std::to_string(i));
         t[i]->SetGroup(group);
-        t[i]->onValueChanged.AddListener(
-            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        gorvane::testing::KeepForTest(t[i]->onValueChanged.AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); }));
     }
     Step();  // the group's start turns the first toggle on
     EXPECT_TRUE(t[0]->isOn());
@@ -146,7 +150,8 @@ TEST_F(WidgetsTest, InputFieldLimitCountsUtf16UnitsWhenSetAndWhenTyped) {
     EXPECT_EQ(field->text(), "ab\xF0\x9F\x98\x80");
 
     std::vector<std::string> values;
-    field->onValueChanged.AddListener([&](const std::string& v) { values.push_back(v); });
+    gorvane::testing::KeepForTest(
+        field->onValueChanged.AddListener([&](const std::string& v) { values.push_back(v); }));
     field->SetCharacterLimit(3);
     // Typing per keystroke: the emoji does not fit in the last unit, the 'c' does.
     EXPECT_EQ(field->Type("ab\xF0\x9F\x98\x80"
@@ -193,7 +198,8 @@ TEST_F(WidgetsTest, InputFieldContentTypesFilterAndPasswordsAreMasked) {
 TEST_F(WidgetsTest, InputFieldEndEditRunsOnceWithTheText) {
     auto field = Widget<InputField>("Field");
     std::vector<std::string> ended;
-    field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); });
+    gorvane::testing::KeepForTest(
+        field->onEndEdit.AddListener([&](const std::string& t) { ended.push_back(t); }));
     field->Type("hello");
     EXPECT_TRUE(field->isFocused());
     field->DeactivateInputField();
@@ -234,16 +240,25 @@ TEST_F(WidgetsTest, SliderClampsAndRoundsAndDropdownClampsItsIndex) {
 TEST_F(WidgetsTest, ButtonListenersRunInOrderAndCanBeRemoved) {
     auto button = Widget<Button>("Button");
     std::string trace;
-    auto a = button->onClick.AddListener([&] { trace += "a"; });
-    button->onClick.AddListener([&] { trace += "b"; });
-    button->onClick.AddListener([&] { trace += "c"; });
+    services::Subscription a = button->onClick.AddListener([&] { trace += "a"; });
+    services::ListenerSet rest;
+    rest += button->onClick.AddListener([&] { trace += "b"; });
+    rest += button->onClick.AddListener([&] { trace += "c"; });
     EXPECT_TRUE(button->Press());
-    button->onClick.RemoveListener(a);
+    a.End();
     button->Press();
     EXPECT_EQ(trace, "abcbc");
-    button->onClick.RemoveAllListeners();
+    rest.RemoveAll();
     button->Press();
     EXPECT_EQ(trace, "abcbc");
+    // A listener held by its owner ends when the owner goes.
+    {
+        auto owner = std::make_shared<engine::Object>();
+        owner->Hold(button->onClick.AddListener([&] { trace += "o"; }));
+        button->Press();
+    }
+    button->Press();
+    EXPECT_EQ(trace, "abcbco");
     button->SetInteractable(false);
     EXPECT_FALSE(button->Press());
 }

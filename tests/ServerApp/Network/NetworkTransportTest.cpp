@@ -7,6 +7,7 @@
 
 #include "Platform/GameServer/Socket.h"
 #include "tests/ServerApp/Network/NetworkFixture.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::testing {
 namespace {
@@ -44,10 +45,11 @@ TEST_F(NetworkTransportTest, RequestsAndTheSocketCarryTheSameEnvelopesAsInProces
         std::lock_guard lock(mutex);
         notices.push_back(what + (std::this_thread::get_id() == main ? "@main" : ""));
     };
-    socket->Connected().Add([&] { note("connected"); });
-    socket->ReceivedNotification().Add(
-        [&](const gameserver::Notification& n) { note("notification " + n.Subject); });
-    socket->Closed().Add([&](const std::string& reason) { note("closed " + reason); });
+    gorvane::testing::KeepForTest(socket->Connected().Add([&] { note("connected"); }));
+    gorvane::testing::KeepForTest(socket->ReceivedNotification().Add(
+        [&](const gameserver::Notification& n) { note("notification " + n.Subject); }));
+    gorvane::testing::KeepForTest(
+        socket->Closed().Add([&](const std::string& reason) { note("closed " + reason); }));
     auto noticeCount = [&] {
         std::lock_guard lock(mutex);
         return notices.size();
@@ -154,7 +156,7 @@ TEST_F(NetworkTransportTest, AServerThatAcceptsButNeverAnswersTimesOut) {
 TEST_F(NetworkTransportTest, StoppingTheServerClosesOpenSocketsAndLaterCallsFail) {
     auto socket = client->NewSocket();
     std::atomic<int> closed{0};
-    socket->Closed().Add([&](const std::string&) { ++closed; });
+    gorvane::testing::KeepForTest(socket->Closed().Add([&](const std::string&) { ++closed; }));
     Run(socket->ConnectAsync(session, false, 30));
     ASSERT_EQ(host->SocketCount(), 1u);
     host->Stop();
@@ -168,7 +170,7 @@ TEST_F(NetworkTransportTest, StoppingTheServerClosesOpenSocketsAndLaterCallsFail
 TEST_F(NetworkTransportTest, AStoppedServerServesTheSameWorldAgainOnItsPort) {
     auto socket = client->NewSocket();
     std::atomic<int> closed{0};
-    socket->Closed().Add([&](const std::string&) { ++closed; });
+    gorvane::testing::KeepForTest(socket->Closed().Add([&](const std::string&) { ++closed; }));
     Run(socket->ConnectAsync(session, false, 30));
     const unsigned short port = host->Port();
     host->Stop();

@@ -26,8 +26,8 @@ std::string PreferencesFileText() {
 
 TEST_F(AuthenticationScreenTest, SetUpShowsTheVersionTheSelectorAndReportsReadyOnOpen) {
     std::vector<FinishedLoadingEvent> finished;
-    bus().Subscribe<FinishedLoadingEvent>(
-        [&](const FinishedLoadingEvent& e) { finished.push_back(e); });
+    bus().Keep(bus().Connect<FinishedLoadingEvent>(
+        [&](const FinishedLoadingEvent& e) { finished.push_back(e); }));
     ASSERT_TRUE(OpenLogin());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_TRUE(finished[0].NeedSession());
@@ -364,7 +364,8 @@ TEST_F(AuthenticationScreenTest, WebViewAndWalletEventLoginsSendTheirTokensWithT
 
 TEST_F(AuthenticationScreenTest, ConsentIsAskedUntilGivenAndGivingItStartsAnalyticsOnce) {
     int started = 0;
-    bus().Subscribe<AfterCloudServicesEvent>([&](const AfterCloudServicesEvent&) { ++started; });
+    bus().Keep(
+        bus().Connect<AfterCloudServicesEvent>([&](const AfterCloudServicesEvent&) { ++started; }));
     for (bool consent : {false, true}) {
         OpenLogin();
         bus().Invoke(KavrinLoginEvent{json::Text("{}")});
@@ -400,8 +401,8 @@ TEST_F(AuthenticationScreenTest, TheHiddenSelectorNeedsThreeTapsWithinASecondInT
     engine().application().isEditor = true;
     OpenLogin();
     std::vector<std::shared_ptr<ServerSettings>> changed;
-    bus().Subscribe<ServerSettingsChangedEvent>(
-        [&](const ServerSettingsChangedEvent& e) { changed.push_back(e.ServerSettings); });
+    bus().Keep(bus().Connect<ServerSettingsChangedEvent>(
+        [&](const ServerSettingsChangedEvent& e) { changed.push_back(e.ServerSettings); }));
     const std::string button = "DevelopChangeServer/ServerSettingsButton";
 
     ASSERT_TRUE(Click(button));
@@ -439,8 +440,8 @@ TEST_F(AuthenticationScreenTest, AShippedBuildCannotReachTheServerSelector) {
     EXPECT_FALSE(Shown(screen->_serverSettingsObject));
     EXPECT_EQ(screen->ClickCount(), 0);
     int changes = 0;
-    bus().Subscribe<ServerSettingsChangedEvent>(
-        [&](const ServerSettingsChangedEvent&) { ++changes; });
+    bus().Keep(bus().Connect<ServerSettingsChangedEvent>(
+        [&](const ServerSettingsChangedEvent&) { ++changes; }));
     screen->_serverSettingsDropDown->SetValue(0);
     EXPECT_EQ(settings->GetHostType(), ServerSettings::HostType::Staging);
     EXPECT_EQ(changes, 0);

@@ -165,8 +165,8 @@ public:
         engine().BeginBuild(engine().scenes().activeScene());
         ui = systems->AddComponent<UISystem>();
         engine().EndBuild();
-        bus().Subscribe<SimplePopoverEvent>(
-            [this](const SimplePopoverEvent& e) { popovers.push_back(e.Message.Str()); });
+        bus().Keep(bus().Connect<SimplePopoverEvent>(
+            [this](const SimplePopoverEvent& e) { popovers.push_back(e.Message.Str()); }));
     }
     ~AuthenticationScreenTest() override {
         data::SettingsRegistry::Shared().Register<ServerSettings>(nullptr);

@@ -9,6 +9,7 @@
 #include "Platform/Http/HttpClient.h"
 #include "UI/Authentication/BrowserOAuthWebView.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -31,11 +32,12 @@ protected:
         view->_clientId = "gorvane client";
         view->_scope = "openid email";
         view->_redirectPath = "/kavrin/auth/callback";
-        view->OnAuthenticationFinished().Add(
-            [this](const OAuthTokenResponse& response) { finished.push_back(response); });
-        view->OnAuthenticationError().Add([this](std::int64_t code, const std::string& message) {
-            errors.push_back({code, message});
-        });
+        gorvane::testing::KeepForTest(view->OnAuthenticationFinished().Add(
+            [this](const OAuthTokenResponse& response) { finished.push_back(response); }));
+        gorvane::testing::KeepForTest(view->OnAuthenticationError().Add(
+            [this](std::int64_t code, const std::string& message) {
+                errors.push_back({code, message});
+            }));
     }
 
     // The query parameter of the page the flow opened last.

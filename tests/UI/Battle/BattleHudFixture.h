@@ -241,7 +241,7 @@ protected:
     std::shared_ptr<RecordingMatch> match = std::make_shared<RecordingMatch>();
     std::shared_ptr<TwoSidedBattle> battle = std::make_shared<TwoSidedBattle>();
     std::shared_ptr<std::vector<bool>> picking;
-    services::Connection pickingListener;
+    services::Subscription pickingListener;
 };
 
 }  // namespace gorvane::testing

@@ -13,6 +13,7 @@
 #include "UI/Battle/MonsterInputSelection.h"
 #include "UI/Battle/PlayerBattleHudManager.h"
 #include "core/UI/FinishedLoadingEvent.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Battle/BattleHudFixture.h"
 
 namespace gorvane {
@@ -68,7 +69,7 @@ protected:
     std::shared_ptr<MonsterInputSelectionManager> selection;
     std::shared_ptr<PlayerBattleHudManager> panel;
     std::shared_ptr<std::vector<std::string>> picks;
-    services::Connection pickListener;
+    services::Subscription pickListener;
 };
 
 // ---- target selection ----
@@ -120,8 +121,8 @@ TEST_F(BattleHudPartsTest, AbilityButtonsActivateOnTheFirstClickAndKeepOneSelect
     for (auto* button : {&a, &b}) {
         button->Setup(button == &a ? "A" : "B");
         button->SetInteractable(true);
-        button->OnClickBattleButton.Add(
-            [&](std::string, ActionType, bool actived) { reports.push_back(actived); });
+        gorvane::testing::KeepForTest(button->OnClickBattleButton.Add(
+            [&](std::string, ActionType, bool actived) { reports.push_back(actived); }));
     }
     a._button->onClick.Invoke();
     EXPECT_EQ(a.State(), ButtonState::Activated);
@@ -160,7 +161,8 @@ TEST_F(BattleHudPartsTest, ItemButtonsEmptyOnUseInAnyLetterCaseAndActionButtonsR
 
     auto& pass = *panel->_customInputActionButtons[1];
     int reports = 0;
-    pass.OnClick.Add([&](bool, std::optional<ActionInputPayload>) { ++reports; });
+    gorvane::testing::KeepForTest(
+        pass.OnClick.Add([&](bool, std::optional<ActionInputPayload>) { ++reports; }));
     pass.Setup();
     pass.Setup();
     pass.Button->onClick.Invoke();

@@ -5,6 +5,7 @@
 #include "Platform/Tween/Tweens.h"
 #include "UI/Battle/Hud/MonsterBattleHud.h"
 #include "UI/Battle/Hud/MonsterHealthTextFeedback.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Battle/MonsterHudFixture.h"
 
 namespace gorvane {
@@ -106,8 +107,8 @@ TEST_F(MonsterBattleHudTest, LockedLifeAndWholeAbilityPoints) {
 
     // 2 -> 3.5: the smooth bar glides, the whole-points bar steps to 3.
     std::vector<float> whole;
-    hud->_abilityPointCompleteSlider->onValueChanged.AddListener(
-        [&whole](float v) { whole.push_back(v); });
+    gorvane::testing::KeepForTest(hud->_abilityPointCompleteSlider->onValueChanged.AddListener(
+        [&whole](float v) { whole.push_back(v); }));
     monster->OnAbilityPointsChanged().Invoke(2, 3.5f, 1.5f);
     StepSeconds(0.8);
     EXPECT_EQ(hud->_abilityPointSlider->value(), 3.5f);

@@ -6,6 +6,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/UIScreen.h"
 #include "tests/Support/ScreenTestKit.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -82,11 +83,11 @@ TEST_F(UIScreenTest, RequestsRaiseTheirEventsWithTheScreenAndDoNothingUnheard) {
             heard.push_back(what);
         };
     };
-    screen->OnOpen().Add(record("open"));
-    screen->OnReturn().Add(record("return"));
-    screen->OnClose().Add(record("close"));
-    screen->OnCloseSelf().Add(record("close-self"));
-    screen->OnFinishLoading().Add(record("finish"));
+    gorvane::testing::KeepForTest(screen->OnOpen().Add(record("open")));
+    gorvane::testing::KeepForTest(screen->OnReturn().Add(record("return")));
+    gorvane::testing::KeepForTest(screen->OnClose().Add(record("close")));
+    gorvane::testing::KeepForTest(screen->OnCloseSelf().Add(record("close-self")));
+    gorvane::testing::KeepForTest(screen->OnFinishLoading().Add(record("finish")));
     screen->Open();
     screen->Return();
     screen->Close();

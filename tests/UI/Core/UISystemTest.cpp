@@ -7,6 +7,7 @@
 #include "core/UI/FinishedLoadingEvent.h"
 #include "core/UI/ILoadingService.h"
 #include "tests/Support/ScreenTestKit.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -404,7 +405,8 @@ TEST_F(UISystemTest, GetScreenGivesTheOldestOfItsTypeAndCloseAllEmptiesTheHistor
     EXPECT_EQ(ui->GetScreen<FakeOverlay>(), nullptr);
 
     int changed = 0;
-    ui->OnScreenChanged().Add([&](const std::shared_ptr<IUIScreen>&) { ++changed; });
+    gorvane::testing::KeepForTest(
+        ui->OnScreenChanged().Add([&](const std::shared_ptr<IUIScreen>&) { ++changed; }));
     Open(settings);
     EXPECT_EQ(changed, 1);
 

@@ -23,6 +23,7 @@
 #include "core/UI/FinishedLoadingEvent.h"
 #include "testing/Purchasing/FakeStore.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -90,7 +91,8 @@ protected:
         engine().BeginBuild(engine().scenes().activeScene());
         screen = BuildCreditsScene(*engine().scenes().activeScene(), data);
         engine().EndBuild();
-        screen->OnCloseSelf().Add([this](std::shared_ptr<IUIScreen>) { ++closed; });
+        gorvane::testing::KeepForTest(
+            screen->OnCloseSelf().Add([this](std::shared_ptr<IUIScreen>) { ++closed; }));
         screen->Setup();
         Step(3);
     }

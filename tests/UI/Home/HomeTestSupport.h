@@ -30,6 +30,7 @@
 #include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -251,7 +252,8 @@ protected:
         auto opening = manager->OpenScreenAsync(screenSpec, true, LoadingType::Splash, false);
         home = std::dynamic_pointer_cast<HomeScreen>(Await(opening));
         if (home)
-            home->OnCloseSelf().Add([this](const auto&) { events.push_back("close"); });
+            gorvane::testing::KeepForTest(
+                home->OnCloseSelf().Add([this](const auto&) { events.push_back("close"); }));
         Step(2);
         ui->calls.clear();
         events.clear();

@@ -498,6 +498,7 @@ TEST_F(EquipSlotsTest, AMiscellaneousItemShowsItsDetailsAndAFullSetRefusesEquipI
 }  // namespace gorvane::testing
 
 #include "UI/Inventory/BaseSlot.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane::testing {
 namespace {
@@ -525,11 +526,15 @@ protected:
         manager->InitializeSlots(3, image);
         for (const auto& slot : manager->Slots())
             slot->SetContent(1);
-        manager->OnSlotClick.Add([this](TestSlot* s) { log.push_back("click " + Name(s)); });
-        manager->OnSlotBeginDrag.Add([this](TestSlot* s) { log.push_back("lift " + Name(s)); });
-        manager->OnSlotSwap.Add(
-            [this](TestSlot* a, TestSlot* b) { log.push_back("swap " + Name(a) + " " + Name(b)); });
-        manager->OnSlotRelease.Add([this] { log.push_back("release"); });
+        gorvane::testing::KeepForTest(
+            manager->OnSlotClick.Add([this](TestSlot* s) { log.push_back("click " + Name(s)); }));
+        gorvane::testing::KeepForTest(manager->OnSlotBeginDrag.Add(
+            [this](TestSlot* s) { log.push_back("lift " + Name(s)); }));
+        gorvane::testing::KeepForTest(manager->OnSlotSwap.Add([this](TestSlot* a, TestSlot* b) {
+            log.push_back("swap " + Name(a) + " " + Name(b));
+        }));
+        gorvane::testing::KeepForTest(
+            manager->OnSlotRelease.Add([this] { log.push_back("release"); }));
     }
     static std::string Name(TestSlot* slot) { return slot ? slot->gameObject()->name() : "none"; }
     TestSlot& slot(int i) { return *manager->Slots()[i]; }

@@ -72,7 +72,7 @@ protected:
     std::shared_ptr<engine::GameObject> container;
     std::shared_ptr<BattleLoading> screen;
     int entryEnds = 0;
-    services::Connection finished;
+    services::Subscription finished;
 };
 
 TEST_F(BattleLoadingTest, TheEntryAnimationThenTheSidesThenSixCountdownLines) {

@@ -216,7 +216,8 @@ TEST_F(LoadingScreenTest, BlackFadeInHoldsTheScreensLoadUntilItHasFadedIn) {
 TEST_F(LoadingScreenTest, TwoFinishesInOneFadeCloseTheOverlayOnce) {
     Open(home, LoadingType::Splash);
     int unregistered = 0;
-    locator().Listen<ILoadingService>([&](auto old, auto now) { unregistered += old && !now; });
+    services::Subscription watch =
+        locator().Listen<ILoadingService>([&](auto old, auto now) { unregistered += old && !now; });
     Finish();
     StepSeconds(0.2);
     Finish();

@@ -9,6 +9,7 @@
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -146,7 +147,8 @@ TEST_F(EditDnaScreenTest, AChangedMonsterIsReadBackAndTheBusyStateEndsEvenWhenTh
 TEST_F(EditDnaScreenTest, TheCloseEventRecordsTheScreensEndAndItLeavesTheLocator) {
     ASSERT_EQ(services::GetService<IEditDnaScreen>().get(), screen.get());
     bool closed = false;
-    screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; });
+    gorvane::testing::KeepForTest(
+        screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; }));
     screen->_homeButton->OnChangeScene.Invoke();
     EXPECT_TRUE(closed);
     EXPECT_EQ(analytics->ended, std::vector<std::string>{"9 1 HomeButton"});

@@ -4,6 +4,7 @@
 #include "Platform/UI/Layout.h"
 #include "UI/MonsterOverview/NavigationWidgets.h"
 #include "tests/Backend/Systems/AuthTestSupport.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -137,9 +138,10 @@ TEST_F(BackToHomeButtonTest, AClickRunsTheBeforeHandlersOpensWithTheSplashOverla
 
     locator().Register<IUIService>(ui);
     std::vector<std::string> order;
-    back->OnChangeScene.Add([&] { order.push_back("before " + std::to_string(ui->calls.size())); });
-    back->OnAfterChangeScene.Add(
-        [&] { order.push_back("after " + std::to_string(ui->calls.size())); });
+    gorvane::testing::KeepForTest(back->OnChangeScene.Add(
+        [&] { order.push_back("before " + std::to_string(ui->calls.size())); }));
+    gorvane::testing::KeepForTest(back->OnAfterChangeScene.Add(
+        [&] { order.push_back("after " + std::to_string(ui->calls.size())); }));
     button->Press();
     Step();
     ASSERT_EQ(ui->calls.size(), 1u);
@@ -153,7 +155,8 @@ TEST_F(BackToHomeButtonTest, AClickRunsTheBeforeHandlersOpensWithTheSplashOverla
     EXPECT_EQ(order, (std::vector<std::string>{"before 0", "after 1"}));
 
     // A handler that throws ends the change there.
-    back->OnChangeScene.Add([] { throw std::runtime_error("closing failed"); });
+    gorvane::testing::KeepForTest(
+        back->OnChangeScene.Add([] { throw std::runtime_error("closing failed"); }));
     order.clear();
     button->Press();
     Step();

@@ -15,6 +15,7 @@
 #include "UI/Popovers/IPopoverService.h"
 #include "UI/Widgets/SharedWidgets.h"
 #include "core/UI/FinishedLoadingEvent.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -259,7 +260,8 @@ TEST_F(OverviewTest, TheArrowsStepTheRosterAndAnyGroupCloseEndsTheScreen) {
     }
     EXPECT_EQ(Text(bar->_monsterLevelText), "3");
     bool closed = false;
-    screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; });
+    gorvane::testing::KeepForTest(
+        screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; }));
     services::Raise(CloseScreenEvent(ReasonsToEnded::click_button, "SideMenu_EditDna"));
     EXPECT_TRUE(closed);
     EXPECT_EQ(analytics->ended, std::vector<std::string>{"10 1 SideMenu_EditDna"});

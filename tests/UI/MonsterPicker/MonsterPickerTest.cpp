@@ -19,6 +19,7 @@
 #include "UI/Widgets/SharedWidgets.h"
 #include "tests/Support/CountingIntros.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -379,7 +380,8 @@ TEST_F(MyMonstersTest, SetupRegistersTheScreenAndPanelAndRunsCameraTutorialAndIn
 
     // The lobby's back-to-home control closes the screen too.
     int closed = 0;
-    screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; });
+    gorvane::testing::KeepForTest(
+        screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; }));
     services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, "BackToHome"));
     EXPECT_EQ(closed, 1);
     screen->Dispose();
@@ -394,7 +396,8 @@ TEST_F(MyMonstersTest, AMissingIntroServiceEndsTheSetup) {
     EXPECT_FALSE(screen->Loaded());
     EXPECT_TRUE(roster->photographed.empty());
     int closed = 0;
-    screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; });
+    gorvane::testing::KeepForTest(
+        screen->OnCloseSelf().Add([&closed](std::shared_ptr<IUIScreen>) { ++closed; }));
     services::Raise(CloseSceneEvent(ReasonsToEnded::click_button, "BackToHome"));
     EXPECT_EQ(closed, 0);
 }

@@ -13,6 +13,7 @@
 #include "core/UI/IUIService.h"
 #include "tests/Backend/Systems/AuthTestSupport.h"
 #include "tests/Support/ScreenTestKit.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -110,10 +111,10 @@ TEST_F(SideMenuTest, SelectingOutsideTheEntriesOrTheSelectedOneChangesNothing) {
 TEST_F(SideMenuTest, AnEntryOpensItsScreenBehindTheSplashAndThenClosesTheGroupItselfIncluded) {
     auto menu = OpenOver("MonsterOverview");
     bool closed = false;
-    menu->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) {
+    gorvane::testing::KeepForTest(menu->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) {
         closed = true;
         order.push_back("menu closes");
-    });
+    }));
     Entry(menu, "SideMenu_Skills")->gameObject()->GetComponent<ui::Button>()->onClick.Invoke();
     EXPECT_EQ(order, (std::vector<std::string>{
                          "change Skills", "close 1 SideMenu_Skills after 1 open", "menu closes"}));
@@ -215,7 +216,8 @@ TEST_F(CarouselTest, APressedCellSelectsItsMonsterAndTheGroupClosesTheCarousel) 
     EXPECT_EQ(screen->_scrollView->context->SelectedIndex, 2);
 
     bool closed = false;
-    screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; });
+    gorvane::testing::KeepForTest(
+        screen->OnCloseSelf().Add([&](const std::shared_ptr<IUIScreen>&) { closed = true; }));
     services::Raise(CloseScreenEvent(ReasonsToEnded::click_button, "HomeButton"));
     EXPECT_TRUE(closed);
 }

@@ -3,6 +3,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "UI/Popovers/ConfirmationPopoverButton.h"
 #include "UI/Popovers/PopoverEvents.h"
+#include "tests/Support/TestSubscriptions.h"
 
 namespace gorvane {
 namespace {
@@ -12,7 +13,8 @@ protected:
     // Counts the close-self requests a popover raises.
     int CountCloses(const std::shared_ptr<UIScreen>& screen) {
         auto count = std::make_shared<int>(0);
-        screen->OnCloseSelf().Add([count](const std::shared_ptr<IUIScreen>&) { ++*count; });
+        gorvane::testing::KeepForTest(
+            screen->OnCloseSelf().Add([count](const std::shared_ptr<IUIScreen>&) { ++*count; }));
         closes.push_back(count);
         return static_cast<int>(closes.size()) - 1;
     }
@@ -189,7 +191,7 @@ TEST_F(ConfirmationButtonTest, EachTypeAsksItsQuestion) {
 TEST_F(ConfirmationButtonTest, TheAnswerReachesTheSubscribers) {
     auto guard = MakeButton(ConfirmationType::Buy);
     std::vector<bool> answers;
-    guard->OnConfirm.Add([&](bool a) { answers.push_back(a); });
+    gorvane::testing::KeepForTest(guard->OnConfirm.Add([&](bool a) { answers.push_back(a); }));
     guard->_button->Press();
     ASSERT_TRUE(WaitFor<ConfirmationPopoverScreen>());
     EXPECT_EQ(audio->SourceOf("ConfirmButtonClick")->playCount(), 1);
@@ -216,8 +218,8 @@ TEST_F(ConfirmationButtonTest, LeaveMatchIgnoresClicksForASecondOtherTypesDoNot)
 
     auto buy = MakeButton(ConfirmationType::Buy);
     int opened = 0;
-    bus().Subscribe<OpenConfirmationPopoverEvent>(
-        [&](const OpenConfirmationPopoverEvent&) { ++opened; });
+    bus().Keep(bus().Connect<OpenConfirmationPopoverEvent>(
+        [&](const OpenConfirmationPopoverEvent&) { ++opened; }));
     buy->_button->Press();
     buy->_button->Press();
     Step(10);

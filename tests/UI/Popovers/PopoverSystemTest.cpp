@@ -173,10 +173,10 @@ TEST_F(PopoverSystemTest, YesToAnyConfirmationClosesTheItemPopoverAfterTheCaller
 TEST_F(PopoverSystemTest, TheItemRelayFollowsTheOpenAndTheChooserHasNone) {
     std::vector<std::string> relayed;
     bool screenOpenAtRelay = false;
-    bus().Subscribe<OpenItemPopoverEvent>([&](const OpenItemPopoverEvent& e) {
+    bus().Keep(bus().Connect<OpenItemPopoverEvent>([&](const OpenItemPopoverEvent& e) {
         relayed.push_back(e.Id);
         screenOpenAtRelay = popovers->ItemPopoverScreen() != nullptr;
-    });
+    }));
     popovers->OpenItemPopover("elixir");
     EXPECT_TRUE(relayed.empty());
     auto first = WaitFor<ItemScreen>();
@@ -289,7 +289,8 @@ TEST_F(PopoverSystemTest, AnErrorPopoverRemovedByAnotherScreensCloseReArmsTheGat
 TEST_F(PopoverSystemTest, WithoutAScreenManagerRequestsAreDroppedAndDisposeLeaves) {
     locator().Clear<IUIService>();
     int relays = 0;
-    bus().Subscribe<OpenSimplePopoverEvent>([&](const OpenSimplePopoverEvent&) { ++relays; });
+    bus().Keep(
+        bus().Connect<OpenSimplePopoverEvent>([&](const OpenSimplePopoverEvent&) { ++relays; }));
     bus().Invoke(SimplePopoverEvent{json::Text("nobody")});
     RaiseError("nobody");
     Step(5);

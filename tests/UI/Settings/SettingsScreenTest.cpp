@@ -5,6 +5,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "UI/Settings/RedeemCodeScreen.h"
 #include "UI/Settings/SettingsScreen.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Settings/SettingsFixture.h"
 
 namespace gorvane {
@@ -116,9 +117,10 @@ TEST_F(SettingsScreenTest, LogoutRaisesClosesStopsTheSoundsAndEndsOnTheLoginScre
     listeners.Add<LogoutEvent>([this](const LogoutEvent&) {
         order.push_back("logout with " + std::to_string(History().size()) + " screens");
     });
-    ui->OnScreenChanged().Add([this](const std::shared_ptr<IUIScreen>&) {
-        order.push_back("opened " + History().back());
-    });
+    gorvane::testing::KeepForTest(
+        ui->OnScreenChanged().Add([this](const std::shared_ptr<IUIScreen>&) {
+            order.push_back("opened " + History().back());
+        }));
     ASSERT_TRUE(Do(driver.Click("Settings:SettingsScreen/Panel/LogoutButton")));
     EXPECT_EQ(History(), Strings{"Home"}) << "the popup has closed itself";
     ASSERT_TRUE(Settle([&] { return ui->ActiveScreen() && History().back() == "Authentication"; }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UI/Store/BundleOffers.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Store/StoreFixture.h"
 
 namespace gorvane::testing {
@@ -16,7 +17,8 @@ protected:
         items->Add("IceBolt", "Ice Bolt");
         root = engine::GameObject::Create("Store");
         card = BundleCard::Create(*root, "BundleCard");
-        bus().Subscribe<OpenPopupEvent>([this](const OpenPopupEvent& e) { opened.push_back(e); });
+        bus().Keep(bus().Connect<OpenPopupEvent>(
+            [this](const OpenPopupEvent& e) { opened.push_back(e); }));
     }
     std::shared_ptr<engine::GameObject> root;
     std::shared_ptr<BundleCard> card;
@@ -105,7 +107,7 @@ protected:
 
 TEST_F(BundlePopoverTest, QuantityTotalAndPurchaseOfTheBundleAlone) {
     int bought = 0;
-    popover->OnBundleBuy.Add([&] { ++bought; });
+    gorvane::testing::KeepForTest(popover->OnBundleBuy.Add([&] { ++bought; }));
     popover->ShowPopUp(catalogue->shop->at("summerPack"));
     Step();
     EXPECT_TRUE(popover->gameObject()->activeSelf());
@@ -138,7 +140,8 @@ TEST_F(StoreTest, ASlotTileWithoutDataRaisesNothingAndTheBannerCounts) {
     tile->_button = object->AddComponent<ui::Button>();
     tile->Setup();
     std::vector<std::shared_ptr<ItemData>> taps;
-    tile->OnSlotClick.Add([&](const std::shared_ptr<ItemData>& d) { taps.push_back(d); });
+    gorvane::testing::KeepForTest(
+        tile->OnSlotClick.Add([&](const std::shared_ptr<ItemData>& d) { taps.push_back(d); }));
     tile->_button->Press();
     EXPECT_TRUE(taps.empty());
     tile->_item = std::make_shared<ItemData>();

@@ -91,8 +91,8 @@ TEST_F(EventStoreTest, CardsFollowRarityStablyWithTheirTilesAndFullPrice) {
     EXPECT_EQ(quantities, (std::vector<std::string>{"1", "2", "5"}));
 
     std::vector<std::string> tapped;
-    bus().Subscribe<BuyEventBundleEvent>(
-        [&](const BuyEventBundleEvent& e) { tapped.push_back(e.Item.ItemId.Str()); });
+    bus().Keep(bus().Connect<BuyEventBundleEvent>(
+        [&](const BuyEventBundleEvent& e) { tapped.push_back(e.Item.ItemId.Str()); }));
     store->Cards()[2]->_button->Press();
     EXPECT_EQ(tapped, std::vector<std::string>{"duckEgg"});
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UI/Store/MarketItemSlot.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Store/StoreFixture.h"
 
 namespace gorvane::testing {
@@ -178,9 +179,9 @@ TEST_F(MarketGridTest, ATapReportsTheSlotWithItsBundleFlagAndSoundsOnce) {
     Fill({Entry("pack", ItemShopCategory::Bundles, 1),
           Entry("potion", ItemShopCategory::Consumables, 1)});
     std::vector<std::pair<std::string, bool>> taps;
-    grid->OnSlotClick.Add([&](MarketItemSlot* slot) {
+    gorvane::testing::KeepForTest(grid->OnSlotClick.Add([&](MarketItemSlot* slot) {
         taps.emplace_back(slot->Content->ItemId.Str(), slot->isBundle);
-    });
+    }));
     Tap(Slot("pack"));
     Tap(Slot("potion"));
     EXPECT_EQ(taps, (std::vector<std::pair<std::string, bool>>{{"pack", true}, {"potion", false}}));

@@ -28,8 +28,8 @@ protected:
         grid->RefreshSlots(entries);
         grid->SetSlotEnableByType(ItemShopCategory::Events, false);
         widgets = AddStoreFilters(*root, grid, bundleArea, panel);
-        bus().Subscribe<SwitchStoreEvent>(
-            [this](const SwitchStoreEvent& e) { switches.push_back(e.Store); });
+        bus().Keep(bus().Connect<SwitchStoreEvent>(
+            [this](const SwitchStoreEvent& e) { switches.push_back(e.Store); }));
         Step();  // the components wire themselves when they start
     }
     std::vector<std::string> Shown() { return SlotOrder(*grid, true); }

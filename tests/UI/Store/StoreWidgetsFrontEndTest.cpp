@@ -6,6 +6,7 @@
 #include "Platform/UI/HeadlessDriver.h"
 #include "UI/Store/BuyItemPopover.h"
 #include "UI/Store/StoreFilters.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/UI/Store/StoreFixture.h"
 
 namespace gorvane::testing {
@@ -34,7 +35,8 @@ protected:
         AddStoreFilters(*filters, grid, nullptr, panel);
         popover = BuyItemPopover::Create(*root, "BuyItemPopover");
         popover->Setup();
-        grid->OnSlotClick.Add([this](MarketItemSlot* slot) { popover->ShowPopUp(*slot->Content); });
+        gorvane::testing::KeepForTest(grid->OnSlotClick.Add(
+            [this](MarketItemSlot* slot) { popover->ShowPopUp(*slot->Content); }));
         Step();
     }
     std::string State() { return driver.State().output; }

@@ -273,7 +273,8 @@ TEST_F(IntroDialogueTest, WithoutTheDialogueServicesTheScreenReactsToNothing) {
 
 TEST_F(IntroDialogueTest, WithoutAScreenManagerTheTextsAreStillAnnounced) {
     int heard = 0;
-    bus().Subscribe<IntroDialogueDataEvent>([&](const IntroDialogueDataEvent&) { ++heard; });
+    bus().Keep(
+        bus().Connect<IntroDialogueDataEvent>([&](const IntroDialogueDataEvent&) { ++heard; }));
     locator().Clear<IUIService>();
     Play();
     EXPECT_EQ(heard, 1);

@@ -22,10 +22,10 @@ class ClientBootTest : public testing::WorldTest {};
 TEST_F(ClientBootTest, FirstScreenOpensBehindTheSplashOverlayWhichLeavesOnceTheScreenHasLoaded) {
     const std::size_t failures = tasks::UnobservedFailureCount();
     std::vector<double> finishedAt;
-    bus().Subscribe<FinishedLoadingEvent>([&](const FinishedLoadingEvent& e) {
+    bus().Keep(bus().Connect<FinishedLoadingEvent>([&](const FinishedLoadingEvent& e) {
         EXPECT_TRUE(e.NeedSession());
         finishedAt.push_back(engine().time().time);
-    });
+    }));
 
     app::Boot(engine());
     auto ui = services::GetService<IUIService>();

@@ -10,6 +10,7 @@
 #include "Platform/UI/Selectable.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "app/FrontEnd.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -28,10 +29,10 @@ protected:
         auto targets = engine::GameObject::Create("Targets", board.get());
         for (const char* name : {"Off", "Action", "Other"}) {
             auto button = scene_parts::AddButton(*bar, name);
-            button->onClick.AddListener([this, name] {
+            gorvane::testing::KeepForTest(button->onClick.AddListener([this, name] {
                 clicks.push_back(name);
                 SetTurn(false);
-            });
+            }));
             actions.push_back(button);
         }
         for (const char* name : {"Target_a", "Target_b", "Mark"})
@@ -39,10 +40,10 @@ protected:
         this->targets.push_back(scene_parts::AddButton(*this->targets[1]->gameObject(), "Badge"));
         for (const auto& target : this->targets) {
             const std::string name = target->gameObject()->name();
-            target->onClick.AddListener([this, name] {
+            gorvane::testing::KeepForTest(target->onClick.AddListener([this, name] {
                 clicks.push_back(name);
                 SetTurn(true);
-            });
+            }));
         }
         SetTurn(true);
     }

@@ -13,6 +13,7 @@
 #include "UI/Authentication/AuthenticationScreen.h"
 #include "app/ClientApp.h"
 #include "core/UI/IUIService.h"
+#include "tests/Support/TestSubscriptions.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -75,13 +76,13 @@ TEST_F(AuthenticationStartupTest, TheBootedClientSignsInAndComesBackToTheFirstSc
                ui->HistorySize() == 1;
     }));
     std::vector<std::shared_ptr<IUIScreen>> opened;
-    ui->OnScreenChanged().Add(
-        [&](const std::shared_ptr<IUIScreen>& screen) { opened.push_back(screen); });
+    gorvane::testing::KeepForTest(ui->OnScreenChanged().Add(
+        [&](const std::shared_ptr<IUIScreen>& screen) { opened.push_back(screen); }));
     int logouts = 0;
-    bus().Subscribe<AfterLogoutEvent>([&](const AfterLogoutEvent&) {
+    bus().Keep(bus().Connect<AfterLogoutEvent>([&](const AfterLogoutEvent&) {
         ++logouts;
         EXPECT_TRUE(opened.empty());
-    });
+    }));
     bus().Invoke(ReconnectEvent{});
     ASSERT_TRUE(RunUntil([&] {
         world->WaitForDelivery();

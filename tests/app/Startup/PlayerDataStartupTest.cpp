@@ -26,8 +26,8 @@ protected:
         setenv(ServerSettings::ServerKeyVariable, world->ServerKey().c_str(), 1);
         app::Boot(engine());
         auth = services::GetService<IAuthenticationService>();
-        bus().Subscribe<AfterStartGlobalIniatilizationEvent>(
-            [this](const AfterStartGlobalIniatilizationEvent&) { ++catalogueStarts; });
+        bus().Keep(bus().Connect<AfterStartGlobalIniatilizationEvent>(
+            [this](const AfterStartGlobalIniatilizationEvent&) { ++catalogueStarts; }));
     }
     ~PlayerDataStartupTest() override {
         gameserver::SetSessionClock({});
@@ -85,9 +85,10 @@ TEST_F(PlayerDataStartupTest, TheReconnectRetryOfAFailureLogsOutAndDisposesTheLo
     auto playerData = services::GetService<IUserDatabaseService>();
     ASSERT_NE(playerData, nullptr);
     std::vector<ResponseErrorEvent> errors;
-    bus().Subscribe<ResponseErrorEvent>([&](const ResponseErrorEvent& e) { errors.push_back(e); });
+    bus().Keep(bus().Connect<ResponseErrorEvent>(
+        [&](const ResponseErrorEvent& e) { errors.push_back(e); }));
     int logouts = 0;
-    bus().Subscribe<AfterLogoutEvent>([&](const AfterLogoutEvent&) { ++logouts; });
+    bus().Keep(bus().Connect<AfterLogoutEvent>([&](const AfterLogoutEvent&) { ++logouts; }));
 
     // Three hours on: the two-hour session has expired and the server refuses its token.
     gameserver::embedded::ManualClock later(world->NowMilliseconds() + 3 * 60 * 60 * 1000);
