@@ -153,8 +153,8 @@ std::vector<MonsterDbo> MirrorTeam(const std::vector<MonsterDbo>& team, std::uin
 }
 
 tasks::Task<void> SignalLater(std::weak_ptr<EmbeddedServer> server, std::string matchId,
-                              double seconds, std::string signal) {
-    co_await tasks::DelayUnscaled(seconds);
+                              double seconds, std::string signal, tasks::CancellationToken token) {
+    co_await tasks::DelayUnscaled(seconds, std::move(token));
     if (auto alive = server.lock())
         alive->SignalMatch(matchId, signal);
 }
@@ -203,6 +203,8 @@ public:
         for (std::size_t i = 0; i < _players.size(); ++i)
             _players[i].side = static_cast<int>(i);
     }
+
+    ~BattleMatchHandler() override { _timers.Cancel(); }
 
     void OnJoin(MatchContext& match, const gameserver::UserPresence& presence) override {
         Player* player = Find(presence.UserId);
@@ -390,7 +392,7 @@ private:
     void After(double seconds, std::string signal) {
         if (!tasks::Scheduler::Current())
             return;
-        SignalLater(_server, _matchId, seconds, std::move(signal)).Forget();
+        SignalLater(_server, _matchId, seconds, std::move(signal), _timers.Token()).Forget();
     }
 
     // Ends the match record on a later frame (never from inside one of its own callbacks).
@@ -750,6 +752,8 @@ private:
     int _background = 0;
     int _sound = 0;
     double _startTime = 0;
+    // The match's pending signals: they end with the match record (nothing would take them).
+    tasks::CancellationTokenSource _timers;
 };
 
 }  // namespace
