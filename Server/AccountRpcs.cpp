@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
 #include "Platform/Text/Strings.h"
@@ -14,6 +16,7 @@ namespace gorvane {
 namespace {
 
 using namespace playerstore;
+using gameserver::embedded::Register;
 
 // The notification type of a reward notification.
 constexpr int kItemRewardNotification = 101;
@@ -42,39 +45,35 @@ void NotifyReward(EmbeddedServer& server, const std::string& userId, const std::
     server.SendNotification(userId, subject, content.dump(), code, std::string(), true);
 }
 
-std::optional<std::string> RetrieveMail(EmbeddedServer& server, const RpcContext& context,
-                                        const std::string& payload) {
-    RequireSession(context);
-    const Json body = ReadPayload(payload);
+Json RetrieveMail(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto mailId = TextMember(body, "id");
     const auto accept = body.find("accept");
     if (!mailId || accept == body.end() || !accept->is_boolean())
-        return Answer(UserAnswer(false, "A mail and an answer are needed."));
+        return UserAnswer(false, "A mail and an answer are needed.");
     auto mail = FindMail(server, context.UserId, *mailId);
     if (!mail)
-        return Answer(UserAnswer(false, "Mail not found."));
+        return UserAnswer(false, "Mail not found.");
     if (mail->value.value("received", false))
-        return Answer(UserAnswer(false, "This mail was already received."));
+        return UserAnswer(false, "This mail was already received.");
     if (!accept->get<bool>()) {
         server.DeleteStorage(AccountRpcs::MailCollection, mail->key, context.UserId);
-        return Answer(UserAnswer(true, "Mail declined."));
+        return UserAnswer(true, "Mail declined.");
     }
     const Json rewards = mail->value.value("rewards", Json());
     if (!GrantRewards(server, context.UserId, rewards))
-        return Answer(UserAnswer(false, "This mail's rewards cannot be granted."));
+        return UserAnswer(false, "This mail's rewards cannot be granted.");
     mail->value["received"] = true;
     WriteServerOwned(server, context.UserId, AccountRpcs::MailCollection, mail->key, mail->value);
     // A receipt: an informational notice that names no mail, so accepting it claims nothing.
     NotifyReward(server, context.UserId, "You received the rewards of a mail",
                  AccountRpcs::InfoNotificationCode, Json{{"rewards", rewards}});
-    return Answer(UserAnswer(true, "Mail rewards received."));
+    return UserAnswer(true, "Mail rewards received.");
 }
 
-std::optional<std::string> RedeemCoupon(EmbeddedServer& server, const RpcContext& context,
-                                        const std::string& payload) {
-    RequireSession(context);
-    const Json body = ReadPayload(payload);
-    const auto refused = Answer(Json{{"success", false}});
+Json RedeemCoupon(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
+    const Json refused{{"success", false}};
     const auto code = TextMember(body, "couponId");
     if (!code || code->empty() || code->size() > AccountRpcs::MaxCouponLength)
         return refused;
@@ -98,7 +97,7 @@ std::optional<std::string> RedeemCoupon(EmbeddedServer& server, const RpcContext
                      Json{{"redeemedAt", server.NowMilliseconds()}});
     NotifyReward(server, context.UserId, "Coupon redeemed", AccountRpcs::InfoNotificationCode,
                  Json{{"rewards", coupon->value.value("rewards", Json::array())}});
-    return Answer(Json{{"success", true}});
+    return Json{{"success", true}};
 }
 
 // A display name: 1 to MaxDisplayNameLength UTF-16 units after trimming blanks, no control
@@ -117,53 +116,45 @@ std::optional<std::string> ValidDisplayName(const std::string& name) {
     return trimmed;
 }
 
-std::optional<std::string> ChangeDisplayName(EmbeddedServer& server, const RpcContext& context,
-                                             const std::string& payload) {
-    RequireSession(context);
-    const Json body = ReadPayload(payload);
+Json ChangeDisplayName(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto requested = TextMember(body, "displayName");
     const auto name = requested ? ValidDisplayName(*requested) : std::nullopt;
     if (!name)
-        return Answer(UserAnswer(false, "This name cannot be used."));
+        return UserAnswer(false, "This name cannot be used.");
     // A player without a display name chooses the first one for free.
     const auto account = server.FindAccount(context.UserId);
     const bool firstName = account && account->User.DisplayName.empty();
     if (!firstName) {
         if (OwnedQuantity(server, context.UserId, AccountRpcs::NameTagItem) == 0)
-            return Answer(UserAnswer(false, "You need a name tag to change your name."));
+            return UserAnswer(false, "You need a name tag to change your name.");
         AddItems(server, context.UserId, AccountRpcs::NameTagItem, -1);
     }
     server.SetDisplayName(context.UserId, *name);
-    return Answer(UserAnswer(true, *name));
+    return UserAnswer(true, *name);
 }
 
-std::optional<std::string> RequestDeletion(EmbeddedServer& server, const RpcContext& context,
-                                           const std::string&) {
-    RequireSession(context);
+Json RequestDeletion(const RpcContext& context) {
+    EmbeddedServer& server = *context.Server;
     auto account = server.FindAccount(context.UserId);
     if (!account)
-        return Answer(UserAnswer(false, "User not found."));
+        return UserAnswer(false, "User not found.");
     Json metadata = Json::parse(account->User.Metadata, nullptr, false);
     if (!metadata.is_object())
         metadata = Json::object();
     metadata["deletionRequested"] = true;
     server.SetMetadata(context.UserId, metadata.dump());
-    return Answer(UserAnswer(true, "Your account will be deleted."));
+    return UserAnswer(true, "Your account will be deleted.");
 }
 
-std::optional<std::string> ChangeLogSeen(EmbeddedServer&, const RpcContext& context,
-                                         const std::string& payload) {
-    RequireSession(context);
-    const Json body = ReadPayload(payload);
-    return Answer(Json{{"success", TextMember(body, "version").has_value()}});
+Json ChangeLogSeen(const RpcContext& context, const Json& body) {
+    return Json{{"success", TextMember(body, "version").has_value()}};
 }
 
 // A report of the caller's opponent. The reporter is the session's user; the reported user
 // must exist and be someone else, and the reason one of the listed ones.
-std::optional<std::string> ReportUser(EmbeddedServer& server, const RpcContext& context,
-                                      const std::string& payload) {
-    RequireSession(context);
-    const Json body = ReadPayload(payload);
+Json ReportUser(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto userId = TextMember(body, "userId");
     const auto matchId = TextMember(body, "matchId");
     const auto reason = body.find("reason");
@@ -187,16 +178,7 @@ std::optional<std::string> ReportUser(EmbeddedServer& server, const RpcContext& 
                           {"matchId", matchId.value_or(std::string())},
                           {"reason", code},
                           {"reportedAt", server.NowMilliseconds()}});
-    return Answer(Json{{"success", true}});
-}
-
-using RawHandler = std::optional<std::string> (*)(EmbeddedServer&, const RpcContext&,
-                                                  const std::string&);
-
-void Register(EmbeddedServer& server, const char* id, RawHandler handler) {
-    server.RegisterRpc(id, [handler](const RpcContext& context, const std::string& payload) {
-        return handler(*context.Server, context, payload);
-    });
+    return Json{{"success", true}};
 }
 
 }  // namespace
@@ -234,12 +216,13 @@ void AccountRpcs::GrantChangeLogNotices(gameserver::embedded::EmbeddedServer& se
 }
 
 void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
-    Register(server, "retrieveMailRpc", RetrieveMail);
-    Register(server, "redeemCouponRpc", RedeemCoupon);
-    Register(server, "changeUserDisplayNameRpc", ChangeDisplayName);
-    Register(server, "requestAccountDeletionRpc", RequestDeletion);
-    Register(server, "changeLogRpc", ChangeLogSeen);
-    Register(server, "reportUserAfterMatchRpc", ReportUser);
+    const gameserver::embedded::RpcOptions session{RequireSession};
+    Register(server, rpcs::RetrieveMail, RetrieveMail, session);
+    Register(server, rpcs::RedeemCoupon, RedeemCoupon, session);
+    Register(server, rpcs::ChangeUserDisplayName, ChangeDisplayName, session);
+    Register(server, rpcs::RequestAccountDeletion, RequestDeletion, session);
+    Register(server, rpcs::ChangeLog, ChangeLogSeen, session);
+    Register(server, rpcs::ReportUserAfterMatch, ReportUser, session);
 }
 
 }  // namespace gorvane

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "Backend/Auth/AuthenticationServicePayload.h"
-#include "Backend/Payloads/ErrorLogPayload.h"
-#include "Backend/Responses/ErrorLogResponse.h"
-#include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Rpc/SessionRpcs.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Server/AccountRpcs.h"
@@ -24,7 +22,9 @@ namespace {
 
 using gameserver::ApiResponseException;
 using gameserver::ErrorKind;
+namespace embedded = gameserver::embedded;
 using gameserver::embedded::EmbeddedServer;
+using gameserver::embedded::Register;
 using gameserver::embedded::RpcContext;
 using Json = nlohmann::json;
 
@@ -143,88 +143,69 @@ std::shared_ptr<AuthenticationRpcs> AuthenticationRpcs::Install(EmbeddedServer& 
 
     server.SetCustomIdResolver(&AuthenticationRpcs::ResolveCustomId);
 
-    server.RegisterRpc(
-        UserEnterOnlineStatusRpcId,
-        [kept](const RpcContext& context, const std::string&) -> std::optional<std::string> {
-            RequireSession(context);
+    const embedded::RpcOptions session{RequireSession};
+    Register(
+        server, rpcs::UserEnterOnlineStatus,
+        [kept](const RpcContext& context) {
             AccountRpcs::GrantDailyMissions(*context.Server, context.UserId);
             AccountRpcs::GrantChangeLogNotices(*context.Server, context.UserId);
             InventoryRpcs::GrantStarterItems(*context.Server, context.UserId);
             PlayerDataHandlers::GrantStarterMonster(context);
             std::lock_guard lock(kept->_mutex);
             kept->_enteredOnline.push_back(context.UserId);
-            return std::nullopt;
-        });
+            return gameserver::NoPayload{};
+        },
+        session);
 
-    server.RegisterRpc(
-        GetUsersCountOnlineStatusRpcId,
-        [](const RpcContext& context, const std::string&) -> std::optional<std::string> {
-            RequireSession(context);
-            return std::to_string(context.Server->OnlineUserCount());
-        });
+    Register(
+        server, rpcs::GetUsersCountOnlineStatus,
+        [](const RpcContext& context) { return Json(context.Server->OnlineUserCount()); }, session);
 
-    server.RegisterRpc(SaveErrorLogsRpcId,
-                       [kept](const RpcContext& context,
-                              const std::string& payload) -> std::optional<std::string> {
-                           RequireSession(context);
-                           ErrorLogPayload report;
-                           try {
-                               report = json::FromJson<ErrorLogPayload>(payload);
-                           } catch (const std::exception&) {
-                               throw ApiResponseException(ErrorKind::InvalidArgument,
-                                                          "Invalid error log.");
-                           }
-                           std::string description = report.LogDescription.Str();
-                           if (description.size() > MaxErrorLogLength)
-                               description.resize(MaxErrorLogLength);
-                           {
-                               std::lock_guard lock(kept->_mutex);
-                               if (kept->_errorLogs.size() >= MaxErrorLogs)
-                                   kept->_errorLogs.erase(kept->_errorLogs.begin());
-                               kept->_errorLogs.push_back({context.UserId, std::move(description)});
-                           }
-                           ErrorLogResponse answer;
-                           answer.Success = true;
-                           answer.ErrorMessage = json::Text("");
-                           return json::ToJson(answer);
-                       });
+    Register(server, rpcs::SaveErrorLogs,
+             [kept](const RpcContext& context, ErrorLogPayload report) {
+                 std::string description = report.LogDescription.Str();
+                 if (description.size() > MaxErrorLogLength)
+                     description.resize(MaxErrorLogLength);
+                 {
+                     std::lock_guard lock(kept->_mutex);
+                     if (kept->_errorLogs.size() >= MaxErrorLogs)
+                         kept->_errorLogs.erase(kept->_errorLogs.begin());
+                     kept->_errorLogs.push_back({context.UserId, std::move(description)});
+                 }
+                 ErrorLogResponse answer;
+                 answer.Success = true;
+                 answer.ErrorMessage = json::Text("");
+                 return answer;
+             },
+             {RequireSession, "Invalid error log."});
 
-    server.RegisterRpc(
-        GetServerVersionRpcId,
-        [](const RpcContext& context, const std::string&) -> std::optional<std::string> {
-            GetServerVersionResponse answer;
-            std::string version = context.Server->Setting(ServerVersionSetting);
-            if (version.empty())
-                version = device::ApplicationVersion();
-            answer.Success = true;
-            answer.Response = json::Text(std::move(version));
-            return json::ToJson(answer);
-        });
+    Register(server, rpcs::GetServerVersion, [](const RpcContext& context) {
+        GetServerVersionResponse answer;
+        std::string version = context.Server->Setting(ServerVersionSetting);
+        if (version.empty())
+            version = device::ApplicationVersion();
+        answer.Success = true;
+        answer.Response = json::Text(std::move(version));
+        return answer;
+    });
 
-    server.RegisterRpc(
-        LinkAccountAddressRpcId,
-        [](const RpcContext& context, const std::string& payload) -> std::optional<std::string> {
-            RequireSession(context);
-            AuthenticationServicePayload request;
-            try {
-                request = json::FromJson<AuthenticationServicePayload>(payload);
-            } catch (const std::exception&) {
-                throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid address.");
-            }
-            const std::string& address = request.address.Str();
-            if (address.empty() || address.size() > MaxAddressLength)
-                throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid address.");
-            std::optional<gameserver::Account> account =
-                context.Server->FindAccount(context.UserId);
-            if (!account)
-                throw ApiResponseException(ErrorKind::NotFound, "User not found.");
-            Json metadata = Json::parse(account->User.Metadata, nullptr, false);
-            if (!metadata.is_object())
-                metadata = Json::object();
-            metadata["walletAddress"] = address;
-            context.Server->SetMetadata(context.UserId, metadata.dump());
-            return Json{{"success", true}, {"address", address}}.dump();
-        });
+    Register(server, rpcs::LinkAccountAddress,
+             [](const RpcContext& context, AuthenticationServicePayload request) {
+                 const std::string& address = request.address.Str();
+                 if (address.empty() || address.size() > MaxAddressLength)
+                     throw ApiResponseException(ErrorKind::InvalidArgument, "Invalid address.");
+                 std::optional<gameserver::Account> account =
+                     context.Server->FindAccount(context.UserId);
+                 if (!account)
+                     throw ApiResponseException(ErrorKind::NotFound, "User not found.");
+                 Json metadata = Json::parse(account->User.Metadata, nullptr, false);
+                 if (!metadata.is_object())
+                     metadata = Json::object();
+                 metadata["walletAddress"] = address;
+                 context.Server->SetMetadata(context.UserId, metadata.dump());
+                 return LinkAccountAddressResponse{json::Text(address), true};
+             },
+             {RequireSession, "Invalid address."});
 
     return rpcs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The server side of sign-in and session upkeep on the embedded game server: the session RPCs
-// the authentication service calls and the account key of the custom-token sign-ins.
+// the authentication service calls (descriptors in Backend/Rpc/SessionRpcs.h) and the account key
+// of the custom-token sign-ins.
 //
 //   "userEnterOnlineStatusRpc"      (socket) notes that the caller entered the game (a player
 //                                            without missions receives the day's set, a new
@@ -30,12 +31,6 @@ namespace gorvane {
 
 class AuthenticationRpcs {
 public:
-    static constexpr const char* UserEnterOnlineStatusRpcId = "userEnterOnlineStatusRpc";
-    static constexpr const char* GetUsersCountOnlineStatusRpcId = "getUsersCountOnlineStatusRpc";
-    static constexpr const char* SaveErrorLogsRpcId = "saveErrorLogsRpc";
-    static constexpr const char* GetServerVersionRpcId = "getServerVersionRpc";
-    static constexpr const char* LinkAccountAddressRpcId = "linkAccountAddressRpc";
-
     // The world setting that names the server's version (the application version when unset).
     static constexpr const char* ServerVersionSetting = "serverVersion";
     // Reports kept, and the characters kept of each.

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Records.h"
 #include "Server/PlayerStore.h"
 
@@ -16,6 +18,7 @@ namespace gorvane {
 namespace {
 
 using namespace playerstore;
+using gameserver::embedded::Register;
 
 constexpr int kSlotCount = 3;
 constexpr int kBundleItemType = 1;
@@ -27,21 +30,6 @@ constexpr const char* kRechargeEnergyEffect = "RechargeEnergy";
 constexpr const char* kAddExperienceEffect = "AddExperience";
 constexpr const char* kFragmentEffect = "Fragment";
 constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
-
-using Handler =
-    std::function<Json(EmbeddedServer& server, const RpcContext& context, const Json& body)>;
-
-// Registers `handler` behind the session and payload checks.
-void Register(EmbeddedServer& server, const char* id, Handler handler) {
-    server.RegisterRpc(
-        id,
-        [handler = std::move(handler)](const RpcContext& context,
-                                       const std::string& payload) -> std::optional<std::string> {
-            RequireSession(context);
-            const Json body = ReadPayload(payload);
-            return Answer(handler(*context.Server, context, body));
-        });
-}
 
 std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
     auto found = object.find(name);
@@ -103,7 +91,8 @@ std::int64_t HighestMonsterLevel(EmbeddedServer& server, const std::string& user
     return highest;
 }
 
-Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json Equip(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto itemId = TextMember(body, "itemId");
     const auto slot = IntegerMember(body, "slotId");
     if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
@@ -134,7 +123,8 @@ Json Equip(EmbeddedServer& server, const RpcContext& context, const Json& body) 
     return Json{{"success", true}, {"itemsEquipped", equipment}};
 }
 
-Json Unequip(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json Unequip(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto itemId = TextMember(body, "itemId");
     const auto slot = IntegerMember(body, "slotId");
     if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
@@ -155,7 +145,8 @@ Json Unequip(EmbeddedServer& server, const RpcContext& context, const Json& body
 const char* AddExperience(Json& monster, const Json& item);
 const char* RechargeEnergy(Json& monster, const Json& item);
 
-Json Use(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json Use(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     auto refuse = [](const char* message) {
         return Json{{"success", false}, {"message", message}};
     };
@@ -252,7 +243,8 @@ Json Open(EmbeddedServer& server, const RpcContext& context, const Json& body) {
                 {"rarity", RarityOf(server, *itemId)}};
 }
 
-Json Craft(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json Craft(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto itemId = TextMember(body, "itemId");
     if (!itemId)
         return OpenRefusal("No item was given.");
@@ -318,7 +310,8 @@ Json CraftFragment(EmbeddedServer& server, const RpcContext& context, const std:
 }
 
 // "openItemRpc": a fragment (an item of effect "Fragment") is crafted; anything else is opened.
-Json OpenOrCraft(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json OpenOrCraft(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto itemId = TextMember(body, "itemId");
     const auto item =
         itemId ? CatalogueEntry(server, ItemsCollection, "id", *itemId) : std::nullopt;
@@ -461,7 +454,8 @@ Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEnt
     return Json{{"success", true}, {"errorMessage", ""}};
 }
 
-Json BuyItem(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json BuyItem(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto itemId = TextMember(body, "itemId");
     const auto quantity = IntegerMember(body, "quantity");
     if (!itemId)
@@ -475,7 +469,8 @@ Json BuyItem(EmbeddedServer& server, const RpcContext& context, const Json& body
 }
 
 // A bundle is sold under its own id or under the id of a bundle item that names it.
-Json BuyBundle(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json BuyBundle(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto id = TextMember(body, "id");
     if (!id)
         return BuyRefusal("No bundle was given.");
@@ -507,7 +502,8 @@ Json BuyBundle(EmbeddedServer& server, const RpcContext& context, const Json& bo
 
 // ---- loot pot ----
 
-Json ReserveLootPot(EmbeddedServer& server, const RpcContext& context, const Json& body) {
+Json ReserveLootPot(const RpcContext& context, const Json& body) {
+    EmbeddedServer& server = *context.Server;
     const auto pot = IntegerMember(body, "lootPot");
     if (!pot || std::find(std::begin(kLootPots), std::end(kLootPots), *pot) == std::end(kLootPots))
         return BuyRefusal("Invalid loot pot.");
@@ -588,22 +584,27 @@ void InventoryRpcs::SpendEquippedItem(gameserver::embedded::EmbeddedServer& serv
 }
 
 void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
-    Register(server, "equipBattleItemRpc", Equip);
-    Register(server, "unequipBattleItemRpc", Unequip);
-    Register(server, "useItemRpc", Use);
-    Register(server, "openItemRpc", OpenOrCraft);
-    Register(server, "craftItemRpc", Craft);
-    Register(server, "redistributePointsEffectRpc",
-             [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
-                 return SpendOnMonster(s, c, b, kRedistributePointsEffect, ResetAttributes);
-             });
-    Register(server, "rechargeEnergyRpc",
-             [](EmbeddedServer& s, const RpcContext& c, const Json& b) {
-                 return SpendOnMonster(s, c, b, kRechargeEnergyEffect, RechargeEnergy);
-             });
-    Register(server, "buyItemRpc", BuyItem);
-    Register(server, "buyBundleRpc", BuyBundle);
-    Register(server, "setLootPotReserverRpc", ReserveLootPot);
+    const gameserver::embedded::RpcOptions session{RequireSession};
+    Register(server, rpcs::EquipBattleItem, Equip, session);
+    Register(server, rpcs::UnequipBattleItem, Unequip, session);
+    Register(server, rpcs::UseItem, Use, session);
+    Register(server, rpcs::OpenItem, OpenOrCraft, session);
+    Register(server, rpcs::CraftItem, Craft, session);
+    Register(
+        server, rpcs::RedistributePoints,
+        [](const RpcContext& c, const Json& b) {
+            return SpendOnMonster(*c.Server, c, b, kRedistributePointsEffect, ResetAttributes);
+        },
+        session);
+    Register(
+        server, rpcs::RechargeEnergy,
+        [](const RpcContext& c, const Json& b) {
+            return SpendOnMonster(*c.Server, c, b, kRechargeEnergyEffect, RechargeEnergy);
+        },
+        session);
+    Register(server, rpcs::BuyItem, BuyItem, session);
+    Register(server, rpcs::BuyBundle, BuyBundle, session);
+    Register(server, rpcs::SetLootPotReserver, ReserveLootPot, session);
 }
 
 }  // namespace gorvane

@@ -17,7 +17,6 @@ class EmbeddedServer;
 namespace gorvane {
 
 struct MonsterAnimationRpcs {
-    static constexpr const char* RpcId = "getAnimationsRefRpc";
     // (action type, animator state), in answer order.
     static constexpr std::pair<int, std::string_view> Table[] = {
         {0, "MGA_BasicAttack_01"},  {1, "MGA_StartBattle_01"},     {2, "MGA_Die_01"},

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Backend/Dbos/AbilityDbo.h"
@@ -40,10 +42,11 @@
 #include "Backend/Responses/SetBattleTeamsToBattleResponse.h"
 #include "Backend/Responses/UpdateMonsterResponse.h"
 #include "Backend/Responses/UserResponse.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Settings/DatabaseSettings.h"
-#include "Backend/Settings/RPCSettings.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
 #include "Server/Battle/BattleRules.h"
@@ -59,6 +62,7 @@ using gameserver::ReadPermission;
 using gameserver::WritePermission;
 using gameserver::WriteStorageObject;
 using gameserver::embedded::EmbeddedServer;
+using gameserver::embedded::Register;
 using gameserver::embedded::RpcContext;
 using Json = nlohmann::json;
 using DB = UserDatabaseSystem;
@@ -71,9 +75,6 @@ const Genesis kGeneses[] = {Genesis::Fire,  Genesis::Water, Genesis::Toxic,
 // free-to-play back and face accessories.
 const int kLayers[] = {29, 24, 44, 13};
 
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 std::string NftKey(const std::string& nftId) {
     return DB::NftKeyPrefix + nftId;
 }
@@ -82,16 +83,6 @@ EmbeddedServer& ServerOf(const RpcContext& context) {
     if (!context.Server)
         throw ApiResponseException(ErrorKind::Internal, "No server.");
     return *context.Server;
-}
-
-template <class P>
-P ReadBody(const std::string& payload) {
-    try {
-        return json::FromJson<P>(payload);
-    } catch (const std::exception& e) {
-        throw ApiResponseException(ErrorKind::InvalidArgument,
-                                   std::string("The request body does not read: ") + e.what());
-    }
 }
 
 // ---- storage of the caller ----------------------------------------------------------------
@@ -342,11 +333,11 @@ std::string NextNftId(EmbeddedServer& server, const std::string& owner) {
 struct Handlers {
     Dice dice;
 
-    std::string GetNfts(const RpcContext& context) {
+    GetNFTsResponse GetNfts(const RpcContext& context) {
         GetNFTsResponse answer;
         answer.Success = true;
         answer.Monsters = json::List<MonsterDbo>(Roster(ServerOf(context), context.UserId));
-        return json::ToJson(answer);
+        return answer;
     }
 
     std::string SetInGame(const RpcContext& context, const std::string& payload) {
@@ -378,21 +369,21 @@ struct Handlers {
     }
 
     // A generation the player asks for spends one of the wallet's free generator slots.
-    std::string Generate(const RpcContext& context) { return MakeMonster(context, true); }
+    UserResponse Generate(const RpcContext& context) { return MakeMonster(context, true); }
 
-    std::string MakeMonster(const RpcContext& context, bool spendSlot) {
+    UserResponse MakeMonster(const RpcContext& context, bool spendSlot) {
         EmbeddedServer& server = ServerOf(context);
         if (server.ListStorage(DB::MonstersCollection, context.UserId).size() >=
             PlayerDataHandlers::MaxRosterSize)
-            return json::ToJson(UserResponse{false, json::Text("The roster is full")});
+            return UserResponse{false, json::Text("The roster is full")};
         const std::vector<RaceDbo> races = Races(server);
         if (races.empty())
-            return json::ToJson(UserResponse{false, json::Text("No race can be generated")});
+            return UserResponse{false, json::Text("No race can be generated")};
         const Json owned = Metadata(server, context.UserId).value("freeToPlayMonsters", Json());
         if (owned.is_array() && owned.size() >= GeneratorSlots::MaxFreeToPlayMonsters)
-            return json::ToJson(UserResponse{false, json::Text(GeneratorSlots::CapMessage)});
+            return UserResponse{false, json::Text(GeneratorSlots::CapMessage)};
         if (spendSlot && !GeneratorSlots::SpendSlot(server, context.UserId))
-            return json::ToJson(UserResponse{false, json::Text(GeneratorSlots::NoSlotMessage)});
+            return UserResponse{false, json::Text(GeneratorSlots::NoSlotMessage)};
         const RaceDbo& race =
             races[static_cast<std::size_t>(dice.Roll(0, static_cast<int>(races.size()) - 1))];
         MonsterDbo monster;
@@ -446,60 +437,57 @@ struct Handlers {
                 metadata["freeToPlayMonsters"] = Json::array();
             metadata["freeToPlayMonsters"].push_back(nftId);
         });
-        return json::ToJson(UserResponse{true, json::Text(nftId)});
+        return UserResponse{true, json::Text(nftId)};
     }
 
-    std::string Reroll(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<RerollPayload>(payload);
+    UserResponse Reroll(const RpcContext& context, RerollPayload body) {
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.Id.Str());
         if (!monster)
-            return json::ToJson(UserResponse{false, json::Text("Monster not found")});
+            return UserResponse{false, json::Text("Monster not found")};
         monster->Genesis = RollGenesis(dice);
         monster->Attributes = RollAttributes(dice);
         StoreMonster(server, context.UserId, *monster);
-        return json::ToJson(UserResponse{true, body.Id});
+        return UserResponse{true, body.Id};
     }
 
-    std::string Rename(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<RenameMonsterPayload>(payload);
+    RenameMonsterResponse Rename(const RpcContext& context, RenameMonsterPayload body) {
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
         if (!monster)
-            return json::ToJson(RenameMonsterResponse{false, "Monster not found"});
+            return RenameMonsterResponse{false, "Monster not found"};
         const std::string& name = body.NewNickname.Str();
         if (body.NewNickname.IsNullOrWhiteSpace())
-            return json::ToJson(RenameMonsterResponse{false, "The nickname is empty"});
+            return RenameMonsterResponse{false, "The nickname is empty"};
         if (name.size() > PlayerDataHandlers::MaxNicknameLength)
-            return json::ToJson(RenameMonsterResponse{false, "The nickname is too long"});
+            return RenameMonsterResponse{false, "The nickname is too long"};
         monster->Nickname = name;
         StoreMonster(server, context.UserId, *monster);
-        return json::ToJson(RenameMonsterResponse{true, nullptr});
+        return RenameMonsterResponse{true, nullptr};
     }
 
     // Re-rolls the genesis or the attributes of a monster that has not grown yet.
-    std::string Randomize(const RpcContext& context, const std::string& payload, bool genesis) {
-        const auto nftId = ReadBody<json::Text>(payload);
+    RandomizeDNAResponse Randomize(const RpcContext& context, json::Text nftId, bool genesis) {
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, nftId.Str());
         if (!monster)
-            return json::ToJson(RandomizeDNAResponse{false, "Monster not found"});
+            return RandomizeDNAResponse{false, "Monster not found"};
         if (monster->Level > 1)
-            return json::ToJson(RandomizeDNAResponse{false, "Only a new monster can be re-rolled"});
+            return RandomizeDNAResponse{false, "Only a new monster can be re-rolled"};
         if (genesis)
             monster->Genesis = RollGenesis(dice);
         else
             monster->Attributes = RollAttributes(dice);
         StoreMonster(server, context.UserId, *monster);
-        return json::ToJson(RandomizeDNAResponse{true, nullptr});
+        return RandomizeDNAResponse{true, nullptr};
     }
 
-    std::string IncreaseAttribute(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<IncreaseAttributePayload>(payload);
+    IncreaseAttributeResponse IncreaseAttribute(const RpcContext& context,
+                                                IncreaseAttributePayload body) {
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
         if (!monster)
-            return json::ToJson(IncreaseAttributeResponse{false, "Monster not found"});
+            return IncreaseAttributeResponse{false, "Monster not found"};
         // Work on a copy: the attribute list is shared with `monster` until it is stored.
         std::vector<AttributeDbo> attributes(monster->Attributes.begin(),
                                              monster->Attributes.end());
@@ -507,11 +495,9 @@ struct Handlers {
             auto found = std::find_if(attributes.begin(), attributes.end(),
                                       [&](const AttributeDbo& a) { return a.Id == change.Id; });
             if (found == attributes.end())
-                return json::ToJson(
-                    IncreaseAttributeResponse{false, "Unknown attribute " + change.Id.Str()});
+                return IncreaseAttributeResponse{false, "Unknown attribute " + change.Id.Str()};
             if (change.BaseValue < found->BaseValue)
-                return json::ToJson(
-                    IncreaseAttributeResponse{false, "An attribute cannot be lowered"});
+                return IncreaseAttributeResponse{false, "An attribute cannot be lowered"};
             found->BaseValue = change.BaseValue;
             found->CurrentValue = change.BaseValue;
         }
@@ -520,40 +506,38 @@ struct Handlers {
             used += attribute.BaseValue;
         if (used >
             static_cast<float>(PlayerDataHandlers::AttributePoints(monster->Level, monster->Tier)))
-            return json::ToJson(IncreaseAttributeResponse{false, "Not enough attribute points"});
+            return IncreaseAttributeResponse{false, "Not enough attribute points"};
         monster->Attributes = json::List<AttributeDbo>(std::move(attributes));
         StoreMonster(server, context.UserId, *monster);
-        return json::ToJson(IncreaseAttributeResponse{true, nullptr});
+        return IncreaseAttributeResponse{true, nullptr};
     }
 
-    std::string IncreaseLevel(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<IncreaseLevelPayload>(payload);
+    IncreaseLevelResponse IncreaseLevel(const RpcContext& context, IncreaseLevelPayload body) {
         EmbeddedServer& server = ServerOf(context);
         auto monster = FindMonster(server, context.UserId, body.MonsterId.Str());
         if (!monster)
-            return json::ToJson(IncreaseLevelResponse{false, "Monster not found"});
+            return IncreaseLevelResponse{false, "Monster not found"};
         if (monster->Xp < monster->NextLvl)
-            return json::ToJson(IncreaseLevelResponse{false, "Not enough experience"});
+            return IncreaseLevelResponse{false, "Not enough experience"};
         monster->Xp -= monster->NextLvl;
         monster->Level += 1;
         monster->NextLvl = 100 * monster->Level;
         StoreMonster(server, context.UserId, *monster);
-        return json::ToJson(IncreaseLevelResponse{true, nullptr});
+        return IncreaseLevelResponse{true, nullptr};
     }
 
-    std::string ChangeAbility(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<ChangeAbilityPayload>(payload);
+    UpdateMonsterResponse ChangeAbility(const RpcContext& context, ChangeAbilityPayload body) {
         EmbeddedServer& server = ServerOf(context);
         UpdateMonsterResponse refused;
         if (body.MonsterIds.size() != 1 || body.AbilitiesIds.size() != 3) {
             refused.ErrorMessage = "Expected one monster and three abilities";
-            return json::ToJson(refused);
+            return refused;
         }
         const std::string nftId = body.MonsterIds[0].Str();
         auto monster = FindMonster(server, context.UserId, nftId);
         if (!monster) {
             refused.ErrorMessage = "Monster not found";
-            return json::ToJson(refused);
+            return refused;
         }
         std::set<std::string> unlocked;
         if (auto stored = ReadObject<UnlockedAbilities>(server, DB::UnlockedAbilitiesCollection,
@@ -572,11 +556,11 @@ struct Handlers {
             if (!wanted.IsNullOrWhiteSpace()) {
                 if (!unlocked.count(wanted.Str())) {
                     refused.ErrorMessage = "The ability " + wanted.Str() + " is not unlocked";
-                    return json::ToJson(refused);
+                    return refused;
                 }
                 if (monster->Level < slot.LevelRestriction) {
                     refused.ErrorMessage = "The slot is locked until a higher level";
-                    return json::ToJson(refused);
+                    return refused;
                 }
             }
             slot.AbilityId = wanted.IsNullOrWhiteSpace() ? json::Text("") : wanted;
@@ -586,22 +570,21 @@ struct Handlers {
         UpdateMonsterResponse answer;
         answer.Success = true;
         answer.Monster = *monster;
-        return json::ToJson(answer);
+        return answer;
     }
 
-    std::string ReadSkills(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<ReadMonsterPayload>(payload);
+    ReadMonsterSkillsResponse ReadSkills(const RpcContext& context, ReadMonsterPayload body) {
         EmbeddedServer& server = ServerOf(context);
         ReadMonsterSkillsResponse answer;
         if (!FindMonster(server, context.UserId, body.MonsterId.Str())) {
             answer.ErrorMessage = "Monster not found";
-            return json::ToJson(answer);
+            return answer;
         }
         auto stored = ReadObject<UnlockedAbilities>(server, DB::UnlockedAbilitiesCollection,
                                                     NftKey(body.MonsterId.Str()), context.UserId);
         answer.Success = true;
         answer.Abilities = stored ? stored->abilities : json::List<json::Text>::Empty();
-        return json::ToJson(answer);
+        return answer;
     }
 
     // Every id names one of the caller's monsters, none twice, one to three of them.
@@ -627,24 +610,23 @@ struct Handlers {
         return texts;
     }
 
-    std::string SetBattleMonsters(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<SetBattleMonstersPayload>(payload);
+    SetBattleMonstersResponse SetBattleMonsters(const RpcContext& context,
+                                                SetBattleMonstersPayload body) {
         EmbeddedServer& server = ServerOf(context);
         const std::vector<std::string> ids = Texts(body.MonstersId);
         if (auto refusal = CheckTeam(server, context.UserId, ids))
-            return json::ToJson(SetBattleMonstersResponse{false, json::Text(*refusal)});
+            return SetBattleMonstersResponse{false, json::Text(*refusal)};
         UpdateMetadata(server, context.UserId, [&](Json& metadata) {
             metadata["currentBattleTeam"] = TeamJson("last", "", ids, body.BattleMode);
         });
-        return json::ToJson(SetBattleMonstersResponse{true, nullptr});
+        return SetBattleMonstersResponse{true, nullptr};
     }
 
-    std::string SetBattleTeam(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<SetBattleTeamPayload>(payload);
+    SetBattleTeamResponse SetBattleTeam(const RpcContext& context, SetBattleTeamPayload body) {
         EmbeddedServer& server = ServerOf(context);
         const std::vector<std::string> ids = Texts(body.MonsterIds);
         if (auto refusal = CheckTeam(server, context.UserId, ids))
-            return json::ToJson(SetBattleTeamResponse{false, nullptr, json::Text(*refusal)});
+            return SetBattleTeamResponse{false, nullptr, json::Text(*refusal)};
         std::string teamId = body.TeamId.Str();
         if (teamId.empty())
             teamId = "team-" +
@@ -656,57 +638,56 @@ struct Handlers {
         team.MonsterIds = json::List<json::Text>(std::vector<json::Text>(ids.begin(), ids.end()));
         team.TeamBattleMode = body.BattleMode;
         WriteObject(server, context.UserId, DB::BattleTeamsCollection, teamId, team);
-        return json::ToJson(SetBattleTeamResponse{true, json::Text(teamId), nullptr});
+        return SetBattleTeamResponse{true, json::Text(teamId), nullptr};
     }
 
-    std::string SetTeamToBattle(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<SetBattleTeamsToBattlePayload>(payload);
+    SetBattleTeamsToBattleResponse SetTeamToBattle(const RpcContext& context,
+                                                   SetBattleTeamsToBattlePayload body) {
         EmbeddedServer& server = ServerOf(context);
         auto team = ReadObject<BattleTeamDbo>(server, DB::BattleTeamsCollection,
                                               body.CurrentBattleTeamId.Str(), context.UserId);
         if (!team)
-            return json::ToJson(SetBattleTeamsToBattleResponse{false, "Team not found"});
+            return SetBattleTeamsToBattleResponse{false, "Team not found"};
         const char* entry = ModeEntry(body.BattleMode);
         if (!entry)
-            return json::ToJson(SetBattleTeamsToBattleResponse{false, "Unknown battle mode"});
+            return SetBattleTeamsToBattleResponse{false, "Unknown battle mode"};
         UpdateMetadata(server, context.UserId, [&](Json& metadata) {
             metadata[entry] = TeamJson(team->Id.Str(), team->TeamName.Str(),
                                        Texts(team->MonsterIds), body.BattleMode);
         });
-        return json::ToJson(SetBattleTeamsToBattleResponse{true, nullptr});
+        return SetBattleTeamsToBattleResponse{true, nullptr};
     }
 
-    std::string GetLastTeam(const RpcContext& context) {
+    GetLastBattleTeamResponse GetLastTeam(const RpcContext& context) {
         const Json metadata = Metadata(ServerOf(context), context.UserId);
         GetLastBattleTeamResponse answer;
         auto team = metadata.find("currentBattleTeam");
         if (team == metadata.end() || !team->is_object())
-            return json::ToJson(answer);
+            return answer;
         answer.Success = true;
         answer.Monsters = json::List<json::Text>::Empty();
         for (const auto& id : team->value("monsterIds", Json::array()))
             if (id.is_string())
                 answer.Monsters.push_back(json::Text(id.get<std::string>()));
-        return json::ToJson(answer);
+        return answer;
     }
 
-    std::string SetDefault(const RpcContext& context, const std::string& payload) {
-        const auto body = ReadBody<IdPayload>(payload);
+    UserResponse SetDefault(const RpcContext& context, IdPayload body) {
         EmbeddedServer& server = ServerOf(context);
         if (!FindMonster(server, context.UserId, body.Id.Str()))
-            return json::ToJson(UserResponse{false, json::Text("Monster not found")});
+            return UserResponse{false, json::Text("Monster not found")};
         UpdateMetadata(server, context.UserId,
                        [&](Json& metadata) { metadata["defaultMonster"] = body.Id.Str(); });
-        return json::ToJson(UserResponse{true, body.Id});
+        return UserResponse{true, body.Id};
     }
 
-    std::string GetDefault(const RpcContext& context) {
+    UserResponse GetDefault(const RpcContext& context) {
         const Json metadata = Metadata(ServerOf(context), context.UserId);
         auto found = metadata.find("defaultMonster");
         const std::string id = found != metadata.end() && found->is_string()
                                    ? found->get<std::string>()
                                    : std::string();
-        return json::ToJson(UserResponse{true, json::Text(id)});
+        return UserResponse{true, json::Text(id)};
     }
 };
 
@@ -719,8 +700,7 @@ void PlayerDataHandlers::GrantStarterMonster(const RpcContext& context) {
     if (Metadata(server, context.UserId).value(StarterMonsterGranted, false))
         return;
     Handlers handlers;
-    const Json answer = Json::parse(handlers.MakeMonster(context, false), nullptr, false);
-    if (!answer.is_object() || !answer.value("success", false))
+    if (!handlers.MakeMonster(context, false).success)
         return;
     // The starter monster is also the new player's first battle team, so the lobby opens with
     // a team of one ready for a match.
@@ -737,44 +717,45 @@ void PlayerDataHandlers::Install(EmbeddedServer& server) {
     // wallet, monsters, teams, missions and every other record are written by the handlers.
     server.SetClientWritableCollections({DB::FavoritesCollection, DB::ProgressionCollection});
     auto handlers = std::make_shared<Handlers>();
-    auto add = [&](std::string_view id,
-                   std::string (Handlers::*handle)(const RpcContext&, const std::string&)) {
-        server.RegisterRpc(
-            Id(id), [handlers, handle](const RpcContext& context, const std::string& payload) {
-                return std::optional<std::string>(((*handlers).*handle)(context, payload));
+    // Every handler reads its request and writes its answer as the descriptor's records.
+    auto add = [&](const auto& rpc, auto handle) {
+        using Rpc = std::decay_t<decltype(rpc)>;
+        if constexpr (std::is_same_v<typename Rpc::Request, gameserver::NoPayload>)
+            Register(server, rpc, [handlers, handle](const RpcContext& context) {
+                return ((*handlers).*handle)(context);
             });
+        else
+            Register(server, rpc,
+                     [handlers, handle](const RpcContext& context, typename Rpc::Request body) {
+                         return ((*handlers).*handle)(context, std::move(body));
+                     });
     };
-    auto addBare = [&](std::string_view id, std::string (Handlers::*handle)(const RpcContext&)) {
-        server.RegisterRpc(Id(id),
-                           [handlers, handle](const RpcContext& context, const std::string&) {
-                               return std::optional<std::string>(((*handlers).*handle)(context));
-                           });
-    };
-    addBare(RPCSettings::GET_NFTS_FROM_WALLET_RPC_ID, &Handlers::GetNfts);
-    add(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID, &Handlers::SetInGame);
-    addBare(RPCSettings::GENERATE_MONSTER_RPC_ID, &Handlers::Generate);
-    add(RPCSettings::REROLL_MONSTER_RPC_ID, &Handlers::Reroll);
-    add(RPCSettings::RENAME_MONSTER_RPC_ID, &Handlers::Rename);
-    server.RegisterRpc(
-        Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
-        [handlers](const RpcContext& context, const std::string& payload) {
-            return std::optional<std::string>(handlers->Randomize(context, payload, true));
-        });
-    server.RegisterRpc(
-        Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
-        [handlers](const RpcContext& context, const std::string& payload) {
-            return std::optional<std::string>(handlers->Randomize(context, payload, false));
-        });
-    add(RPCSettings::INCREASE_ABILITY_RPC_ID, &Handlers::IncreaseAttribute);
-    add(RPCSettings::INCREASE_LEVEL_RPC_ID, &Handlers::IncreaseLevel);
-    add(RPCSettings::CHANGE_ABILITY_RPC_ID, &Handlers::ChangeAbility);
-    add(RPCSettings::MONSTER_READ_UNLOCKED_ABILITIES_RPC_ID, &Handlers::ReadSkills);
-    add(RPCSettings::SET_BATTLE_MONSTERS_RPC_ID, &Handlers::SetBattleMonsters);
-    add(RPCSettings::SET_BATTLE_TEAM_RPC_ID, &Handlers::SetBattleTeam);
-    add(RPCSettings::SET_BATTLE_TEAM_TO_BATTLE_RPC_ID, &Handlers::SetTeamToBattle);
-    addBare(RPCSettings::GET_LAST_TEAM_RPC_ID, &Handlers::GetLastTeam);
-    add(RPCSettings::SET_DEFAULT_MONSTER_RPC_ID, &Handlers::SetDefault);
-    addBare(RPCSettings::GET_DEFAULT_MONSTER_RPC_ID, &Handlers::GetDefault);
+    add(rpcs::GetNftsFromWallet, &Handlers::GetNfts);
+    // Both forms of the in-game selection share the id; the handler tells them apart.
+    server.RegisterRpc(rpcs::SetInGameMonsters.IdText(),
+                       [handlers](const RpcContext& context, const std::string& payload) {
+                           return std::optional<std::string>(handlers->SetInGame(context, payload));
+                       });
+    add(rpcs::GenerateMonster, &Handlers::Generate);
+    add(rpcs::RerollMonster, &Handlers::Reroll);
+    add(rpcs::RenameMonster, &Handlers::Rename);
+    Register(server, rpcs::RandomizeGenesis, [handlers](const RpcContext& context, json::Text id) {
+        return handlers->Randomize(context, std::move(id), true);
+    });
+    Register(server, rpcs::RandomizeAttributes,
+             [handlers](const RpcContext& context, json::Text id) {
+                 return handlers->Randomize(context, std::move(id), false);
+             });
+    add(rpcs::IncreaseAttribute, &Handlers::IncreaseAttribute);
+    add(rpcs::IncreaseLevel, &Handlers::IncreaseLevel);
+    add(rpcs::ChangeMonsterAbility, &Handlers::ChangeAbility);
+    add(rpcs::ReadMonsterSkills, &Handlers::ReadSkills);
+    add(rpcs::SetBattleMonsters, &Handlers::SetBattleMonsters);
+    add(rpcs::SetBattleTeam, &Handlers::SetBattleTeam);
+    add(rpcs::SetBattleTeamToBattle, &Handlers::SetTeamToBattle);
+    add(rpcs::GetLastBattleTeam, &Handlers::GetLastTeam);
+    add(rpcs::SetDefaultMonster, &Handlers::SetDefault);
+    add(rpcs::GetDefaultMonster, &Handlers::GetDefault);
 }
 
 }  // namespace gorvane

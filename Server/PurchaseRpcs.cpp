@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "Backend/Rpc/PurchaseRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Purchasing/LocalStore.h"
@@ -80,11 +82,9 @@ std::vector<gameserver::ValidatedPurchase> PurchaseRpcs::ValidateReceipt(
 
 void PurchaseRpcs::Install(EmbeddedServer& server) {
     server.SetPurchaseValidator(&PurchaseRpcs::ValidateReceipt);
-    server.RegisterRpc(
-        "getAvailableIAPProductsRpc",
-        [](const gameserver::embedded::RpcContext& context,
-           const std::string&) -> std::optional<std::string> {
-            RequireSession(context);
+    gameserver::embedded::Register(
+        server, rpcs::GetAvailableIAPProducts,
+        [](const gameserver::embedded::RpcContext& context) {
             Json answer = Json::object();
             for (const auto& object :
                  context.Server->ListStorage(ProductsCollection, gameserver::kSystemUserId)) {
@@ -97,8 +97,9 @@ void PurchaseRpcs::Install(EmbeddedServer& server) {
                                      {"productName", *name},
                                      {"currentPrice", value.value("currentPrice", 0.0)}};
             }
-            return Answer(answer);
-        });
+            return answer;
+        },
+        {RequireSession});
 }
 
 }  // namespace gorvane

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Rpc/WheelRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Records.h"
 #include "Server/PlayerStore.h"
 
@@ -17,24 +19,12 @@ namespace gorvane {
 namespace {
 
 using namespace playerstore;
+using gameserver::embedded::Register;
 
 constexpr const char* kTickets = "casinoTicket";
 constexpr const char* kCredits = "credits";
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 constexpr std::int64_t kMaxWeight = 1'000'000;
-
-using Handler = std::function<Json(EmbeddedServer& server, const RpcContext& context,
-                                   const std::string& payload)>;
-
-void Register(EmbeddedServer& server, const char* id, Handler handler) {
-    server.RegisterRpc(
-        id,
-        [handler = std::move(handler)](const RpcContext& context,
-                                       const std::string& payload) -> std::optional<std::string> {
-            RequireSession(context);
-            return Answer(handler(*context.Server, context, payload));
-        });
-}
 
 Json Refusal(const char* message) {
     return Json{{"success", false}, {"response", message}};
@@ -72,7 +62,8 @@ std::int64_t AddTickets(EmbeddedServer& server, const std::string& userId, std::
     return tickets;
 }
 
-Json DailyTicket(EmbeddedServer& server, const RpcContext& context, const std::string&) {
+Json DailyTicket(const RpcContext& context) {
+    EmbeddedServer& server = *context.Server;
     const std::int64_t today = server.NowMilliseconds() / kMillisecondsPerDay;
     std::int64_t last = -1;
     if (auto stored =
@@ -88,8 +79,8 @@ Json DailyTicket(EmbeddedServer& server, const RpcContext& context, const std::s
     return Success(std::to_string(AddTickets(server, context.UserId, 1)));
 }
 
-Json BuyTickets(EmbeddedServer& server, const RpcContext& context, const std::string& payload) {
-    const Json parsed = Json::parse(payload, nullptr, false);
+Json BuyTickets(const RpcContext& context, const Json& parsed) {
+    EmbeddedServer& server = *context.Server;
     if (!parsed.is_number_integer())
         return Refusal("No offer was given.");
     const std::int64_t offerId = parsed.get<std::int64_t>();
@@ -116,7 +107,8 @@ std::vector<Json> WheelOrder(EmbeddedServer& server) {
     return prizes;
 }
 
-Json Spin(EmbeddedServer& server, const RpcContext& context, const std::string&) {
+Json Spin(const RpcContext& context) {
+    EmbeddedServer& server = *context.Server;
     const std::vector<Json> prizes = WheelOrder(server);
     struct Candidate {
         std::size_t slice;
@@ -163,9 +155,12 @@ Json Spin(EmbeddedServer& server, const RpcContext& context, const std::string&)
 }  // namespace
 
 void WheelRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
-    Register(server, "dailyTicketRpc", DailyTicket);
-    Register(server, "buyWheelTicketsRpc", BuyTickets);
-    Register(server, "wheelOfFortuneRpc", Spin);
+    const gameserver::embedded::RpcOptions session{RequireSession};
+    Register(server, rpcs::DailyTicket, DailyTicket, session);
+    // The offer id is a bare number; any other payload is refused in the answer.
+    Register(server, rpcs::BuyWheelTickets, BuyTickets,
+             {RequireSession, {}, gameserver::embedded::DocumentPayload::AnyValue});
+    Register(server, rpcs::WheelOfFortune, Spin, session);
 }
 
 }  // namespace gorvane

@@ -1,8 +1,6 @@
 #include "app/ClientApp.h"
 
 #include "Audio/AudioSystem.h"
-#include "Backend/Chat/ChatSystem.h"
-#include "Backend/IAP/IAPSystem.h"
 #include "Backend/IAP/LocalStoreInstall.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/Analytics/AnalyticsDataFile.h"
@@ -10,23 +8,13 @@
 #include "Backend/Systems/AuthenticationSystem.h"
 #include "Backend/Systems/CloudServicesSystem.h"
 #include "Backend/Systems/DownloadSystem.h"
-#include "Backend/Systems/GlobalDatabaseSystem.h"
-#include "Backend/Systems/MailingSystem.h"
-#include "Backend/Systems/MatchSystem.h"
-#include "Backend/Systems/MatchmakingSystem.h"
-#include "Backend/Systems/NotificationSystem.h"
 #include "Backend/Systems/SettingsSystem.h"
-#include "Backend/Systems/UserDatabaseSystem.h"
 #include "Developers/DeveloperScenes.h"
-#include "Gameplay/Abilities/AbilitySystem.h"
 #include "Gameplay/Abilities/SkillAbilityGenesisIconData.h"
 #include "Gameplay/Battle/BattleEnvironmentSystem.h"
-#include "Gameplay/Battle/BattleLoaderSystem.h"
 #include "Gameplay/Battle/BattleResultRewardIconData.h"
-#include "Gameplay/Battle/BattleSystem.h"
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
 #include "Gameplay/Items/ItemEffectIcons.h"
-#include "Gameplay/Items/ItemSystem.h"
 #include "Gameplay/Loader/AssetPreLoaderConfig.h"
 #include "Gameplay/Loader/MonsterMaterialLoader.h"
 #include "Gameplay/Loader/MonsterSpriteAtlasPreloader.h"
@@ -81,6 +69,7 @@
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "UI/Tutorial/ScreenIntroTextSO.h"
+#include "app/LoginServices.h"
 #include "app/ScreenDataFiles.h"
 #include "core/Core/BootstrapperSystem.h"
 
@@ -382,24 +371,9 @@ const std::vector<StartupStep>& StartupSteps() {
         {engine::StartupPhase::SubsystemRegistration, "DownloadSystem", DownloadSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "SettingsSystem", SettingsSystem::Setup},
         {engine::StartupPhase::SubsystemRegistration, "LocalStore", [] { InstallLocalStore(); }},
-        {engine::StartupPhase::AfterAssembliesLoaded, "GlobalDatabaseSystem",
-         GlobalDatabaseSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "UserDatabaseSystem",
-         UserDatabaseSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "NotificationSystem",
-         NotificationSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "MailingSystem", MailingSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "IAPSystem", IAPSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "ChatSystem", ChatSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "AbilitySystem", AbilitySystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "MatchmakingSystem",
-         MatchmakingSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "MatchSystem", MatchSystem::Setup},
-        {engine::StartupPhase::AfterAssembliesLoaded, "BattleSystem",
-         [] { BattleSystem::Setup(); }},
-        {engine::StartupPhase::AfterAssembliesLoaded, "BattleLoaderSystem",
-         [] { BattleLoaderSystem::Setup(LoadScreenData("Home")); }},
-        {engine::StartupPhase::AfterAssembliesLoaded, "ItemSystem", ItemSystem::Setup},
+        // The per-login and per-match services, one table in creation order.
+        {engine::StartupPhase::AfterAssembliesLoaded, "LoginServices",
+         [] { InstallLoginServices(); }},
         {engine::StartupPhase::AfterSceneLoad, "CloudServicesSystem", CloudServicesSystem::Setup},
         {engine::StartupPhase::AfterSceneLoad, "BattleEffects", SetupBattleEffects},
         {engine::StartupPhase::AfterSceneLoad, "IntroDialogueProgressSystem",

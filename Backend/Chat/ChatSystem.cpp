@@ -8,10 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "Backend/Chat/UnreadMessages.h"
+#include "Backend/Dbos/IdDbo.h"
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Rpc/SocialRpcs.h"
 #include "Backend/Services/ServiceScopes.h"
+#include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Wire.h"
+#include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
 
 namespace gorvane {
@@ -61,23 +65,6 @@ std::vector<gameserver::ChannelMessage> ChatSystem::MessageList::Copy() const {
 }
 
 // ---- lifetime -----------------------------------------------------------------------------
-
-void ChatSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&ChatSystem::HandleAfterLoginEvent);
-}
-
-void ChatSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    // The login's delivery must not fail because of this service.
-    try {
-        auto system = Provide(e.Socket, e.Client, e.Session);
-        system->RegisterAs<IChatService>();
-    } catch (const std::exception& failure) {
-        log::Error("ChatSystem: the chat service could not start: {}", failure.what());
-    }
-}
 
 std::shared_ptr<ChatSystem> ChatSystem::Provide(std::shared_ptr<gameserver::ISocket> socket,
                                                 std::shared_ptr<gameserver::IClient> client,
@@ -244,6 +231,61 @@ tasks::Task<void> ChatSystem::RemoveFriendsByID(std::vector<std::string> userIds
     std::shared_ptr<gameserver::IClient> client = _client;
     tasks::Task<void> remove = client->DeleteFriendsAsync(_session, std::move(userIds), {});
     co_await remove;
+}
+
+// ---- user search and recent opponents ------------------------------------------------------
+
+tasks::Task<std::vector<gameserver::User>> ChatSystem::SearchUsersAsync(std::string text) {
+    std::shared_ptr<gameserver::ISocket> socket = _socket;
+    std::shared_ptr<gameserver::IClient> client = _client;
+    if (!socket || !client)
+        throw std::runtime_error("There is no game-server connection");
+    PartialSearchPayload payload;
+    payload.User = json::Text(std::move(text));
+    tasks::Task<gameserver::ApiRpc> call =
+        gameserver::rpc::Send(*socket, rpcs::PartialSearch, payload);
+    gameserver::ApiRpc answer = co_await call;
+    if (!answer.Payload)
+        throw std::runtime_error("The search gave no answer");
+    const auto response = gameserver::rpc::Read(rpcs::PartialSearch, answer);
+    if (response.Response.IsNullOrEmpty())
+        throw std::runtime_error("The search's answer has no response text");
+    const auto ids = json::FromJson<json::List<IdDbo>>(response.Response.Str());
+    std::vector<std::string> userIds;
+    for (const auto& id : ids)
+        if (!id.Id.IsNullOrEmpty())
+            userIds.push_back(id.Id.Str());
+    if (userIds.empty())
+        co_return std::vector<gameserver::User>{};
+    tasks::Task<std::vector<gameserver::User>> users =
+        client->GetUsersAsync(_session, std::move(userIds));
+    co_return co_await users;
+}
+
+tasks::Task<std::vector<PlayerDbo>> ChatSystem::GetRecentlyPlayedAsync() {
+    std::shared_ptr<gameserver::ISocket> socket = _socket;
+    std::vector<PlayerDbo> players;
+    try {
+        if (!socket)
+            throw std::runtime_error("There is no game-server connection");
+        tasks::Task<gameserver::ApiRpc> call =
+            gameserver::rpc::Send(*socket, rpcs::GetRecentlyPlayed);
+        gameserver::ApiRpc answer = co_await call;
+        if (!answer.Payload)
+            co_return players;
+        const auto response = gameserver::rpc::Read(rpcs::GetRecentlyPlayed, answer);
+        if (response.Users.IsNullOrEmpty())
+            co_return players;
+        for (const auto& player : json::FromJson<json::List<PlayerDbo>>(response.Users.Str()))
+            players.push_back(player);
+    } catch (const gameserver::ApiResponseException& e) {
+        log::Warning("ChatScreen: the recent opponents were refused: {}", e.what());
+        players.clear();
+    } catch (const std::exception& e) {
+        log::Warning("ChatScreen: the recent opponents could not be read: {}", e.what());
+        players.clear();
+    }
+    co_return players;
 }
 
 }  // namespace gorvane

@@ -39,13 +39,12 @@ public:
     // Messages per page of the unread catch-up.
     static constexpr int CatchUpPageSize = 100;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the login under IChatService (replacing an earlier one).
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
+    // A new instance for the login; the login's service table registers it under IChatService
+    // (replacing an earlier one).
     static std::shared_ptr<ChatSystem> Provide(std::shared_ptr<gameserver::ISocket> socket,
                                                std::shared_ptr<gameserver::IClient> client,
                                                std::shared_ptr<gameserver::ISession> session);
+    using ScopedService::RegisterAs;
 
     ChatSystem(std::shared_ptr<gameserver::ISocket> socket,
                std::shared_ptr<gameserver::IClient> client,
@@ -62,6 +61,8 @@ public:
     tasks::Task<void> RemoveFriendsByUserName(std::vector<std::string> userNames) override;
     tasks::Task<void> RemoveFriendsByID(std::vector<std::string> userIds) override;
     std::vector<gameserver::ChannelMessage> FetchMessages() const override;
+    tasks::Task<std::vector<gameserver::User>> SearchUsersAsync(std::string text) override;
+    tasks::Task<std::vector<PlayerDbo>> GetRecentlyPlayedAsync() override;
     void LeaveChatScreen() override { _activeChannel.clear(); }
     void Dispose() override { ScopedService::Dispose(); }
     using ScopeCore::IsDisposed;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Backend/Dbos/PlayerDbo.h"
 #include "Platform/GameServer/Records.h"
 #include "Platform/Tasks/Task.h"
 
@@ -28,6 +29,12 @@ public:
     // A copy of the messages received since the service started, in time order (taken under the
     // lock the socket's receive thread inserts under; never the live list).
     virtual std::vector<gameserver::ChannelMessage> FetchMessages() const = 0;
+    // "partialSearchRpc": the users whose user name or display name holds `text`, as the server
+    // lists them. Fails when there is no connection, no answer or an answer that does not read.
+    virtual tasks::Task<std::vector<gameserver::User>> SearchUsersAsync(std::string text) = 0;
+    // "getRecentlyPlayedRpc": the players met in battles, latest first; none (logged) when the
+    // call fails or its answer does not read.
+    virtual tasks::Task<std::vector<PlayerDbo>> GetRecentlyPlayedAsync() = 0;
     // The conversation window closed: the same friend may be opened again.
     virtual void LeaveChatScreen() = 0;
     // Ends the instance: its socket handler, listeners and locator entry.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,6 +12,7 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Rpc/PurchaseRpcs.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Platform/Http/Http.h"
 #include "Platform/Json/Json.h"
@@ -21,19 +24,15 @@ namespace gorvane {
 
 namespace {
 
-constexpr const char* kProductsRpc = "getAvailableIAPProductsRpc";
-constexpr const char* kCreateChargeRpc = "createChargeKavrinRpc";
-constexpr const char* kVerifyChargeRpc = "verifyChargeKavrinRpc";
-
 // What a log line may say about a purchase: its product and transaction, never its receipt.
 std::string Describe(const purchasing::Product& purchase) {
     return fmt::format("{{productId: {}, transactionId: {}}}", purchase.definition.id,
                        purchase.transactionID);
 }
 
-std::string Payload(const gameserver::ApiRpc& answer, const char* rpcId) {
+std::string Payload(const gameserver::ApiRpc& answer, std::string_view rpcId) {
     if (!answer.Payload)
-        throw std::runtime_error(std::string("Failed to create rpc ") + rpcId);
+        throw std::runtime_error("Failed to create rpc " + std::string(rpcId));
     return *answer.Payload;
 }
 
@@ -51,24 +50,6 @@ const std::vector<purchasing::ProductRegistration>& IAPProductsConfiguration::Pr
 }
 
 // ---- lifetime -----------------------------------------------------------------------------
-
-void IAPSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&IAPSystem::HandleAfterLoginEvent);
-}
-
-void IAPSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    try {
-        auto system = std::static_pointer_cast<IAPSystem>(
-            Provide(e.Client, e.Session, services::GetService<purchasing::IStore>()));
-        system->WatchConnection(e.Socket);
-        system->RegisterAs<IIAPService>();
-    } catch (const std::exception& failure) {
-        log::Error("IAPSystem: the purchase service could not start: {}", failure.what());
-    }
-}
 
 std::shared_ptr<IIAPService> IAPSystem::Provide(std::shared_ptr<gameserver::IClient> client,
                                                 std::shared_ptr<gameserver::ISession> session,
@@ -234,9 +215,10 @@ tasks::Task<void> IAPSystem::ValidatePurchase(std::shared_ptr<IAPSystem> self,
 
 tasks::Task<IAPPurchases> IAPSystem::GetAvailableIAPProductsFromServer() {
     std::shared_ptr<gameserver::IClient> client = _client;
-    tasks::Task<gameserver::ApiRpc> call = client->RpcAsync(_session, kProductsRpc);
+    tasks::Task<gameserver::ApiRpc> call =
+        gameserver::rpc::Send(*client, _session, rpcs::GetAvailableIAPProducts);
     const gameserver::ApiRpc answer = co_await call;
-    const std::string payload = Payload(answer, kProductsRpc);
+    const std::string payload = Payload(answer, rpcs::GetAvailableIAPProducts.Id);
     log::Info("file: IAPSystem:99  rpc payload {}", payload);
     co_return json::FromJson<IAPPurchases>(payload);
 }
@@ -250,9 +232,10 @@ tasks::Task<KavrinCharge> IAPSystem::CreateChargeKavrinRpc(KavrinPayload payload
     log::Info("IAPSystem: charge for {}", payload.ProductId.Str());
     std::shared_ptr<gameserver::IClient> client = _client;
     tasks::Task<gameserver::ApiRpc> call =
-        client->RpcAsync(_session, kCreateChargeRpc, json::ToJson(payload));
+        gameserver::rpc::Send(*client, _session, rpcs::CreateChargeKavrin, payload);
     const gameserver::ApiRpc answer = co_await call;
-    const KavrinCharge charge = json::FromJson<KavrinCharge>(Payload(answer, kCreateChargeRpc));
+    const KavrinCharge charge =
+        json::FromJson<KavrinCharge>(Payload(answer, rpcs::CreateChargeKavrin.Id));
     log::Info("file: IAPSystem:99  rpc: {{\"ChargeId\": \"{}\"}}", charge.ChargeId.Str());
     log::Info("IAPSystem: payment page {}", http::RedactUrl(charge.PaymentUrl.Str()));
     co_return charge;
@@ -262,9 +245,9 @@ tasks::Task<KavrinChargeVerification> IAPSystem::VerifyChargeKavrinRpc(
     KavrinCheckStatusPayload payload) {
     std::shared_ptr<gameserver::IClient> client = _client;
     tasks::Task<gameserver::ApiRpc> call =
-        client->RpcAsync(_session, kVerifyChargeRpc, json::ToJson(payload));
+        gameserver::rpc::Send(*client, _session, rpcs::VerifyChargeKavrin, payload);
     const gameserver::ApiRpc answer = co_await call;
-    const std::string text = Payload(answer, kVerifyChargeRpc);
+    const std::string text = Payload(answer, rpcs::VerifyChargeKavrin.Id);
     const auto verification = json::FromJson<KavrinChargeVerification>(text);
     log::Info("file: IAPSystem:99  rpc: {}", json::ToJson(verification));
     log::Info("IAPSystem: charge verified: {}", verification.success);

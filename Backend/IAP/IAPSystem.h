@@ -40,13 +40,11 @@ public:
     static constexpr std::string_view WaitingPaymentMessage =
         "Your payment is waiting: it will be credited once the server is reached again.";
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     // A new service for the login, initialising `store` (none: the store is unavailable).
     static std::shared_ptr<IIAPService> Provide(std::shared_ptr<gameserver::IClient> client,
                                                 std::shared_ptr<gameserver::ISession> session,
                                                 std::shared_ptr<purchasing::IStore> store);
+    using ScopedService::RegisterAs;
 
     IAPSystem(std::shared_ptr<gameserver::IClient> client,
               std::shared_ptr<gameserver::ISession> session);

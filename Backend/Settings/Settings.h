@@ -3,5 +3,4 @@
 // database constants and the product's links.
 #include "Backend/Settings/DatabaseSettings.h"
 #include "Backend/Settings/GorvaneUrl.h"
-#include "Backend/Settings/RPCSettings.h"
 #include "Backend/Settings/ServerSettings.h"

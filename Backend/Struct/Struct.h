@@ -1,5 +1,6 @@
 #pragma once
 // The records without a kind of their own.
+#include "Backend/Struct/AnimationReference.h"
 #include "Backend/Struct/AnimationSlot.h"
 #include "Backend/Struct/BattleTimeline.h"
 #include "Backend/Struct/CurrentBattleTeam.h"

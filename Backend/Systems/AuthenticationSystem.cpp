@@ -14,7 +14,7 @@
 #include "Backend/Payloads/ErrorLogPayload.h"
 #include "Backend/Responses/ErrorLogResponse.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/SessionRpcs.h"
 #include "Backend/Settings/ServerSettings.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
@@ -42,10 +42,6 @@ using gameserver::ISocket;
 using gameserver::SocketException;
 using gameserver::TransportException;
 
-constexpr const char* kUserEnterOnlineStatusRpc = "userEnterOnlineStatusRpc";
-constexpr const char* kSaveErrorLogsRpc = "saveErrorLogsRpc";
-constexpr const char* kGetServerVersionRpc = "getServerVersionRpc";
-constexpr const char* kLinkAccountAddressRpc = "linkAccountAddressRpc";
 // What LinkWallet gives when the server answered without a payload.
 constexpr const char* kNoAnswerPlaceholder = "\"\"";
 
@@ -388,7 +384,7 @@ tasks::Task<void> AuthenticationSystem::UserEnterOnlineStatusRpc() {
         throw SocketException("The socket is not connected");
     std::optional<std::string> refusal;
     try {
-        co_await socket->RpcAsync(kUserEnterOnlineStatusRpc);
+        co_await gameserver::rpc::Send(*socket, rpcs::UserEnterOnlineStatus);
     } catch (const ApiResponseException& e) {
         refusal = e.what();
     }
@@ -609,8 +605,8 @@ tasks::Task<std::string> AuthenticationSystem::UsersOnlineStatusCountRpc() {
     try {
         if (!socket)
             throw std::logic_error("There is no socket");
-        gameserver::ApiRpc rpc = co_await socket->RpcAsync(
-            std::string(RPCSettings::GET_USERS_COUNT_ONLINE_STATUS_RPC_ID));
+        gameserver::ApiRpc rpc =
+            co_await gameserver::rpc::Send(*socket, rpcs::GetUsersCountOnlineStatus);
         co_return rpc.Payload.value_or(std::string());
     } catch (const ApiResponseException& e) {
         failure = e.what();
@@ -638,12 +634,12 @@ tasks::Task<std::string> AuthenticationSystem::SaveErrorLogsAsync(std::string er
         ErrorLogPayload payload;
         payload.LogDescription = json::Text(std::move(errorLog));
         gameserver::ApiRpc rpc =
-            co_await _client->RpcAsync(_session, kSaveErrorLogsRpc, json::ToJson(payload));
+            co_await gameserver::rpc::Send(*_client, _session, rpcs::SaveErrorLogs, payload);
         if (!rpc.Payload) {
             log::Warning("rpc is null");
             co_return std::string();
         }
-        json::FromJson<ErrorLogResponse>(*rpc.Payload);
+        gameserver::rpc::Read(rpcs::SaveErrorLogs, rpc);
         co_return *rpc.Payload;
     } catch (const ApiResponseException& e) {
         failure =
@@ -661,7 +657,7 @@ tasks::Task<bool> AuthenticationSystem::CheckClientVersionAsync() {
     try {
         if (!_client || !_session)
             throw std::logic_error("There is no session");
-        rpc = co_await _client->RpcAsync(_session, kGetServerVersionRpc);
+        rpc = co_await gameserver::rpc::Send(*_client, _session, rpcs::GetServerVersion);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -674,7 +670,7 @@ tasks::Task<bool> AuthenticationSystem::CheckClientVersionAsync() {
     // JSON null holds no record; text that is not JSON fails the call.
     if (json::FromJson<nlohmann::json>(*rpc->Payload).is_null())
         co_return false;
-    const auto answer = json::FromJson<GetServerVersionResponse>(*rpc->Payload);
+    const auto answer = gameserver::rpc::Read(rpcs::GetServerVersion, *rpc);
     if (!answer.Success)
         co_return false;
 
@@ -696,7 +692,7 @@ tasks::Task<std::string> AuthenticationSystem::LinkWallet(std::string address) {
             throw std::logic_error("There is no session");
         AuthenticationServicePayload payload;
         payload.address = json::Text(std::move(address));
-        rpc = co_await _client->RpcAsync(_session, kLinkAccountAddressRpc, json::ToJson(payload));
+        rpc = co_await gameserver::rpc::Send(*_client, _session, rpcs::LinkAccountAddress, payload);
     } catch (const ApiResponseException& e) {
         refusal = e.what();
     }

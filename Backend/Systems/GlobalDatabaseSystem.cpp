@@ -8,6 +8,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Rpc/SessionRpcs.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Backend/Settings/DatabaseSettings.h"
 #include "Backend/Types/LeaderboardBattleModeType.h"
@@ -54,27 +55,6 @@ std::optional<std::string> ObjectKey(const V&, const gameserver::StorageObject& 
 }  // namespace
 
 // ---- lifetime -----------------------------------------------------------------------------
-
-void GlobalDatabaseSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&GlobalDatabaseSystem::HandleAfterLoginEvent);
-}
-
-void GlobalDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    log::Info(logtexts::CatalogueProvide);
-    // The login's delivery must not fail because of the catalogue.
-    try {
-        // An earlier instance stays (it is not disposed), but its locks pass to the new one.
-        if (auto previous = std::dynamic_pointer_cast<GlobalDatabaseSystem>(
-                services::GetService<IGlobalDatabaseService>()))
-            previous->ReleaseLocks();
-        services::RegisterService<IGlobalDatabaseService>(Provide(e.Client, e.Session));
-    } catch (const std::exception& failure) {
-        log::Error("GlobalDatabaseSystem: the catalogue could not start: {}", failure.what());
-    }
-}
 
 std::shared_ptr<IGlobalDatabaseService> GlobalDatabaseSystem::Provide(
     std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session) {
@@ -383,7 +363,7 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
     try {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto rpc = _client->RpcAsync(_session, ServerVersionRpcId, std::nullopt);
+        auto rpc = gameserver::rpc::Send(*_client, _session, rpcs::GetServerVersion);
         answer = co_await rpc;
     } catch (...) {
         failure = std::current_exception();
@@ -394,7 +374,8 @@ tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
     }
     if (!answer || !answer->Payload)
         co_return;
-    // Not caught: an answer that does not read ends the start-up sequence.
+    // Not caught: an answer that does not read ends the start-up sequence. A null answer holds
+    // no record.
     auto response = json::FromJson<std::shared_ptr<GetServerVersionResponse>>(*answer->Payload);
     if (!response || !response->Success)
         co_return;

@@ -45,7 +45,6 @@ public:
     static constexpr const char* RewardsCollection = "LeaderboardRewards";
     static constexpr const char* DnaCollection = "DnaCollection";
     static constexpr const char* TabsCollection = "LeaderboardTabs";
-    static constexpr const char* ServerVersionRpcId = "getServerVersionRpc";
 
     // An empty abilities collection is loaded again, at most this many times, this far apart.
     static constexpr int AbilityReloadLimit = 3;
@@ -55,11 +54,6 @@ public:
     static constexpr int ItemPageRetryLimit = 3;
     static constexpr double ItemPageRetryPauseSeconds = 2.0;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the event's client and session under IGlobalDatabaseService;
-    // an earlier instance there is replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     // A new instance, already loading (nothing is loaded without an event bus).
     static std::shared_ptr<IGlobalDatabaseService> Provide(
         std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session);

@@ -31,24 +31,6 @@ std::string EventText(const NotificationAcceptedEvent& e) {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void MailingSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&MailingSystem::HandleAfterLoginEvent);
-}
-
-void MailingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    // The login's delivery must not fail because of this service.
-    try {
-        auto system = std::static_pointer_cast<MailingSystem>(
-            Provide(e.Client, e.Session, e.Socket, e.Account));
-        system->RegisterAs<IMailingService>();
-    } catch (const std::exception& failure) {
-        log::Error("MailingSystem: the mail service could not start: {}", failure.what());
-    }
-}
-
 std::shared_ptr<IMailingService> MailingSystem::Provide(
     std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
     std::shared_ptr<gameserver::ISocket>, std::shared_ptr<gameserver::Account>) {

@@ -34,14 +34,13 @@ public:
     // Mails asked for per page of the listing.
     static constexpr int PageLimit = 100;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the login under IMailingService.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
+    // A new instance for the login; the login's service table registers it under
+    // IMailingService.
     static std::shared_ptr<IMailingService> Provide(std::shared_ptr<gameserver::IClient> client,
                                                     std::shared_ptr<gameserver::ISession> session,
                                                     std::shared_ptr<gameserver::ISocket> socket,
                                                     std::shared_ptr<gameserver::Account> account);
+    using ScopedService::RegisterAs;
 
     MailingSystem(std::shared_ptr<gameserver::IClient> client,
                   std::shared_ptr<gameserver::ISession> session);

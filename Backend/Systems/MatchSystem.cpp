@@ -42,18 +42,6 @@ std::string OpName(std::int64_t code) {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void MatchSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterJoinMatchEvent>(&MatchSystem::HandleAfterJoinMatchEvent);
-}
-
-void MatchSystem::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e) {
-    services::RegisterService<IMatchService>(
-        Provide(e.Socket, e.Match, e.Session, e.IsReconnection));
-}
-
 std::shared_ptr<MatchSystem> MatchSystem::Provide(std::shared_ptr<gameserver::ISocket> socket,
                                                   std::shared_ptr<gameserver::Match> match,
                                                   std::shared_ptr<gameserver::ISession> session,

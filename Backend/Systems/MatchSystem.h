@@ -46,11 +46,6 @@ public:
     static constexpr const char* ConnectionProblemMessage =
         "There was a problem with your connection, Try again!";
 
-    // Start-up phase 2: subscribes HandleAfterJoinMatchEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new service for the event's match under IMatchService; an earlier one there
-    // is replaced, not disposed.
-    static void HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e);
     // A new service with its locks, listeners and socket handlers in place; on a rejoin it has
     // already started sending Reconnect.
     static std::shared_ptr<MatchSystem> Provide(std::shared_ptr<gameserver::ISocket> socket,

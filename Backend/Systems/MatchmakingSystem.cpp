@@ -10,9 +10,9 @@
 #include "Backend/Responses/BotMatchInfoResponse.h"
 #include "Backend/Responses/MatchStillActiveResponse.h"
 #include "Backend/Responses/UserMatchmakingPropertiesResponse.h"
+#include "Backend/Rpc/MatchRpcs.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/ServiceScopes.h"
-#include "Backend/Settings/RPCSettings.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/Json/Json.h"
@@ -45,17 +45,6 @@ std::string Replace(std::string text, const std::string& token, const std::strin
 }  // namespace
 
 // ---- lifetime -----------------------------------------------------------------------------
-
-void MatchmakingSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&MatchmakingSystem::HandleAfterLoginEvent);
-}
-
-void MatchmakingSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    services::RegisterService<IMatchmakingService>(Provide(e.Socket, e.Client, e.Session));
-}
 
 std::shared_ptr<MatchmakingSystem> MatchmakingSystem::Provide(
     std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::IClient> client,
@@ -137,11 +126,10 @@ tasks::Task<void> MatchmakingSystem::StartMatchmakingAsync() {
 
     UserMatchmakingPropertiesResponse properties;
     try {
-        std::string id(RPCSettings::GET_MATCHMAKING_PROPERTIES_RPC_ID);
-        tasks::Task<gameserver::ApiRpc> call = _socket->RpcAsync(std::move(id));
+        tasks::Task<gameserver::ApiRpc> call =
+            gameserver::rpc::Send(*_socket, rpcs::GetMatchmakingProperties);
         const gameserver::ApiRpc answer = co_await call;
-        properties =
-            json::FromJson<UserMatchmakingPropertiesResponse>(answer.Payload.value_or("{}"));
+        properties = gameserver::rpc::Read(rpcs::GetMatchmakingProperties, answer);
     } catch (const gameserver::ApiResponseException& e) {
         ErrorResponse(e.what());
         co_return;
@@ -182,10 +170,9 @@ tasks::Task<void> MatchmakingSystem::StartMatchmakingAsync() {
 
 tasks::Task<void> MatchmakingSystem::RefreshBotSettings() {
     try {
-        std::string id(RPCSettings::GET_BOT_INFO_NPC_RPC_ID);
-        tasks::Task<gameserver::ApiRpc> call = _socket->RpcAsync(std::move(id));
+        tasks::Task<gameserver::ApiRpc> call = gameserver::rpc::Send(*_socket, rpcs::GetBotInfo);
         const gameserver::ApiRpc answer = co_await call;
-        const auto info = json::FromJson<BotMatchInfoResponse>(answer.Payload.value_or("{}"));
+        const auto info = gameserver::rpc::Read(rpcs::GetBotInfo, answer);
         _botMatchActive = info.BotMatchEnabled;
         _minTimeAwaitingMatch = info.BotMatchMinWaitingPeriodInMiliseconds;
         _maxTimeAwaitingMatch = info.BotMatchMaxWaitingPeriodInMiliseconds;
@@ -226,11 +213,10 @@ tasks::Task<void> MatchmakingSystem::AwaitMatch() {
 tasks::Task<void> MatchmakingSystem::CreateMatchWithNpcRpc(bool isTraining) {
     std::string matchId;
     try {
-        std::string id(RPCSettings::CREATE_MATCH_WITH_NPC_RPC_ID);
-        std::optional<std::string> body = json::ToJson(CreateMatchWithNpcPayload{isTraining});
-        tasks::Task<gameserver::ApiRpc> call = _socket->RpcAsync(std::move(id), std::move(body));
+        tasks::Task<gameserver::ApiRpc> call = gameserver::rpc::Send(
+            *_socket, rpcs::CreateMatchWithNpc, CreateMatchWithNpcPayload{isTraining});
         const gameserver::ApiRpc answer = co_await call;
-        matchId = answer.Payload.value_or("");
+        matchId = gameserver::rpc::Read(rpcs::CreateMatchWithNpc, answer).Text;
     } catch (const gameserver::ApiResponseException& e) {
         ErrorResponse(e.what());
         co_return;
@@ -319,9 +305,10 @@ tasks::Task<bool> MatchmakingSystem::TryToReconnectToOldMatch() {
 }
 
 tasks::Task<std::string> MatchmakingSystem::CheckForOngoingMatch() {
-    tasks::Task<gameserver::ApiRpc> call = _socket->RpcAsync(GetMatchStillActiveRpcId);
+    tasks::Task<gameserver::ApiRpc> call =
+        gameserver::rpc::Send(*_socket, rpcs::GetMatchStillActive);
     const gameserver::ApiRpc answer = co_await call;
-    const auto response = json::FromJson<MatchStillActiveResponse>(answer.Payload.value_or("{}"));
+    const auto response = gameserver::rpc::Read(rpcs::GetMatchStillActive, answer);
     co_return response.matchActive.Str();
 }
 

@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Backend/Payloads/CreateMatchWithNpcPayload.h"
 #include "Backend/Services/IMatchmakingService.h"
 #include "Backend/Types/Markers.h"
 #include "Platform/GameServer/Client.h"
@@ -38,16 +39,6 @@
 namespace gorvane {
 
 struct AfterLoginEvent;
-
-// The body of "createMatchWithNpcRpc".
-struct CreateMatchWithNpcPayload {
-    using Marker = IPayload;
-    bool IsTraining = false;
-
-    static constexpr auto JsonMembers() {
-        return std::tuple{json::Field{&CreateMatchWithNpcPayload::IsTraining, "IsTraining"}};
-    }
-};
 
 // The constants of a search.
 struct MatchmakingSettings {
@@ -67,18 +58,12 @@ class MatchmakingSystem : public IMatchmakingService,
                           public services::ScopedService<MatchmakingSystem> {
 public:
     static constexpr const char* MatchPrefKey = "currentMatchId";
-    static constexpr const char* GetMatchStillActiveRpcId = "getMatchStillActiveRpc";
     static constexpr const char* NpcUserId = "npc";
     static constexpr const char* NpcAvatarId = "MaleTrainer_4";
     // The wait before a computer match when no player match is available: [min, max].
     static constexpr int NoPlayerWaitMinMilliseconds = 3000;
     static constexpr int NoPlayerWaitMaxMilliseconds = 7499;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new service for the login under IMatchmakingService; an earlier one there is
-    // replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     static std::shared_ptr<MatchmakingSystem> Provide(
         std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::IClient> client,
         std::shared_ptr<gameserver::ISession> session);

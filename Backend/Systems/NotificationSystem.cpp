@@ -38,24 +38,6 @@ void LogDropped(const gameserver::Notification& notification) {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void NotificationSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&NotificationSystem::HandleAfterLoginEvent);
-}
-
-void NotificationSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    // The login's delivery must not fail because of this service.
-    try {
-        services::RegisterService<INotificationService>(
-            Provide(e.Client, e.Session, e.Socket, e.Account));
-    } catch (const std::exception& failure) {
-        log::Error("NotificationSystem: the notification service could not start: {}",
-                   failure.what());
-    }
-}
-
 std::shared_ptr<INotificationService> NotificationSystem::Provide(
     std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
     std::shared_ptr<gameserver::ISocket> socket, std::shared_ptr<gameserver::Account> account) {

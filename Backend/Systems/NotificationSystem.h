@@ -34,11 +34,6 @@ public:
     // The code of informational notifications (NotificationCode INFO).
     static constexpr int InfoCode = 1;
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the event's client, session, socket and account under
-    // INotificationService; an earlier instance there is replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     // A new instance with its listeners and socket callback attached.
     static std::shared_ptr<INotificationService> Provide(
         std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,

@@ -13,7 +13,8 @@
 
 #include "Backend/Dbos/UserMetadataDbo.h"
 #include "Backend/Payloads/ChangeUserDisplayNamePayload.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
+#include "Backend/Rpc/SessionRpcs.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Text/Format.h"
 
@@ -24,10 +25,6 @@ namespace {
 constexpr const char* kPlayerMissionsCollection = "PlayerMissions";
 constexpr const char* kMatchLeaderboardPrefix = "LEADERBOARD_WIN_MATCH_";
 constexpr const char* kOverallLeaderboard = "LEADERBOARD_WIN_OVERALL";
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 std::string CountText(const std::optional<std::int32_t>& value) {
     return value ? std::to_string(*value) : std::string("0");
@@ -105,8 +102,7 @@ IUserDatabaseService::ReadOnlyList<std::string> UserDatabaseSystem::GetRecords()
 // ---- mail, notifications, coupon, display name, deletion ----------------------------------
 
 tasks::Task<UserResponse> UserDatabaseSystem::ReadEmail(MailPayload payload) {
-    tasks::Task<UserResponse> call =
-        RpcCallAsync<UserResponse>(Id(RPCSettings::RETRIEVE_MAIL_RPC_ID), PayloadText(payload));
+    tasks::Task<UserResponse> call = RpcCallAsync(rpcs::RetrieveMail, std::move(payload));
     UserResponse answer = co_await call;
     // A mail may carry rewards.
     if (answer.success) {
@@ -125,25 +121,22 @@ tasks::Task<void> UserDatabaseSystem::RemoveNotification(gameserver::Notificatio
 }
 
 tasks::Task<RedeemCouponResponse> UserDatabaseSystem::RedeemCodeCouponAsync(CouponPayload payload) {
-    return RpcCallAsync<RedeemCouponResponse>(Id(RPCSettings::REDEEM_COUPON_RPC_ID),
-                                              PayloadText(payload));
+    return RpcCallAsync(rpcs::RedeemCoupon, std::move(payload));
 }
 
 tasks::Task<UserResponse> UserDatabaseSystem::ChangeUserDisplayName(std::string displayName) {
     ChangeUserDisplayNamePayload payload;
     payload.displayName = json::Text(std::move(displayName));
-    return RpcCallAsync<UserResponse>(Id(RPCSettings::CHANGE_USER_DISPLAY_NAME_RPC_ID),
-                                      PayloadText(payload));
+    return RpcCallAsync(rpcs::ChangeUserDisplayName, std::move(payload));
 }
 
 tasks::Task<UserResponse> UserDatabaseSystem::RequestAccountDeletion() {
-    return RpcCallAsync<UserResponse>(Id(RPCSettings::REQUEST_ACCOUNT_DELETION_RPC_ID));
+    return RpcCallAsync(rpcs::RequestAccountDeletion);
 }
 
 tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
     // The count may come as a JSON text or as a bare number; either is its text.
-    tasks::Task<nlohmann::json> call =
-        RpcCallAsync<nlohmann::json>(Id(RPCSettings::GET_USERS_COUNT_ONLINE_STATUS_RPC_ID));
+    tasks::Task<nlohmann::json> call = RpcCallAsync(rpcs::GetUsersCountOnlineStatus);
     const nlohmann::json answer = co_await call;
     if (answer.is_null())
         co_return json::Text();

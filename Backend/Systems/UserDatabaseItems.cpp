@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Struct/EquipedItems.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Log/Log.h"
@@ -24,10 +24,6 @@ constexpr const char* kItemStacksCollection = "ItemStacks";
 constexpr const char* kEquippedItemsCollection = "EquippedItems";
 // The player has three battle item slots; the listing asks for no more objects than that.
 constexpr int kEquippedItemsListLimit = 3;
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 // Rebuilds `map` from `stacks` in order: stacks without a target id are left out, and of two
 // stacks with the same id the first wins.
@@ -147,36 +143,32 @@ std::shared_ptr<IUserDatabaseService::ItemSlotMap> UserDatabaseSystem::FetchEqui
 // changes a cache.
 
 tasks::Task<EquipItemResponse> UserDatabaseSystem::EquipItemAsync(EquipItemPayload payload) {
-    return RpcCallAsync<EquipItemResponse>(Id(RPCSettings::EQUIP_ITEM_RPC_ID),
-                                           PayloadText(payload));
+    return RpcCallAsync(rpcs::EquipBattleItem, std::move(payload));
 }
 
 tasks::Task<EquipItemResponse> UserDatabaseSystem::UnequipItemAsync(EquipItemPayload payload) {
-    return RpcCallAsync<EquipItemResponse>(Id(RPCSettings::UNEQUIP_ITEM_RPC_ID),
-                                           PayloadText(payload));
+    return RpcCallAsync(rpcs::UnequipBattleItem, std::move(payload));
 }
 
 tasks::Task<UseItemResponse> UserDatabaseSystem::UseItemAsync(UseItemPayload payload) {
     log::Info("try to use item named: " + payload.ItemId.Str() + " / " + payload.MonsterId.Str());
-    return RpcCallAsync<UseItemResponse>(Id(RPCSettings::USE_ITEM_RPC_ID), PayloadText(payload));
+    return RpcCallAsync(rpcs::UseItem, std::move(payload));
 }
 
 tasks::Task<OpenItemResponse> UserDatabaseSystem::OpenItemAsync(UseItemPayload payload) {
-    return RpcCallAsync<OpenItemResponse>(Id(RPCSettings::OPEN_ITEM_RPC_ID), PayloadText(payload));
+    return RpcCallAsync(rpcs::OpenItem, std::move(payload));
 }
 
 tasks::Task<OpenItemResponse> UserDatabaseSystem::CraftItemAsync(UseItemPayload payload) {
-    return RpcCallAsync<OpenItemResponse>(Id(RPCSettings::CRAFT_ITEM_RPC_ID), PayloadText(payload));
+    return RpcCallAsync(rpcs::CraftItem, std::move(payload));
 }
 
 tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ResetDnaAsync(UseItemPayload payload) {
-    return RpcCallAsync<UpdateMonsterResponse>(Id(RPCSettings::REDISTRIBUTE_POINTS_RPC_ID),
-                                               PayloadText(payload));
+    return RpcCallAsync(rpcs::RedistributePoints, std::move(payload));
 }
 
 tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::RechargeEnergyAsync(UseItemPayload payload) {
-    return RpcCallAsync<UpdateMonsterResponse>(Id(RPCSettings::RECHARGE_ENERGY_RPC_ID),
-                                               PayloadText(payload));
+    return RpcCallAsync(rpcs::RechargeEnergy, std::move(payload));
 }
 
 }  // namespace gorvane

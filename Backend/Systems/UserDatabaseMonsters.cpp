@@ -19,7 +19,7 @@
 #include "Backend/Payloads/SelectedMonsters.h"
 #include "Backend/Responses/RandomizeDNAResponse.h"
 #include "Backend/Responses/ReadMonsterSkillsResponse.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Struct/MonsterLevelRewards.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Log/Log.h"
@@ -27,10 +27,6 @@
 namespace gorvane {
 
 namespace {
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 // A signed 32-bit decimal integer, white space around it and a leading sign allowed.
 std::optional<std::int32_t> ParseInt32(const json::Text& text) {
@@ -245,7 +241,7 @@ UserDatabaseSystem::GetFreeToPlayIDs() {
 // ---- roster loads -------------------------------------------------------------------------
 
 tasks::Task<GetNFTsResponse> UserDatabaseSystem::GetUserMonsters() {
-    return RpcCallAsync<GetNFTsResponse>(Id(RPCSettings::GET_NFTS_FROM_WALLET_RPC_ID));
+    return RpcCallAsync(rpcs::GetNftsFromWallet);
 }
 
 void UserDatabaseSystem::RaiseMonstersChanged(ReadOnlyList<MonsterDbo> monsters) {
@@ -322,14 +318,12 @@ tasks::Task<std::optional<std::vector<MonsterDbo>>> UserDatabaseSystem::SetUserI
     payload.MonsterIds = json::List<json::Text>::Empty();
     for (auto& id : monsterIds)
         payload.MonsterIds.push_back(json::Text(std::move(id)));
-    return RpcCallAsync<std::optional<std::vector<MonsterDbo>>>(
-        Id(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID), PayloadText(payload));
+    return RpcCallAsync(rpcs::SetInGameMonsters, std::move(payload));
 }
 
 tasks::Task<void> UserDatabaseSystem::UpdateMonstersSelectedInGameAsync(
     SelectedMonstersInGamePayload payload) {
-    auto rpc = RpcCallAsync<UserResponse>(Id(RPCSettings::SET_USERS_INGAME_MONSTERS_RPC_ID),
-                                          PayloadText(payload));
+    auto rpc = RpcCallAsync(rpcs::SelectInGameMonsters, std::move(payload));
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
@@ -343,25 +337,21 @@ tasks::Task<void> UserDatabaseSystem::UpdateMonstersSelectedInGameAsync(
 
 tasks::Task<IncreaseAttributeResponse> UserDatabaseSystem::IncreaseAttributeAsync(
     IncreaseAttributePayload payload) {
-    return RpcCallAsync<IncreaseAttributeResponse>(Id(RPCSettings::INCREASE_ABILITY_RPC_ID),
-                                                   PayloadText(payload));
+    return RpcCallAsync(rpcs::IncreaseAttribute, std::move(payload));
 }
 
 tasks::Task<IncreaseLevelResponse> UserDatabaseSystem::IncreaseLevelAsync(
     IncreaseLevelPayload payload) {
-    return RpcCallAsync<IncreaseLevelResponse>(Id(RPCSettings::INCREASE_LEVEL_RPC_ID),
-                                               PayloadText(payload));
+    return RpcCallAsync(rpcs::IncreaseLevel, std::move(payload));
 }
 
 tasks::Task<UpdateMonsterResponse> UserDatabaseSystem::ChangeAbilityAsync(
     ChangeAbilityPayload payload) {
-    return RpcCallAsync<UpdateMonsterResponse>(Id(RPCSettings::CHANGE_ABILITY_RPC_ID),
-                                               PayloadText(payload));
+    return RpcCallAsync(rpcs::ChangeMonsterAbility, std::move(payload));
 }
 
 tasks::Task<RenameMonsterResponse> UserDatabaseSystem::RenameMonster(RenameMonsterPayload payload) {
-    auto rpc = RpcCallAsync<RenameMonsterResponse>(Id(RPCSettings::RENAME_MONSTER_RPC_ID),
-                                                   PayloadText(payload));
+    auto rpc = RpcCallAsync(rpcs::RenameMonster, std::move(payload));
     RenameMonsterResponse answer = co_await rpc;
     if (answer.Success) {
         auto reload = FetchMonstersAsync(std::nullopt, true, true);
@@ -371,7 +361,7 @@ tasks::Task<RenameMonsterResponse> UserDatabaseSystem::RenameMonster(RenameMonst
 }
 
 tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
-    auto rpc = RpcCallAsync<UserResponse>(Id(RPCSettings::GENERATE_MONSTER_RPC_ID));
+    auto rpc = RpcCallAsync(rpcs::GenerateMonster);
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
@@ -384,8 +374,7 @@ tasks::Task<void> UserDatabaseSystem::GenerateMonsterAsync() {
 tasks::Task<void> UserDatabaseSystem::RerollMonster(std::string id) {
     RerollPayload payload;
     payload.Id = std::move(id);
-    auto rpc =
-        RpcCallAsync<UserResponse>(Id(RPCSettings::REROLL_MONSTER_RPC_ID), PayloadText(payload));
+    auto rpc = RpcCallAsync(rpcs::RerollMonster, std::move(payload));
     UserResponse answer = co_await rpc;
     if (answer.success) {
         if (services::EventBus* bus = Bus())
@@ -401,8 +390,7 @@ tasks::Task<void> UserDatabaseSystem::ReloadRosterAfterRandomize() {
 }
 
 tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialGenesisAsync(std::string nftId) {
-    auto rpc = RpcCallAsync<RandomizeDNAResponse>(Id(RPCSettings::RANDOMIZE_GENESIS_RPC_ID),
-                                                  PayloadText(nftId));
+    auto rpc = RpcCallAsync(rpcs::RandomizeGenesis, json::Text(std::move(nftId)));
     RandomizeDNAResponse answer = co_await rpc;
     if (answer.Success)
         ReloadRosterAfterRandomize().Forget();
@@ -412,8 +400,7 @@ tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialGenesisAsync(std::
 }
 
 tasks::Task<std::string> UserDatabaseSystem::RandomizerInitialDNAPointsAsync(std::string nftId) {
-    auto rpc = RpcCallAsync<RandomizeDNAResponse>(Id(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC),
-                                                  PayloadText(nftId));
+    auto rpc = RpcCallAsync(rpcs::RandomizeAttributes, json::Text(std::move(nftId)));
     RandomizeDNAResponse answer = co_await rpc;
     if (answer.Success)
         ReloadRosterAfterRandomize().Forget();
@@ -441,8 +428,7 @@ tasks::Task<std::shared_ptr<UnlockedAbilities>> UserDatabaseSystem::GetAvailable
 
 tasks::Task<std::shared_ptr<UnlockedAbilities>>
 UserDatabaseSystem::ReadMonstersUnlockedAbilitiesAsync(ReadMonsterPayload payload) {
-    auto rpc = RpcCallAsync<ReadMonsterSkillsResponse>(
-        Id(RPCSettings::MONSTER_READ_UNLOCKED_ABILITIES_RPC_ID), PayloadText(payload));
+    auto rpc = RpcCallAsync(rpcs::ReadMonsterSkills, std::move(payload));
     ReadMonsterSkillsResponse answer = co_await rpc;
     auto result = std::make_shared<UnlockedAbilities>();
     result->abilities = answer.Abilities;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "Backend/Dbos/IntroDialoguesProgressionDbo.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Settings/DatabaseSettings.h"
-#include "Backend/Settings/RPCSettings.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 
 namespace gorvane {
@@ -17,10 +17,6 @@ namespace gorvane {
 namespace {
 
 constexpr const char* kChangeLogCollection = "ChangeLogCollection";
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 }  // namespace
 
@@ -56,8 +52,7 @@ tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(st
 
 tasks::Task<std::shared_ptr<ChangeLogResponse>> UserDatabaseSystem::ChangeLogAsync(
     ChangeLogPayload payload) {
-    return RpcCallAsync<std::shared_ptr<ChangeLogResponse>>(Id(RPCSettings::CHANGE_LOG_RPC_ID),
-                                                            PayloadText(payload));
+    return RpcCallAsync(rpcs::ChangeLog, std::move(payload));
 }
 
 // ---- intro-dialogue progress --------------------------------------------------------------

@@ -10,16 +10,18 @@
 
 namespace gorvane {
 
-template <class TResponse>
-tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
-                                                        std::optional<std::string> payloadText) {
+template <class TRequest, class TResponse>
+tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(gameserver::Rpc<TRequest, TResponse> rpc,
+                                                        TRequest request) {
+    const std::string rpcId = rpc.IdText();
     std::optional<gameserver::ApiRpc> answer;
     std::exception_ptr failure;
     try {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto rpc = _client->RpcAsync(_session, rpcId, payloadText.value_or(std::string()));
-        answer = co_await rpc;
+        auto call = _client->RpcAsync(_session, rpcId,
+                                      gameserver::rpc::PayloadOf(request).value_or(std::string()));
+        answer = co_await call;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -28,10 +30,10 @@ tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(std::string rpcId,
         ErrorResponse(FailureMessage(failure));
         co_return TResponse{};
     }
-    if (!answer || !answer->Payload)
+    if (!answer)
         co_return TResponse{};
     // Outside the guard: an answer that does not read fails the operation, unreported.
-    co_return json::FromJson<TResponse>(*answer->Payload);
+    co_return gameserver::rpc::Read(rpc, *answer);
 }
 
 template <class T>

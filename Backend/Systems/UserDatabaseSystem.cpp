@@ -15,27 +15,6 @@ namespace gorvane {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void UserDatabaseSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&UserDatabaseSystem::HandleAfterLoginEvent);
-}
-
-void UserDatabaseSystem::HandleAfterLoginEvent(const AfterLoginEvent& e) {
-    // The login's delivery must not fail because of this service.
-    try {
-        // An earlier instance stays (it is not disposed), but its locks pass to the new one.
-        if (auto previous = std::dynamic_pointer_cast<UserDatabaseSystem>(
-                services::GetService<IUserDatabaseService>()))
-            previous->ReleaseLocks();
-        services::RegisterService<IUserDatabaseService>(Provide(e.Client, e.Session, e.Account));
-    } catch (const std::exception& failure) {
-        log::Error("UserDatabaseSystem: the player data service could not start: {}",
-                   failure.what());
-    }
-}
-
 std::shared_ptr<IUserDatabaseService> UserDatabaseSystem::Provide(
     std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
     std::shared_ptr<gameserver::Account> account) {

@@ -4,11 +4,12 @@
 // returns; it disposes itself on AfterLogoutEvent, StartReautheticationEvent or LogoutEvent,
 // whichever comes first.
 //
-// Three protocol helpers carry most operations: RpcCallAsync (one RPC with the player's
-// session; a failed call is reported and answers the response's default, an answer that does
-// not read fails the operation unreported), FetchDatabaseObjectsAsync (every page of one of the
-// player's storage collections) and WriteDatabaseObject (one owner-only object; a failed write
-// is reported). Failures are reported on the shared error path (UserDatabaseErrorReport.h).
+// Three protocol helpers carry most operations: RpcCallAsync (one RPC, by its descriptor in
+// Backend/Rpc/, with the player's session; a failed call is reported and answers the response's
+// default, an answer that does not read fails the operation unreported), FetchDatabaseObjectsAsync
+// (every page of one of the player's storage collections) and WriteDatabaseObject (one owner-only
+// object; a failed write is reported). Failures are reported on the shared error path
+// (UserDatabaseErrorReport.h).
 //
 // Caches live as long as the instance. A refresh reads its whole answer first and then
 // replaces the cache's contents in one step, so a failed or unreadable answer leaves the cache
@@ -30,6 +31,7 @@
 #include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Systems/UserDatabaseErrorReport.h"
 #include "Platform/GameServer/Client.h"
+#include "Platform/GameServer/Rpc.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ScopedService.h"
@@ -68,11 +70,6 @@ public:
         }
     };
 
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new instance for the event's client, session and account under
-    // IUserDatabaseService; an earlier instance there is replaced, not disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     // A new, started instance: its locks taken, its listeners added and its first loads begun.
     static std::shared_ptr<IUserDatabaseService> Provide(
         std::shared_ptr<gameserver::IClient> client, std::shared_ptr<gameserver::ISession> session,
@@ -209,20 +206,12 @@ private:
     void Initialize();
 
     // ---- protocol helpers ----
-    // The payload text of an RPC: a record's JSON, a plain text as a JSON string.
-    template <class P>
-    static std::string PayloadText(const P& payload) {
-        if constexpr (std::is_convertible_v<const P&, std::string_view>)
-            return json::ToJson(json::Text(std::string_view(payload)));
-        else
-            return json::ToJson(payload);
-    }
-    // One RPC with the player's session (`payloadText` none: the empty text). A failed call is
-    // logged and reported and answers TResponse{}; no answer payload also answers TResponse{};
-    // an answer that does not read as TResponse fails the task, unreported.
-    template <class TResponse>
-    tasks::Task<TResponse> RpcCallAsync(std::string rpcId,
-                                        std::optional<std::string> payloadText = std::nullopt);
+    // One RPC with the player's session; a NoPayload request is sent as the empty text. A
+    // failed call is logged and reported and answers TResponse{}; no answer payload also
+    // answers TResponse{}; an answer that does not read as TResponse fails the task, unreported.
+    template <class TRequest, class TResponse>
+    tasks::Task<TResponse> RpcCallAsync(gameserver::Rpc<TRequest, TResponse> rpc,
+                                        TRequest request = {});
     // Every object of the player's `collectionName`, page by page (PageLimit each; `limit` is
     // not used), each value read as T, in page order. Nothing is caught.
     template <class T>

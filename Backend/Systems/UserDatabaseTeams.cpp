@@ -8,17 +8,13 @@
 
 #include "Backend/Dbos/FavoriteMonstersDbo.h"
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 #include "Platform/Json/Document.h"
 
 namespace gorvane {
 
 namespace {
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 // The metadata entries that name a current battle team, in the order they are kept.
 constexpr const char* kCurrentTeamEntries[] = {
@@ -85,35 +81,31 @@ UserDatabaseSystem::FetchCurrentBattleTeamAsync() {
 
 tasks::Task<SetBattleMonstersResponse> UserDatabaseSystem::SetBattleMonstersAsync(
     SetBattleMonstersPayload payload) {
-    return RpcCallAsync<SetBattleMonstersResponse>(Id(RPCSettings::SET_BATTLE_MONSTERS_RPC_ID),
-                                                   PayloadText(payload));
+    return RpcCallAsync(rpcs::SetBattleMonsters, std::move(payload));
 }
 
 tasks::Task<SetBattleTeamsToBattleResponse> UserDatabaseSystem::SetBattleTeamToBattleAsync(
     SetBattleTeamsToBattlePayload payload) {
-    return RpcCallAsync<SetBattleTeamsToBattleResponse>(
-        Id(RPCSettings::SET_BATTLE_TEAM_TO_BATTLE_RPC_ID), PayloadText(payload));
+    return RpcCallAsync(rpcs::SetBattleTeamToBattle, std::move(payload));
 }
 
 tasks::Task<SetBattleTeamResponse> UserDatabaseSystem::SetBattleTeamAsync(
     SetBattleTeamPayload payload) {
-    return RpcCallAsync<SetBattleTeamResponse>(Id(RPCSettings::SET_BATTLE_TEAM_RPC_ID),
-                                               PayloadText(payload));
+    return RpcCallAsync(rpcs::SetBattleTeam, std::move(payload));
 }
 
 tasks::Task<GetLastBattleTeamResponse> UserDatabaseSystem::GetLastBattleTeamRpc() {
-    return RpcCallAsync<GetLastBattleTeamResponse>(Id(RPCSettings::GET_LAST_TEAM_RPC_ID));
+    return RpcCallAsync(rpcs::GetLastBattleTeam);
 }
 
 // ---- default monster ----------------------------------------------------------------------
 
 tasks::Task<UserResponse> UserDatabaseSystem::SetDefaultMonsterAsync(IdPayload payload) {
-    return RpcCallAsync<UserResponse>(Id(RPCSettings::SET_DEFAULT_MONSTER_RPC_ID),
-                                      PayloadText(payload));
+    return RpcCallAsync(rpcs::SetDefaultMonster, std::move(payload));
 }
 
 tasks::Task<UserResponse> UserDatabaseSystem::GetDefaultMonsterAsync() {
-    return RpcCallAsync<UserResponse>(Id(RPCSettings::GET_DEFAULT_MONSTER_RPC_ID));
+    return RpcCallAsync(rpcs::GetDefaultMonster);
 }
 
 // ---- favourites ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Payloads/LootPotReserverPayload.h"
 #include "Backend/Responses/LootPotReserverResponse.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Systems/UserDatabaseProtocol.h"
 
 namespace gorvane {
@@ -18,10 +18,6 @@ namespace gorvane {
 namespace {
 
 constexpr const char* kReserveLootPotCollection = "reserveLootPot";
-
-std::string Id(std::string_view rpcId) {
-    return std::string(rpcId);
-}
 
 // The stored pot value as a loot-pot type: truncated toward zero. A value that is no number or
 // lies beyond 32 bits reads as None rather than as an undefined conversion.
@@ -61,8 +57,7 @@ tasks::Task<std::shared_ptr<WalletDbo>> UserDatabaseSystem::FetchWalletAsync() {
 // ---- purchases ----------------------------------------------------------------------------
 
 tasks::Task<BuyItemResponse> UserDatabaseSystem::BuyItemAsync(BuyItemPayload payload) {
-    tasks::Task<BuyItemResponse> call =
-        RpcCallAsync<BuyItemResponse>(Id(RPCSettings::BUY_ITEM_RPC_ID), PayloadText(payload));
+    tasks::Task<BuyItemResponse> call = RpcCallAsync(rpcs::BuyItem, std::move(payload));
     BuyItemResponse answer = co_await call;
     if (!answer.Success) {
         ErrorResponse(answer.ErrorMessage.Str());
@@ -75,8 +70,7 @@ tasks::Task<BuyItemResponse> UserDatabaseSystem::BuyItemAsync(BuyItemPayload pay
 }
 
 tasks::Task<BuyBundleResponse> UserDatabaseSystem::BuyBundleAsync(BuyBundlePayload payload) {
-    tasks::Task<BuyBundleResponse> call =
-        RpcCallAsync<BuyBundleResponse>(Id(RPCSettings::BUY_BUNDLE_RPC_ID), PayloadText(payload));
+    tasks::Task<BuyBundleResponse> call = RpcCallAsync(rpcs::BuyBundle, std::move(payload));
     BuyBundleResponse answer = co_await call;
     if (!answer.Success) {
         ErrorResponse(answer.ErrorMessage.Str());
@@ -112,8 +106,7 @@ tasks::Task<void> UserDatabaseSystem::SetLootPotTypeRpc(LootPotType lootPot) {
     LootPotReserverPayload payload;
     payload.lootPot = static_cast<std::int32_t>(lootPot);
     tasks::Task<std::shared_ptr<LootPotReserverResponse>> call =
-        RpcCallAsync<std::shared_ptr<LootPotReserverResponse>>(
-            Id(RPCSettings::SET_LOOTPOT_RESERVER_RPC_RPC_ID), PayloadText(payload));
+        RpcCallAsync(rpcs::SetLootPotReserver, std::move(payload));
     std::shared_ptr<LootPotReserverResponse> answer = co_await call;
     // No answer: the call failed and was reported already; it counts as a refusal without a
     // message all the same.

@@ -45,21 +45,6 @@ std::optional<int> AttributeIndexOf(const AbilityEffectSpecDbo& record) {
 
 }  // namespace
 
-void AbilitySystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterStartGlobalIniatilizationEvent>(
-        [](const AfterStartGlobalIniatilizationEvent&) {
-            try {
-                Create();
-            } catch (const std::exception& failure) {
-                log::Error("AbilitySystem: the ability service could not start: {}",
-                           failure.what());
-            }
-        });
-}
-
 std::shared_ptr<AbilitySystem> AbilitySystem::Create() {
     std::shared_ptr<AbilitySystem> system(new AbilitySystem());
     system->Initialize();

@@ -21,9 +21,6 @@ class AbilitySystem : public IAbilityService,
                       public std::enable_shared_from_this<AbilitySystem>,
                       public services::ScopedService<AbilitySystem> {
 public:
-    // Subscribes the handler that makes a new service on every
-    // AfterStartGlobalIniatilizationEvent (no bus: nothing).
-    static void Setup();
     // A new service registered as IAbilityService (an earlier one is replaced, not disposed).
     static std::shared_ptr<AbilitySystem> Create();
 

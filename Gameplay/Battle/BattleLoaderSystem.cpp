@@ -26,11 +26,6 @@ namespace gorvane {
 
 namespace {
 
-std::shared_ptr<ScreenData>& HomeScreenData() {
-    static std::shared_ptr<ScreenData> home;
-    return home;
-}
-
 template <class S>
 std::shared_ptr<S> Require(std::shared_ptr<S> service, const char* name) {
     if (!service)
@@ -98,20 +93,10 @@ tasks::Task<void> LeaveToHome(std::shared_ptr<ScreenData> home) {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void BattleLoaderSystem::Setup(std::shared_ptr<ScreenData> homeScreenData) {
-    HomeScreenData() = std::move(homeScreenData);
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterJoinMatchEvent>(&BattleLoaderSystem::HandleAfterJoinMatchEvent);
-}
-
-void BattleLoaderSystem::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {
-    services::RegisterService<IBattleLoaderService>(Provide());
-}
-
-std::shared_ptr<BattleLoaderSystem> BattleLoaderSystem::Provide() {
+std::shared_ptr<BattleLoaderSystem> BattleLoaderSystem::Provide(
+    std::shared_ptr<ScreenData> homeScreenData) {
     auto loader = std::make_shared<BattleLoaderSystem>();
+    loader->_homeScreenData = std::move(homeScreenData);
     loader->Initialize();
     return loader;
 }
@@ -157,7 +142,7 @@ void BattleLoaderSystem::ReportFailure(const std::string& reason) {
     ResponseErrorEvent report;
     report.ErrorMessage = std::string(LoadingFailedMessage);
     report.IsConnectedToInternet = device::IsInternetReachable();
-    report.ErrorCallback = [home = HomeScreenData()] { LeaveToHome(home).Forget(); };
+    report.ErrorCallback = [home = _homeScreenData] { LeaveToHome(home).Forget(); };
     Raise(report);
 }
 

@@ -47,13 +47,9 @@ public:
     static constexpr std::string_view LoadingFailedMessage =
         "The battle could not be loaded. You will return to the home screen.";
 
-    // Start-up phase 2: subscribes HandleAfterJoinMatchEvent (nothing without an event bus).
-    // `homeScreenData` is where a failed loading run returns to.
-    static void Setup(std::shared_ptr<ScreenData> homeScreenData = nullptr);
-    // Registers a new loader under IBattleLoaderService; an earlier one is replaced, not
-    // disposed.
-    static void HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e);
-    static std::shared_ptr<BattleLoaderSystem> Provide();
+    // A new loader; `homeScreenData` is where a failed loading run returns to.
+    static std::shared_ptr<BattleLoaderSystem> Provide(
+        std::shared_ptr<ScreenData> homeScreenData = nullptr);
 
     BattleLoaderSystem() = default;
     BattleLoaderSystem(const BattleLoaderSystem&) = delete;
@@ -81,6 +77,8 @@ private:
         MonsterDbo monsterDbo, std::shared_ptr<IMonster> pictureMonster);
     void ReportFailure(const std::string& reason);
 
+    // Where a failed loading run returns to.
+    std::shared_ptr<ScreenData> _homeScreenData;
     std::shared_ptr<IBattleService> _battleService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMonsterSpawnService> _monsterSpawnService;

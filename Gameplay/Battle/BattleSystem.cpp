@@ -39,17 +39,6 @@ std::shared_ptr<engine::GameObject> AnchorOf(const IMonster& monster) {
 
 // ---- lifetime -----------------------------------------------------------------------------
 
-void BattleSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterJoinMatchEvent>(&BattleSystem::HandleAfterJoinMatchEvent);
-}
-
-void BattleSystem::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {
-    services::RegisterService<IBattleService>(Provide());
-}
-
 std::shared_ptr<BattleSystem> BattleSystem::Provide() {
     auto system = std::make_shared<BattleSystem>();
     system->Initialize();

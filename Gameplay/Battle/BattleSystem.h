@@ -39,10 +39,6 @@ public:
     static constexpr std::string_view ReflectionId = "reflection";
     static constexpr int DelayBetweenOutputs = 250;  // ms after each output or group
 
-    // Start-up phase 2: subscribes HandleAfterJoinMatchEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new service under IBattleService; an earlier one is replaced, not disposed.
-    static void HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e);
     static std::shared_ptr<BattleSystem> Provide();
 
     BattleSystem() = default;

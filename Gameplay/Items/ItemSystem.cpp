@@ -19,17 +19,6 @@ void EnsureDecoder() {
 
 }  // namespace
 
-void ItemSystem::Setup() {
-    services::EventBus* bus = services::EventBus::Current();
-    if (!bus)
-        return;
-    bus->Subscribe<AfterLoginEvent>(&ItemSystem::HandleAfterLoginEvent);
-}
-
-void ItemSystem::HandleAfterLoginEvent(const AfterLoginEvent&) {
-    services::RegisterService<IItemService>(Provide());
-}
-
 std::shared_ptr<ItemSystem> ItemSystem::Provide() {
     auto system = std::make_shared<ItemSystem>();
     system->Initialize();

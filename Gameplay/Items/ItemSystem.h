@@ -20,11 +20,6 @@ class ItemSystem : public IItemService,
                    public std::enable_shared_from_this<ItemSystem>,
                    public services::ScopedService<ItemSystem> {
 public:
-    // Start-up phase 2: subscribes HandleAfterLoginEvent (nothing without an event bus).
-    static void Setup();
-    // Registers a new service under IItemService; an earlier one there is replaced, not
-    // disposed.
-    static void HandleAfterLoginEvent(const AfterLoginEvent& e);
     static std::shared_ptr<ItemSystem> Provide();
 
     // `input` with its first character upper-cased. Throws std::invalid_argument for an empty

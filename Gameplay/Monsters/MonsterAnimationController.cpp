@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Gameplay/Monsters/MonsterAnimationStateMachine.h"
 #include "Platform/GameServer/Socket.h"
@@ -47,12 +48,12 @@ MonsterAnimationController::GetAnimationsReferenceRpc(std::string monsterId) {
                 throw std::runtime_error("there is no session socket");
             AnimReferenceRequestPayload request;
             request.monsterId = json::Text(monsterId);
-            std::optional<std::string> payload = json::ToJson(request);
-            tasks::Task<gameserver::ApiRpc> call = socket->RpcAsync(RpcId, std::move(payload));
+            tasks::Task<gameserver::ApiRpc> call =
+                gameserver::rpc::Send(*socket, rpcs::GetAnimationsRef, request);
             gameserver::ApiRpc rpc = co_await call;
             if (!rpc.Payload)
                 throw std::runtime_error("the answer has no payload");
-            answer = json::FromJson<PayloadAnimationReference>(*rpc.Payload);
+            answer = gameserver::rpc::Read(rpcs::GetAnimationsRef, rpc);
         }
         if (answer.animations.IsNull())
             throw std::runtime_error("the answer has no animations");

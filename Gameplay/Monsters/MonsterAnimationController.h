@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "Backend/Struct/AnimationSlot.h"
+#include "Backend/Struct/AnimationReference.h"
 #include "Backend/Types/AnimActionType.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Json/Types.h"
@@ -19,30 +19,9 @@ namespace gorvane {
 class IAuthenticationService;
 class MonsterAnimationStateMachine;
 
-// The server's answer: a monster's animation table.
-struct PayloadAnimationReference {
-    json::Text monsterId{};
-    json::List<AnimationSlot> animations{};
-    static constexpr auto JsonMembers() {
-        return std::tuple{
-            json::Field{&PayloadAnimationReference::monsterId, "monsterId"},
-            json::Field{&PayloadAnimationReference::animations, "animations"},
-        };
-    }
-};
-
-// The request of a monster's animation table.
-struct AnimReferenceRequestPayload {
-    json::Text monsterId{};
-    static constexpr auto JsonMembers() {
-        return std::tuple{json::Field{&AnimReferenceRequestPayload::monsterId, "monsterId"}};
-    }
-};
-
 class MonsterAnimationController : public engine::Component {
 public:
     static constexpr const char* AnimationText = "Animation";
-    static constexpr const char* RpcId = "getAnimationsRefRpc";
     using AnimationTable = std::map<AnimActionType, std::string>;
 
     // Editor-set (held weakly: the state machine holds this controller).

@@ -273,33 +273,11 @@ public:
     template <class It>
     requires std::derived_from<typename std::iterator_traits<It>::iterator_category,
                                std::forward_iterator_tag>
-    List(It first, It last)
-        : _items(ListItems<T>::Make(static_cast<std::size_t>(std::distance(first, last)))) {
-        try {
-            for (; first != last; ++first) {
-                ::new (static_cast<void*>(_items->_data + _items->_size)) T(*first);
-                ++_items->_size;
-            }
-        } catch (...) {
-            _items->Release();
-            throw;
-        }
-    }
+    List(It first, It last) : List(first, last, false) {}
 
     // The same, its block from the open document arena (see detail/Blocks.h).
     template <class It>
-    List(detail::ArenaBlock, It first, It last)
-        : _items(ListItems<T>::Make(static_cast<std::size_t>(std::distance(first, last)), true)) {
-        try {
-            for (; first != last; ++first) {
-                ::new (static_cast<void*>(_items->_data + _items->_size)) T(*first);
-                ++_items->_size;
-            }
-        } catch (...) {
-            _items->Release();
-            throw;
-        }
-    }
+    List(detail::ArenaBlock, It first, It last) : List(first, last, true) {}
 
     List(const List& other) noexcept : _items(other._items) {
         if (_items) {
@@ -378,6 +356,20 @@ public:
     const ListItems<T>& Items() const noexcept { return _items ? *_items : ListItems<T>::None(); }
 
 private:
+    template <class It>
+    List(It first, It last, bool arena)
+        : _items(ListItems<T>::Make(static_cast<std::size_t>(std::distance(first, last)), arena)) {
+        try {
+            for (; first != last; ++first) {
+                ::new (static_cast<void*>(_items->_data + _items->_size)) T(*first);
+                ++_items->_size;
+            }
+        } catch (...) {
+            _items->Release();
+            throw;
+        }
+    }
+
     ListItems<T>* _items = nullptr;
 };
 

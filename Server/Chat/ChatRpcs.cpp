@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Backend/Rpc/SocialRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Records.h"
 #include "Server/PlayerStore.h"
 
@@ -15,6 +17,7 @@ namespace gorvane {
 namespace {
 
 using namespace playerstore;
+using gameserver::embedded::Register;
 
 std::vector<std::string> RecentOpponentIds(const EmbeddedServer& server,
                                            const std::string& userId) {
@@ -59,11 +62,10 @@ std::string UserIdOf(const EmbeddedServer& server, const Json& entry, const char
 }  // namespace
 
 void ChatRpcs::Install(EmbeddedServer& server) {
-    server.RegisterRpc(
-        PartialSearchRpcId,
-        [](const RpcContext& context, const std::string& payload) -> std::optional<std::string> {
-            RequireSession(context);
-            const Json body = ReadPayload(payload);
+    const gameserver::embedded::RpcOptions session{RequireSession};
+    Register(
+        server, rpcs::PartialSearch,
+        [](const RpcContext& context, const Json& body) {
             const std::string text = TextMember(body, "user").value_or("");
             Json ids = Json::array();
             // One more than shown, as the caller may be among the found.
@@ -72,13 +74,13 @@ void ChatRpcs::Install(EmbeddedServer& server) {
                     continue;
                 ids.push_back(Json{{"id", user.Id}});
             }
-            return Answer(Json{{"success", true}, {"response", Answer(ids)}});
-        });
+            return Json{{"success", true}, {"response", Answer(ids)}};
+        },
+        session);
 
-    server.RegisterRpc(
-        GetRecentlyPlayedRpcId,
-        [](const RpcContext& context, const std::string&) -> std::optional<std::string> {
-            RequireSession(context);
+    Register(
+        server, rpcs::GetRecentlyPlayed,
+        [](const RpcContext& context) {
             Json players = Json::array();
             for (const auto& id : RecentOpponentIds(*context.Server, context.UserId)) {
                 auto account = context.Server->FindAccount(id);
@@ -89,8 +91,9 @@ void ChatRpcs::Install(EmbeddedServer& server) {
                                        {"avatarUrl", account->User.AvatarUrl},
                                        {"online", account->User.Online}});
             }
-            return Answer(Json{{"success", true}, {"response", Answer(players)}});
-        });
+            return Json{{"success", true}, {"response", Answer(players)}};
+        },
+        session);
 }
 
 void ChatRpcs::RecordOpponents(EmbeddedServer& server, const std::string& userId,

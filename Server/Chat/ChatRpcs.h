@@ -1,5 +1,6 @@
 #pragma once
-// The chat's and friends' handlers on the embedded game server:
+// The chat's and friends' handlers on the embedded game server (descriptors in
+// Backend/Rpc/SocialRpcs.h):
 //
 //   "partialSearchRpc"      (socket) {"user": text} -> {"success", "response": a JSON text of
 //                                    [{"id"}]}: the users whose user name or display name holds
@@ -29,8 +30,6 @@ class EmbeddedServer;
 namespace gorvane {
 
 struct ChatRpcs {
-    static constexpr const char* PartialSearchRpcId = "partialSearchRpc";
-    static constexpr const char* GetRecentlyPlayedRpcId = "getRecentlyPlayedRpc";
     static constexpr const char* RecentOpponentsCollection = "RecentOpponents";
     static constexpr const char* RecentOpponentsKey = "recent";
     static constexpr std::size_t MaxSearchResults = 20;

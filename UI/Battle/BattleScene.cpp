@@ -116,19 +116,11 @@ std::shared_ptr<B> MakeActionButton(engine::GameObject& parent, const char* name
     return action;
 }
 
-}  // namespace
+// The two sides of the battlefield: the player's (near) and the opponent's (far) places.
+using BattlefieldSides = std::shared_ptr<SpawnPoints>[2];
 
-void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
-                      std::shared_ptr<ScreenData> battleLobby) {
-    auto screen = scene_parts::AddScreenRoot<BattleScreenSystem>("BattleScreen");
-    engine::GameObject& root = *screen->gameObject();
-    screen->_battleResultScreenData = std::move(battleResult);
-    screen->_battleLobbyScreenData = std::move(battleLobby);
-
-    auto hud = engine::GameObject::Create("Hud", &root);
-    screen->_rootCanvas = hud->AddComponent<ui::Canvas>();
-
-    // The command bar.
+void AddCommandBar(const std::shared_ptr<BattleScreenSystem>& screen,
+                   const std::shared_ptr<engine::GameObject>& hud) {
     auto bar = engine::GameObject::Create("CommandBar", hud.get());
     bar->AddComponent<ui::CanvasGroup>();
     auto controller = bar->AddComponent<BattleButtonsController>();
@@ -157,8 +149,10 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
     }
     panel->_descriptionText = scene_parts::AddLabel(*bar, "Description");
     screen->_managers.push_back(panel);
+}
 
-    // The clocks.
+void AddClocks(const std::shared_ptr<BattleScreenSystem>& screen,
+               const std::shared_ptr<engine::GameObject>& hud) {
     auto timers = engine::GameObject::Create("Timers", hud.get())->AddComponent<TimerManager>();
     timers->_roundTimerValueText = scene_parts::AddLabel(*timers->gameObject(), "Clock");
     timers->_turnCount = scene_parts::AddLabel(*timers->gameObject(), "TurnCount");
@@ -170,13 +164,18 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
         (*bar)->SetInteractable(false);
     }
     screen->_managers.push_back(timers);
+}
 
-    // The turn order.
+void AddTurnOrder(const std::shared_ptr<BattleScreenSystem>& screen,
+                  const std::shared_ptr<engine::GameObject>& hud) {
     auto rounds = hud->AddComponent<RoundManager>();
     rounds->_orderChangeTimebar = MakeOrderChangeTimebar(*hud);
     screen->_managers.push_back(rounds);
+}
 
-    // The player plates and the rounds won.
+// The player plates and the rounds won.
+void AddPlayerPlates(const std::shared_ptr<BattleScreenSystem>& screen,
+                     const std::shared_ptr<engine::GameObject>& hud) {
     auto plates = hud->AddComponent<UserBattleHudManager>();
     for (auto* plate : {&plates->_userHud, &plates->_enemyUserHud}) {
         auto object = engine::GameObject::Create(
@@ -192,8 +191,11 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
     roundsWon->_roundCountPlayerText = scene_parts::AddLabel(*roundsWon->gameObject(), "Player");
     roundsWon->_roundCountEnemyText = scene_parts::AddLabel(*roundsWon->gameObject(), "Enemy");
     screen->_managers.push_back(roundsWon);
+}
 
-    // The description panel of the command bar's buttons.
+// The description panel of the command bar's buttons.
+void AddDescriptionPanel(const std::shared_ptr<BattleScreenSystem>& screen,
+                         const std::shared_ptr<engine::GameObject>& hud) {
     auto panelObject = engine::GameObject::Create("DescriptionPanel", hud.get());
     auto description = panelObject->AddComponent<BattleDescriptionHud>();
     auto actionPart = engine::GameObject::Create("Action", panelObject.get());
@@ -206,8 +208,9 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
         engine::GameObject::Create("Monster", panelObject.get())->AddComponent<ui::CanvasGroup>();
     panelObject->SetActive(false);
     screen->_managers.push_back(description);
+}
 
-    // Leaving and reconnecting.
+void AddLeaveAndReconnectButtons(const std::shared_ptr<engine::GameObject>& hud) {
     auto quit = scene_parts::AddButton(*hud, "QuitButton");
     scene_parts::AddLabel(*quit->gameObject(), "Label", "Quit")->SetRaycastTarget(false);
     auto confirmation = quit->gameObject()->AddComponent<ConfirmationPopoverButton>();
@@ -219,18 +222,23 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
     scene_parts::AddLabel(*refresh->gameObject(), "Label", "Reconnect")->SetRaycastTarget(false);
     refresh->SetInteractable(false);
     refresh->gameObject()->AddComponent<RefreshConnectionButton>()->_button = refresh;
+}
 
-    // The opponent-disconnected popup.
+// The opponent-disconnected popup.
+void AddWaitOtherPlayerPopup(const std::shared_ptr<BattleScreenSystem>& screen,
+                             const std::shared_ptr<engine::GameObject>& hud) {
     auto wait = engine::GameObject::Create("WaitOtherPlayer", hud.get());
     screen->_waitOtherPlayerContainer = wait;
     screen->_waitOtherPlayerText = scene_parts::AddLabel(*wait, "Message");
     screen->_waitOtherPlayerTimerText = scene_parts::AddLabel(*wait, "Timer");
     wait->SetActive(false);
+}
 
-    // The battlefield: three places a side, shared by the roster's layout and
-    // the target selection (which indexes its arrays by the battle mode, 2).
+// The battlefield: three places a side, shared by the roster's layout and
+// the target selection (which indexes its arrays by the battle mode, 2).
+void AddBattlefield(const std::shared_ptr<BattleScreenSystem>& screen, engine::GameObject& root,
+                    BattlefieldSides& sides) {
     screen->_spawnSystemSettings = {DefaultMonsterSpawnSettings()};
-    std::shared_ptr<SpawnPoints> sides[2];
     for (int side = 0; side < 2; ++side) {
         auto points =
             engine::GameObject::Create(side == 0 ? "NearSpawnPoints" : "FarSpawnPoints", &root)
@@ -247,9 +255,11 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
     }
     screen->_nearSpawnPoints = {sides[0]};
     screen->_farSpawnPoints = {sides[1]};
+}
 
-    // The arena behind the battlefield: its background fills the main camera's view; its music
-    // and the begin-battle sound play once the battle has loaded.
+// The arena behind the battlefield: its background fills the main camera's view; its music
+// and the begin-battle sound play once the battle has loaded.
+void AddArena(engine::GameObject& root) {
     auto environmentObject = engine::GameObject::Create("BattleEnvironment", &root);
     auto environment = environmentObject->AddComponent<BattleEnvironmentSystem>();
     environment->_settings = BattleEnvironmentSystemSettings::Load(data::DataAssets(), "Default");
@@ -257,14 +267,21 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
                                        ->AddComponent<render2d::SpriteRenderer>();
     if (auto mainCamera = MainCamera::Instance())
         environment->_mainCamera = mainCamera->_camera;
+}
 
-    // Target selection: one selector per spawned monster under "Targets".
+// Target selection: one selector per spawned monster under "Targets".
+std::shared_ptr<MonsterInputSelectionManager> AddTargetSelection(engine::GameObject& root,
+                                                                 const BattlefieldSides& sides) {
     auto targets =
         engine::GameObject::Create("Targets", &root)->AddComponent<MonsterInputSelectionManager>();
     targets->_nearSpawnPoints = {sides[0], sides[0], sides[0]};
     targets->_farSpawnPoints = {sides[1], sides[1], sides[1]};
+    return targets;
+}
 
-    // The displays and floating numbers over every monster.
+// The displays and floating numbers over every monster.
+void AddMonsterHuds(engine::GameObject& root,
+                    const std::shared_ptr<MonsterInputSelectionManager>& targets) {
     auto huds =
         engine::GameObject::Create("MonsterHuds", &root)->AddComponent<MonsterBattleHudManager>();
     huds->_nearSpawnPoints = targets->_nearSpawnPoints;
@@ -273,6 +290,32 @@ void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
                      ->AddComponent<MonsterHealthTextFeedbackManager>();
     texts->_nearSpawnPoints = targets->_nearSpawnPoints;
     texts->_farSpawnPoints = targets->_farSpawnPoints;
+}
+
+}  // namespace
+
+void BuildBattleScene(engine::Scene&, std::shared_ptr<ScreenData> battleResult,
+                      std::shared_ptr<ScreenData> battleLobby) {
+    auto screen = scene_parts::AddScreenRoot<BattleScreenSystem>("BattleScreen");
+    engine::GameObject& root = *screen->gameObject();
+    screen->_battleResultScreenData = std::move(battleResult);
+    screen->_battleLobbyScreenData = std::move(battleLobby);
+
+    auto hud = engine::GameObject::Create("Hud", &root);
+    screen->_rootCanvas = hud->AddComponent<ui::Canvas>();
+    AddCommandBar(screen, hud);
+    AddClocks(screen, hud);
+    AddTurnOrder(screen, hud);
+    AddPlayerPlates(screen, hud);
+    AddDescriptionPanel(screen, hud);
+    AddLeaveAndReconnectButtons(hud);
+    AddWaitOtherPlayerPopup(screen, hud);
+
+    BattlefieldSides sides;
+    AddBattlefield(screen, root, sides);
+    AddArena(root);
+    auto targets = AddTargetSelection(root, sides);
+    AddMonsterHuds(root, targets);
 }
 
 }  // namespace gorvane

@@ -138,9 +138,29 @@ tasks::Task<void> BattleLobbyScreen::SetupAsync() {
 tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     std::weak_ptr<BattleLobbyScreen> weak =
         std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
+    if (!FindServices())
+        co_return false;
+    PrepareCanvasAndAnalytics();
+    ListenToLobbyEvents(weak);
+    SetupButtons(weak);
+    ListenToStreamPresence();
+    StartLobbyFetches();
+    tasks::Task<bool> spawning = LoadAndSpawnTeamAsync(weak);
+    if (!co_await spawning)
+        co_return true;
+    tasks::Task<bool> preparing = SetupPanelsAsync(weak);
+    if (!co_await preparing)
+        co_return true;
+    StartIntroDialogue();
+    FinishLoadingEvent();
+    co_return true;
+}
+
+// The bus and the services the lobby needs; false when one is missing.
+bool BattleLobbyScreen::FindServices() {
     _eventService = services::EventBus::Current();
     if (!_eventService)
-        co_return false;
+        return false;
     _authenticationService = services::GetService<IAuthenticationService>();
     _audioService = services::GetService<IAudioService>();
     _userDatabaseService = services::GetService<IUserDatabaseService>();
@@ -150,12 +170,18 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     if (!_authenticationService || !_audioService || !_userDatabaseService ||
         !_monsterPersistence || !_matchmakingService || !_introDialogueProgressService) {
         log::Warning("BattleLobbyScreen: a service it needs is not running");
-        co_return false;
+        return false;
     }
+    return true;
+}
+
+void BattleLobbyScreen::PrepareCanvasAndAnalytics() {
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
     InitializeAnalyticsOnScreen(ScreensRecorded::battle_lobby);
+}
 
+void BattleLobbyScreen::ListenToLobbyEvents(const std::weak_ptr<BattleLobbyScreen>& weak) {
     _eventHandles.Add<SelectMonsterEvent>(
         WeakCall(*this, &BattleLobbyScreen::HandleMonsterCardSelectedEvent));
     _eventHandles.Add<SetMonstersToBattleEvent>(
@@ -178,7 +204,10 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
         self->_battleRoundsPopUp->Initialize();
         self->_battleRoundsPopUp->ShowPopUp();
     });
+}
 
+// The name, the navigation and match buttons; the match buttons start off.
+void BattleLobbyScreen::SetupButtons(const std::weak_ptr<BattleLobbyScreen>& weak) {
     SetUsername();
     for (const auto& button : {_homeButton, _backButton, _battleModesButton}) {
         if (!button)
@@ -196,7 +225,9 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
             WeakCall(*this, &BattleLobbyScreen::HandleMatchWithNpcRpc));
     // The match buttons come on once the stored team has been confirmed by the server.
     SetMatchButtonsInteractable(false);
+}
 
+void BattleLobbyScreen::ListenToStreamPresence() {
     _socket = _authenticationService->FetchUserSocket();
     if (_socket)
         _streamPresenceListener = _socket->ReceivedStreamPresence().Add(
@@ -205,32 +236,41 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
                 log::Info("BattleLobby Stream Presence: {} joins, {} leaves", notice.Joins.size(),
                           notice.Leaves.size());
             });
+}
 
+void BattleLobbyScreen::StartLobbyFetches() {
     GetUsersOnline().Forget();
     CheckForOngoingMatch().Forget();
     _userDatabaseService->FetchUserReservedPot();
+}
 
+// False when the screen went while it waited.
+tasks::Task<bool> BattleLobbyScreen::LoadAndSpawnTeamAsync(std::weak_ptr<BattleLobbyScreen> weak) {
     // The roster is reloaded before the team's figures are laid out: the reload clears the
     // spawned monsters, and the profile slots show the figures.
     std::shared_ptr<IMonsterPersistence> persistence = _monsterPersistence;
     tasks::Task<bool> reload = persistence->UpdateMonstersDbo(false);
     co_await reload;
     if (!weak.lock() || IsDestroyed())
-        co_return true;
+        co_return false;
     log::Info("BattleLobbyScreen: current monster {}",
               persistence->GetCurrentIndexMonsterDbo().NftId.Str());
     tasks::Task<void> merge = persistence->HandleUpdateMonsters({});
     co_await merge;
     if (!weak.lock() || IsDestroyed())
-        co_return true;
+        co_return false;
 
     _team = scene_parts::TeamToLayOut(persistence->MonsterBattleTeam());
     tasks::Task<IMonsterPersistence::MonsterList> spawning = persistence->SpawnTheMonsters(
         _team, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
     co_await spawning;
     if (!weak.lock() || IsDestroyed())
-        co_return true;
+        co_return false;
+    co_return true;
+}
 
+// The managers, popups and item slots; false when the screen went while it waited.
+tasks::Task<bool> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak) {
     SetupManagers();
     if (_lootPotPopup)
         _lootPotPopup->Initialize();
@@ -240,7 +280,7 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
         tasks::Task<void> preparing = popup->Setup();
         co_await preparing;
         if (!weak.lock() || IsDestroyed())
-            co_return true;
+            co_return false;
     }
     if (_monsterDataInfoManager)
         _monsterDataInfoManager->Setup();
@@ -254,13 +294,15 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
                     self->HandleButtonClick(slot);
             });
     }
+    co_return true;
+}
+
+void BattleLobbyScreen::StartIntroDialogue() {
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
             ->PlayIntroDialogue(_introDialogueData, _userDatabaseService, _eventService,
                                 _introDialogueScreenData)
             .Forget();
-    FinishLoadingEvent();
-    co_return true;
 }
 
 void BattleLobbyScreen::SetupManagers() {

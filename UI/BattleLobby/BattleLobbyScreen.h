@@ -117,6 +117,16 @@ protected:
 private:
     tasks::Task<void> SetupAsync();
     tasks::Task<bool> RunSetupAsync();
+    // The steps of the set-up, in order.
+    bool FindServices();
+    void PrepareCanvasAndAnalytics();
+    void ListenToLobbyEvents(const std::weak_ptr<BattleLobbyScreen>& weak);
+    void SetupButtons(const std::weak_ptr<BattleLobbyScreen>& weak);
+    void ListenToStreamPresence();
+    void StartLobbyFetches();
+    tasks::Task<bool> LoadAndSpawnTeamAsync(std::weak_ptr<BattleLobbyScreen> weak);
+    tasks::Task<bool> SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak);
+    void StartIntroDialogue();
     tasks::Task<void> OpenMyMonsterAsync(int index, std::shared_ptr<IMonsterCard> monsterCard);
     void HandleMonsterCardSelectedEvent(const SelectMonsterEvent& e);
     void HandleTeamMonsterSelectedEvent(const SetMonstersToBattleEvent& e);

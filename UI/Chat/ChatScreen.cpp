@@ -8,7 +8,6 @@
 #include "Backend/Chat/IChatService.h"
 #include "Backend/Chat/UnreadMessages.h"
 #include "Backend/Events/ChatEvents.h"
-#include "Backend/Responses/GetRecentlyPlayedResponse.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/GameServer/Client.h"
@@ -125,7 +124,7 @@ tasks::Task<void> ChatScreen::SetupAsync() {
     if (_requestWindow)
         _requestWindow->Setup(_requests);
 
-    tasks::Task<std::vector<PlayerDbo>> recent = GetRecentlyPlayedRpc();
+    tasks::Task<std::vector<PlayerDbo>> recent = _chatService->GetRecentlyPlayedAsync();
     _players = co_await recent;
     if (Ended())
         co_return;
@@ -437,31 +436,6 @@ tasks::Task<void> ChatScreen::AddReceivedRequest(gameserver::Notification notifi
     if (!known)
         _requests->push_back(std::make_shared<gameserver::User>(users.front()));
     SetRequestCounter(_requests->size());
-}
-
-// ---- recent opponents ---------------------------------------------------------------------
-
-tasks::Task<std::vector<PlayerDbo>> ChatScreen::GetRecentlyPlayedRpc() {
-    std::shared_ptr<gameserver::ISocket> socket = _socket;
-    std::vector<PlayerDbo> players;
-    try {
-        tasks::Task<gameserver::ApiRpc> call = socket->RpcAsync("getRecentlyPlayedRpc");
-        gameserver::ApiRpc answer = co_await call;
-        if (!answer.Payload)
-            co_return players;
-        const auto response = json::FromJson<GetRecentlyPlayedResponse>(*answer.Payload);
-        if (response.Users.IsNullOrEmpty())
-            co_return players;
-        for (const auto& player : json::FromJson<json::List<PlayerDbo>>(response.Users.Str()))
-            players.push_back(player);
-    } catch (const gameserver::ApiResponseException& e) {
-        log::Warning("ChatScreen: the recent opponents were refused: {}", e.what());
-        players.clear();
-    } catch (const std::exception& e) {
-        log::Warning("ChatScreen: the recent opponents could not be read: {}", e.what());
-        players.clear();
-    }
-    co_return players;
 }
 
 }  // namespace gorvane

@@ -80,7 +80,6 @@ public:
 private:
     tasks::Task<void> SetupAsync();
     tasks::Task<void> FetchUserFriends();
-    tasks::Task<std::vector<PlayerDbo>> GetRecentlyPlayedRpc();
     void GetUnreadMessages();
     tasks::Task<void> AddNotificationCounter(std::string friendId);
     tasks::Task<void> CreateChannelCard(gameserver::Notification notification);

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Chat/IChatService.h"
-#include "Backend/Dbos/IdDbo.h"
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/PopoverEvents.h"
-#include "Backend/Responses/PartialSearchResponse.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Socket.h"
@@ -249,7 +246,9 @@ tasks::Task<void> ChatSearchFriendWindow::SearchUsers() {
     }
     std::vector<gameserver::User> found;
     try {
-        tasks::Task<std::vector<gameserver::User>> search = PartialSearchRpc(text);
+        if (!_chatService)
+            throw std::runtime_error("There is no game-server connection");
+        tasks::Task<std::vector<gameserver::User>> search = _chatService->SearchUsersAsync(text);
         found = co_await search;
     } catch (const std::exception& e) {
         log::Warning("ChatSearchFriendWindow: the search failed: {}", e.what());
@@ -263,33 +262,6 @@ tasks::Task<void> ChatSearchFriendWindow::SearchUsers() {
     _eventBus->Invoke(result);
     log::Info("SearchFriend: {}", text);
     _userNameInput->SetText("");
-}
-
-tasks::Task<std::vector<gameserver::User>> ChatSearchFriendWindow::PartialSearchRpc(
-    std::string username) {
-    std::shared_ptr<gameserver::ISocket> socket = _socket;
-    std::shared_ptr<gameserver::IClient> client = _client;
-    if (!socket || !client)
-        throw std::runtime_error("There is no game-server connection");
-    const std::string payload = nlohmann::json{{"user", username}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    tasks::Task<gameserver::ApiRpc> call = socket->RpcAsync("partialSearchRpc", payload);
-    gameserver::ApiRpc answer = co_await call;
-    if (!answer.Payload)
-        throw std::runtime_error("The search gave no answer");
-    const auto response = json::FromJson<PartialSearchResponse>(*answer.Payload);
-    if (response.Response.IsNullOrEmpty())
-        throw std::runtime_error("The search's answer has no response text");
-    const auto ids = json::FromJson<json::List<IdDbo>>(response.Response.Str());
-    std::vector<std::string> userIds;
-    for (const auto& id : ids)
-        if (!id.Id.IsNullOrEmpty())
-            userIds.push_back(id.Id.Str());
-    if (userIds.empty())
-        co_return std::vector<gameserver::User>{};
-    tasks::Task<std::vector<gameserver::User>> users =
-        client->GetUsersAsync(_session, std::move(userIds));
-    co_return co_await users;
 }
 
 // ---- add-friend panel ---------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // The chat screen's panels for finding users and answering friend requests:
 // - ChatAddFriendContainer: up to eight ChatAddFriendCard cards with the players recently met in
 //   battle, or the users a search found; each card sends a friend request;
-// - ChatSearchFriendWindow: the user search field ("partialSearchRpc");
+// - ChatSearchFriendWindow: the user search field (IChatService::SearchUsersAsync);
 // - ChatAddFriendWindow: the add-friend panel (a close button around a search field);
 // - ChatRequestWindow: up to eight RequestFriendCard cards, one per received request, each with
 //   accept and refuse; it takes requests that arrive while it is open (notification -2) and
@@ -105,7 +105,6 @@ public:
     void Setup();
     tasks::Task<void> SearchUsers();
     // The users whose names match `username`, as the server found them.
-    tasks::Task<std::vector<gameserver::User>> PartialSearchRpc(std::string username);
 
 private:
     std::shared_ptr<IChatService> _chatService;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Socket.h"
@@ -129,7 +130,7 @@ tasks::Task<void> ReportPlayerScreen::ReportUser() {
     payload.UserId = json::Text(_enemy->UserId);
     std::shared_ptr<gameserver::ISocket> socket = _socket;
     tasks::Task<gameserver::ApiRpc> call =
-        socket->RpcAsync(std::string(ReportRpcId), json::ToJson(payload));
+        gameserver::rpc::Send(*socket, rpcs::ReportUserAfterMatch, payload);
     try {
         co_await call;
     } catch (const gameserver::ApiResponseException& e) {

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Backend/Payloads/ReportUserPayload.h"
 #include "Platform/GameServer/Notice.h"
 #include "Platform/GameServer/Records.h"
 #include "Platform/Json/Types.h"
@@ -37,7 +38,6 @@ struct OpenReportEvent {
 class ReportPlayerScreen : public UIScreen {
 public:
     static constexpr std::string_view MatchPrefProperty = "currentMatchId";
-    static constexpr std::string_view ReportRpcId = "reportUserAfterMatchRpc";
 
     enum class ReportReason : std::int32_t {
         CHEATING = 0,
@@ -47,19 +47,7 @@ public:
         ABUSIVE_NICKNAME = 4,
     };
 
-    struct ReportPlayerPayload {
-        json::Text MatchId{};
-        json::Text UserId{};
-        std::int32_t Reason = 0;
-
-        static constexpr auto JsonMembers() {
-            return std::tuple{
-                json::Field{&ReportPlayerPayload::MatchId, "matchId"},
-                json::Field{&ReportPlayerPayload::UserId, "userId"},
-                json::Field{&ReportPlayerPayload::Reason, "reason"},
-            };
-        }
-    };
+    using ReportPlayerPayload = ReportUserPayload;
 
     // The option texts of the reasons, in declaration order ("Match Leaving").
     static std::vector<std::string> ReasonTexts();

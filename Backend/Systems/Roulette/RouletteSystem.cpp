@@ -1,12 +1,12 @@
 #include "Backend/Systems/Roulette/RouletteSystem.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "Backend/Responses/BuyWheelTicketsResponse.h"
-#include "Backend/Responses/WheelOfFortuneResponse.h"
+#include "Backend/Rpc/WheelRpcs.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Json/Json.h"
@@ -16,22 +16,23 @@ namespace gorvane {
 
 namespace {
 
-// Sends one RPC and reads its answer as `Answer`; a server error is logged before it goes on
-// to the caller, other failures go on as they are.
-template <class Answer>
-tasks::Task<json::Text> Call(std::shared_ptr<gameserver::ISocket> socket, std::string id,
-                             std::optional<std::string> payload) {
+// Sends one RPC and reads its answer as its response record (an answer without payload does
+// not read); a server error is logged before it goes on to the caller, other failures go on as
+// they are.
+template <class TRequest, class TResponse>
+tasks::Task<json::Text> Call(std::shared_ptr<gameserver::ISocket> socket,
+                             gameserver::Rpc<TRequest, TResponse> rpc, TRequest request = {}) {
     if (!socket)
         throw std::logic_error("There is no socket");
-    gameserver::ApiRpc rpc;
+    gameserver::ApiRpc answered;
     try {
-        tasks::Task<gameserver::ApiRpc> call = socket->RpcAsync(id, std::move(payload));
-        rpc = co_await call;
+        tasks::Task<gameserver::ApiRpc> call = gameserver::rpc::Send(*socket, rpc, request);
+        answered = co_await call;
     } catch (const gameserver::ApiResponseException& e) {
-        log::Error("RouletteSystem: {} failed: {}", id, e.what());
+        log::Error("RouletteSystem: {} failed: {}", rpc.Id, e.what());
         throw;
     }
-    const Answer answer = json::FromJson<Answer>(rpc.Payload.value_or(std::string()));
+    const TResponse answer = json::FromJson<TResponse>(answered.Payload.value_or(std::string()));
     co_return answer.Response;
 }
 
@@ -41,11 +42,11 @@ RouletteSystem::RouletteSystem(std::shared_ptr<gameserver::ISocket> socket)
     : _socket(std::move(socket)) {}
 
 tasks::Task<json::Text> RouletteSystem::WheelOfFortuneRpc() {
-    return Call<WheelOfFortuneResponse>(_socket, WheelOfFortuneRpcId, std::nullopt);
+    return Call(_socket, rpcs::WheelOfFortune);
 }
 
 tasks::Task<json::Text> RouletteSystem::BuyWheelTicketsRpc(int offerId) {
-    return Call<BuyWheelTicketsResponse>(_socket, BuyWheelTicketsRpcId, std::to_string(offerId));
+    return Call(_socket, rpcs::BuyWheelTickets, std::int32_t{offerId});
 }
 
 tasks::Task<void> RouletteSystem::DailyTicketRpc() {
@@ -53,10 +54,10 @@ tasks::Task<void> RouletteSystem::DailyTicketRpc() {
     try {
         if (!socket)
             throw std::logic_error("There is no socket");
-        tasks::Task<gameserver::ApiRpc> call = socket->RpcAsync(DailyTicketRpcId);
+        tasks::Task<gameserver::ApiRpc> call = gameserver::rpc::Send(*socket, rpcs::DailyTicket);
         co_await call;
     } catch (const std::exception& e) {
-        log::Error("RouletteSystem: {} failed: {}", DailyTicketRpcId, e.what());
+        log::Error("RouletteSystem: {} failed: {}", rpcs::DailyTicket.Id, e.what());
     }
 }
 

@@ -15,10 +15,6 @@ namespace gorvane {
 
 class RouletteSystem : public IRouletteService {
 public:
-    static constexpr const char* WheelOfFortuneRpcId = "wheelOfFortuneRpc";
-    static constexpr const char* BuyWheelTicketsRpcId = "buyWheelTicketsRpc";
-    static constexpr const char* DailyTicketRpcId = "dailyTicketRpc";
-
     explicit RouletteSystem(std::shared_ptr<gameserver::ISocket> socket);
 
     tasks::Task<json::Text> WheelOfFortuneRpc() override;

@@ -21,6 +21,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/GameServer/Wire.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "app/LoginServices.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -134,7 +135,7 @@ public:
     // Signs in and starts the service the way a login does; lets its start-up run.
     void StartChat() {
         SignIn();
-        ChatSystem::Setup();
+        app::InstallLoginServices({"ChatSystem"});
         bus().Invoke(AfterLoginEvent{client, session, socket, account});
         chat = std::dynamic_pointer_cast<ChatSystem>(services::GetService<IChatService>());
         ASSERT_TRUE(chat);

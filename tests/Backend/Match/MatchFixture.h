@@ -23,6 +23,7 @@
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Server/Battle/BattleServer.h"
+#include "app/LoginServices.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -40,8 +41,7 @@ protected:
         client = gameserver::CreateClient(
             gameserver::Endpoint{"http", "127.0.0.1", 7350, server->ServerKey()},
             server->Transport());
-        MatchmakingSystem::Setup();
-        MatchSystem::Setup();
+        app::InstallLoginServices({"MatchmakingSystem", "MatchSystem"});
         listeners.Add<ResponseErrorEvent>(
             [this](const ResponseErrorEvent& e) { errors.push_back(e.ErrorMessage.Str()); });
         listeners.Add<MatchmakingMatchEvent>([this](const MatchmakingMatchEvent& e) {

@@ -1,25 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <type_traits>
 
 #include "Backend/Payloads/Payloads.h"
 #include "Backend/Responses/Responses.h"
-#include "Backend/Settings/RPCSettings.h"
+#include "Backend/Rpc/Rpcs.h"
 #include "Backend/Types/LootPotType.h"
 #include "RecordTestSupport.h"
 
 namespace gorvane {
 namespace {
 
-TEST(RpcRecords, TheIdTableHoldsThirtySevenDistinctIds) {
-    std::set<std::string_view> ids(RPCSettings::All.begin(), RPCSettings::All.end());
-    EXPECT_EQ(ids.size(), 37u);
-    EXPECT_EQ(RPCSettings::INCREASE_ABILITY_RPC_ID, "increaseAttributeRpc");
-    EXPECT_EQ(RPCSettings::RANDOMIZE_ATTRIBUTE_RPC, "randomizeAttributeRpc");
-    EXPECT_EQ(RPCSettings::SET_LOOTPOT_RESERVER_RPC_RPC_ID, "setLootPotReserverRpc");
-    EXPECT_EQ(RPCSettings::All.front(), "randomizeGenesisRpc");
-    EXPECT_EQ(RPCSettings::All.back(), "getMatchmakingPropertiesRpc");
+TEST(RpcRecords, DescriptorsCarryTheServersIds) {
+    EXPECT_EQ(rpcs::IncreaseAttribute.Id, "increaseAttributeRpc");
+    EXPECT_EQ(rpcs::RandomizeAttributes.Id, "randomizeAttributeRpc");
+    EXPECT_EQ(rpcs::SetLootPotReserver.Id, "setLootPotReserverRpc");
+    EXPECT_EQ(rpcs::GetMatchmakingProperties.Id, "getMatchmakingPropertiesRpc");
+    // The two forms of the in-game selection are one RPC.
+    EXPECT_EQ(rpcs::SelectInGameMonsters.Id, rpcs::SetInGameMonsters.Id);
 }
 
 TEST(RpcRecords, PayloadsAreWrittenUnderTheirJsonNames) {

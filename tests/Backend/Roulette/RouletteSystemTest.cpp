@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Backend/Rpc/WheelRpcs.h"
 #include "Backend/Systems/Roulette/RouletteSystem.h"
 #include "tests/UI/PrizeWheel/PrizeWheelFixture.h"
 
@@ -30,7 +31,7 @@ TEST_F(RouletteSystemTest, ASpinGivesTheAnswersTextWhateverItsSuccessFlag) {
                           Case{R"({"success": true})", std::nullopt},
                           Case{R"({"success": true, "response": null})", std::nullopt}}) {
         SCOPED_TRACE(c.answer);
-        auto payloads = Script(RouletteSystem::WheelOfFortuneRpcId, c.answer);
+        auto payloads = Script(rpcs::WheelOfFortune.IdText(), c.answer);
         const json::Text text = Run(wheel.WheelOfFortuneRpc());
         EXPECT_EQ(text.IsNull(), !c.response);
         if (c.response)
@@ -41,26 +42,25 @@ TEST_F(RouletteSystemTest, ASpinGivesTheAnswersTextWhateverItsSuccessFlag) {
 }
 
 TEST_F(RouletteSystemTest, BuyingSendsTheOfferIdAsABareNumber) {
-    auto payloads =
-        Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "6"})");
+    auto payloads = Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "6"})");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(12)).Str(), "6");
     EXPECT_EQ(Run(wheel.BuyWheelTicketsRpc(3)).Str(), "6");
     EXPECT_EQ(*payloads, (std::vector<std::string>{"12", "3"}));
 }
 
 TEST_F(RouletteSystemTest, AServerErrorIsLoggedAndPassedOnAnAnswerThatIsNotJsonOnlyPassedOn) {
-    Script(RouletteSystem::WheelOfFortuneRpcId, std::nullopt);
+    Script(rpcs::WheelOfFortune.IdText(), std::nullopt);
     EXPECT_TRUE(Fails(wheel.WheelOfFortuneRpc()));
     EXPECT_TRUE(logs.Contains(log::Level::Error, "wheelOfFortuneRpc failed"));
 
     logs.Clear();
-    Script(RouletteSystem::BuyWheelTicketsRpcId, "not json");
+    Script(rpcs::BuyWheelTickets.IdText(), "not json");
     EXPECT_TRUE(Fails(wheel.BuyWheelTicketsRpc(1)));
     EXPECT_FALSE(logs.Contains("RouletteSystem"));
 }
 
 TEST_F(RouletteSystemTest, TheDailyTicketNeverFailsItsCaller) {
-    auto payloads = Script(RouletteSystem::DailyTicketRpcId, std::nullopt);
+    auto payloads = Script(rpcs::DailyTicket.IdText(), std::nullopt);
     EXPECT_NO_THROW(Run(wheel.DailyTicketRpc()));
     EXPECT_EQ(payloads->size(), 1u);
     EXPECT_TRUE(logs.Contains(log::Level::Error, "dailyTicketRpc failed"));

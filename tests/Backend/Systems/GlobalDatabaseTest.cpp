@@ -5,6 +5,7 @@
 
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Platform/GameServer/Wire.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 
 namespace gorvane::testing {
@@ -43,7 +44,7 @@ protected:
 
     // Signs in and lets the catalogue created by the login load.
     std::shared_ptr<GlobalDatabaseSystem> StartCatalogue(int frames = 30) {
-        GlobalDatabaseSystem::Setup();
+        app::InstallLoginServices({"GlobalDatabaseSystem"});
         bus().Invoke(SignIn("device-1"));
         auto catalogue = std::dynamic_pointer_cast<GlobalDatabaseSystem>(
             locator().Get<IGlobalDatabaseService>());
@@ -84,7 +85,7 @@ TEST_F(GlobalDatabaseTest, TheLoginRegistersTheCatalogueWhichReadsEveryPageOfEve
     StoreMany("Items", 101, "item");
     StoreMany("Avatars", 3, "avatar");
 
-    GlobalDatabaseSystem::Setup();
+    app::InstallLoginServices({"GlobalDatabaseSystem"});
     bus().Invoke(SignIn("device-1"));
     auto catalogue = locator().Get<IGlobalDatabaseService>();
     ASSERT_NE(catalogue, nullptr);
@@ -171,7 +172,7 @@ TEST_F(GlobalDatabaseTest, AnObjectThatDoesNotReadLeavesItsMapAsItWas) {
 
 TEST_F(GlobalDatabaseTest, AViewTakenBeforeTheLoadShowsTheEntriesOnceTheyArrive) {
     StoreCatalogue("ItemsShop", "a", R"({"itemId":"item-1"})");
-    GlobalDatabaseSystem::Setup();
+    app::InstallLoginServices({"GlobalDatabaseSystem"});
     bus().Invoke(SignIn("device-1"));
     auto shop = locator().Get<IGlobalDatabaseService>()->FetchShopItems(false);
     EXPECT_TRUE(shop->empty());
@@ -381,7 +382,7 @@ TEST_F(GlobalDatabaseTest, DisposalEmptiesTheViewsLeavesTheLocatorAndLateAnswers
     SetAnswerDelay(10);
     startEvents = 0;
     raceEvents = 0;
-    GlobalDatabaseSystem::Setup();
+    app::InstallLoginServices({"GlobalDatabaseSystem"});
     bus().Invoke(SignIn("device-1"));
     auto late = locator().Get<IGlobalDatabaseService>();
     Step(2);

@@ -5,6 +5,7 @@
 #include "Backend/Systems/MailingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
@@ -29,7 +30,7 @@ protected:
         notifications = std::dynamic_pointer_cast<NotificationSystem>(
             NotificationSystem::Provide(client, session, nullptr, account));
         locator().Register<INotificationService>(notifications);
-        MailingSystem::Setup();
+        app::InstallLoginServices({"MailingSystem"});
         bus().Invoke(AfterLoginEvent{client, session, nullptr, account});
         mail = std::dynamic_pointer_cast<MailingSystem>(services::GetService<IMailingService>());
         ASSERT_TRUE(mail);

@@ -10,6 +10,7 @@
 #include "Platform/GameServer/Socket.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Unobserved.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/ServerPlayerDataFixture.h"
 
 namespace gorvane {
@@ -40,7 +41,7 @@ protected:
         socket = client->NewSocket();
         Run(socket->ConnectAsync(session, true, 30));
         auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
-        NotificationSystem::Setup();
+        app::InstallLoginServices({"NotificationSystem"});
         bus().Invoke(AfterLoginEvent{client, session, socket, account});
         notifications = std::dynamic_pointer_cast<NotificationSystem>(
             services::GetService<INotificationService>());

@@ -26,6 +26,7 @@
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/Tasks/Unobserved.h"
 #include "Server/PlayerDataHandlers.h"
+#include "app/LoginServices.h"
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/WorldFixture.h"
 
@@ -232,7 +233,7 @@ protected:
     // Signs in, raises the login event with the service's subscription and lets the first
     // loads finish; gives the registered service.
     std::shared_ptr<UserDatabaseSystem> StartService(const std::string& deviceId) {
-        UserDatabaseSystem::Setup();
+        app::InstallLoginServices({"UserDatabaseSystem"});
         bus().Invoke(SignIn(deviceId));
         auto service =
             std::dynamic_pointer_cast<UserDatabaseSystem>(locator().Get<IUserDatabaseService>());

@@ -4,6 +4,7 @@
 
 #include "Backend/Systems/GlobalDatabaseSystem.h"
 #include "Platform/Data/DataAssets.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 
 namespace gorvane::testing {
@@ -47,7 +48,7 @@ TEST_F(SampleWorldDataTest, TheSampleCatalogueLoadsEveryCollection) {
     int started = 0;
     listeners.Add<AfterStartGlobalIniatilizationEvent>(
         [&](const AfterStartGlobalIniatilizationEvent&) { ++started; });
-    GlobalDatabaseSystem::Setup();
+    app::InstallLoginServices({"GlobalDatabaseSystem"});
     bus().Invoke(SignIn("sample-device"));
     auto catalogue = locator().Get<IGlobalDatabaseService>();
     Step(30);

@@ -8,6 +8,7 @@
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Server/AccountRpcs.h"
 #include "Server/InventoryRpcs.h"
+#include "app/LoginServices.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -134,7 +135,7 @@ TEST_F(SampleWorldPlayerDataTest, TheCatalogueReadsTheSampleItemsStoreAndBundles
     auto session =
         Run(client->AuthenticateEmailAsync("player@example.com", "sample-password", {}, false));
     auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
-    GlobalDatabaseSystem::Setup();
+    app::InstallLoginServices({"GlobalDatabaseSystem"});
     bus().Invoke(AfterLoginEvent{client, session, nullptr, account});
     auto catalogue = locator().Get<IGlobalDatabaseService>();
     ASSERT_TRUE(catalogue);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/GameServer/Wire.h"
+#include "app/LoginServices.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 
 namespace gorvane::testing {
@@ -35,7 +36,7 @@ protected:
 };
 
 TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBeforeTheEventReturns) {
-    UserDatabaseSystem::Setup();
+    app::InstallLoginServices({"UserDatabaseSystem"});
     bus().Invoke(SignIn("device-1"));
 
     auto service = locator().Get<IUserDatabaseService>();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Gameplay/Battle/BattleLoaderSystem.h"
+#include "app/LoginServices.h"
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/Backend/Match/MatchFixture.h"
 #include "tests/Gameplay/Battle/BattleFixture.h"
@@ -25,8 +26,7 @@ protected:
             ability.Genesis = json::List<Genesis>{Genesis::Fire};
             abilities->Add(ability, AnimActionType::CastFront);
         }
-        BattleSystem::Setup();
-        BattleLoaderSystem::Setup();
+        app::InstallLoginServices({"BattleSystem", "BattleLoaderSystem"});
         listeners.Add<FinishedLoadingEvent>([this](const FinishedLoadingEvent&) { ++finished; });
     }
 

@@ -8,6 +8,7 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Gameplay/Abilities/AbilitySystem.h"
 #include "Platform/Json/Json.h"
+#include "app/LoginServices.h"
 #include "tests/Gameplay/Effects/EffectsTestSupport.h"
 #include "tests/Platform/Content/ContentTestSupport.h"
 
@@ -47,7 +48,7 @@ protected:
         catalogue->Add("ab-broken", Genesis::Earth);
         catalogue->Add("ab-empty", Genesis::None).Genesis = json::List<Genesis>::Empty();
         locator().Register<IGlobalDatabaseService>(catalogue);
-        AbilitySystem::Setup();
+        app::InstallLoginServices({"AbilitySystem"});
         bus().Invoke(AfterStartGlobalIniatilizationEvent{});
         service = std::dynamic_pointer_cast<AbilitySystem>(locator().Get<IAbilityService>());
     }

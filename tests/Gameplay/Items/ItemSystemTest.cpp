@@ -6,6 +6,7 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "app/LoginServices.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -16,7 +17,7 @@ protected:
     ItemSystemTest() {
         content::ContentSystem::Install(
             content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
-        ItemSystem::Setup();
+        app::InstallLoginServices({"ItemSystem"});
         bus().Invoke(AfterLoginEvent{});
         items = std::dynamic_pointer_cast<ItemSystem>(services::GetService<IItemService>());
     }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Kavrin/Plugins/KavrinRedirectHandler.h"
+#include "Kavrin/Scripts/KavrinAmounts.h"
 #include "Kavrin/Scripts/KavrinEvents.h"
 #include "Kavrin/Scripts/KavrinUtils.h"
 #include "Platform/Http/Http.h"
@@ -390,7 +391,7 @@ TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
         for (std::size_t i = 0; i < c.actions.size(); ++i)
             text += (i ? "," : "") + c.actions[i];
         const auto actions = json::FromJson<json::List<RouteAction>>(text + "]");
-        const FormattedBatch batch = KavrinManager::FormatBatch("Batch", actions);
+        const FormattedBatch batch = KavrinAmounts::FormatBatch("Batch", actions);
         EXPECT_EQ(batch.type, c.type);
         EXPECT_EQ(batch.title.Str(), "Batch");
         std::vector<std::string> lines;
@@ -401,7 +402,7 @@ TEST(KavrinFormatBatchTest, EachActionAddsItsLineAndTheLastOneGivesTheType) {
     // An action without its token cannot be written.
     const auto broken = json::FromJson<json::List<RouteAction>>(
         R"([{"transferData":{"fromChain":"POLYGON","fromAmount":{"hex":"0x1"}}}])");
-    EXPECT_THROW(KavrinManager::FormatBatch("Batch", broken), std::runtime_error);
+    EXPECT_THROW(KavrinAmounts::FormatBatch("Batch", broken), std::runtime_error);
 }
 
 using KavrinRedirectTest = KavrinSignInTest;

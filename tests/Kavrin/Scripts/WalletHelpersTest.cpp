@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Kavrin/Scripts/JwtUtils.h"
+#include "Kavrin/Scripts/KavrinAmounts.h"
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Kavrin/Scripts/WebRequestHandler.h"
 #include "Platform/GameServer/Detail/Codec.h"
@@ -90,16 +91,16 @@ TEST(WalletAmountsTest, HexAmountsAreFormattedExactlyAtAnySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);
-        EXPECT_EQ(KavrinManager::HexToNumber(c.hex, c.decimals), c.text);
+        EXPECT_EQ(KavrinAmounts::HexToNumber(c.hex, c.decimals), c.text);
     }
-    EXPECT_EQ(KavrinManager::ParseHexToBigInteger("0X1F").ToString(), "31");
+    EXPECT_EQ(KavrinAmounts::ParseHexToBigInteger("0X1F").ToString(), "31");
     try {
-        KavrinManager::ParseHexToBigInteger("0xG1");
+        KavrinAmounts::ParseHexToBigInteger("0xG1");
         ADD_FAILURE();
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "Invalid hex character: G");
     }
-    EXPECT_THROW(KavrinManager::HexToNumber("0x1", -1), std::invalid_argument);
+    EXPECT_THROW(KavrinAmounts::HexToNumber("0x1", -1), std::invalid_argument);
 }
 
 class WebRequestHandlerTest : public gorvane::testing::LoopbackWorldTest {

@@ -1,10 +1,34 @@
 #include <gtest/gtest.h>
 
 #include "Platform/GameServer/Embedded/Features/Features.h"
+#include "Platform/GameServer/Embedded/RpcRegistration.h"
+#include "Platform/GameServer/Rpc.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
 
 namespace gorvane::gameserver::testing {
 namespace {
+
+struct PriceRequest {
+    json::Text ItemId{};
+    int Quantity = 0;
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&PriceRequest::ItemId, "itemId"},
+                          json::Field{&PriceRequest::Quantity, "quantity"}};
+    }
+};
+struct PriceAnswer {
+    bool Success = false;
+    int Price = 0;
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&PriceAnswer::Success, "success"},
+                          json::Field{&PriceAnswer::Price, "price"}};
+    }
+};
+
+constexpr Rpc<PriceRequest, PriceAnswer> kPrice{"priceRpc"};
+constexpr Rpc<NoPayload, NoPayload> kPing{"pingRpc"};
+constexpr Rpc<NoPayload, PlainText> kMatchId{"matchIdRpc"};
+constexpr Rpc<PriceRequest, PriceAnswer> kStoredPrice{"storedPriceRpc"};
 
 class RpcTest : public GameServerTest {
 protected:
@@ -109,6 +133,51 @@ TEST_F(RpcTest, TheSessionFeatureAnswersTheLoginRpcs) {
     auto saved = Run(client->RpcAsync(session, "saveErrorLogsRpc", R"({"logDescription":"boom"})"));
     EXPECT_EQ(Json::parse(*saved.Payload).at("success"), true);
     EXPECT_EQ(ApiStatus(client->RpcAsync(session, "saveErrorLogsRpc", "not json")), 400);
+}
+
+TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandler) {
+    embedded::Register(*server, kPrice, [](const embedded::RpcContext&, PriceRequest request) {
+        return PriceAnswer{request.ItemId == "potion", 10 * request.Quantity};
+    });
+    embedded::Register(*server, kPing, [](const embedded::RpcContext&) { return NoPayload{}; });
+    embedded::Register(*server, kMatchId,
+                       [](const embedded::RpcContext&) { return PlainText{"match-7.node"}; });
+    // A handler on stored documents: the answer keeps the document's member order.
+    embedded::Register(
+        *server, kStoredPrice,
+        [](const embedded::RpcContext&, const embedded::Document& body) {
+            return embedded::Document{{"success", body.contains("itemId")}, {"price", 5}};
+        },
+        {{}, {}, embedded::DocumentPayload::ObjectOrEmpty});
+
+    const PriceAnswer answer = Run(rpc::CallAsync(*socket, kPrice, PriceRequest{"potion", 3}));
+    EXPECT_TRUE(answer.Success);
+    EXPECT_EQ(answer.Price, 30);
+    EXPECT_EQ(Run(rpc::Send(*client, session, kPrice, PriceRequest{"potion", 1})).Payload,
+              R"({"success":true,"price":10})");
+    EXPECT_EQ(Run(rpc::Send(*socket, kPing)).Payload, std::nullopt);
+    EXPECT_EQ(Run(rpc::CallAsync(*client, session, kMatchId)).Text, "match-7.node");
+    EXPECT_EQ(Run(socket->RpcAsync("storedPriceRpc", "")).Payload,
+              R"({"price":5,"success":false})");
+
+    struct Refusal {
+        const char* id;
+        std::optional<std::string> payload;
+        const char* message;
+    };
+    for (const Refusal& c : {
+             Refusal{"priceRpc", R"({"quantity":"three"})", "The request body does not read: "},
+             Refusal{"priceRpc", std::nullopt, "The request body does not read: "},
+             Refusal{"storedPriceRpc", "[1]", "The payload must be a JSON object."},
+         }) {
+        SCOPED_TRACE(c.payload.value_or("(none)"));
+        try {
+            std::rethrow_exception(Failure(socket->RpcAsync(c.id, c.payload)));
+        } catch (const ApiResponseException& e) {
+            EXPECT_EQ(e.StatusCode(), 400);
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
 }
 
 }  // namespace

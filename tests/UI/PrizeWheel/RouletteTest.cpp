@@ -9,6 +9,7 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Rpc/WheelRpcs.h"
 #include "Backend/Systems/Roulette/RouletteSystem.h"
 #include "UI/Credits/OfferCard.h"
 #include "UI/PrizeWheel/PrizeWheelScene.h"
@@ -77,7 +78,7 @@ class RouletteWheelTest : public PrizeWheelTest {
 protected:
     RouletteWheelTest() {
         SignIn();
-        Script(RouletteSystem::DailyTicketRpcId, R"({"success": true, "response": "1"})");
+        Script(rpcs::DailyTicket.IdText(), R"({"success": true, "response": "1"})");
         auto object = engine::GameObject::Create("Wheel");
         wheel = object->AddComponent<Roulette>();
         wheel->rouletteBackground = engine::GameObject::Create("Background", object.get())
@@ -112,7 +113,7 @@ protected:
         std::vector<std::string> failures;
     };
     std::shared_ptr<Spun> Spin(const std::string& answer) {
-        Script(RouletteSystem::WheelOfFortuneRpcId, answer);
+        Script(rpcs::WheelOfFortune.IdText(), answer);
         auto spun = std::make_shared<Spun>();
         wheel->Spin([spun](const RoulettePieceData& slice) { spun->slices.push_back(slice.index); },
                     [spun](const std::string& message) { spun->failures.push_back(message); });
@@ -172,7 +173,7 @@ TEST_F(RouletteWheelTest, AnAnswerThatIsNoSliceOfTheWheelIsRefusedWithAMessage) 
     }
     // A failed request fails the same way, and the wheel spins again afterwards.
     Build(4);
-    Script(RouletteSystem::WheelOfFortuneRpcId, std::nullopt);
+    Script(rpcs::WheelOfFortune.IdText(), std::nullopt);
     auto refused = std::make_shared<Spun>();
     wheel->Spin([refused](const RoulettePieceData& s) { refused->slices.push_back(s.index); },
                 [refused](const std::string& m) { refused->failures.push_back(m); });
@@ -189,7 +190,7 @@ class RouletteTimerTest : public PrizeWheelTest {
 protected:
     RouletteTimerTest() {
         SignIn();
-        daily = Script(RouletteSystem::DailyTicketRpcId, R"({"success": true, "response": "1"})");
+        daily = Script(rpcs::DailyTicket.IdText(), R"({"success": true, "response": "1"})");
         engine().BeginBuild(engine().scenes().activeScene());
         auto object = engine::GameObject::Create("Timer");
         timer = object->AddComponent<RouletteTimer>();
@@ -320,7 +321,7 @@ TEST_F(RouletteScreenTest, AFailedSpinTurnsTheButtonBackOnAndReadsTheTicketsAgai
     EXPECT_EQ(Available(), "4 spins available");
     for (const auto& answer : std::vector<std::optional<std::string>>{
              std::nullopt, R"({"success": false, "response": "Not enough tickets."})"}) {
-        Script(RouletteSystem::WheelOfFortuneRpcId, answer);
+        Script(rpcs::WheelOfFortune.IdText(), answer);
         SetWallet({{"casinoTicket", 2}});
         ClickSpin();
         Settle(30);
@@ -332,7 +333,7 @@ TEST_F(RouletteScreenTest, AFailedSpinTurnsTheButtonBackOnAndReadsTheTicketsAgai
 }
 
 TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
-    Script(RouletteSystem::DailyTicketRpcId, R"({"success": false, "response": "later"})");
+    Script(rpcs::DailyTicket.IdText(), R"({"success": false, "response": "later"})");
     SetWallet({{"casinoTicket", 0}, {"credits", 899}});
     OpenScreen();
     EXPECT_EQ(SpinText(), "Buy Spins");
@@ -352,8 +353,7 @@ TEST_F(RouletteScreenTest, WithoutTicketsTheWindowSellsThemForCredits) {
     EXPECT_EQ(Offer(cards[1])._price->text(), "900");
     EXPECT_FALSE(window._buyButton->_button->interactable());
 
-    auto bought =
-        Script(RouletteSystem::BuyWheelTicketsRpcId, R"({"success": true, "response": "3"})");
+    auto bought = Script(rpcs::BuyWheelTickets.IdText(), R"({"success": true, "response": "3"})");
     Tap(cards[1]);
     EXPECT_TRUE(window._buyButton->_button->interactable());
     window._buyButton->_button->onClick.Invoke();
@@ -389,7 +389,7 @@ TEST_F(RouletteScreenTest, APurchaseTheServerRefusesClosesTheWindowAFailedOneKee
         SCOPED_TRACE(c.answer.value_or("(failure)"));
         window.Show();
         Settle(10);
-        auto bought = Script(RouletteSystem::BuyWheelTicketsRpcId, c.answer);
+        auto bought = Script(rpcs::BuyWheelTickets.IdText(), c.answer);
         const auto card = Cards()[0];
         Tap(card);
         window._buyButton->_button->onClick.Invoke();
