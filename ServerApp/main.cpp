@@ -151,7 +151,9 @@ int main(int argc, char** argv) {
         // least every 10 ms otherwise (a signal is seen within that).
         const bool worked = world.scheduler().WaitForWork(std::chrono::milliseconds(10));
         const Clock::time_point now = Clock::now();
-        // The heap a load spike grew goes back to the system once the load has ended.
+        // The heap a load spike grew goes back to the system once the load has ended (with the
+        // C library's allocator; mimalloc, which the server links by default, returns freed
+        // pages by itself and this trims nothing of it).
         if (worked) {
             lastWork = now;
             trimmed = false;

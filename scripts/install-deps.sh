@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev    # HTTP and remote content downloads
   libsodium-dev           # the enciphered credential store
   libsqlite3-dev          # the standalone server's world (--data)
+  libmimalloc-dev         # the standalone server's allocator
   libgmp-dev              # big integers of the wallet service's amounts
   libmd4c-dev             # the markdown label (CommonMark)
   libpng-dev              # downloaded pictures (developer tools, the wallet helper)

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Json/detail/Blocks.h"
+
 namespace gorvane::json {
 
 template <class T>
@@ -157,8 +159,9 @@ private:
 
     // The elements stored in the block, right after the header.
     static constexpr std::size_t InlineOffset =
-        (sizeof(std::atomic<std::size_t>) + 3 * sizeof(std::size_t) + alignof(T) - 1) / alignof(T) *
-        alignof(T);
+        (sizeof(std::atomic<std::size_t>) + 3 * sizeof(std::size_t) + sizeof(void*) + alignof(T) -
+         1) /
+        alignof(T) * alignof(T);
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                   "list elements need at most the default allocation alignment");
 
@@ -176,19 +179,26 @@ private:
             reinterpret_cast<T*>(reinterpret_cast<std::byte*>(this) + InlineOffset));
     }
 
-    // A block with room for `capacity` elements (and no element yet).
-    static ListItems* Make(std::size_t capacity) {
+    // A block with room for `capacity` elements (and no element yet): from
+    // the heap, or from the open document arena when `arena`.
+    static ListItems* Make(std::size_t capacity, bool arena = false) {
         static_assert(sizeof(ListItems) <= InlineOffset);
-        void* memory = ::operator new(InlineOffset + capacity * sizeof(T));
-        return ::new (memory) ListItems(capacity);
+        const std::size_t bytes = InlineOffset + capacity * sizeof(T);
+        detail::BlockChunk* chunk = nullptr;
+        void* memory =
+            arena ? detail::DocumentArena::Allocate(bytes, chunk) : ::operator new(bytes);
+        auto* items = ::new (memory) ListItems(capacity);
+        items->_chunk = chunk;
+        return items;
     }
     void Retain() noexcept { _refs.fetch_add(1, std::memory_order_relaxed); }
     void Release() noexcept {
         // The only handle (no other can copy it meanwhile) needs no atomic write.
         if (_refs.load(std::memory_order_acquire) == 1 ||
             _refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            detail::BlockChunk* chunk = _chunk;
             this->~ListItems();
-            ::operator delete(static_cast<void*>(this));
+            detail::DocumentArena::Free(this, chunk);
         }
     }
     // The empty sequence a null list reads as (never changed).
@@ -241,6 +251,7 @@ private:
     std::size_t _size = 0;
     std::size_t _capacity = 0;
     T* _data = nullptr;
+    detail::BlockChunk* _chunk = nullptr;  // the arena chunk of the block, if any
 };
 
 template <class T>
@@ -262,18 +273,11 @@ public:
     template <class It>
     requires std::derived_from<typename std::iterator_traits<It>::iterator_category,
                                std::forward_iterator_tag>
-    List(It first, It last)
-        : _items(ListItems<T>::Make(static_cast<std::size_t>(std::distance(first, last)))) {
-        try {
-            for (; first != last; ++first) {
-                ::new (static_cast<void*>(_items->_data + _items->_size)) T(*first);
-                ++_items->_size;
-            }
-        } catch (...) {
-            _items->Release();
-            throw;
-        }
-    }
+    List(It first, It last) : List(first, last, false) {}
+
+    // The same, its block from the open document arena (see detail/Blocks.h).
+    template <class It>
+    List(detail::ArenaBlock, It first, It last) : List(first, last, true) {}
 
     List(const List& other) noexcept : _items(other._items) {
         if (_items) {
@@ -352,6 +356,20 @@ public:
     const ListItems<T>& Items() const noexcept { return _items ? *_items : ListItems<T>::None(); }
 
 private:
+    template <class It>
+    List(It first, It last, bool arena)
+        : _items(ListItems<T>::Make(static_cast<std::size_t>(std::distance(first, last)), arena)) {
+        try {
+            for (; first != last; ++first) {
+                ::new (static_cast<void*>(_items->_data + _items->_size)) T(*first);
+                ++_items->_size;
+            }
+        } catch (...) {
+            _items->Release();
+            throw;
+        }
+    }
+
     ListItems<T>* _items = nullptr;
 };
 

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Platform/Json/detail/Blocks.h"
+
 namespace gorvane::json {
 
 template <class K, class V>
@@ -318,22 +320,29 @@ struct MapBlock {
         return (sizeof(MapBlock) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
     }
 
-    // A block with room for `capacity` entries (and no entry yet).
-    static MapBlock* Make(std::size_t capacity) {
+    // A block with room for `capacity` entries (and no entry yet): from the
+    // heap, or from the open document arena when `arena`.
+    static MapBlock* Make(std::size_t capacity, bool arena = false) {
         static_assert(alignof(Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                       "map entries need at most the default allocation alignment");
-        void* memory = ::operator new(InlineOffset() + capacity * sizeof(Entry));
-        return ::new (memory) MapBlock(capacity);
+        const std::size_t bytes = InlineOffset() + capacity * sizeof(Entry);
+        BlockChunk* chunk = nullptr;
+        void* memory = arena ? DocumentArena::Allocate(bytes, chunk) : ::operator new(bytes);
+        auto* block = ::new (memory) MapBlock(capacity);
+        block->chunk = chunk;
+        return block;
     }
     void Retain() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void Release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            BlockChunk* kept = chunk;
             this->~MapBlock();
-            ::operator delete(static_cast<void*>(this));
+            DocumentArena::Free(this, kept);
         }
     }
 
     std::atomic<std::size_t> refs{1};
+    BlockChunk* chunk = nullptr;  // the arena chunk of the block, if any
     Table table;
 
 private:
@@ -407,6 +416,12 @@ public:
     static Map Empty(std::size_t capacity = 0) {
         Map map;
         map._block = Block::Make(capacity);
+        return map;
+    }
+    // The same, its block from the open document arena (see detail/Blocks.h).
+    static Map Empty(std::size_t capacity, detail::ArenaBlock) {
+        Map map;
+        map._block = Block::Make(capacity, true);
         return map;
     }
 

@@ -1,11 +1,10 @@
 #include "Platform/Text/Collation.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/stringpiece.h>
+#include <dlfcn.h>
+#include <unicode/ucol.h>
+#include <unicode/uvernum.h>
 
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,22 +27,38 @@ std::string CollationLanguage() {
     return {};
 }
 
+// ICU's names carry its version ("ucol_open" is ucol_open_72): the headers' renaming gives them.
+#define GORVANE_ICU_NAME_TEXT(name) #name
+#define GORVANE_ICU_NAME(name) GORVANE_ICU_NAME_TEXT(name)
+
+// ICU is loaded (dlopen) by the first comparison, not with the process: most runs and every
+// start-up compare no names, and the libraries cost the loader about a millisecond.
 struct SharedCollator {
     std::mutex mutex;  // a collator's compare is not to be shared between threads unguarded
-    std::unique_ptr<icu::Collator> collator;
+    UCollator* collator = nullptr;
+    decltype(&::ucol_strcollUTF8) compare = nullptr;
 };
 
 SharedCollator& Shared() {
     static SharedCollator shared;
     static std::once_flag made;
     std::call_once(made, [] {
+        void* library = ::dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        auto open =
+            reinterpret_cast<decltype(&::ucol_open)>(::dlsym(library, GORVANE_ICU_NAME(ucol_open)));
+        auto compare = reinterpret_cast<decltype(&::ucol_strcollUTF8)>(
+            ::dlsym(library, GORVANE_ICU_NAME(ucol_strcollUTF8)));
+        if (!open || !compare)
+            return;
         UErrorCode status = U_ZERO_ERROR;
-        const std::string language = CollationLanguage();
-        const icu::Locale locale =
-            language.empty() ? icu::Locale::getRoot() : icu::Locale(language.c_str());
-        shared.collator.reset(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status))
-            shared.collator.reset();
+        // The root order when the settings name no language.
+        UCollator* collator = open(CollationLanguage().c_str(), &status);
+        if (U_FAILURE(status) || !collator)
+            return;
+        shared.collator = collator;
+        shared.compare = compare;
     });
     return shared;
 }
@@ -55,9 +70,9 @@ int CompareCollated(std::string_view a, std::string_view b) {
     if (shared.collator) {
         std::lock_guard lock(shared.mutex);
         UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = shared.collator->compareUTF8(
-            icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-            icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+        const UCollationResult result =
+            shared.compare(shared.collator, a.data(), static_cast<std::int32_t>(a.size()), b.data(),
+                           static_cast<std::int32_t>(b.size()), &status);
         if (U_SUCCESS(status))
             return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
     }

@@ -37,6 +37,8 @@ public:
             _players[i].side = static_cast<int>(i);
     }
 
+    ~BattleMatchHandler() override { _timers.Cancel(); }
+
     void OnJoin(MatchContext& match, const gameserver::UserPresence& presence) override {
         Player* player = Find(presence.UserId);
         if (!player)
@@ -223,7 +225,7 @@ private:
     void After(double seconds, std::string signal) {
         if (!tasks::Scheduler::Current())
             return;
-        SignalLater(_server, _matchId, seconds, std::move(signal)).Forget();
+        SignalLater(_server, _matchId, seconds, std::move(signal), _timers.Token()).Forget();
     }
 
     // Ends the match record on a later frame (never from inside one of its own callbacks).
@@ -528,6 +530,8 @@ private:
     int _background = 0;
     int _sound = 0;
     double _startTime = 0;
+    // The match's pending signals: they end with the match record (nothing would take them).
+    tasks::CancellationTokenSource _timers;
 };
 
 }  // namespace

@@ -94,8 +94,8 @@ std::vector<MonsterDbo> MirrorTeam(const std::vector<MonsterDbo>& team, std::uin
 }
 
 tasks::Task<void> SignalLater(std::weak_ptr<EmbeddedServer> server, std::string matchId,
-                              double seconds, std::string signal) {
-    co_await tasks::DelayUnscaled(seconds);
+                              double seconds, std::string signal, tasks::CancellationToken token) {
+    co_await tasks::DelayUnscaled(seconds, std::move(token));
     if (auto alive = server.lock())
         alive->SignalMatch(matchId, signal);
 }

@@ -386,8 +386,8 @@ void HandOver(List<T>& buffer, List<T>& items) {
     if (buffer.Items().capacity() * sizeof(T) > ArrayBuffers<List<T>>::KeptBytes) {
         items = std::move(buffer);
     } else {
-        items =
-            List<T>(std::make_move_iterator(buffer.begin()), std::make_move_iterator(buffer.end()));
+        items = List<T>(ArenaBlock{}, std::make_move_iterator(buffer.begin()),
+                        std::make_move_iterator(buffer.end()));
         buffer.clear();
     }
 }
@@ -622,7 +622,7 @@ struct MapContainer {
             Fill(owner, buffer);
         } else {
             // One block of the final size replaces the map.
-            Owner map = Owner::Empty(buffer.size());
+            Owner map = Owner::Empty(buffer.size(), ArenaBlock{});
             Fill(map.Entries(), buffer);
             owner = std::move(map);
         }

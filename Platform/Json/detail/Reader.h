@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Json/Options.h"
+#include "Platform/Json/detail/Blocks.h"
 
 namespace gorvane::json::detail {
 
@@ -120,6 +121,8 @@ private:
     std::string_view _typeName;
     std::size_t _maxDepth;
     bool _ownsBuffers;
+    // The lists and maps of the outermost document come from its arena.
+    DocumentArena _arena;
 };
 
 // ---- events (inline: the text parser calls them for every token) -------

@@ -1,12 +1,14 @@
 // Lists are read into reused buffers and handed over at their final size: the
 // elements of one list never leak into another, whether the lists are nested,
 // follow a failed document, or are read by a codec in the middle of another
-// document.
+// document. The lists and maps of a document share its arena: one of them kept
+// alone, or let go on another thread, still holds its elements.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Platform/Json/Json.h"
@@ -85,6 +87,41 @@ TEST(JsonListReading, KeepsEveryListsElementsApart) {
 TEST(JsonListReading, ADocumentReadInsideAnotherKeepsTheOuterListsElements) {
     const auto cells = FromJson<std::vector<Cell>>(R"([1,"[2,\"[3]\",4]",5,"[]",6])");
     EXPECT_EQ(Show(cells), "[1,[2,[3,],4,],5,0,6,]");
+}
+
+TEST(JsonListReading, ListsOutliveTheirDocumentAndEachOther) {
+    // Enough lists and maps for several arena chunks, and a row too large for one.
+    std::string text = R"({"rows":[)";
+    for (int i = 0; i < 3000; ++i)
+        text += "[" + std::to_string(i) + "," + std::to_string(i + 1) + "],";
+    text += "[";
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i) + (i + 1 < 5000 ? "," : "");
+    text += R"(]],"named":{"a":[7],"b":[8,9]},"tags":["x"]})";
+
+    List<std::int32_t> kept;
+    List<std::int32_t> large;
+    Map<std::string, List<std::int32_t>> named;
+    {
+        Grid grid = FromJson<Grid>(text);
+        ASSERT_EQ(grid.Rows.size(), 3001u);
+        kept = grid.Rows[1234];
+        large = grid.Rows[3000];
+        named = grid.Named;
+        // Another document read meanwhile takes nothing of this one's blocks.
+        EXPECT_EQ(ToJson(FromJson<Grid>(R"({"rows":[[5]]})").Rows), "[[5]]");
+    }
+    EXPECT_EQ(ToJson(kept), "[1234,1235]");
+    ASSERT_EQ(large.size(), 5000u);
+    EXPECT_EQ(large[4999], 4999);
+    EXPECT_EQ(ToJson(named), R"({"a":[7],"b":[8,9]})");
+    // The last handle of a block goes on another thread.
+    std::thread([kept = std::move(kept), named = std::move(named)]() mutable {
+        EXPECT_EQ(kept[0], 1234);
+        kept.SetNull();
+        named.SetNull();
+    }).join();
+    EXPECT_EQ(large[0], 0);
 }
 
 }  // namespace
