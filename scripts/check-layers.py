@@ -48,12 +48,13 @@ PLATFORM_RANK = {
     "Tasks": 1,
     "Device": 1,
     "Json": 1,
-    # On those: the services and the bus, the game-server client, preferences, data assets.
+    # On those: the services and the bus (with the subscription type), preferences, data assets.
     "Services": 2,
-    "GameServer": 2,
     "Prefs": 2,
     "Data": 2,
-    # On the services: the engine (objects, components, frames), analytics, the stores.
+    # On the services: the game-server client (its notices hand out subscriptions), the engine
+    # (objects, components, frames), analytics, the stores.
+    "GameServer": 3,
     "Engine": 3,
     "Analytics": 3,
     "Purchasing": 3,
