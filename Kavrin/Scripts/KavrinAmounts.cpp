@@ -1,4 +1,5 @@
 #include "Kavrin/Scripts/KavrinAmounts.h"
+#include "Platform/Text/Hex.h"
 
 #include <fmt/format.h>
 
@@ -56,15 +57,8 @@ FormattedBatch KavrinAmounts::FormatBatch(const std::string& title,
 }
 
 int KavrinAmounts::HexCharToInt(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
+    if (const int value = text::HexValue(c); value >= 0)
+        return value;
     throw std::invalid_argument(std::string("Invalid hex character: ") + c);
 }
 

@@ -26,6 +26,7 @@
 #endif
 
 #include "Platform/Json/detail/Reader.h"
+#include "Platform/Text/Hex.h"
 
 namespace gorvane::json::detail {
 
@@ -46,19 +47,6 @@ constexpr std::array<std::uint8_t, 256> StringClasses = [] {
     table['\\'] = 2;
     return table;
 }();
-
-int HexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 class TextParser {
 public:
@@ -609,7 +597,7 @@ private:
         }
         int value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigit(p[i]);
+            const int digit = text::HexValue(p[i]);
             if (digit < 0) {
                 return -1;
             }

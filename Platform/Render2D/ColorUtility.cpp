@@ -1,4 +1,5 @@
 #include "Platform/Render2D/ColorUtility.h"
+#include "Platform/Text/Hex.h"
 
 #include <array>
 #include <string>
@@ -6,16 +7,6 @@
 namespace gorvane::render2d {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 struct Named {
     std::string_view name;
@@ -58,7 +49,7 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, engine::Color& colo
         return false;
     std::array<int, 8> values{};
     for (std::size_t i = 0; i < n; ++i) {
-        values[i] = HexDigit(digits[i]);
+        values[i] = text::HexValue(digits[i]);
         if (values[i] < 0)
             return false;
     }

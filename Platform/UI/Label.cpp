@@ -1,4 +1,5 @@
 #include "Platform/UI/Label.h"
+#include "Platform/Text/Hex.h"
 
 #include <algorithm>
 #include <array>
@@ -34,15 +35,6 @@ bool IsStyleTag(std::string_view name) {
     return std::find(kStyleTags.begin(), kStyleTags.end(), name) != kStyleTags.end();
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 struct Parser {
     std::vector<TextRun> runs;
     TextRun current;
@@ -68,7 +60,7 @@ std::optional<engine::Color> ParseColor(std::string_view value) {
         std::string_view hex = value.substr(1);
         std::array<int, 8> d{};
         for (std::size_t i = 0; i < hex.size() && i < 8; ++i) {
-            d[i] = HexDigit(hex[i]);
+            d[i] = text::HexValue(hex[i]);
             if (d[i] < 0)
                 return std::nullopt;
         }
