@@ -126,8 +126,8 @@ private:
     void SetupButtons(const std::weak_ptr<BattleLobbyScreen>& weak);
     void ListenToStreamPresence();
     void StartLobbyFetches();
-    tasks::Task<bool> LoadAndSpawnTeamAsync(std::weak_ptr<BattleLobbyScreen> weak);
-    tasks::Task<bool> SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak);
+    tasks::Task<void> LoadAndSpawnTeamAsync();
+    tasks::Task<void> SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak);
     void StartIntroDialogue();
     tasks::Task<void> OpenMyMonsterAsync(int index, std::shared_ptr<IMonsterCard> monsterCard);
     void HandleMonsterCardSelectedEvent(const SelectMonsterEvent& e);

@@ -347,19 +347,13 @@ void BattleResultScreen::HideLock() {
 }
 
 tasks::Task<void> BattleResultScreen::ShowRewards() {
-    std::weak_ptr<BattleResultScreen> weak =
-        std::static_pointer_cast<BattleResultScreen>(shared_from_this());
     tasks::Task<void> missions = SetupMissions();
     auto done = co_await tasks::Try(missions);
     if (!done)
         log::Warning("BattleResultScreen: the rewards are not shown: {}", done.Message());
-    for (std::size_t i = 0;; ++i) {
-        auto self = weak.lock();
-        if (!self || self->IsDestroyed() || i >= self->_rewardCards.size())
-            co_return;
-        if (self->_rewardCards[i])
-            self->_rewardCards[i]->Show();
-        self.reset();
+    for (std::size_t i = 0; i < _rewardCards.size(); ++i) {
+        if (_rewardCards[i])
+            _rewardCards[i]->Show();
         co_await tasks::Delay(CardInterval);
     }
 }
@@ -505,7 +499,7 @@ tasks::Task<void> BattleResultScreen::StartAudiosAfterBattle(bool isWinner) {
 }
 
 void BattleResultScreen::HandleContinueButtonClick() {
-    OpenBattleLobbyAsync().Forget();
+    Spawn(OpenBattleLobbyAsync());
 }
 
 void BattleResultScreen::HandleReportButtonClick() {

@@ -127,7 +127,7 @@ void BattleSelectScreen::HandleSelectTeamButtonClick() {
     };
     if (on(_battleModeOneToggle)) {
         matchmaking->SetBattleMode(0);
-        OpenBuildTeamAsync().Forget();
+        Spawn(OpenBuildTeamAsync());
     } else if (on(_battleModeTwoToggle) || on(_battleModeThreeToggle)) {
         const int mode = on(_battleModeTwoToggle) ? 2 : 3;
         if (TeamSize() < mode) {
@@ -138,7 +138,7 @@ void BattleSelectScreen::HandleSelectTeamButtonClick() {
                 _confirmButton->SetInteractable(true);
             return;
         }
-        StartMatchmakingAsync(mode).Forget();
+        Spawn(StartMatchmakingAsync(mode));
     } else if (_confirmButton) {
         _confirmButton->SetInteractable(true);
     }
@@ -164,8 +164,6 @@ tasks::Task<void> BattleSelectScreen::StartMatchmakingAsync(int battleMode) {
         co_await tasks::IgnoringFailure(overlay);
     }
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     self->SetVisibility(VisibilityState::Hidden);
     if (auto loading = services::GetService<ILoadingService>())
         loading->SetLoading(LoadingType::MatchMaking);
@@ -192,7 +190,7 @@ void BattleSelectScreen::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {
         return;
     if (auto loading = services::GetService<ILoadingService>(); loading && loading->IsLoading())
         loading->SetLoading(LoadingType::Battle);
-    OpenBattleAsync().Forget();
+    Spawn(OpenBattleAsync());
 }
 
 tasks::Task<void> BattleSelectScreen::OpenAsync(std::shared_ptr<ScreenData> data,
@@ -241,10 +239,10 @@ tasks::Task<void> BattleSelectScreen::OpenHomeAsync() {
 }
 
 void BattleSelectScreen::HandleBackButtonClick() {
-    OpenBattleLobbyAsync().Forget();
+    Spawn(OpenBattleLobbyAsync());
 }
 void BattleSelectScreen::HandleHomeButtonClick() {
-    OpenHomeAsync().Forget();
+    Spawn(OpenHomeAsync());
 }
 
 }  // namespace gorvane

@@ -232,8 +232,6 @@ tasks::Task<void> HomeScreen::SetupAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (IsDestroyed())
-        co_return;
     if (failure)
         ReportSetupFailure(tasks::ErrorText(failure));
     else if (!finished)

@@ -260,7 +260,7 @@ tasks::Task<void> LeaderboardScreen::UpdateFilter(std::string boardName) {
         row->gameObject()->SetActive(true);
         row->Setup(records[i], std::string());
         if (static_cast<int>(i) < _animateCards)
-            row->AnimateCard(static_cast<int>(i), _animationDelay).Forget();
+            row->Spawn(row->AnimateCard(static_cast<int>(i), _animationDelay));
     }
 
     int position = 0;

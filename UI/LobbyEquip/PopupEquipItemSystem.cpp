@@ -134,7 +134,7 @@ tasks::Task<void> PopupEquipItemSystem::FetchItemsAndStacks(
 }
 
 void PopupEquipItemSystem::RefreshItems() {
-    RefreshItemsAsync(SharedSelf()).Forget();
+    Spawn(RefreshItemsAsync(SharedSelf()));
 }
 
 tasks::Task<void> PopupEquipItemSystem::RefreshItemsAsync(
@@ -149,7 +149,7 @@ tasks::Task<void> PopupEquipItemSystem::RefreshItemsAsync(
         log::Error("PopupEquipItemSystem: the equipped items could not be read: {}", e.what());
         co_return;
     }
-    if (!equipped || self->IsDestroyed() || self->_disposed)
+    if (!equipped || self->_disposed)
         co_return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         auto entry = equipped->find(static_cast<ItemSlotId>(slot));
@@ -229,7 +229,7 @@ void PopupEquipItemSystem::OnSuccessEquip(const ItemStackDbo& stack, std::int32_
 void PopupEquipItemSystem::HandleChosenItem(std::string id, std::uint32_t qnty) {
     if (!_itemService)
         return;
-    ShowChosenItemAsync(SharedSelf(), std::move(id), qnty).Forget();
+    Spawn(ShowChosenItemAsync(SharedSelf(), std::move(id), qnty));
 }
 
 tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
@@ -237,7 +237,7 @@ tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
     tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
         ReadItemDataAsync(self->_itemService, id, "PopupEquipItemSystem");
     const std::optional<std::shared_ptr<ItemData>> data = co_await read;
-    if (!data || self->IsDestroyed() || self->_disposed)
+    if (!data || self->_disposed)
         co_return;
     log::Info("PopupEquipItemSystem: HandleChosenItem: {}", id);
     if (self->_itemInfoPanelManager)
@@ -249,7 +249,7 @@ tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
 void PopupEquipItemSystem::ConfirmEquipItem() {
     if (_lastSelectedItem.empty() || !_userDatabaseService)
         return;
-    EquipAsync(SharedSelf(), _lastSelectedItem, _slotIndex).Forget();
+    Spawn(EquipAsync(SharedSelf(), _lastSelectedItem, _slotIndex));
 }
 
 tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipItemSystem> self,
@@ -266,7 +266,7 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
         log::Error("PopupEquipItemSystem: the equip of {} failed: {}", itemId, e.what());
         answer = EquipItemResponse{};
     }
-    if (self->IsDestroyed() || self->_disposed)
+    if (self->_disposed)
         co_return;
     if (answer.Success) {
         self->TweenItemButtons(slot);
@@ -280,7 +280,7 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
         ReadItemDataAsync(self->_itemService, itemId, "PopupEquipItemSystem");
     const std::shared_ptr<ItemData> data = (co_await read).value_or(nullptr);
     const std::string name = data && !data->Name.empty() ? data->Name : itemId;
-    if (self->IsDestroyed() || self->_disposed || !services::EventBus::Current())
+    if (self->_disposed || !services::EventBus::Current())
         co_return;
     services::Raise(CornerPopoverEvent{json::Text(name + AlreadyEquippedSuffix), false});
 }

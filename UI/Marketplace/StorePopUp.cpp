@@ -103,7 +103,7 @@ void StorePopUp::Setup() {
                 std::static_pointer_cast<StorePopUp>(shared_from_this());
             AddButtonSounds::SetupButtonAudio(_buyButton, UIAudioNames::ConfirmButtonClick, [weak] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    self->HandleBuyButtonClick().Forget();
+                    self->Spawn(self->HandleBuyButtonClick());
             });
         }
     }
@@ -229,8 +229,6 @@ tasks::Task<void> StorePopUp::HandleBuyButtonClick() {
         success = answer.Success;
     }
     _buying = false;
-    if (IsDestroyed())
-        co_return;
     if (_buyButton)
         _buyButton->SetInteractable(true);
     SetPopupShown(false);

@@ -202,7 +202,7 @@ void MonsterGeneratorScreen::Setup() {
         [weak = weak_from_this()](const ItemStacksChangedEvent&) {
             auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
             if (self && !self->IsDestroyed() && self->_loaded)
-                self->RefreshWallet().Forget();
+                self->Spawn(self->RefreshWallet());
         });
 
     if (_monsterGeneratorInfoPanelScreen)
@@ -327,7 +327,7 @@ tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
         log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
         co_return;
     }
-    if (_disposed || IsDestroyed() || !wallet)
+    if (_disposed || !wallet)
         co_return;
     _wallet = *wallet;
     const bool newSlot = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size());
@@ -420,7 +420,7 @@ void MonsterGeneratorScreen::GenerateMonster() {
     if (!HasSlotAvailable())
         return;
     SetInfoButtons(false);
-    GenerateAsync().Forget();
+    Spawn(GenerateAsync());
 }
 
 // The player data service announces a success with MonsterCompleteReloadEvent during the call
@@ -437,7 +437,7 @@ tasks::Task<void> MonsterGeneratorScreen::GenerateAsync() {
         log::Error("MonsterGeneratorScreen: the generation failed: {}", e.what());
     }
     --_generating;
-    if (_disposed || IsDestroyed())
+    if (_disposed)
         co_return;
     if (_reloadsSeen != reloadsBefore)
         co_return;

@@ -270,7 +270,7 @@ void ButtonsMonsterOverviewUI::SetMonster(const MonsterDbo& monster) {
 
 void ButtonsMonsterOverviewUI::HandleUpgradeAnswer(bool confirmed) {
     if (confirmed)
-        BuyLevelAsync().Forget();
+        Spawn(BuyLevelAsync());
 }
 
 tasks::Task<void> ButtonsMonsterOverviewUI::BuyLevelAsync() {
@@ -293,8 +293,6 @@ tasks::Task<void> ButtonsMonsterOverviewUI::BuyLevelAsync() {
     } catch (const std::exception& e) {
         log::Error("ButtonsMonsterOverviewUI: the level could not be bought: {}", e.what());
     }
-    if (IsDestroyed())
-        co_return;
     if (_upgradeLevelButton && !_upgradeLevelButton->IsDestroyed())
         _upgradeLevelButton->SetInteractable(true);
     // A bought level shows at once: the roster reads the monster again, and the overview

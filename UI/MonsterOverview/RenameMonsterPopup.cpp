@@ -32,7 +32,7 @@ void RenameMonsterPopup::Setup(const MonsterDbo& monsterDbo) {
             _confirmBttn->Setup(
                 [weak] {
                     if (auto self = weak.lock(); self && !self->IsDestroyed())
-                        self->ConfirmRename().Forget();
+                        self->Spawn(self->ConfirmRename());
                 },
                 UIAudioNames::ConfirmButtonClick);
         if (_monsterNameField)
@@ -91,8 +91,6 @@ tasks::Task<void> RenameMonsterPopup::ConfirmRename() {
     } catch (const std::exception& e) {
         log::Error("RenameMonsterPopup: the monster could not be renamed: {}", e.what());
     }
-    if (IsDestroyed())
-        co_return;
     if (renamed && _monsterName)
         _monsterName->SetText(ui::rich_text::Escape(name));
     services::Raise(UpdateMonsterEvent(monster));

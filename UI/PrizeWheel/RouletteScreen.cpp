@@ -245,7 +245,7 @@ void RouletteBuyWindow::HandleBuyButtonClick() {
         services::Raise(CornerPopoverEvent{NotEnoughCredits, false});
         return;
     }
-    Buy(std::static_pointer_cast<RouletteBuyWindow>(shared_from_this()), offer).Forget();
+    Spawn(Buy(std::static_pointer_cast<RouletteBuyWindow>(shared_from_this()), offer));
 }
 
 tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, OfferDbo offer) {
@@ -258,8 +258,6 @@ tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, 
     tasks::Task<json::Text> buying = service->BuyWheelTicketsRpc(offer.Id);
     auto bought = co_await tasks::Try(buying);
     self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     self->_buying = false;
     if (!bought) {
         log::Error("RouletteBuyWindow: offer {} could not be bought: {}", offer.Id,

@@ -39,7 +39,7 @@ void RedeemCodeScreen::HandleOnValueChanged(const std::string& value) {
 }
 
 void RedeemCodeScreen::HandleConfirmButtonClick() {
-    RedeemAsync().Forget();
+    Spawn(RedeemAsync());
 }
 
 tasks::Task<void> RedeemCodeScreen::RedeemAsync() {
@@ -62,8 +62,6 @@ tasks::Task<void> RedeemCodeScreen::RedeemAsync() {
         log::Error("RedeemCodeScreen: the coupon answer failed: {}", e.what());
         answer.Success = false;
     }
-    if (IsDestroyed())
-        co_return;
     if (_closeButton)
         _closeButton->SetInteractable(true);
     if (_responseText)

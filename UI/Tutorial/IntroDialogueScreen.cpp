@@ -87,7 +87,7 @@ void IntroDialogueScreen::CloseSelf() {
     _closing = true;
     // A dialogue on its way out (its progress being stored) takes no more taps.
     SetVisibility(VisibilityState::Visible);
-    CloseSelfAsync().Forget();
+    Spawn(CloseSelfAsync());
 }
 
 tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
@@ -103,8 +103,7 @@ tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
             log::Warning("IntroDialogueScreen: storing the intro progress failed: {}", e.what());
         }
     }
-    if (!IsDestroyed())
-        UIScreen::CloseSelf();
+    UIScreen::CloseSelf();
     _closing = false;
 }
 
