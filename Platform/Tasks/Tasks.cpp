@@ -79,15 +79,17 @@ void Resume(std::coroutine_handle<> handle) {
     if (g_tearingDown.load(std::memory_order_relaxed) || !handle)
         return;
     if (g_boundFrames.load(std::memory_order_relaxed) != 0) {
-        // A closed scope's frame ends here, unless the task it waited for failed: the
-        // failure is delivered and its handler runs.
+        // A closed scope's frame ends here without running on. A failure it waited for
+        // has no handler left to see it: it goes to the unobserved-failure log, once.
         PromiseBase* promise = FindPromise(handle.address());
         if (promise && promise->scope && promise->scope->closed && promise->endCanceled) {
-            const TaskStateBase* awaited = promise->awaiting;
-            if (!awaited || !awaited->error || awaited->IsCanceled()) {
-                promise->endCanceled(*promise);
-                return;
+            if (TaskStateBase* awaited = promise->awaiting;
+                awaited && awaited->error && !awaited->IsCanceled() && !awaited->observed) {
+                awaited->observed = true;
+                ReportUnobservedFailure(awaited->error);
             }
+            promise->endCanceled(*promise);
+            return;
         }
     }
     handle.resume();
