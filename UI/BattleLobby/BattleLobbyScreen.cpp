@@ -8,8 +8,10 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/SetBattleMonstersPayload.h"
 #include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/IBattleTeamData.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/GameServer/Session.h"
@@ -156,11 +158,13 @@ bool BattleLobbyScreen::FindServices() {
         return false;
     _authenticationService = services::GetService<IAuthenticationService>();
     _audioService = services::GetService<IAudioService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
+    _battleTeamData = services::GetService<IBattleTeamData>();
+    _progressData = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _matchmakingService = services::GetService<IMatchmakingService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
-    if (!_authenticationService || !_audioService || !_userDatabaseService ||
+    if (!_authenticationService || !_audioService || !_userDatabaseService || !_battleTeamData ||
         !_monsterPersistence || !_matchmakingService || !_introDialogueProgressService) {
         log::Warning("BattleLobbyScreen: a service it needs is not running");
         return false;
@@ -282,7 +286,7 @@ tasks::Task<void> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyS
 void BattleLobbyScreen::StartIntroDialogue() {
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService, _eventService,
+            ->PlayIntroDialogue(_introDialogueData, _progressData, _eventService,
                                 _introDialogueScreenData)
             .Forget();
 }
@@ -345,8 +349,8 @@ tasks::Task<void> BattleLobbyScreen::SetCurrentBattleTeamAsync(
     for (const auto& id : RemoveDuplicateStrings(monstersId))
         payload.MonstersId.push_back(json::Text(id));
     payload.BattleMode = static_cast<BattleMode>(battleMode);
-    std::shared_ptr<IUserDatabaseService> database =
-        _userDatabaseService ? _userDatabaseService : services::GetService<IUserDatabaseService>();
+    std::shared_ptr<IBattleTeamData> database =
+        _battleTeamData ? _battleTeamData : services::GetService<IBattleTeamData>();
     SetBattleMonstersResponse response;
     if (database) {
         tasks::Task<SetBattleMonstersResponse> storing =

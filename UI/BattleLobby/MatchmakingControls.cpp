@@ -5,7 +5,7 @@
 #include "Audio/IAudioService.h"
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -211,7 +211,7 @@ void FindMatchManager::Dispose() {
 
 void LootPotPopup::Initialize() {
     auto matchmaking = services::GetService<IMatchmakingService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     if (!matchmaking || !services::EventBus::Current() || !_userDatabaseService)
         return;
     SetListeners();
@@ -279,7 +279,7 @@ void LootPotPopup::HandleReceivedChangeLootPot(const UpdateUserReservedPotEvent&
 // ---- OptionsManager ----
 
 void OptionsManager::Setup() {
-    if (!services::EventBus::Current() || !services::GetService<IUserDatabaseService>())
+    if (!services::EventBus::Current() || !services::GetService<IWalletData>())
         return;
     _eventHandles.Add<UpdateUserReservedPotEvent>(
         WeakCall(*this, &OptionsManager::HandleSetLootPotEvent));

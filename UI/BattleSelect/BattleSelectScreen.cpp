@@ -2,8 +2,9 @@
 
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IBattleTeamData.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
@@ -71,14 +72,15 @@ void BattleSelectScreen::CloseSelf() {
 }
 
 tasks::Task<void> BattleSelectScreen::CheckEnabledBattleModes() {
-    auto database = services::GetService<IUserDatabaseService>();
-    if (!database)
+    auto database = services::GetService<IBattleTeamData>();
+    auto roster = services::GetService<IMonsterRosterData>();
+    if (!database || !roster)
         co_return;
-    tasks::Task<IUserDatabaseService::ReadOnlyList<BattleTeamDbo>> team =
+    tasks::Task<IBattleTeamData::ReadOnlyList<BattleTeamDbo>> team =
         database->FetchCurrentBattleTeamAsync();
     co_await tasks::IgnoringFailure(team);
     // Read, not used: every mode stays offered.
-    auto monsters = database->GetMonsters(false);
+    auto monsters = roster->GetMonsters(false);
     (void)monsters;
 }
 

@@ -7,7 +7,7 @@
 #include "Backend/Payloads/EquipItemPayload.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/Items/ItemEffectIcons.h"
 #include "Platform/Data/DataAssets.h"
@@ -68,7 +68,7 @@ tasks::Task<void> PopupEquipItemSystem::Setup() {
     _eventService = services::EventBus::Current();
     _audioService = services::GetService<IAudioService>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInventoryData>();
     _authenticationService = services::GetService<IAuthenticationService>();
     _itemService = services::GetService<IItemService>();
     if (!_eventService || !_audioService || !_globalDatabaseService || !_userDatabaseService ||
@@ -117,8 +117,8 @@ tasks::Task<void> PopupEquipItemSystem::FetchItemsAndStacks(
         self->_items = *items;
     json::OrderedMap<std::string, ItemStackDbo> stacks;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> read =
             service->FetchItemStacks();
         auto fetched = co_await read;
         if (fetched)
@@ -139,10 +139,10 @@ void PopupEquipItemSystem::RefreshItems() {
 
 tasks::Task<void> PopupEquipItemSystem::RefreshItemsAsync(
     std::shared_ptr<PopupEquipItemSystem> self) {
-    std::shared_ptr<IUserDatabaseService::ItemSlotMap> equipped;
+    std::shared_ptr<IInventoryData::ItemSlotMap> equipped;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
-        tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
+        tasks::Task<std::shared_ptr<IInventoryData::ItemSlotMap>> read =
             service->FetchEquippedItemsAsync();
         equipped = co_await read;
     } catch (const std::exception& e) {
@@ -259,7 +259,7 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
     payload.SlotId = slot;
     EquipItemResponse answer;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
         tasks::Task<EquipItemResponse> call = service->EquipItemAsync(payload);
         answer = co_await call;
     } catch (const std::exception& e) {

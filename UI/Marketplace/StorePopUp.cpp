@@ -7,7 +7,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/BuyItemPayload.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -85,7 +85,7 @@ void CheckoutItem::OnDestroy() {
 void StorePopUp::Setup() {
     SetPopupShown(false);
     UIScreen::Setup();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     _itemService = services::GetService<IItemService>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     if (!services::EventBus::Current() || !_userDatabaseService || !_itemService ||

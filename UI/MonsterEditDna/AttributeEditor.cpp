@@ -8,7 +8,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Log/Log.h"
@@ -401,7 +401,7 @@ int MonsterAttributesHud::FreePoints(const IMonster& monster) {
 }
 
 void MonsterAttributesHud::Setup() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     std::shared_ptr<IEditDnaScreen> screen = services::GetService<IEditDnaScreen>();
     _editDnaScreen = screen;
     _monsterPersistence = services::GetService<IMonsterPersistence>();
@@ -483,7 +483,7 @@ tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
     for (const auto& card : _attributeControllers)
         if (card)
             payload.AttributeIncreaseValues.push_back(card->Attribute());
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> service = _userDatabaseService;
     bool saved = false;
     try {
         tasks::Task<IncreaseAttributeResponse> increase =

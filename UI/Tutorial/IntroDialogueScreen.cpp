@@ -1,6 +1,6 @@
 #include "UI/Tutorial/IntroDialogueScreen.h"
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Tutorial/IntroDialogueDataEvent.h"
@@ -9,7 +9,7 @@ namespace gorvane {
 
 void IntroDialogueScreen::Setup() {
     _eventService = services::EventBus::Current();
-    _userdatabaseService = services::GetService<IUserDatabaseService>();
+    _userdatabaseService = services::GetService<IProgressData>();
     if (!_eventService || !_userdatabaseService)
         return;
 
