@@ -25,6 +25,7 @@ void World::ResetWithEveryWorld(const std::string& name, std::function<void()> r
 
 World::World() {
     RunResetHooks();
+    _context.Install();
     _scheduler.Install();
     _locator.Install();
     _bus.Install();
@@ -44,6 +45,7 @@ void World::Teardown() {
     tasks::DestroySuspendedFrames();
     _locator.Reset();
     _bus.Reset();
+    _context.Clear();
     RunResetHooks();
     _engine.Uninstall();
     _bus.Uninstall();
