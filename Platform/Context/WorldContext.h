@@ -17,6 +17,12 @@
 
 namespace gorvane::context {
 
+// The slot of RecordedInstance<T>.
+template <class T>
+struct Recorded {
+    std::weak_ptr<T> instance;
+};
+
 class WorldContext {
 public:
     WorldContext() = default;
@@ -68,5 +74,19 @@ private:
     mutable std::mutex _mutex;
     std::vector<Slot> _slots;
 };
+
+// The world's recorded instance of T, held weakly (its owner, a scene object, decides how long
+// it lives): null outside a world, when none was recorded or when it is gone.
+template <class T>
+std::shared_ptr<T> RecordedInstance() {
+    WorldContext* world = WorldContext::Current();
+    const auto* slot = world ? world->Find<Recorded<T>>() : nullptr;
+    return slot ? slot->instance.lock() : nullptr;
+}
+// Records `instance` as the world's T (outside a world: std::logic_error).
+template <class T>
+void RecordInstance(const std::shared_ptr<T>& instance) {
+    WorldContext::Running().GetOrEmplace<Recorded<T>>().instance = instance;
+}
 
 }  // namespace gorvane::context

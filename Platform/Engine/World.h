@@ -3,10 +3,6 @@
 // the client (or one test) runs on, and its context (the state it owns besides
 // them). Constructing it installs them as the current ones; destroying it tears
 // everything down in a safe order.
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "Platform/Context/WorldContext.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Services/EventBus.h"
@@ -31,13 +27,6 @@ public:
     context::WorldContext& context() { return _context; }
 
     void Frame(float deltaSeconds) { _engine.Frame(deltaSeconds); }
-
-    // Process-wide state that must not pass from one world to the next (the
-    // preferences, the secure store, the settings registry, the tween manager,
-    // the main camera, the sound manager) resets through `reset`, run when a
-    // world is made and when one is torn down. One hook per name (a second
-    // registration under a name replaces the first). Main thread.
-    static void ResetWithEveryWorld(const std::string& name, std::function<void()> reset);
 
     // Destroys every scene object, closes the scheduler (posted work is
     // dropped, later posts refused), destroys every suspended task, then the
