@@ -36,8 +36,8 @@ public:
     // The running world's store, in the user data folder; opened on first use in the world
     // and dropped with it (outside a world: std::logic_error).
     static std::shared_ptr<SecureStore> Instance();
-    // Drops the world's store (none outside a world); the next Instance() opens it again from the current user
-    // data folder. Holders of the old instance keep a working object.
+    // Drops the world's store (none outside a world); the next Instance() opens it again from
+    // the current user data folder. Holders of the old instance keep a working object.
     static void ResetInstance();
 
     // The stored text, or `defaultValue` when the key is absent.
