@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -107,7 +108,7 @@ std::vector<Json> WheelOrder(EmbeddedServer& server) {
     return prizes;
 }
 
-Json Spin(const RpcContext& context) {
+Json Spin(const RpcContext& context, std::mt19937_64& random) {
     EmbeddedServer& server = *context.Server;
     const std::vector<Json> prizes = WheelOrder(server);
     struct Candidate {
@@ -133,7 +134,6 @@ Json Spin(const RpcContext& context) {
     if (Balance(Wallet(server, context.UserId), kTickets) < 1)
         return Refusal("Not enough tickets.");
 
-    static std::mt19937_64 random{std::random_device{}()};
     std::int64_t roll = std::uniform_int_distribution<std::int64_t>(0, total - 1)(random);
     const Candidate* won = &candidates.back();
     for (const auto& candidate : candidates) {
@@ -160,7 +160,11 @@ void WheelRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     // The offer id is a bare number; any other payload is refused in the answer.
     Register(server, rpcs::BuyWheelTickets, BuyTickets,
              {RequireSession, {}, gameserver::embedded::DocumentPayload::AnyValue});
-    Register(server, rpcs::WheelOfFortune, Spin, session);
+    // Each server draws from a generator of its own.
+    auto random = std::make_shared<std::mt19937_64>(std::random_device{}());
+    Register(
+        server, rpcs::WheelOfFortune,
+        [random](const RpcContext& context) { return Spin(context, *random); }, session);
 }
 
 }  // namespace gorvane

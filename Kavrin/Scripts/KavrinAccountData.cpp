@@ -1,15 +1,43 @@
 #include "Kavrin/Scripts/KavrinAccountData.h"
 
+#include "Platform/Context/WorldContext.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace gorvane::kavrin {
 
-services::Action<std::shared_ptr<User>> KavrinAccountData::onUserLoaded;
-services::Action<> KavrinAccountData::onUserLogout;
-services::Action<json::List<Wallet>> KavrinAccountData::onUserWalletsLoaded;
-services::Action<json::List<Balance>> KavrinAccountData::onUserBalancesLoaded;
-services::Action<json::List<Nft>> KavrinAccountData::onUserNftsLoaded;
+namespace {
+
+struct AccountCallbacks {
+    services::Action<std::shared_ptr<User>> onUserLoaded;
+    services::Action<> onUserLogout;
+    services::Action<json::List<Wallet>> onUserWalletsLoaded;
+    services::Action<json::List<Balance>> onUserBalancesLoaded;
+    services::Action<json::List<Nft>> onUserNftsLoaded;
+};
+
+AccountCallbacks& Callbacks() {
+    return context::WorldContext::Running().GetOrEmplace<AccountCallbacks>();
+}
+
+}  // namespace
+
+services::Action<std::shared_ptr<User>>& KavrinAccountData::onUserLoaded() {
+    return Callbacks().onUserLoaded;
+}
+services::Action<>& KavrinAccountData::onUserLogout() {
+    return Callbacks().onUserLogout;
+}
+services::Action<json::List<Wallet>>& KavrinAccountData::onUserWalletsLoaded() {
+    return Callbacks().onUserWalletsLoaded;
+}
+services::Action<json::List<Balance>>& KavrinAccountData::onUserBalancesLoaded() {
+    return Callbacks().onUserBalancesLoaded;
+}
+services::Action<json::List<Nft>>& KavrinAccountData::onUserNftsLoaded() {
+    return Callbacks().onUserNftsLoaded;
+}
 
 namespace {
 [[noreturn]] void MissingData(std::string_view what) {
@@ -24,7 +52,7 @@ std::shared_ptr<User> KavrinAccountData::LoadUser(std::string_view json) {
     }
     User = wrapper.data;
     _logger.Log("User loaded: " + User->name.Str());
-    onUserLoaded.Invoke(User);
+    onUserLoaded().Invoke(User);
     return User;
 }
 
@@ -37,7 +65,7 @@ json::List<Wallet> KavrinAccountData::LoadWallets(std::string_view json) {
     for (const Wallet& wallet : Wallets) {
         _logger.Log("Wallet loaded: " + wallet.address.Str());
     }
-    onUserWalletsLoaded.Invoke(Wallets);
+    onUserWalletsLoaded().Invoke(Wallets);
     return Wallets;
 }
 
@@ -53,7 +81,7 @@ json::List<Balance> KavrinAccountData::LoadBalances(std::string_view json) {
     }
     TotalBalance = std::move(*total);
     _forceRefreshCache = false;
-    onUserBalancesLoaded.Invoke(Balances);
+    onUserBalancesLoaded().Invoke(Balances);
     return Balances;
 }
 
@@ -66,7 +94,7 @@ json::List<Nft> KavrinAccountData::LoadNfts(std::string_view json) {
     for (const Nft& nft : Nfts) {
         _logger.Log("NFT loaded: " + nft.name.Str());
     }
-    onUserNftsLoaded.Invoke(Nfts);
+    onUserNftsLoaded().Invoke(Nfts);
     return Nfts;
 }
 

@@ -18,11 +18,13 @@ public:
     KavrinAccountData(const KavrinAccountData&) = delete;
     KavrinAccountData& operator=(const KavrinAccountData&) = delete;
 
-    static services::Action<std::shared_ptr<User>> onUserLoaded;
-    static services::Action<> onUserLogout;
-    static services::Action<json::List<Wallet>> onUserWalletsLoaded;
-    static services::Action<json::List<Balance>> onUserBalancesLoaded;
-    static services::Action<json::List<Nft>> onUserNftsLoaded;
+    // The running world's callbacks (each world has its own; outside a world:
+    // std::logic_error).
+    static services::Action<std::shared_ptr<User>>& onUserLoaded();
+    static services::Action<>& onUserLogout();
+    static services::Action<json::List<Wallet>>& onUserWalletsLoaded();
+    static services::Action<json::List<Balance>>& onUserBalancesLoaded();
+    static services::Action<json::List<Nft>>& onUserNftsLoaded();
 
     std::shared_ptr<User> User;
     json::List<Wallet> Wallets = json::List<Wallet>::Empty();

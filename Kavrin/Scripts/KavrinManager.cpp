@@ -8,6 +8,7 @@
 #include "Kavrin/Scripts/KavrinUtils.h"
 #include "Kavrin/Scripts/Records/CustomAuthCredentials.h"
 #include "Kavrin/Scripts/Records/KavrinCredentials.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Http/Http.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/SecureStore.h"
@@ -16,8 +17,10 @@ namespace gorvane::kavrin {
 
 namespace {
 
-std::weak_ptr<KavrinManager> s_instance;
-LogoutSubscriber s_logoutSubscriber;
+// How the running world's manager hears a sign-out (set by the app before it makes one).
+struct LogoutSubscriberSlot {
+    LogoutSubscriber subscriber;
+};
 
 std::string ToLower(std::string text) {
     for (char& c : text) {
@@ -39,12 +42,13 @@ KavrinManager::KavrinManager()
       _payments(*this, _session, _logger) {}
 
 std::shared_ptr<KavrinManager> KavrinManager::Instance() {
-    auto instance = s_instance.lock();
+    auto instance = context::RecordedInstance<KavrinManager>();
     return engine::IsNullOrDestroyed(instance) ? nullptr : instance;
 }
 
 void KavrinManager::SetLogoutSubscriber(LogoutSubscriber subscriber) {
-    s_logoutSubscriber = std::move(subscriber);
+    context::WorldContext::Running().GetOrEmplace<LogoutSubscriberSlot>().subscriber =
+        std::move(subscriber);
 }
 
 void KavrinManager::OnDestroy() {
@@ -56,17 +60,19 @@ void KavrinManager::Initialize() {
     _logger = KavrinLogger(_enableLogging, _debugText);
     ValidateConfiguration();
     EndWith<services::AppScope>();
-    if (services::EventBus* bus = Bus(); bus && s_logoutSubscriber) {
+    auto* logout = context::WorldContext::Running().Find<LogoutSubscriberSlot>();
+    if (services::EventBus* bus = Bus(); bus && logout && logout->subscriber) {
         std::weak_ptr<KavrinManager> weak =
             std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this());
-        Keep(s_logoutSubscriber(*bus, [weak] {
+        Keep(logout->subscriber(*bus, [weak] {
             if (auto self = weak.lock(); self && !self->IsDisposed()) {
                 self->HandleLogoutEvent();
             }
         }));
     }
     if (!Instance()) {
-        s_instance = std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this());
+        context::RecordInstance(
+            std::static_pointer_cast<KavrinManager>(engine::Component::shared_from_this()));
         gameObject()->DontDestroyOnLoad();
         Setup();
         return;
@@ -463,7 +469,7 @@ tasks::Task<void> KavrinManager::LogoutAsync(std::string idToken) {
         Http(), _openIdConfig->end_session_endpoint.Str() + "?id_token_hint=" + idToken, nullptr);
     co_await send;
     _logger.Log("User logged out. Local cookies cleared.");
-    onUserLogout.Invoke();
+    onUserLogout().Invoke();
 }
 
 // ---- PIN pages ------------------------------------------------------------------------

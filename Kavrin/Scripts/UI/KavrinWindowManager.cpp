@@ -162,14 +162,14 @@ void KavrinWindowManager::Setup() {
             }
         };
     };
-    _managerListeners += KavrinManager::onUserLoaded.Add(call(&KavrinWindowManager::UserLoaded));
-    _managerListeners += KavrinManager::onUserLogout.Add(call(&KavrinWindowManager::ClearAll));
+    _managerListeners += KavrinManager::onUserLoaded().Add(call(&KavrinWindowManager::UserLoaded));
+    _managerListeners += KavrinManager::onUserLogout().Add(call(&KavrinWindowManager::ClearAll));
     _managerListeners +=
-        KavrinManager::onUserWalletsLoaded.Add(call(&KavrinWindowManager::WalletsLoaded));
+        KavrinManager::onUserWalletsLoaded().Add(call(&KavrinWindowManager::WalletsLoaded));
     _managerListeners +=
-        KavrinManager::onUserBalancesLoaded.Add(call(&KavrinWindowManager::AccountsLoaded));
+        KavrinManager::onUserBalancesLoaded().Add(call(&KavrinWindowManager::AccountsLoaded));
     _managerListeners +=
-        KavrinManager::onUserNftsLoaded.Add(call(&KavrinWindowManager::NftsLoaded));
+        KavrinManager::onUserNftsLoaded().Add(call(&KavrinWindowManager::NftsLoaded));
     ShowCurrentData();
 }
 

@@ -19,11 +19,11 @@ class WalletBenchFrontEndTest : public testing::WorldTest {
 protected:
     WalletBenchFrontEndTest() { device::OverrideDeviceUniqueIdentifier("wallet-bench-device"); }
     ~WalletBenchFrontEndTest() override {
-        kavrin::KavrinManager::onUserLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserWalletsLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserBalancesLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserNftsLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserLogout.RemoveAll();
+        kavrin::KavrinManager::onUserLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserWalletsLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserBalancesLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserNftsLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserLogout().RemoveAll();
         kavrin::KavrinManager::SetLogoutSubscriber({});
     }
     // The stand-in answers on its own threads: frames with a little real time between them.

@@ -21,11 +21,11 @@ protected:
     }
     ~KavrinWorldTest() override {
         KavrinManager::SetLogoutSubscriber({});
-        KavrinManager::onUserLoaded.RemoveAll();
-        KavrinManager::onUserWalletsLoaded.RemoveAll();
-        KavrinManager::onUserBalancesLoaded.RemoveAll();
-        KavrinManager::onUserNftsLoaded.RemoveAll();
-        KavrinManager::onUserLogout.RemoveAll();
+        KavrinManager::onUserLoaded().RemoveAll();
+        KavrinManager::onUserWalletsLoaded().RemoveAll();
+        KavrinManager::onUserBalancesLoaded().RemoveAll();
+        KavrinManager::onUserNftsLoaded().RemoveAll();
+        KavrinManager::onUserLogout().RemoveAll();
     }
 
     // A manager in its own object, configured for the stand-in, not yet initialised.
@@ -49,14 +49,14 @@ protected:
     };
     Announced& Listen() {
         listening +=
-            KavrinManager::onUserLoaded.Add([this](std::shared_ptr<User>) { ++announced.user; });
-        listening += KavrinManager::onUserWalletsLoaded.Add(
+            KavrinManager::onUserLoaded().Add([this](std::shared_ptr<User>) { ++announced.user; });
+        listening += KavrinManager::onUserWalletsLoaded().Add(
             [this](json::List<Wallet>) { ++announced.wallets; });
-        listening += KavrinManager::onUserBalancesLoaded.Add(
+        listening += KavrinManager::onUserBalancesLoaded().Add(
             [this](json::List<Balance>) { ++announced.balances; });
         listening +=
-            KavrinManager::onUserNftsLoaded.Add([this](json::List<Nft>) { ++announced.nfts; });
-        listening += KavrinManager::onUserLogout.Add([this] { ++announced.logout; });
+            KavrinManager::onUserNftsLoaded().Add([this](json::List<Nft>) { ++announced.nfts; });
+        listening += KavrinManager::onUserLogout().Add([this] { ++announced.logout; });
         return announced;
     }
 

@@ -114,12 +114,12 @@ TEST_F(KavrinWindowTest, DataLoadedBeforeSetUpShowsAndLaterCallbacksReplaceTheRo
     auto first = window->AccountRows()[0];
     auto again = client->Balances;
     again.Items().resize(1);
-    KavrinManager::onUserBalancesLoaded.Invoke(again);
+    KavrinManager::onUserBalancesLoaded().Invoke(again);
     ASSERT_EQ(window->AccountRows().size(), 1u);
     EXPECT_TRUE(first->IsDestroyed());
 
     // Logout empties everything and shows the spinner.
-    KavrinManager::onUserLogout.Invoke();
+    KavrinManager::onUserLogout().Invoke();
     EXPECT_TRUE(window->_nameText->text().empty());
     EXPECT_TRUE(window->_totalBalanceText->text().empty());
     EXPECT_TRUE(window->AccountRows().empty() && window->WalletRows().empty() &&
@@ -129,7 +129,7 @@ TEST_F(KavrinWindowTest, DataLoadedBeforeSetUpShowsAndLaterCallbacksReplaceTheRo
     // A destroyed window hears nothing more.
     engine::GameObject::Destroy(window->gameObject());
     Step();
-    KavrinManager::onUserBalancesLoaded.Invoke(client->Balances);
+    KavrinManager::onUserBalancesLoaded().Invoke(client->Balances);
 }
 
 TEST_F(KavrinWindowTest, AWalletRowShowsTheChainItsTypeNames) {

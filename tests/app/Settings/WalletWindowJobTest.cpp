@@ -23,11 +23,11 @@ class WalletWindowJobTest : public testing::WorldTest {
 protected:
     WalletWindowJobTest() { device::OverrideDeviceUniqueIdentifier("wallet-window-device"); }
     ~WalletWindowJobTest() override {
-        kavrin::KavrinManager::onUserLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserWalletsLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserBalancesLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserNftsLoaded.RemoveAll();
-        kavrin::KavrinManager::onUserLogout.RemoveAll();
+        kavrin::KavrinManager::onUserLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserWalletsLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserBalancesLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserNftsLoaded().RemoveAll();
+        kavrin::KavrinManager::onUserLogout().RemoveAll();
         kavrin::KavrinManager::SetLogoutSubscriber({});
     }
 

@@ -5,6 +5,7 @@
 
 #include "Backend/Systems/AuthenticationSystem.h"
 #include "Gameplay/VFX/VfxContent.h"
+#include "Kavrin/Scripts/KavrinManager.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Engine/World.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -63,6 +64,7 @@ TEST_F(WorldStateTest, TheServerAndTheChoicesOfOneWorldAreNotTheNextOnes) {
     ASSERT_TRUE(app::UseNetworkServer("local", error)) << error;
     int heard = 0;
     auto listener = AttributeController::AttributeSelected().Add([&heard] { ++heard; });
+    auto walletListener = kavrin::KavrinManager::onUserLogout().Add([&heard] { ++heard; });
 
     TeardownWorld();
     engine::World next;
@@ -75,6 +77,7 @@ TEST_F(WorldStateTest, TheServerAndTheChoicesOfOneWorldAreNotTheNextOnes) {
     EXPECT_EQ(FindVfxTemplate("VFX_OnlyHere"), nullptr);
     EXPECT_FALSE(app::UsesNetworkServer());
     AttributeController::AttributeSelected().Invoke();
+    kavrin::KavrinManager::onUserLogout().Invoke();
     EXPECT_EQ(heard, 0);
 }
 
