@@ -4,6 +4,9 @@
 // away) and, sent again, serves the same world again on the same port ("paused" and
 // "listening on ..." are printed): the clients' reconnect paths, with the matches still there.
 #include <malloc.h>
+#if GORVANE_SERVER_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +35,15 @@ void OnPauseSignal(int) {
     ++pauseToggles;
 }
 
+// Gives the system back the heap pages a load spike grew and no longer uses.
+void ReturnFreedMemory() {
+#if GORVANE_SERVER_MIMALLOC
+    mi_collect(true);
+#else
+    ::malloc_trim(0);
+#endif
+}
+
 const char* kUsage =
     "usage: gorvane-server [--host ADDRESS] [--port N] [--threads N] [--cert FILE --key FILE]\n"
     "                      [--data FILE]\n"
@@ -48,6 +60,13 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace gorvane;
+#if GORVANE_SERVER_MIMALLOC
+    // Freed pages go back to the system when they are freed, not after a delay that only a later
+    // allocation on the same thread ends (an I/O thread idle after a load makes none).
+    mi_option_set(mi_option_decommit_delay, 0);
+    mi_option_set(mi_option_segment_decommit_delay, 0);
+    mi_option_enable(mi_option_page_reset);
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     serverapp::GameServerHost::Options options;
     std::string dataFile;
@@ -151,14 +170,12 @@ int main(int argc, char** argv) {
         // least every 10 ms otherwise (a signal is seen within that).
         const bool worked = world.scheduler().WaitForWork(std::chrono::milliseconds(10));
         const Clock::time_point now = Clock::now();
-        // The heap a load spike grew goes back to the system once the load has ended (with the
-        // C library's allocator; mimalloc, which the server links by default, returns freed
-        // pages by itself and this trims nothing of it).
+        // The heap a load spike grew goes back to the system once the load has ended.
         if (worked) {
             lastWork = now;
             trimmed = false;
         } else if (!trimmed && now - lastWork > std::chrono::seconds(2)) {
-            ::malloc_trim(0);
+            ReturnFreedMemory();
             trimmed = true;
         }
         const double delta = std::chrono::duration<double>(now - last).count();

@@ -54,8 +54,7 @@ const std::vector<LoginService>& LoginServices() {
          })},
         {"UserDatabaseSystem", "the player data service", {}, Login([](const AfterLoginEvent& e) {
              ReleaseLocksOfPrevious<IUserDatabaseService, UserDatabaseSystem>();
-             services::RegisterService<IUserDatabaseService>(
-                 UserDatabaseSystem::Provide(e.Client, e.Session, e.Account));
+             RegisterUserData(UserDatabaseSystem::Provide(e.Client, e.Session, e.Account));
          })},
         {"NotificationSystem", "the notification service", {}, Login([](const AfterLoginEvent& e) {
              services::RegisterService<INotificationService>(

@@ -17,6 +17,7 @@
 #include "Platform/Services/ServiceLocator.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ private:
     }
 };
 
-class PlayerData : public IUserDatabaseService {
+class PlayerData : public testing::FakeMonsterRoster {
 public:
     tasks::Task<std::vector<MonsterDbo>> SetupMonstersBodyDbo(
         std::vector<MonsterDbo> monsters) override {
@@ -175,7 +176,7 @@ void BM_PlayTwentyRoundBattle(benchmark::State& state) {
         auto world = std::make_unique<engine::World>();
         services::RegisterService<IGlobalDatabaseService>(
             std::make_shared<testing::CatalogueDouble>());
-        services::RegisterService<IUserDatabaseService>(std::make_shared<PlayerData>());
+        RegisterUserData(std::make_shared<PlayerData>());
         auto abilities = std::make_shared<Abilities>();
         abilities->Add("ab-ember", AbilityGroups::Offense, AbilityTargetingType::Single);
         abilities->Add("ab-quake", AbilityGroups::Offense, AbilityTargetingType::AllEnemys);

@@ -5,7 +5,9 @@
 // properties (socket RPC), a computer match (HTTP RPC "createMatchWithNpcRpc"), joining it and
 // leaving it (socket). Prints requests per second and the answer times (median, 99th percentile).
 // Run by hand against a running gorvane-server (scripts/run-load-bench.sh does both):
-//   bench_network_load --address 127.0.0.1:7350 --clients 100 [--seconds 20]
+//   bench_network_load --address 127.0.0.1:7350 --clients 100 [--seconds 20] [--accounts NAME]
+// Each run signs up new device accounts; with --accounts the devices are named after NAME, so a
+// second run with the same NAME signs in the accounts of the first.
 // With --idle N it holds N idle sockets instead (one signed-in player's token, every socket on
 // one I/O thread of this process): each sends a WebSocket ping every 5 s, and the pong times
 // (median, 99th percentile) are printed, with the server's resident memory per socket when
@@ -280,6 +282,7 @@ int main(int argc, char** argv) {
     double seconds = 20;
     int idleSockets = 0;
     int serverPid = 0;
+    std::string accounts;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--address")
@@ -292,6 +295,8 @@ int main(int argc, char** argv) {
             idleSockets = std::max(1, std::stoi(argv[i + 1]));
         else if (option == "--server-pid")
             serverPid = std::stoi(argv[i + 1]);
+        else if (option == "--accounts")
+            accounts = argv[i + 1];
     }
     log::SetConsoleLevel(log::Level::Error);
     engine::World world;
@@ -319,7 +324,9 @@ int main(int argc, char** argv) {
         return idle::Run(address, signIn.Result()->AuthToken(), idleSockets, seconds, serverPid);
     }
     auto stats = std::make_shared<Stats>();
-    const std::string run = std::to_string(Clock::now().time_since_epoch().count() % 1000000007);
+    const std::string run =
+        !accounts.empty() ? accounts
+                          : std::to_string(Clock::now().time_since_epoch().count() % 1000000007);
     std::vector<tasks::Task<void>> players;
     for (int i = 0; i < clients; ++i)
         players.push_back(Player(gameserver::CreateClient(endpoint, transport),

@@ -13,6 +13,9 @@ Figures:
   load         the game server under load beside the reference server, its memory after the
                load and idle sockets held (scripts/run-load-bench.sh; LOAD_SECONDS, LOAD_CLIENTS,
                IDLE and RSS_WAIT in the environment choose the run, `--quick` a short one)
+  load-same-accounts
+               the server's memory after a load against its idle figure once it holds that load's
+               accounts (the same load run first and waited out; SAME_ACCOUNTS_CLIENTS, default 100)
 """
 import io
 import json
@@ -97,12 +100,15 @@ def json_pairs(binary, processes=5, repetitions=5):
     return "\n".join(lines)
 
 
-def load_figures(quick):
+def load_figures(quick, same_accounts=False):
     """The network load run of scripts/run-load-bench.sh, as tables."""
     seconds = os.environ.get("LOAD_SECONDS", "5" if quick else "15")
     clients = os.environ.get("LOAD_CLIENTS", "10 100 500").split()
     env = dict(os.environ, IDLE=os.environ.get("IDLE", "2000 10000"),
                RSS_WAIT=os.environ.get("RSS_WAIT", "30 60"))
+    if same_accounts:
+        clients = os.environ.get("SAME_ACCOUNTS_CLIENTS", "100").split()
+        env.update(IDLE="0", SAME_ACCOUNTS=seconds)
     out = subprocess.run([str(ROOT / "scripts/run-load-bench.sh"), seconds, *clients], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                          env=env).stdout
@@ -122,6 +128,11 @@ def load_figures(quick):
             memory.append((current["server"]["clients"], re.findall(r"(\w+)=(\d+)KiB", line)))
         elif line.startswith("idle="):
             idle.append(fields(line))
+    if same_accounts:
+        return memory_table(memory, f"{seconds} s per count, the same load first, in this run: "
+                            "the server's resident memory (MiB) on a fresh server, once it "
+                            "holds the load's accounts (idle), around the load with those "
+                            "accounts, and the last figure over the idle one:")
     lines = [f"{seconds} s per count, in this run:\n",
              "| N | server requests/s | reference requests/s | ratio | server p50 / p99 | "
              "reference p50 / p99 | p99 ratio | failures |", "|---|---|---|---|---|---|---|---|"]
@@ -134,16 +145,8 @@ def load_figures(quick):
             f"{float(b['p50']):.1f} / {float(b['p99']):.1f} ms | "
             f"{float(a['p99']) / float(b['p99']):.1f}x | {a['failures']} / {b['failures']} |")
     if memory:
-        names = [name for name, _ in memory[0][1]]
-        heads = ["idle (before)" if n == "before" else "at the end" if n == "at_end" else
-                 n.replace("s_later", " s after") for n in names]
-        lines += ["", "The server's resident memory (MiB) around each load, and the last figure over"
-                  " the idle one:", "", "| N | " + " | ".join(heads) + " | last / idle |",
-                  "|---|" + "---|" * (len(heads) + 1)]
-        for n, values in memory:
-            kib = [int(v) for _, v in values]
-            lines.append(f"| {n} | " + " | ".join(f"{v / 1024:.1f}" for v in kib) +
-                         f" | {kib[-1] / kib[0]:.2f}x |")
+        lines += ["", memory_table(memory, "The server's resident memory (MiB) around each load, "
+                                   "and the last figure over the idle one:")]
     if idle:
         lines += ["", "Idle sockets held with heartbeats on a fresh server:", "",
                   "| sockets | connected / failed | server RSS before / held | per socket | "
@@ -155,6 +158,21 @@ def load_figures(quick):
                 f"{int(row.get('server_rss_held', 0)) / 1024:.1f} MiB | "
                 f"{float(row.get('per_socket', 0)):.1f} KiB | "
                 f"{float(row['p50']):.2f} / {float(row['p99']):.2f} ms |")
+    return "\n".join(lines)
+
+
+def memory_table(memory, caption):
+    """The "server rss:" figures of run-load-bench.sh, a row per client count."""
+    names = [name for name, _ in memory[0][1]]
+    heads = ["fresh server" if n == "fresh" else "idle (before)" if n == "before" else
+             "at the end" if n == "at_end" else n.replace("s_later", " s after") for n in names]
+    lines = [caption, "", "| N | " + " | ".join(heads) + " | last / idle |",
+             "|---|" + "---|" * (len(heads) + 1)]
+    for n, values in memory:
+        kib = dict((name, int(v)) for name, v in values)
+        last = int(values[-1][1])
+        lines.append(f"| {n} | " + " | ".join(f"{int(v) / 1024:.1f}" for _, v in values) +
+                     f" | {last / kib['before']:.2f}x |")
     return "\n".join(lines)
 
 
@@ -195,6 +213,8 @@ def main():
                 out.append(json_pairs(build / "bench/bench_json"))
             elif name == "load":
                 out.append(load_figures(quick))
+            elif name == "load-same-accounts":
+                out.append(load_figures(quick, same_accounts=True))
             else:
                 out.append(bench_table(build / "bench" / name))
         else:

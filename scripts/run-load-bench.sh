@@ -10,6 +10,10 @@
 # docs/PERFORMANCE.md (scripts/make-performance-doc.sh runs this script).
 #   scripts/run-load-bench.sh [SECONDS] [N...]      (IDLE="2000 10000" RSS_WAIT="30 60" in the
 #   environment)
+# With SAME_ACCOUNTS=S, each server first takes the same load for S seconds and is left until it
+# has nothing left of it (SETTLE seconds, default 100: the matches' disconnect wait and clean-up):
+# "before" is then the idle figure of a server that already holds the load's accounts ("fresh" the
+# one before that load), and the measured load signs in those accounts instead of new ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -46,9 +50,19 @@ for n in "${counts[@]}"; do
   server=$pid server_address=$address
   start build/release/bench/bench_reference_server --upstream "$server_address" --threads 4
   reference=$pid reference_address=$address
+  accounts=()
+  fresh=""
+  if [ -n "${SAME_ACCOUNTS:-}" ]; then
+    fresh=" fresh=$(rss "$server")KiB"
+    accounts=(--accounts "same-$n-$$")
+    build/release/bench/bench_network_load --address "$server_address" --clients "$n" \
+      --seconds "$SAME_ACCOUNTS" "${accounts[@]}" > /dev/null
+    sleep "${SETTLE:-100}"
+  fi
   before=$(rss "$server")
   echo -n "server:    "
-  build/release/bench/bench_network_load --address "$server_address" --clients "$n" --seconds "$seconds"
+  build/release/bench/bench_network_load --address "$server_address" --clients "$n" --seconds "$seconds" \
+    "${accounts[@]}"
   after=$(rss "$server")
   ended=$(date +%s.%N)
   echo -n "reference: "
@@ -58,7 +72,7 @@ for n in "${counts[@]}"; do
     sleep "$(awk -v w="$wait" -v e="$ended" -v n="$(date +%s.%N)" 'BEGIN { l = w - (n - e); print (l > 0 ? l : 0) }')"
     later+=" ${wait}s_later=$(rss "$server")KiB"
   done
-  echo "server rss: before=${before}KiB at_end=${after}KiB${later}"
+  echo "server rss:${fresh} before=${before}KiB at_end=${after}KiB${later}"
   kill "$server" "$reference"; wait "$server" "$reference" 2>/dev/null || true
 done
 

@@ -10,8 +10,8 @@
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Payloads/MailPayload.h"
 #include "Backend/Responses/UserResponse.h"
+#include "Backend/Services/IInboxData.h"
 #include "Backend/Services/INotificationService.h"
-#include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
@@ -44,7 +44,7 @@ MailingSystem::MailingSystem(std::shared_ptr<gameserver::IClient> client,
     : _client(std::move(client)), _session(std::move(session)) {}
 
 void MailingSystem::Initialize() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInboxData>();
     if (!Bus())
         return;
     EndWith<LoginScope>();
@@ -104,8 +104,8 @@ tasks::Task<void> MailingSystem::ReadEmailAsync(std::string mailId, bool acceptM
 
 tasks::Task<bool> MailingSystem::AnswerMailAsync(std::string mailId, bool accept) {
     // Looked up again: the player data service may have been replaced since the login.
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabaseService;
+    _userDatabaseService = services::GetService<IInboxData>();
+    std::shared_ptr<IInboxData> userDatabase = _userDatabaseService;
     if (!userDatabase) {
         log::Warning("MailingSystem: no player data service to claim mail {}", mailId);
         co_return false;

@@ -24,7 +24,7 @@ namespace gorvane {
 
 struct AfterLoginEvent;
 struct NotificationAcceptedEvent;
-class IUserDatabaseService;
+class IInboxData;
 
 class MailingSystem : public IMailingService,
                       public services::ScopedService<MailingSystem>,
@@ -67,7 +67,7 @@ private:
     tasks::Task<void> ClaimNotifiedMailAsync(std::string notificationId, std::string mailId);
     tasks::Task<void> FetchFirstPageAsync();
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInboxData> _userDatabaseService;
     std::shared_ptr<gameserver::IClient> _client;
     std::shared_ptr<gameserver::ISession> _session;
     std::string _userMailCursor;

@@ -55,6 +55,7 @@ void UserDatabaseSystem::Initialize() {
     EndWith<LoginScope>();
     Listen<AfterValidatePurchaseEvent>(&UserDatabaseSystem::HandleAfterValidateIAPPurchaseEvent);
     ClaimSlot<IUserDatabaseService>();
+    ForEachUserDataArea<UserDatabaseSystem>([this]<class Area>() { ClaimSlot<Area>(); });
 
     // A wallet that does not read starts empty rather than failing the login.
     try {

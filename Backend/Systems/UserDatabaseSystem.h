@@ -87,8 +87,8 @@ public:
     // ReleaseLocks() gives up the locks of the three change events without disposing (a later
     // login's instance takes them over).
 
-    // ---- IUserDatabaseService: the operations built here, in declaration order; the others
-    // keep the interface's failing bodies ----
+    // ---- IUserDatabaseService: teams, monsters and their growth (UserDatabaseSystem.cpp,
+    // UserDatabaseTeams.cpp, UserDatabaseMonsters.cpp) ----
     tasks::Task<SetBattleMonstersResponse> SetBattleMonstersAsync(
         SetBattleMonstersPayload payload) override;
     tasks::Task<SetBattleTeamsToBattleResponse> SetBattleTeamToBattleAsync(

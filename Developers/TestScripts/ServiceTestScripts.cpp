@@ -42,7 +42,8 @@ void DisconnectTest::Update(float) {
 // ---- SetBattleTeamTest -------------------------------------------------------------------
 
 void SetBattleTeamTest::Start() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterRosterData>();
+    _battleTeams = services::GetService<IBattleTeamData>();
 }
 
 void SetBattleTeamTest::Update(float) {
@@ -53,15 +54,16 @@ void SetBattleTeamTest::Update(float) {
 }
 
 tasks::Task<void> SetBattleTeamTest::SetBattleTeamAsync(int value) {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
-    if (!service)
+    std::shared_ptr<IMonsterRosterData> service = _userDatabaseService;
+    std::shared_ptr<IBattleTeamData> teamData = _battleTeams;
+    if (!service || !teamData)
         throw std::logic_error("SetBattleTeamTest: there is no player data service");
     std::vector<MonsterDbo> monsters;
     if (auto roster = service->GetMonsters(false))
         for (const auto& entry : *roster)
             monsters.push_back(entry.second);
     std::vector<BattleTeamDbo> teams;
-    if (auto saved = service->FetchBattleTeams())
+    if (auto saved = teamData->FetchBattleTeams())
         teams = *saved;
     // The NFT ids of the first `n` monsters; a shorter roster throws std::out_of_range.
     auto firstMonsters = [&monsters](std::size_t n) {
@@ -100,7 +102,7 @@ tasks::Task<void> SetBattleTeamTest::SetBattleTeamAsync(int value) {
     }
     for (SetBattleTeamPayload& payload : payloads) {
         payload.BattleMode = BattleMode::None;
-        tasks::Task<SetBattleTeamResponse> saving = service->SetBattleTeamAsync(payload);
+        tasks::Task<SetBattleTeamResponse> saving = teamData->SetBattleTeamAsync(payload);
         co_await saving;
     }
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IBattleTeamData.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Http/HttpClient.h"
 #include "Platform/Tasks/Task.h"
@@ -47,7 +48,8 @@ class SetBattleTeamTest : public engine::Component {
 public:
     SetBattleTeamTest() { EnableUpdate(); }
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _userDatabaseService;
+    std::shared_ptr<IBattleTeamData> _battleTeams;
 
     // 0: the first saved team without monsters; 1 to 3: a new team of the first one to three
     // monsters; 4: every saved team with the first three monsters; other values send nothing.

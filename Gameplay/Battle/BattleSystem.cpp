@@ -5,7 +5,8 @@
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
 #include "Backend/Services/IMatchService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterRosterData.h"
+#include "Backend/Services/IProgressData.h"
 #include "Backend/Services/ServiceScopes.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/Battle/BattleVisualEffectsSystem.h"
@@ -84,7 +85,7 @@ bool BattleSystem::EnsureServicesAssigned() {
     if (!_itemService)
         _itemService = services::GetService<IItemService>();
     if (!_userDatabaseService)
-        _userDatabaseService = services::GetService<IUserDatabaseService>();
+        _userDatabaseService = services::GetService<IMonsterRosterData>();
     return _globalDatabaseService && _visualEffectsService && _vfxControllerService &&
            _userDatabaseService;
 }
@@ -451,11 +452,11 @@ bool BattleSystem::IsSelfMonster(const std::shared_ptr<IMonster>& monster) const
 // ---- mission snapshots --------------------------------------------------------------------
 
 tasks::Task<std::optional<std::vector<MissionDbo>>> BattleSystem::FetchMissionList() {
-    if (!_userDatabaseService)
-        _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_userDatabaseService)
+    if (!_progressData)
+        _progressData = services::GetService<IProgressData>();
+    if (!_progressData)
         co_return std::nullopt;
-    tasks::Task<MissionValue> fetch = _userDatabaseService->FetchMissions();
+    tasks::Task<MissionValue> fetch = _progressData->FetchMissions();
     MissionValue missions = co_await fetch;
     if (missions.Missions.IsNull())
         co_return std::nullopt;

@@ -27,7 +27,8 @@ class IGlobalDatabaseService;
 class IItemService;
 class IMatchService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IMonsterRosterData;
+class IProgressData;
 class IVfxControllerService;
 struct SetupBattleLoadingUIEvent;
 
@@ -114,7 +115,8 @@ private:
     std::shared_ptr<IBattleVisualEffectsService> _visualEffectsService;
     std::shared_ptr<IVfxControllerService> _vfxControllerService;
     std::shared_ptr<IItemService> _itemService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _userDatabaseService;
+    std::shared_ptr<IProgressData> _progressData;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMatchService> _matchService;
     std::shared_ptr<IAuthenticationService> _authenticationService;

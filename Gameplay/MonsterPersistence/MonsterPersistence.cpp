@@ -7,7 +7,8 @@
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/SessionEvents.h"
 #include "Backend/Payloads/IdPayload.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IBattleTeamData.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/Awaitables.h"
@@ -19,8 +20,9 @@ tasks::Task<void> MonsterPersistence::SetupAsync() {
         object->DontDestroyOnLoad();
     _monsterIndex = 0;
 
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!Bus() || !_userDatabaseService)
+    _userDatabaseService = services::GetService<IMonsterRosterData>();
+    _battleTeamData = services::GetService<IBattleTeamData>();
+    if (!Bus() || !_userDatabaseService || !_battleTeamData)
         co_return;
 
     RegisterAs<IMonsterPersistence>();
@@ -140,10 +142,10 @@ std::shared_ptr<IMonster> MonsterPersistence::HandleSelectRightButtonClick(
 
 tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool optimize) {
     _monsterDboDictionary.clear();
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> database = _userDatabaseService;
     if (!database)
         throw std::logic_error("The roster was not set up with a player data service");
-    tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> fetch =
+    tasks::Task<IMonsterRosterData::ReadOnlyList<MonsterDbo>> fetch =
         database->FirstLoadFetchMonstersAsync(false);
     auto monsters = co_await fetch;
     if (monsters)
@@ -168,10 +170,10 @@ tasks::Task<bool> MonsterPersistence::UpdateMonstersDbo(bool optimize) {
 }
 
 tasks::Task<void> MonsterPersistence::HandleUpdateMonsters(std::vector<MonsterDbo>) {
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> database = _userDatabaseService;
     if (!database)
         co_return;
-    tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> fetch =
+    tasks::Task<IMonsterRosterData::ReadOnlyList<MonsterDbo>> fetch =
         database->FirstLoadFetchMonstersAsync(false);
     auto monsters = co_await fetch;
     if (monsters)
@@ -186,7 +188,7 @@ tasks::Task<void> MonsterPersistence::CompleteReload() {
 }
 
 tasks::Task<void> MonsterPersistence::FillLastBattleTeam() {
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IBattleTeamData> database = _battleTeamData;
     tasks::Task<GetLastBattleTeamResponse> call = database->GetLastBattleTeamRpc();
     GetLastBattleTeamResponse answer = co_await call;
     if (!answer.Success)
@@ -249,7 +251,7 @@ void MonsterPersistence::UpdateMonsterSelectedTeam(const MonsterDbo& monster, in
 
 tasks::Task<void> MonsterPersistence::UpdateSingleMonster(std::string monsterId) {
     co_await tasks::SwitchToMainThread();
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> database = _userDatabaseService;
     if (!database)
         co_return;
     tasks::Task<MonsterDbo> fetch = database->FetchSingleMonstersAsync(std::move(monsterId), true);
@@ -260,7 +262,7 @@ tasks::Task<void> MonsterPersistence::UpdateSingleMonster(std::string monsterId)
 }
 
 tasks::Task<void> MonsterPersistence::UpdateResetDnaMonster(MonsterDbo monsterDbo) {
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> database = _userDatabaseService;
     if (!database)
         throw std::logic_error("The roster was not set up with a player data service");
     tasks::Task<std::vector<MonsterDbo>> call = database->SetupMonstersBodyDbo({monsterDbo});

@@ -21,7 +21,8 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IBattleTeamData;
+class IMonsterRosterData;
 class IMonsterSpawnService;
 
 class MonsterPersistence : public engine::Component,
@@ -92,7 +93,8 @@ private:
     MonsterList _spawnedMonsters;
     MonsterList _monstersInBattle;
     std::shared_ptr<IMonster> _pictureMonster;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _userDatabaseService;
+    std::shared_ptr<IBattleTeamData> _battleTeamData;
     std::weak_ptr<IMonsterSpawnService> _monsterSpawnService;
 };
 

@@ -106,6 +106,11 @@ public:
                       std::shared_ptr<std::exception_ptr> error);
 
     std::size_t PendingTimerCount() const { return _timers.size() + _realTimers.size(); }
+    // Counts the timer waits canceled before they came due: a canceled entry stays queued until
+    // its time, and once they are most of the queued entries a frame start drops them all (a
+    // server's ended matches leave thousands). The count is shared with the awaiters, which may
+    // outlive the scheduler. Main thread.
+    const std::shared_ptr<std::size_t>& CanceledTimers() const { return _canceledTimers; }
 
     // For a loop that runs frames only when there is something to do (a server): blocks until
     // work is posted, the first timer is due (counted from the current frame's start) or
@@ -131,6 +136,7 @@ private:
     };
 
     void RunTimers(TimerQueue& queue, double now, std::uint64_t seqLimit);
+    void DropCanceledTimers();
     void DrainPosted();
 
     std::thread::id _mainThread;
@@ -141,6 +147,7 @@ private:
     std::uint64_t _seq = 0;
     TimerQueue _timers;
     TimerQueue _realTimers;
+    std::shared_ptr<std::size_t> _canceledTimers = std::make_shared<std::size_t>(0);
     std::vector<std::coroutine_handle<>> _nextFrame;
     std::vector<std::coroutine_handle<>> _endOfFrame;
     std::vector<WaitUntilEntry> _waitUntil;

@@ -7,11 +7,12 @@
 // instead of running the code after its wait (the frame's locals are
 // destroyed), and so does every member coroutine of the same owner that it
 // awaits, however deep. Code after a wait in such work therefore needs no
-// liveness check. One exception keeps failures visible: a frame whose awaited
-// task failed (other than by cancellation) is resumed with that failure, so
-// its handler runs as it would have; code after such a handler still checks.
-// A failure other than cancellation that leaves a spawned task goes to the
-// unobserved-failure log, as Forget() sends it.
+// liveness check, after a catch or a Try(...) as well: a frame whose awaited
+// task failed (other than by cancellation) is not resumed with that failure
+// either; the failure goes to the unobserved-failure log, once, so it is not
+// lost. A failure other than cancellation that leaves a spawned task goes to
+// the same log, as Forget() sends it. Cleanup that must run whatever happens
+// does not belong after a wait in spawned work.
 //
 // Main thread only.
 #include <cstddef>

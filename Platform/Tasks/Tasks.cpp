@@ -79,15 +79,17 @@ void Resume(std::coroutine_handle<> handle) {
     if (g_tearingDown.load(std::memory_order_relaxed) || !handle)
         return;
     if (g_boundFrames.load(std::memory_order_relaxed) != 0) {
-        // A closed scope's frame ends here, unless the task it waited for failed: the
-        // failure is delivered and its handler runs.
+        // A closed scope's frame ends here without running on. A failure it waited for
+        // has no handler left to see it: it goes to the unobserved-failure log, once.
         PromiseBase* promise = FindPromise(handle.address());
         if (promise && promise->scope && promise->scope->closed && promise->endCanceled) {
-            const TaskStateBase* awaited = promise->awaiting;
-            if (!awaited || !awaited->error || awaited->IsCanceled()) {
-                promise->endCanceled(*promise);
-                return;
+            if (TaskStateBase* awaited = promise->awaiting;
+                awaited && awaited->error && !awaited->IsCanceled() && !awaited->observed) {
+                awaited->observed = true;
+                ReportUnobservedFailure(awaited->error);
             }
+            promise->endCanceled(*promise);
+            return;
         }
     }
     handle.resume();
@@ -385,6 +387,7 @@ void Scheduler::Close() {
     // Nothing waits on a closed scheduler: its frames are about to go.
     _timers = {};
     _realTimers = {};
+    *_canceledTimers = 0;
     _nextFrame.clear();
     _endOfFrame.clear();
     _waitUntil.clear();
@@ -521,10 +524,28 @@ void Scheduler::RunTimers(TimerQueue& queue, double now, std::uint64_t seqLimit)
             break;
         Wait wait = top.wait;
         queue.pop();
-        if (wait.canceled && *wait.canceled)
+        if (wait.canceled && *wait.canceled) {
+            if (*_canceledTimers > 0)
+                --*_canceledTimers;
             continue;
+        }
         detail::Resume(wait.handle);
     }
+}
+
+void Scheduler::DropCanceledTimers() {
+    for (TimerQueue* queue : {&_timers, &_realTimers}) {
+        std::vector<TimerEntry> kept;
+        while (!queue->empty()) {
+            const TimerEntry& top = queue->top();
+            if (!top.wait.canceled || !*top.wait.canceled)
+                kept.push_back(top);
+            queue->pop();
+        }
+        // A new queue: the old one's storage, sized for its peak, goes with it.
+        *queue = TimerQueue(std::greater<TimerEntry>(), std::move(kept));
+    }
+    *_canceledTimers = 0;
 }
 
 void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
@@ -536,6 +557,9 @@ void Scheduler::BeginFrame(double time, double realTime, std::int64_t frame) {
     const std::uint64_t seqLimit = _seq;
     RunTimers(_timers, _time, seqLimit);
     RunTimers(_realTimers, _realTime, seqLimit);
+    constexpr std::size_t kFewCanceledTimers = 32;
+    if (*_canceledTimers >= kFewCanceledTimers && *_canceledTimers * 2 >= PendingTimerCount())
+        DropCanceledTimers();
 
     _swapHandles.swap(_nextFrame);
     for (auto handle : _swapHandles)
@@ -602,10 +626,11 @@ void DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
     Scheduler& s = RequireScheduler();
     if (_token.CanBeCanceled()) {
         _canceled = std::make_shared<bool>(false);
-        _registration = _token.Register([canceled = _canceled, handle] {
+        _registration = _token.Register([canceled = _canceled, count = s.CanceledTimers(), handle] {
             if (*canceled)
                 return;
             *canceled = true;
+            ++*count;
             detail::Resume(handle);
         });
     }

@@ -272,8 +272,7 @@ private:
         try {
             BattleSettings settings;
             settings.RoundsToWin = _rounds / 2 + 1;
-            const BattleCatalogues& catalogues = _battles->Catalogues(server);
-            _battle.emplace(teams, catalogues.abilities, catalogues.items, _seed, settings);
+            _battle.emplace(teams, _battles->Catalogues(server), _seed, settings);
             // A player's battle items are the ones equipped in the lobby, for the whole team.
             for (const auto& player : _players)
                 _battle->SetSideItems(player.side,

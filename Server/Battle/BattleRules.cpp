@@ -128,10 +128,17 @@ bool Fighter::IsProtected() const {
 Battle::Battle(std::array<std::vector<MonsterDbo>, 2> teams,
                std::map<std::string, AbilityDbo> abilities, std::map<std::string, ItemDbo> items,
                std::uint64_t seed, BattleSettings settings)
-    : _abilities(std::move(abilities)),
-      _items(std::move(items)),
-      _settings(settings),
-      _random(seed) {
+    : Battle(std::move(teams),
+             std::make_shared<const BattleCatalogues>(
+                 BattleCatalogues{std::move(abilities), std::move(items)}),
+             seed, settings) {}
+
+Battle::Battle(std::array<std::vector<MonsterDbo>, 2> teams,
+               std::shared_ptr<const BattleCatalogues> catalogues, std::uint64_t seed,
+               BattleSettings settings)
+    : _catalogues(std::move(catalogues)), _settings(settings), _random(seed) {
+    if (!_catalogues)
+        throw std::invalid_argument("A battle needs its catalogues");
     for (int side = 0; side < 2; ++side) {
         if (teams[side].empty())
             throw std::invalid_argument("A side of a battle needs a monster");
@@ -347,8 +354,8 @@ std::optional<TurnResult> Battle::Act(int side, const ActionInputDbo& input) {
             [&](const AbilitySlotDbo& slot) {
                 return !slot.AbilityId.IsNullOrEmpty() && slot.AbilityId == input.SourceId;
             });
-        auto found = _abilities.find(input.SourceId.Str());
-        if (!equipped || found == _abilities.end())
+        auto found = _catalogues->abilities.find(input.SourceId.Str());
+        if (!equipped || found == _catalogues->abilities.end())
             return std::nullopt;
         const AbilityDbo& ability = found->second;
         if (static_cast<float>(ability.Cost) > acting.AbilityPoints)
@@ -372,8 +379,8 @@ std::optional<TurnResult> Battle::Act(int side, const ActionInputDbo& input) {
         auto slot = std::find_if(slots.begin(), slots.end(), [&](const ItemSlotDbo& s) {
             return s.ItemId == input.SourceId && s.Quantity > 0;
         });
-        auto item = _items.find(input.SourceId.Str());
-        if (slot == slots.end() || item == _items.end())
+        auto item = _catalogues->items.find(input.SourceId.Str());
+        if (slot == slots.end() || item == _catalogues->items.end())
             return std::nullopt;
         // An item works on the acting monster or on an ally it names.
         int targetIndex = IndexOf(acting.Id);
@@ -528,8 +535,8 @@ ActionInputDbo Battle::ChooseNpcAction() {
 
     std::vector<const AbilityDbo*> affordable;
     for (const auto& slot : acting.Record.Abilities) {
-        auto found = _abilities.find(slot.AbilityId.Str());
-        if (found != _abilities.end() &&
+        auto found = _catalogues->abilities.find(slot.AbilityId.Str());
+        if (found != _catalogues->abilities.end() &&
             static_cast<float>(found->second.Cost) <= acting.AbilityPoints)
             affordable.push_back(&found->second);
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +29,13 @@
 #include "Backend/Types/MagnitudeType.h"
 
 namespace gorvane::battle {
+
+// The ability and item catalogues, by id. A battle only reads them, so one world's battles
+// share one copy.
+struct BattleCatalogues {
+    std::map<std::string, AbilityDbo> abilities;
+    std::map<std::string, ItemDbo> items;
+};
 
 struct BattleSettings {
     // Rounds a side must win to win the match (1 for a one-round match, 2 for best of three).
@@ -87,7 +95,11 @@ struct TurnResult {
 class Battle {
 public:
     // `teams[0]` and `teams[1]`: the two sides' monsters in slot order. A monster without an id
-    // or a side without monsters is refused (std::invalid_argument).
+    // or a side without monsters is refused (std::invalid_argument), as are no catalogues.
+    Battle(std::array<std::vector<MonsterDbo>, 2> teams,
+           std::shared_ptr<const BattleCatalogues> catalogues, std::uint64_t seed,
+           BattleSettings settings = {});
+    // The same with catalogues of its own.
     Battle(std::array<std::vector<MonsterDbo>, 2> teams,
            std::map<std::string, AbilityDbo> abilities, std::map<std::string, ItemDbo> items,
            std::uint64_t seed, BattleSettings settings = {});
@@ -150,8 +162,7 @@ private:
     int IndexOf(const std::string& id) const;
 
     std::vector<Fighter> _fighters;
-    std::map<std::string, AbilityDbo> _abilities;
-    std::map<std::string, ItemDbo> _items;
+    std::shared_ptr<const BattleCatalogues> _catalogues;  // never null
     BattleSettings _settings;
     std::mt19937_64 _random;
     std::vector<int> _order;  // fighter indices of the current cycle

@@ -33,12 +33,12 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
     return battles;
 }
 
-const BattleCatalogues& BattleServer::Catalogues(EmbeddedServer& server) {
+std::shared_ptr<const BattleCatalogues> BattleServer::Catalogues(EmbeddedServer& server) {
     std::lock_guard lock(_mutex);
     if (!_catalogues)
         _catalogues = std::make_shared<const BattleCatalogues>(BattleCatalogues{
             Catalogue<AbilityDbo>(server, "Abilities"), Catalogue<ItemDbo>(server, "Items")});
-    return *_catalogues;
+    return _catalogues;
 }
 
 void BattleServer::SetSeed(std::optional<std::uint64_t> seed) {

@@ -14,7 +14,8 @@
 // "currentBattleTeam"; else their first monsters). A computer opponent mirrors the player's team.
 // docs/BATTLE_RULES.md describes the rules and the timing.
 // The Abilities and Items catalogues are decoded from the world's storage once, at its first
-// battle, and shared by the battles after it (a world's catalogues do not change once loaded).
+// battle, and shared by the battles after it, which hold them without copying (a world's
+// catalogues do not change once loaded).
 // Each job has its own file (BattleServerParts.h lists them): the RPCs, the pairing, the match
 // handler and the mission rules.
 #include <cstdint>
@@ -77,7 +78,8 @@ public:
     void SetActive(const std::string& userId, const std::string& matchId);
     void ClearActive(const std::string& userId, const std::string& matchId);
     std::string ActiveMatch(const std::string& userId) const;
-    const BattleCatalogues& Catalogues(gameserver::embedded::EmbeddedServer& server);
+    std::shared_ptr<const BattleCatalogues> Catalogues(
+        gameserver::embedded::EmbeddedServer& server);
 
 private:
     explicit BattleServer(gameserver::embedded::EmbeddedServer& server, BattleTimings timings);

@@ -42,11 +42,6 @@
 
 namespace gorvane::battle {
 
-struct BattleCatalogues {
-    std::map<std::string, AbilityDbo> abilities;
-    std::map<std::string, ItemDbo> items;
-};
-
 namespace detail {
 
 using gameserver::ApiResponseException;

@@ -48,13 +48,13 @@ void AbilityButtonAnimationTest::Setup(AnimationOrientation orientation) {
 void AbilityButtonAnimationTest::PlayAnimatin() {
     switch (_animationOrientation) {
         case AnimationOrientation::Horizontal:
-            SelectedX().Forget();
+            Spawn(SelectedX());
             break;
         case AnimationOrientation::Vertical:
-            SelectedY().Forget();
+            Spawn(SelectedY());
             break;
         case AnimationOrientation::Diagonal:
-            SelectedDiagonal().Forget();
+            Spawn(SelectedDiagonal());
             break;
         case AnimationOrientation::GrowingDecreasing:
             Anin();
@@ -63,15 +63,15 @@ void AbilityButtonAnimationTest::PlayAnimatin() {
 }
 
 void AbilityButtonAnimationTest::AnimReturnInitialState() {
-    AnimReturneNormal().Forget();
+    Spawn(AnimReturneNormal());
 }
 
 void AbilityButtonAnimationTest::StopAnimation() {
-    StopAnimationForAttacks().Forget();
+    Spawn(StopAnimationForAttacks());
 }
 
 void AbilityButtonAnimationTest::AnimShake() {
-    Shake().Forget();
+    Spawn(Shake());
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::SelectedX() {
@@ -147,27 +147,23 @@ tasks::Task<void> AbilityButtonAnimationTest::StopAnimationForAttacks() {
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::EndPulseAfter(tween::TweenPtr until) {
-    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
     // The pulse holds still while the scale eases back, and ends (killed where the scale came
     // back to: completing it would jump to its peak) once `until` has ended.
     tween::TweenPtr pulse = _scaleTween;
     if (pulse)
         pulse->Pause();
     co_await Finished(std::move(until));
-    auto self = weak.lock();
-    if (self && !self->IsDestroyed() && pulse && pulse == self->_scaleTween)
+    if (pulse && pulse == _scaleTween)
         pulse->Kill();
 }
 
 tasks::Task<std::shared_ptr<AbilityButtonAnimationTest>>
 AbilityButtonAnimationTest::ReturnedToRest() {
-    std::weak_ptr<AbilityButtonAnimationTest> weak = Self();
     tasks::Task<void> returning = AnimReturneNormal();
     co_await returning;
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !self->_buttonHolder)
+    if (!_buttonHolder)
         co_return nullptr;
-    co_return self;
+    co_return Self();
 }
 
 tasks::Task<void> AbilityButtonAnimationTest::Shake() {

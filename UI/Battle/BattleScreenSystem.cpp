@@ -60,7 +60,7 @@ void BattleScreenSystem::Setup() {
     });
     _eventHandles.Add<MatchRejoinNeededEvent>([alive](const MatchRejoinNeededEvent&) {
         if (auto self = alive())
-            self->OpenBattleLobbyForRejoinAsync().Forget();
+            self->Spawn(self->OpenBattleLobbyForRejoinAsync());
     });
     _eventHandles.Add<UserDisconnectMessageReceivedEvent>(
         [alive](const UserDisconnectMessageReceivedEvent& event) {
@@ -132,21 +132,16 @@ tasks::Task<void> BattleScreenSystem::OpenBattleLobbyForRejoinAsync() {
         services::Raise(SimplePopoverEvent{json::Text(std::string(RejoinFromLobbyMessage))});
         co_return;
     }
-    std::weak_ptr<BattleScreenSystem> weak =
-        std::static_pointer_cast<BattleScreenSystem>(shared_from_this());
     auto open = ui->OpenScreenAsync(ScreenSpec{_battleLobbyScreenData, true, false}, true,
                                     LoadingType::Splash, false);
     auto opened = co_await tasks::Try(open);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     if (!opened) {
         log::Error("BattleScreenSystem: the lobby did not open for the rejoin: {}",
                    opened.Message());
-        self->_leavingForRejoin = false;
+        _leavingForRejoin = false;
         co_return;
     }
-    self->CloseSelf();
+    CloseSelf();
 }
 
 void BattleScreenSystem::ShowWaitOtherPlayer(const std::string& username, bool show) {

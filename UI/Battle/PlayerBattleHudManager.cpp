@@ -2,8 +2,8 @@
 
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Backend/Services/IMatchService.h"
-#include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Types/AbilityGroups.h"
 #include "Backend/Types/AbilityTargetingType.h"
 #include "Gameplay/Battle/IBattleService.h"
@@ -71,7 +71,7 @@ void PlayerBattleHudManager::Setup() {
     });
 
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
-    _userDatabase = services::GetService<IUserDatabaseService>();
+    _userDatabase = services::GetService<IInventoryData>();
     _matchService = services::GetService<IMatchService>();
     _battleService = services::GetService<IBattleService>();
 

@@ -26,7 +26,7 @@
 namespace gorvane {
 
 class IGlobalDatabaseService;
-class IUserDatabaseService;
+class IInventoryData;
 class IMatchService;
 class IBattleService;
 struct SelectTargetMonsterEvent;
@@ -112,7 +112,7 @@ private:
         return _eventService ? services::EventBus::IfCurrent(_eventService) : nullptr;
     }
     std::shared_ptr<IGlobalDatabaseService> _globalDatabase;
-    std::shared_ptr<IUserDatabaseService> _userDatabase;
+    std::shared_ptr<IInventoryData> _userDatabase;
     std::shared_ptr<IMatchService> _matchService;
     std::shared_ptr<IBattleService> _battleService;
 };

@@ -8,8 +8,10 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/SetBattleMonstersPayload.h"
 #include "Backend/Services/IAuthenticationService.h"
+#include "Backend/Services/IBattleTeamData.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/GameServer/Session.h"
@@ -115,19 +117,14 @@ std::vector<std::string> BattleLobbyScreen::RemoveDuplicateStrings(
 
 void BattleLobbyScreen::Setup() {
     UIScreen::Setup();
-    SetupAsync().Forget();
+    Spawn(SetupAsync());
 }
 
 tasks::Task<void> BattleLobbyScreen::SetupAsync() {
-    std::weak_ptr<BattleLobbyScreen> weak =
-        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     _setupRunning = true;
     tasks::Task<bool> running = RunSetupAsync();
     auto outcome = co_await tasks::Try(running);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
-    self->_setupRunning = false;
+    _setupRunning = false;
     if (!outcome) {
         // The lobby stays as it is; the overlay leaves so that the player can go back.
         log::Error("BattleLobbyScreen: the set-up failed: {}", outcome.Message());
@@ -145,12 +142,10 @@ tasks::Task<bool> BattleLobbyScreen::RunSetupAsync() {
     SetupButtons(weak);
     ListenToStreamPresence();
     StartLobbyFetches();
-    tasks::Task<bool> spawning = LoadAndSpawnTeamAsync(weak);
-    if (!co_await spawning)
-        co_return true;
-    tasks::Task<bool> preparing = SetupPanelsAsync(weak);
-    if (!co_await preparing)
-        co_return true;
+    tasks::Task<void> spawning = LoadAndSpawnTeamAsync();
+    co_await spawning;
+    tasks::Task<void> preparing = SetupPanelsAsync(weak);
+    co_await preparing;
     StartIntroDialogue();
     FinishLoadingEvent();
     co_return true;
@@ -163,11 +158,13 @@ bool BattleLobbyScreen::FindServices() {
         return false;
     _authenticationService = services::GetService<IAuthenticationService>();
     _audioService = services::GetService<IAudioService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
+    _battleTeamData = services::GetService<IBattleTeamData>();
+    _progressData = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _matchmakingService = services::GetService<IMatchmakingService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
-    if (!_authenticationService || !_audioService || !_userDatabaseService ||
+    if (!_authenticationService || !_audioService || !_userDatabaseService || !_battleTeamData ||
         !_monsterPersistence || !_matchmakingService || !_introDialogueProgressService) {
         log::Warning("BattleLobbyScreen: a service it needs is not running");
         return false;
@@ -239,38 +236,30 @@ void BattleLobbyScreen::ListenToStreamPresence() {
 }
 
 void BattleLobbyScreen::StartLobbyFetches() {
-    GetUsersOnline().Forget();
-    CheckForOngoingMatch().Forget();
+    Spawn(GetUsersOnline());
+    Spawn(CheckForOngoingMatch());
     _userDatabaseService->FetchUserReservedPot();
 }
 
-// False when the screen went while it waited.
-tasks::Task<bool> BattleLobbyScreen::LoadAndSpawnTeamAsync(std::weak_ptr<BattleLobbyScreen> weak) {
+tasks::Task<void> BattleLobbyScreen::LoadAndSpawnTeamAsync() {
     // The roster is reloaded before the team's figures are laid out: the reload clears the
     // spawned monsters, and the profile slots show the figures.
     std::shared_ptr<IMonsterPersistence> persistence = _monsterPersistence;
     tasks::Task<bool> reload = persistence->UpdateMonstersDbo(false);
     co_await reload;
-    if (!weak.lock() || IsDestroyed())
-        co_return false;
     log::Info("BattleLobbyScreen: current monster {}",
               persistence->GetCurrentIndexMonsterDbo().NftId.Str());
     tasks::Task<void> merge = persistence->HandleUpdateMonsters({});
     co_await merge;
-    if (!weak.lock() || IsDestroyed())
-        co_return false;
 
     _team = scene_parts::TeamToLayOut(persistence->MonsterBattleTeam());
     tasks::Task<IMonsterPersistence::MonsterList> spawning = persistence->SpawnTheMonsters(
         _team, _spawnSystemSettings, _nearSpawnPoints, _farSpawnPoints);
     co_await spawning;
-    if (!weak.lock() || IsDestroyed())
-        co_return false;
-    co_return true;
 }
 
-// The managers, popups and item slots; false when the screen went while it waited.
-tasks::Task<bool> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak) {
+// The managers, popups and item slots.
+tasks::Task<void> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyScreen> weak) {
     SetupManagers();
     if (_lootPotPopup)
         _lootPotPopup->Initialize();
@@ -279,8 +268,6 @@ tasks::Task<bool> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyS
         std::shared_ptr<PopupEquipItemSystem> popup = _popupItem;
         tasks::Task<void> preparing = popup->Setup();
         co_await preparing;
-        if (!weak.lock() || IsDestroyed())
-            co_return false;
     }
     if (_monsterDataInfoManager)
         _monsterDataInfoManager->Setup();
@@ -294,13 +281,12 @@ tasks::Task<bool> BattleLobbyScreen::SetupPanelsAsync(std::weak_ptr<BattleLobbyS
                     self->HandleButtonClick(slot);
             });
     }
-    co_return true;
 }
 
 void BattleLobbyScreen::StartIntroDialogue() {
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService, _eventService,
+            ->PlayIntroDialogue(_introDialogueData, _progressData, _eventService,
                                 _introDialogueScreenData)
             .Forget();
 }
@@ -363,8 +349,8 @@ tasks::Task<void> BattleLobbyScreen::SetCurrentBattleTeamAsync(
     for (const auto& id : RemoveDuplicateStrings(monstersId))
         payload.MonstersId.push_back(json::Text(id));
     payload.BattleMode = static_cast<BattleMode>(battleMode);
-    std::shared_ptr<IUserDatabaseService> database =
-        _userDatabaseService ? _userDatabaseService : services::GetService<IUserDatabaseService>();
+    std::shared_ptr<IBattleTeamData> database =
+        _battleTeamData ? _battleTeamData : services::GetService<IBattleTeamData>();
     SetBattleMonstersResponse response;
     if (database) {
         tasks::Task<SetBattleMonstersResponse> storing =
@@ -424,25 +410,20 @@ void BattleLobbyScreen::HandleMatchmakingMatchEvent(const MatchmakingMatchEvent&
             searching = searching || find->CurrentState() == FindMatchState::FindingMatch;
     if (!searching)
         return;
-    JoinAsync(matchmaking, e.MatchId.Str(), false).Forget();
+    Spawn(JoinAsync(matchmaking, e.MatchId.Str(), false));
 }
 
 tasks::Task<void> BattleLobbyScreen::JoinAsync(std::shared_ptr<IMatchmakingService> matchmaking,
                                                std::string matchId, bool isReconnection) {
-    std::weak_ptr<BattleLobbyScreen> weak =
-        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     _joining = true;
     tasks::Task<void> joining = matchmaking->JoinMatchAsync(std::move(matchId), isReconnection);
     auto joined = co_await tasks::Try(joining);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     // A joined match opens the battle; a failed join was reported by the matchmaking service,
     // and the lobby stays open for the next one.
     if (joined)
         co_return;
     log::Warning("BattleLobbyScreen: the match was not joined: {}", joined.Message());
-    self->_joining = false;
+    _joining = false;
 }
 
 void BattleLobbyScreen::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e) {
@@ -450,7 +431,7 @@ void BattleLobbyScreen::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent& e) 
     if (_openingBattle)
         return;
     _openingBattle = true;
-    OpenBattleAsync(e.IsReconnection).Forget();
+    Spawn(OpenBattleAsync(e.IsReconnection));
 }
 
 void BattleLobbyScreen::CloseAfter(ReasonsToEnded reason, const std::string& detail) {
@@ -490,22 +471,16 @@ tasks::Task<void> BattleLobbyScreen::OpenBattleAsync(bool isReconnection) {
     auto ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
-    std::weak_ptr<BattleLobbyScreen> weak =
-        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     const LoadingType type = isReconnection ? LoadingType::ReconnectMatch : LoadingType::Battle;
     tasks::Task<std::shared_ptr<IUIScreen>> opening =
         ui->OpenScreenAsync(ScreenSpec{_battleScreenData, true, false}, true, type, false);
     auto opened = co_await tasks::Try(opening);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     if (!opened) {
         log::Error("BattleLobbyScreen: the battle screen did not open: {}", opened.Message());
-        self->_openingBattle = false;
+        _openingBattle = false;
         co_return;
     }
-    self->CloseAfter(ReasonsToEnded::click_button,
-                     "event:AfterJoinMatchEvent open:" + ToString(type));
+    CloseAfter(ReasonsToEnded::click_button, "event:AfterJoinMatchEvent open:" + ToString(type));
 }
 
 void BattleLobbyScreen::OpenMyMonster(int index, std::shared_ptr<IMonsterCard> monsterCard) {
@@ -536,25 +511,22 @@ tasks::Task<void> BattleLobbyScreen::OpenMyMonsterAsync(int index,
 }
 
 tasks::Task<void> BattleLobbyScreen::GetUsersOnline() {
-    std::weak_ptr<BattleLobbyScreen> weak =
-        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     std::shared_ptr<IAuthenticationService> auth = _authenticationService;
     co_await tasks::Delay(1000);
-    if (!weak.lock() || IsDestroyed() || !auth)
+    if (!auth)
         co_return;
     tasks::Task<std::string> counting = auth->UsersOnlineStatusCountRpc();
     auto counted = co_await tasks::Try(counting);
     co_await tasks::SwitchToMainThread();
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !counted)
+    if (!counted)
         co_return;
     const std::optional<int> count = text::TryParseInt(*counted);
     if (!count) {
         log::Warning("BattleLobbyScreen: the online count '{}' is not a number", *counted);
         co_return;
     }
-    if (self->_playersOnlineText)
-        self->_playersOnlineText->SetText(UsersOnlineText(*count));
+    if (_playersOnlineText)
+        _playersOnlineText->SetText(UsersOnlineText(*count));
 }
 
 tasks::Task<void> BattleLobbyScreen::CheckForOngoingMatch() {
@@ -565,14 +537,13 @@ tasks::Task<void> BattleLobbyScreen::CheckForOngoingMatch() {
         std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     tasks::Task<std::string> checking = matchmaking->CheckForOngoingMatch();
     auto ongoing = co_await tasks::Try(checking);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !ongoing || ongoing->empty())
+    if (!ongoing || ongoing->empty())
         co_return;
     services::Raise(ConfirmationEvent(
         json::Text(std::string(ReconnectMessage)),
         [weak](bool confirmed) {
             if (auto lobby = weak.lock(); lobby && !lobby->IsDestroyed())
-                lobby->HandleReconnectConfirmButtonClick(confirmed).Forget();
+                lobby->Spawn(lobby->HandleReconnectConfirmButtonClick(confirmed));
         },
         ConfirmationPopover::CONFIRM));
 }
@@ -583,26 +554,16 @@ tasks::Task<void> BattleLobbyScreen::HandleReconnectConfirmButtonClick(bool onCo
     std::shared_ptr<IMatchmakingService> matchmaking = _matchmakingService;
     if (!matchmaking)
         co_return;
-    std::weak_ptr<BattleLobbyScreen> weak =
-        std::static_pointer_cast<BattleLobbyScreen>(shared_from_this());
     // The offer can be answered while the set-up still reloads the roster, which clears the
     // spawned monsters: the rejoin waits for the set-up, so that the battle's monsters stay.
-    while (true) {
-        auto self = weak.lock();
-        if (!self || self->IsDestroyed())
-            co_return;
-        if (!self->_setupRunning)
-            break;
-        self.reset();
+    while (_setupRunning)
         co_await tasks::NextFrame();
-    }
     tasks::Task<std::string> checking = matchmaking->CheckForOngoingMatch();
     auto ongoing = co_await tasks::Try(checking);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !ongoing || ongoing->empty())
+    if (!ongoing || ongoing->empty())
         co_return;
     if (auto service = services::GetService<IMatchmakingService>())
-        self->JoinAsync(service, *ongoing, true).Forget();
+        Spawn(JoinAsync(service, *ongoing, true));
 }
 
 void BattleLobbyScreen::HandleMatchWithNpcRpc() {

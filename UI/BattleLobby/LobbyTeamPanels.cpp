@@ -154,24 +154,16 @@ void MonsterCardLobbyManager::HandleCardOnChangeValue(int) {
     for (const auto& member : _monsterPersistence->MonsterBattleTeam())
         if (HasId(member))
             members.push_back(member);
-    RequestChangeTeam(std::move(members)).Forget();
+    Spawn(RequestChangeTeam(std::move(members)));
 }
 
 tasks::Task<void> MonsterCardLobbyManager::RequestChangeTeam(std::vector<MonsterDbo> monsters) {
     std::weak_ptr<MonsterCardLobbyManager> weak =
         std::static_pointer_cast<MonsterCardLobbyManager>(shared_from_this());
-    while (true) {
-        auto self = weak.lock();
-        if (!self || self->IsDestroyed())
-            co_return;
-        if (!self->_awaitingChangeTeamResponse)
-            break;
-        self.reset();
+    while (_awaitingChangeTeamResponse)
         co_await tasks::NextFrame();
-    }
-    auto self = weak.lock();
-    self->_awaitingChangeTeamResponse = true;
-    self->_monstersCount = static_cast<int>(monsters.size());
+    _awaitingChangeTeamResponse = true;
+    _monstersCount = static_cast<int>(monsters.size());
     std::vector<std::string> ids;
     for (const auto& monster : monsters)
         ids.push_back(monster.NftId.Str());
@@ -216,13 +208,8 @@ tasks::Task<void> MonsterAbilityImages::Setup(
         _costValueImage->SetFillAmount(static_cast<float>(ability->Cost) * 0.2f);
     std::shared_ptr<AbilityReferences> references;
     if (auto service = services::GetService<IAbilityService>()) {
-        std::weak_ptr<MonsterAbilityImages> weak =
-            std::static_pointer_cast<MonsterAbilityImages>(shared_from_this());
         tasks::Task<std::shared_ptr<AbilityReferences>> loading = service->GetAbilityDataAsync(id);
         auto loaded = co_await tasks::Try(loading);
-        auto self = weak.lock();
-        if (!self || self->IsDestroyed())
-            co_return;
         if (!loaded || !*loaded) {
             if (!loaded)
                 log::Warning("MonsterAbilityImages: {}: {}", id, loaded.Message());
@@ -241,9 +228,6 @@ tasks::Task<void> MonsterAbilityImages::Setup(
             handle.ReleaseWith(*gameObject());
             tasks::Task<std::shared_ptr<engine::Sprite>> icon = handle.Task();
             auto energy = co_await tasks::Try(icon);
-            self = weak.lock();
-            if (!self || self->IsDestroyed())
-                co_return;
             if (!energy) {
                 log::Error("MonsterAbilityImages: the energy icon of {} did not load: {}", id,
                            energy.Message());
@@ -320,12 +304,10 @@ void MonsterDataInfoManager::HandleConfirmSelectMonsterEventEvent(
         if (label)
             label->SetText(attribute(entry));
     log::Info("You select monster {}", m.NftId.Str());
-    SetupAbilities(m.Abilities).Forget();
+    Spawn(SetupAbilities(m.Abilities));
 }
 
 tasks::Task<void> MonsterDataInfoManager::SetupAbilities(json::List<AbilitySlotDbo> abilities) {
-    std::weak_ptr<MonsterDataInfoManager> weak =
-        std::static_pointer_cast<MonsterDataInfoManager>(shared_from_this());
     std::shared_ptr<SkillAbilityGenesisIconData> icons;
     if (auto content = content::ContentSystem::Current()) {
         // The energy icon set stays loaded while the panel lives.
@@ -340,15 +322,12 @@ tasks::Task<void> MonsterDataInfoManager::SetupAbilities(json::List<AbilitySlotD
             log::Error("MonsterDataInfoManager: the energy icons did not load: {}",
                        loaded.Message());
     }
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     // Slot 0 is the monster's fixed basic ability and is not shown.
-    for (std::size_t j = 0; j < self->_abilities.size(); ++j) {
+    for (std::size_t j = 0; j < _abilities.size(); ++j) {
         const AbilitySlotDbo slot = j + 1 < abilities.size() ? abilities[j + 1] : AbilitySlotDbo{};
         log::Info("file: MonsterDataInfoManager:101  abilities[i + 1]: {}", slot.AbilityId.Str());
-        if (self->_abilities[j])
-            self->_abilities[j]->Setup(slot, icons).Forget();
+        if (_abilities[j])
+            _abilities[j]->Spawn(_abilities[j]->Setup(slot, icons));
     }
 }
 
@@ -386,7 +365,7 @@ void MonsterProfile::Setup(const std::shared_ptr<IMonster>& monster, int index) 
     }
     _index = index;
     SetMonster(monster);
-    CreateRendererCamera().Forget();
+    Spawn(CreateRendererCamera());
 }
 
 void MonsterProfile::SetMonster(const std::shared_ptr<IMonster>& monster) {
@@ -412,16 +391,13 @@ tasks::Task<void> MonsterProfile::CreateRendererCamera() {
     std::shared_ptr<IMonster> monster = _monster;
     if (!monster)
         co_return;
-    std::weak_ptr<MonsterProfile> weak =
-        std::static_pointer_cast<MonsterProfile>(shared_from_this());
     tasks::Task<std::shared_ptr<render2d::RenderTexture>> photo =
         monster->SinglePhotoTextureAsync();
     auto texture = co_await tasks::Try(photo);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !texture)
+    if (!texture)
         co_return;
-    if (self->_rawImage)
-        self->_rawImage->SetTexture(*texture);
+    if (_rawImage)
+        _rawImage->SetTexture(*texture);
 }
 
 void MonsterProfile::HandleCloseButtonClick() {

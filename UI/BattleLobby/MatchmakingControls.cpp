@@ -5,7 +5,7 @@
 #include "Audio/IAudioService.h"
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -83,7 +83,7 @@ void FindMatchManager::UpdateMonsterTeam(int) {
                 ++count;
     _selectedBattleMode = count;
     ChangeTextIntroduction(false);
-    CancelMatchmaking().Forget();
+    Spawn(CancelMatchmaking());
 }
 
 void FindMatchManager::ChangeTextIntroduction(bool isSearchingMatch) {
@@ -179,7 +179,7 @@ void FindMatchManager::HandleFindMatchButtonClick() {
 }
 
 void FindMatchManager::HandleCancelFindMatchButtonClick() {
-    CancelMatchmaking().Forget();
+    Spawn(CancelMatchmaking());
     PlayMusic(_findMatchMusicAudioData);
 }
 
@@ -187,23 +187,18 @@ tasks::Task<void> FindMatchManager::CancelMatchmaking() {
     std::shared_ptr<IMatchmakingService> matchmaking = _matchmakingService;
     if (!matchmaking)
         co_return;
-    std::weak_ptr<FindMatchManager> weak =
-        std::static_pointer_cast<FindMatchManager>(shared_from_this());
     SetButtonInteractable(false);
     tasks::Task<void> stop = matchmaking->StopMatchmakingAsync();
     auto stopped = co_await tasks::Try(stop);
     if (!stopped)
         log::Warning("FindMatchManager: stopping the search failed: {}", stopped.Message());
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
-    self->SetButtonInteractable(true);
-    self->ChangeState(FindMatchState::CancelMatch);
+    SetButtonInteractable(true);
+    ChangeState(FindMatchState::CancelMatch);
 }
 
 void FindMatchManager::HandleCancelMatchmakingEvent(const CancelMatchmakingEvent&) {
     if (_currentFindMatchState == FindMatchState::FindingMatch)
-        CancelMatchmaking().Forget();
+        Spawn(CancelMatchmaking());
 }
 
 void FindMatchManager::Dispose() {
@@ -216,7 +211,7 @@ void FindMatchManager::Dispose() {
 
 void LootPotPopup::Initialize() {
     auto matchmaking = services::GetService<IMatchmakingService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     if (!matchmaking || !services::EventBus::Current() || !_userDatabaseService)
         return;
     SetListeners();
@@ -284,7 +279,7 @@ void LootPotPopup::HandleReceivedChangeLootPot(const UpdateUserReservedPotEvent&
 // ---- OptionsManager ----
 
 void OptionsManager::Setup() {
-    if (!services::EventBus::Current() || !services::GetService<IUserDatabaseService>())
+    if (!services::EventBus::Current() || !services::GetService<IWalletData>())
         return;
     _eventHandles.Add<UpdateUserReservedPotEvent>(
         WeakCall(*this, &OptionsManager::HandleSetLootPotEvent));

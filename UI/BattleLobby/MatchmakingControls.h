@@ -25,7 +25,7 @@ namespace gorvane {
 class IAudioService;
 class IMatchmakingService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IWalletData;
 class BackToHomeButton;
 struct UpdateUserReservedPotEvent;
 
@@ -124,7 +124,7 @@ private:
 
     LootPotType _lootPotSelected = LootPotType::None;
     bool _initialized = false;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     services::ListenerSet _eventHandles;
 };
 

@@ -5,7 +5,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/Battle/BattleResultRewardIconData.h"
 #include "Gameplay/Battle/IBattleService.h"
 #include "Gameplay/Items/IItemService.h"
@@ -196,7 +196,7 @@ void BattleResultScreen::Setup() {
 tasks::Task<void> BattleResultScreen::SetupAsync() {
     std::weak_ptr<BattleResultScreen> weak =
         std::static_pointer_cast<BattleResultScreen>(shared_from_this());
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _audioService = services::GetService<IAudioService>();
     auto battle = services::GetService<IBattleService>();
@@ -347,19 +347,13 @@ void BattleResultScreen::HideLock() {
 }
 
 tasks::Task<void> BattleResultScreen::ShowRewards() {
-    std::weak_ptr<BattleResultScreen> weak =
-        std::static_pointer_cast<BattleResultScreen>(shared_from_this());
     tasks::Task<void> missions = SetupMissions();
     auto done = co_await tasks::Try(missions);
     if (!done)
         log::Warning("BattleResultScreen: the rewards are not shown: {}", done.Message());
-    for (std::size_t i = 0;; ++i) {
-        auto self = weak.lock();
-        if (!self || self->IsDestroyed() || i >= self->_rewardCards.size())
-            co_return;
-        if (self->_rewardCards[i])
-            self->_rewardCards[i]->Show();
-        self.reset();
+    for (std::size_t i = 0; i < _rewardCards.size(); ++i) {
+        if (_rewardCards[i])
+            _rewardCards[i]->Show();
         co_await tasks::Delay(CardInterval);
     }
 }
@@ -398,10 +392,10 @@ tasks::Task<void> BattleResultScreen::SetupMissionRewards() {
 tasks::Task<void> BattleResultScreen::SetupLevelUpRewards() {
     std::weak_ptr<BattleResultScreen> weak =
         std::static_pointer_cast<BattleResultScreen>(shared_from_this());
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
-    tasks::Task<std::shared_ptr<IUserDatabaseService::LevelRewardMap>> fetching =
+    std::shared_ptr<IMonsterGrowthData> database = _userDatabaseService;
+    tasks::Task<std::shared_ptr<IMonsterGrowthData::LevelRewardMap>> fetching =
         database->FetchMonsterLevelRewards();
-    std::shared_ptr<IUserDatabaseService::LevelRewardMap> table = co_await fetching;
+    std::shared_ptr<IMonsterGrowthData::LevelRewardMap> table = co_await fetching;
     auto self = weak.lock();
     if (self->_results.battleMonsters.empty())
         co_return;
@@ -505,7 +499,7 @@ tasks::Task<void> BattleResultScreen::StartAudiosAfterBattle(bool isWinner) {
 }
 
 void BattleResultScreen::HandleContinueButtonClick() {
-    OpenBattleLobbyAsync().Forget();
+    Spawn(OpenBattleLobbyAsync());
 }
 
 void BattleResultScreen::HandleReportButtonClick() {

@@ -38,7 +38,7 @@ class IBattleService;
 class IItemService;
 class IMatchmakingService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IMonsterGrowthData;
 class MissionInfoTemplate;
 class MonsterSpawnSystemSettings;
 class SpawnPoints;
@@ -191,7 +191,7 @@ private:
     std::shared_ptr<RewardCardView> AddRewardCard();
     void HideLock();
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IItemService> _itemService;

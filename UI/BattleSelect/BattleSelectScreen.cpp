@@ -2,8 +2,9 @@
 
 #include "Backend/Events/MatchEvents.h"
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IBattleTeamData.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
@@ -71,14 +72,15 @@ void BattleSelectScreen::CloseSelf() {
 }
 
 tasks::Task<void> BattleSelectScreen::CheckEnabledBattleModes() {
-    auto database = services::GetService<IUserDatabaseService>();
-    if (!database)
+    auto database = services::GetService<IBattleTeamData>();
+    auto roster = services::GetService<IMonsterRosterData>();
+    if (!database || !roster)
         co_return;
-    tasks::Task<IUserDatabaseService::ReadOnlyList<BattleTeamDbo>> team =
+    tasks::Task<IBattleTeamData::ReadOnlyList<BattleTeamDbo>> team =
         database->FetchCurrentBattleTeamAsync();
     co_await tasks::IgnoringFailure(team);
     // Read, not used: every mode stays offered.
-    auto monsters = database->GetMonsters(false);
+    auto monsters = roster->GetMonsters(false);
     (void)monsters;
 }
 
@@ -125,7 +127,7 @@ void BattleSelectScreen::HandleSelectTeamButtonClick() {
     };
     if (on(_battleModeOneToggle)) {
         matchmaking->SetBattleMode(0);
-        OpenBuildTeamAsync().Forget();
+        Spawn(OpenBuildTeamAsync());
     } else if (on(_battleModeTwoToggle) || on(_battleModeThreeToggle)) {
         const int mode = on(_battleModeTwoToggle) ? 2 : 3;
         if (TeamSize() < mode) {
@@ -136,7 +138,7 @@ void BattleSelectScreen::HandleSelectTeamButtonClick() {
                 _confirmButton->SetInteractable(true);
             return;
         }
-        StartMatchmakingAsync(mode).Forget();
+        Spawn(StartMatchmakingAsync(mode));
     } else if (_confirmButton) {
         _confirmButton->SetInteractable(true);
     }
@@ -162,8 +164,6 @@ tasks::Task<void> BattleSelectScreen::StartMatchmakingAsync(int battleMode) {
         co_await tasks::IgnoringFailure(overlay);
     }
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     self->SetVisibility(VisibilityState::Hidden);
     if (auto loading = services::GetService<ILoadingService>())
         loading->SetLoading(LoadingType::MatchMaking);
@@ -190,7 +190,7 @@ void BattleSelectScreen::HandleAfterJoinMatchEvent(const AfterJoinMatchEvent&) {
         return;
     if (auto loading = services::GetService<ILoadingService>(); loading && loading->IsLoading())
         loading->SetLoading(LoadingType::Battle);
-    OpenBattleAsync().Forget();
+    Spawn(OpenBattleAsync());
 }
 
 tasks::Task<void> BattleSelectScreen::OpenAsync(std::shared_ptr<ScreenData> data,
@@ -239,10 +239,10 @@ tasks::Task<void> BattleSelectScreen::OpenHomeAsync() {
 }
 
 void BattleSelectScreen::HandleBackButtonClick() {
-    OpenBattleLobbyAsync().Forget();
+    Spawn(OpenBattleLobbyAsync());
 }
 void BattleSelectScreen::HandleHomeButtonClick() {
-    OpenHomeAsync().Forget();
+    Spawn(OpenHomeAsync());
 }
 
 }  // namespace gorvane

@@ -212,7 +212,7 @@ void ChatSearchFriendWindow::Setup() {
         AddButtonSounds::SetupButtonAudio(
             _addFriendButton, UIAudioNames::CommonButtonClick, [weak] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    self->SearchUsers().Forget();
+                    self->Spawn(self->SearchUsers());
             });
     }
     log::Info("ChatSearchFriendWindow Setup");
@@ -236,7 +236,7 @@ tasks::Task<void> ChatSearchFriendWindow::SearchUsers() {
         log::Warning("ChatSearchFriendWindow: the search failed: {}", e.what());
         co_return;
     }
-    if (IsDestroyed() || services::EventBus::Current() != _eventBus)
+    if (services::EventBus::Current() != _eventBus)
         co_return;
     ChatSearchUsersEvent result;
     for (auto& user : found)
@@ -430,7 +430,7 @@ void ChatRequestWindow::HandleReceivedNotification(const gameserver::Notificatio
     }
     if (userName.empty() || _activeRequests.count(userName))
         return;
-    ShowLiveRequest(std::move(userName)).Forget();
+    Spawn(ShowLiveRequest(std::move(userName)));
 }
 
 tasks::Task<void> ChatRequestWindow::ShowLiveRequest(std::string userName) {
@@ -446,7 +446,7 @@ tasks::Task<void> ChatRequestWindow::ShowLiveRequest(std::string userName) {
         log::Warning("ChatRequestWindow: the requester could not be read: {}", e.what());
         co_return;
     }
-    if (IsDestroyed() || users.empty() || _activeRequests.count(users.front().Username))
+    if (users.empty() || _activeRequests.count(users.front().Username))
         co_return;
     auto user = std::make_shared<gameserver::User>(users.front());
     for (const auto& card : _requestTemplates) {

@@ -4,7 +4,8 @@
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IAccountData.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Text/Format.h"
@@ -16,8 +17,9 @@ namespace gorvane {
 void ChangeDisplayNameScreen::Setup() {
     UIScreen::Setup();
     _eventService = services::EventBus::Current();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_eventService || !_userDatabaseService)
+    _userDatabaseService = services::GetService<IAccountData>();
+    _inventoryData = services::GetService<IInventoryData>();
+    if (!_eventService || !_userDatabaseService || !_inventoryData)
         return;
 
     std::weak_ptr<ChangeDisplayNameScreen> weak =
@@ -54,9 +56,9 @@ std::shared_ptr<ui::Graphic> ChangeDisplayNameScreen::InputBackground() const {
 }
 
 tasks::Task<void> ChangeDisplayNameScreen::FetchNameTagsAvailable() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IInventoryData> service = _inventoryData;
     try {
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> reading =
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> reading =
             service->FetchItemStacks();
         const auto stacks = co_await reading;
         std::uint32_t quantity = 0;
@@ -95,7 +97,7 @@ tasks::Task<void> ChangeDisplayNameScreen::ChangeUserDisplayName(std::string dis
                 text::Format(DISPLAY_NAME_MAX_CHARS_EXCEEDED, length, DISPLAY_NAME_MAX_CHARS));
         co_return;
     }
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IAccountData> service = _userDatabaseService;
     if (!service)
         co_return;
     tasks::Task<UserResponse> changing = service->ChangeUserDisplayName(displayName);

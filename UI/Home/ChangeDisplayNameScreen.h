@@ -17,7 +17,8 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IAccountData;
+class IInventoryData;
 
 class ChangeDisplayNameScreen : public UIScreen {
 public:
@@ -49,7 +50,8 @@ private:
     std::shared_ptr<ui::Graphic> InputBackground() const;
 
     engine::Color _normalColorDisplayName = engine::Color::White();
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IAccountData> _userDatabaseService;
+    std::shared_ptr<IInventoryData> _inventoryData;
     services::EventBus* _eventService = nullptr;
     services::ListenerSet _eventHandles;
 };

@@ -2,14 +2,14 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInboxData.h"
 #include "Platform/Services/ServiceLocator.h"
 
 namespace gorvane {
 
 void ChangeLogsScreen::Setup() {
     UIScreen::Setup();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInboxData>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     _eventService = services::EventBus::Current();
     if (!_userDatabaseService || !_globalDatabaseService || !_eventService)

@@ -14,7 +14,7 @@
 namespace gorvane {
 
 class IGlobalDatabaseService;
-class IUserDatabaseService;
+class IInboxData;
 struct ChangeLogEvent;
 
 class ChangeLogsScreen : public UIScreen {
@@ -32,7 +32,7 @@ public:
     void HandleChangeLogEvent(const ChangeLogEvent& e);
 
 private:
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInboxData> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     services::EventBus* _eventService = nullptr;
     services::ListenerSet _eventHandles;

@@ -9,10 +9,12 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IAccountData.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
+#include "Backend/Services/IInboxData.h"
 #include "Backend/Services/IMatchmakingService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/MonsterAnimationStateMachine.h"
 #include "Gameplay/Monsters/MonsterComponents.h"
@@ -230,8 +232,6 @@ tasks::Task<void> HomeScreen::SetupAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (IsDestroyed())
-        co_return;
     if (failure)
         ReportSetupFailure(tasks::ErrorText(failure));
     else if (!finished)
@@ -263,7 +263,9 @@ tasks::Task<bool> HomeScreen::RunSetupAsync() {
     _matchmakingService = services::GetService<IMatchmakingService>();
     if (!_matchmakingService)
         co_return false;
-    _userdatabaseService = services::GetService<IUserDatabaseService>();
+    _userdatabaseService = services::GetService<IAccountData>();
+    _inboxData = services::GetService<IInboxData>();
+    _progressData = services::GetService<IProgressData>();
     if (!_userdatabaseService)
         co_return false;
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
@@ -369,7 +371,7 @@ void HomeScreen::HandleSceneFinishedLoadingEvent() {
     if (_closingAfterFailure || !_introDialogueData || !_introDialogueProgressService)
         return;
     _introDialogueProgressService
-        ->PlayIntroDialogue(_introDialogueData, _userdatabaseService, _eventService,
+        ->PlayIntroDialogue(_introDialogueData, _progressData, _eventService,
                             _introDialogueScreenData)
         .Forget();
 }
@@ -443,7 +445,7 @@ tasks::Task<void> HomeScreen::CheckVersionChangeAndShowPopup() {
         store->SetString(CurrentGameVersionKey, stored);
     }
     std::shared_ptr<IGlobalDatabaseService> catalogue = _globalDatabaseService;
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userdatabaseService;
+    std::shared_ptr<IInboxData> userDatabase = _inboxData;
     if (!catalogue || !userDatabase)
         co_return;
     const auto parts = catalogue->FetchServerVersion();

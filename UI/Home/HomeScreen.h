@@ -45,7 +45,9 @@ class IGlobalDatabaseService;
 class IIntroDialogueProgressService;
 class IMatchmakingService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IAccountData;
+class IInboxData;
+class IProgressData;
 class ScreenIntroTextSO;
 class HomeScreen;
 
@@ -165,7 +167,9 @@ private:
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IMatchmakingService> _matchmakingService;
-    std::shared_ptr<IUserDatabaseService> _userdatabaseService;
+    std::shared_ptr<IAccountData> _userdatabaseService;
+    std::shared_ptr<IInboxData> _inboxData;
+    std::shared_ptr<IProgressData> _progressData;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenSource;

@@ -7,7 +7,8 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
@@ -59,7 +60,8 @@ void InventoryScreen::Setup() {
     UIScreen::Setup();
     _disposed = false;
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
-    _userDatabase = services::GetService<IUserDatabaseService>();
+    _userDatabase = services::GetService<IInventoryData>();
+    _progressData = services::GetService<IProgressData>();
     _itemService = services::GetService<IItemService>();
     _audioService = services::GetService<IAudioService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
@@ -129,7 +131,7 @@ void InventoryScreen::Setup() {
         _cameraRef->Setup();
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabase, services::EventBus::Current(),
+            ->PlayIntroDialogue(_introDialogueData, _progressData, services::EventBus::Current(),
                                 _introDialogueScreenData)
             .Forget();
     SpawnTheMonster(SharedSelf()).Forget();
@@ -177,10 +179,10 @@ tasks::Task<void> InventoryScreen::SpawnTheMonster(std::shared_ptr<InventoryScre
 tasks::Task<void> InventoryScreen::FetchItemsAndStacks(std::shared_ptr<InventoryScreen> self) {
     if (auto items = self->_globalDatabase->FetchItems())
         self->_items = *items;
-    IUserDatabaseService::ItemStackMap stacks;
+    IInventoryData::ItemStackMap stacks;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabase;
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabase;
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> read =
             service->FetchItemStacks();
         auto fetched = co_await read;
         if (fetched)
@@ -210,8 +212,8 @@ tasks::Task<void> InventoryScreen::LoadSlots(std::shared_ptr<InventoryScreen> se
     const MonsterDbo monster = self->_monsterPersistence->GetCurrentIndexMonsterDbo();
     std::vector<ItemSlotDbo> slots(monster.Items.begin(), monster.Items.end());
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabase;
-        tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabase;
+        tasks::Task<std::shared_ptr<IInventoryData::ItemSlotMap>> read =
             service->FetchEquippedItemsAsync();
         auto equipped = co_await read;
         for (auto& slot : slots) {
@@ -300,7 +302,7 @@ void InventoryScreen::FetchStacksLater() {
 
 tasks::Task<void> InventoryScreen::ItemRpcCallback(std::shared_ptr<InventoryScreen> self,
                                                    UseItemPayload payload, ItemType type) {
-    std::shared_ptr<IUserDatabaseService> service = self->_userDatabase;
+    std::shared_ptr<IInventoryData> service = self->_userDatabase;
     if (OpensItem(payload.ItemId.Str(), type)) {
         tasks::Task<OpenItemResponse> call = service->OpenItemAsync(payload);
         const OpenItemResponse answer = co_await call;

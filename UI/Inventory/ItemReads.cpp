@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 
@@ -10,10 +10,10 @@ namespace gorvane {
 
 namespace {
 
-tasks::Task<void> FetchItemStacksAsync(std::shared_ptr<IUserDatabaseService> service,
+tasks::Task<void> FetchItemStacksAsync(std::shared_ptr<IInventoryData> service,
                                        std::string reader) {
     try {
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> read =
             service->FetchItemStacks();
         co_await read;
     } catch (const std::exception& e) {
@@ -35,7 +35,7 @@ tasks::Task<std::optional<std::shared_ptr<ItemData>>> ReadItemDataAsync(
     co_return std::nullopt;
 }
 
-void FetchItemStacksLater(std::shared_ptr<IUserDatabaseService> service, std::string reader) {
+void FetchItemStacksLater(std::shared_ptr<IInventoryData> service, std::string reader) {
     if (service)
         FetchItemStacksAsync(std::move(service), std::move(reader)).Forget();
 }

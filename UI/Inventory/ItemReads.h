@@ -13,7 +13,7 @@
 namespace gorvane {
 
 class IItemService;
-class IUserDatabaseService;
+class IInventoryData;
 
 // The data of item `id` (none when it has none); no value when the load failed, logged under
 // `reader`.
@@ -21,6 +21,6 @@ tasks::Task<std::optional<std::shared_ptr<ItemData>>> ReadItemDataAsync(
     std::shared_ptr<IItemService> service, std::string id, std::string reader);
 
 // Starts a read of the player's item stacks; a failure is logged under `reader`.
-void FetchItemStacksLater(std::shared_ptr<IUserDatabaseService> service, std::string reader);
+void FetchItemStacksLater(std::shared_ptr<IInventoryData> service, std::string reader);
 
 }  // namespace gorvane

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Backend/Payloads/EquipItemPayload.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
@@ -197,7 +197,7 @@ void ItemSlotCard::HandleUnequipButtonClick() {
 // ---- controller ---------------------------------------------------------------------------
 
 void ItemSlotsController::Setup() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInventoryData>();
 }
 
 void ItemSlotsController::SetSlots(const std::vector<ItemSlotDbo>& slots, const ItemMap& items,
@@ -286,7 +286,7 @@ void ItemSlotsController::Send(const ItemSlotCard& card, bool equip) {
     EquipItemPayload payload;
     payload.ItemId = card.ItemId();
     payload.SlotId = card.Slot();
-    [](std::shared_ptr<IUserDatabaseService> service, EquipItemPayload body,
+    [](std::shared_ptr<IInventoryData> service, EquipItemPayload body,
        bool on) -> tasks::Task<void> {
         try {
             tasks::Task<EquipItemResponse> call =

@@ -26,7 +26,7 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IInventoryData;
 class ItemCard;
 
 class ItemSlotCard : public engine::Component, public IReceiveYourDrag {
@@ -118,7 +118,7 @@ private:
     // The payload is taken at the call, so an unequip still names the item the slot held.
     void Send(const ItemSlotCard& card, bool equip);
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInventoryData> _userDatabaseService;
 };
 
 }  // namespace gorvane

@@ -125,8 +125,6 @@ tasks::Task<void> LeaderboardPositionTemplate::AnimateCard(int index, int multip
     } catch (const std::exception&) {
         co_return;  // the row went first
     }
-    if (IsDestroyed())
-        co_return;
     engine::GameObject& row = *gameObject();
     tween::Kill(row);
     tween::PunchScale(row, {strengthMult, strengthMult, strengthMult}, duration, vibrato, 1)
@@ -272,7 +270,7 @@ void LeaderboardTimer::Setup(std::int32_t expiryTime) {
 void LeaderboardTimer::UpdateTimer(bool isTournament) {
     Stop();
     _countdown = std::make_shared<tasks::CancellationTokenSource>();
-    RunAsync(isTournament ? _expiryTime : _nextSunday, _countdown->Token()).Forget();
+    Spawn(RunAsync(isTournament ? _expiryTime : _nextSunday, _countdown->Token()));
 }
 
 void LeaderboardTimer::Stop() {

@@ -6,7 +6,7 @@
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Services/IAuthenticationService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/ILeaderboardData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/GameServer/Session.h"
 #include "Platform/Json/Enum.h"
@@ -46,7 +46,7 @@ void LeaderboardScreen::Setup() {
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_monsterPersistence)
         return;
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<ILeaderboardData>();
     if (!_userDatabaseService)
         return;
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
@@ -222,7 +222,7 @@ tasks::Task<void> LeaderboardScreen::UpdateFilter(std::string boardName) {
         self = cached->second.SelfRecord;
         records = cached->second.PlayerRecords;
     } else {
-        std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabaseService;
+        std::shared_ptr<ILeaderboardData> userDatabase = _userDatabaseService;
         if (!userDatabase)
             co_return;
         try {
@@ -260,7 +260,7 @@ tasks::Task<void> LeaderboardScreen::UpdateFilter(std::string boardName) {
         row->gameObject()->SetActive(true);
         row->Setup(records[i], std::string());
         if (static_cast<int>(i) < _animateCards)
-            row->AnimateCard(static_cast<int>(i), _animationDelay).Forget();
+            row->Spawn(row->AnimateCard(static_cast<int>(i), _animationDelay));
     }
 
     int position = 0;

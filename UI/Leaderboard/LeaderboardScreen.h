@@ -33,7 +33,7 @@ namespace gorvane {
 
 class IAuthenticationService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class ILeaderboardData;
 class ToggleForPanels;
 
 struct LeaderboardCache {
@@ -99,7 +99,7 @@ private:
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<ILeaderboardData> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     IGlobalDatabaseService::View<TabDbo> _tabs;
     std::vector<std::shared_ptr<LeaderboardTab>> _tabsList;

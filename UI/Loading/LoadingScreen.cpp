@@ -94,7 +94,7 @@ void LoadingScreen::HandleFinishedLoading(const FinishedLoadingEvent& event) {
     if (_finishing)
         return;
     _finishing = true;
-    FinishAsync(event.NeedSession()).Forget();
+    Spawn(FinishAsync(event.NeedSession()));
 }
 
 tasks::Task<void> LoadingScreen::FinishAsync(bool needSession) {
@@ -108,8 +108,6 @@ tasks::Task<void> LoadingScreen::FinishAsync(bool needSession) {
             throw;
         }
     }
-    if (IsDestroyed())
-        co_return;
     Close();
 }
 

@@ -7,7 +7,7 @@
 #include "Backend/Payloads/EquipItemPayload.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/Items/ItemEffectIcons.h"
 #include "Platform/Data/DataAssets.h"
@@ -68,7 +68,7 @@ tasks::Task<void> PopupEquipItemSystem::Setup() {
     _eventService = services::EventBus::Current();
     _audioService = services::GetService<IAudioService>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInventoryData>();
     _authenticationService = services::GetService<IAuthenticationService>();
     _itemService = services::GetService<IItemService>();
     if (!_eventService || !_audioService || !_globalDatabaseService || !_userDatabaseService ||
@@ -117,8 +117,8 @@ tasks::Task<void> PopupEquipItemSystem::FetchItemsAndStacks(
         self->_items = *items;
     json::OrderedMap<std::string, ItemStackDbo> stacks;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> read =
             service->FetchItemStacks();
         auto fetched = co_await read;
         if (fetched)
@@ -134,22 +134,22 @@ tasks::Task<void> PopupEquipItemSystem::FetchItemsAndStacks(
 }
 
 void PopupEquipItemSystem::RefreshItems() {
-    RefreshItemsAsync(SharedSelf()).Forget();
+    Spawn(RefreshItemsAsync(SharedSelf()));
 }
 
 tasks::Task<void> PopupEquipItemSystem::RefreshItemsAsync(
     std::shared_ptr<PopupEquipItemSystem> self) {
-    std::shared_ptr<IUserDatabaseService::ItemSlotMap> equipped;
+    std::shared_ptr<IInventoryData::ItemSlotMap> equipped;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
-        tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>> read =
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
+        tasks::Task<std::shared_ptr<IInventoryData::ItemSlotMap>> read =
             service->FetchEquippedItemsAsync();
         equipped = co_await read;
     } catch (const std::exception& e) {
         log::Error("PopupEquipItemSystem: the equipped items could not be read: {}", e.what());
         co_return;
     }
-    if (!equipped || self->IsDestroyed() || self->_disposed)
+    if (!equipped || self->_disposed)
         co_return;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         auto entry = equipped->find(static_cast<ItemSlotId>(slot));
@@ -229,7 +229,7 @@ void PopupEquipItemSystem::OnSuccessEquip(const ItemStackDbo& stack, std::int32_
 void PopupEquipItemSystem::HandleChosenItem(std::string id, std::uint32_t qnty) {
     if (!_itemService)
         return;
-    ShowChosenItemAsync(SharedSelf(), std::move(id), qnty).Forget();
+    Spawn(ShowChosenItemAsync(SharedSelf(), std::move(id), qnty));
 }
 
 tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
@@ -237,7 +237,7 @@ tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
     tasks::Task<std::optional<std::shared_ptr<ItemData>>> read =
         ReadItemDataAsync(self->_itemService, id, "PopupEquipItemSystem");
     const std::optional<std::shared_ptr<ItemData>> data = co_await read;
-    if (!data || self->IsDestroyed() || self->_disposed)
+    if (!data || self->_disposed)
         co_return;
     log::Info("PopupEquipItemSystem: HandleChosenItem: {}", id);
     if (self->_itemInfoPanelManager)
@@ -249,7 +249,7 @@ tasks::Task<void> PopupEquipItemSystem::ShowChosenItemAsync(
 void PopupEquipItemSystem::ConfirmEquipItem() {
     if (_lastSelectedItem.empty() || !_userDatabaseService)
         return;
-    EquipAsync(SharedSelf(), _lastSelectedItem, _slotIndex).Forget();
+    Spawn(EquipAsync(SharedSelf(), _lastSelectedItem, _slotIndex));
 }
 
 tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipItemSystem> self,
@@ -259,14 +259,14 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
     payload.SlotId = slot;
     EquipItemResponse answer;
     try {
-        std::shared_ptr<IUserDatabaseService> service = self->_userDatabaseService;
+        std::shared_ptr<IInventoryData> service = self->_userDatabaseService;
         tasks::Task<EquipItemResponse> call = service->EquipItemAsync(payload);
         answer = co_await call;
     } catch (const std::exception& e) {
         log::Error("PopupEquipItemSystem: the equip of {} failed: {}", itemId, e.what());
         answer = EquipItemResponse{};
     }
-    if (self->IsDestroyed() || self->_disposed)
+    if (self->_disposed)
         co_return;
     if (answer.Success) {
         self->TweenItemButtons(slot);
@@ -280,7 +280,7 @@ tasks::Task<void> PopupEquipItemSystem::EquipAsync(std::shared_ptr<PopupEquipIte
         ReadItemDataAsync(self->_itemService, itemId, "PopupEquipItemSystem");
     const std::shared_ptr<ItemData> data = (co_await read).value_or(nullptr);
     const std::string name = data && !data->Name.empty() ? data->Name : itemId;
-    if (self->IsDestroyed() || self->_disposed || !services::EventBus::Current())
+    if (self->_disposed || !services::EventBus::Current())
         co_return;
     services::Raise(CornerPopoverEvent{json::Text(name + AlreadyEquippedSuffix), false});
 }

@@ -32,7 +32,7 @@ class IAudioService;
 class IAuthenticationService;
 class IGlobalDatabaseService;
 class IItemService;
-class IUserDatabaseService;
+class IInventoryData;
 class ItemInfoPanelManager;
 class ItemsCardsViewerController;
 struct ChosenItemEvent;
@@ -128,7 +128,7 @@ private:
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInventoryData> _userDatabaseService;
     std::shared_ptr<IAuthenticationService> _authenticationService;
     std::shared_ptr<IItemService> _itemService;
     std::string _lastSelectedItem;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
@@ -26,7 +26,7 @@ void MarketplaceScreen::Setup() {
     auto* bus = services::EventBus::Current();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     _itemService = services::GetService<IItemService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!bus || !_globalDatabaseService || !_itemService || !_userDatabaseService ||

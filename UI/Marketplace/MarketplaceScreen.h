@@ -29,7 +29,7 @@ class IGlobalDatabaseService;
 class IIntroDialogueProgressService;
 class IItemService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IProgressData;
 class MarketItemSlot;
 class MarketItemSlotManager;
 class MonsterSpawnSystemSettings;
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<ui::ScrollRect> _eventRect;
     services::ListenerSet _eventHandles;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;

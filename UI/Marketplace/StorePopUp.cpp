@@ -7,7 +7,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/BuyItemPayload.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -85,7 +85,7 @@ void CheckoutItem::OnDestroy() {
 void StorePopUp::Setup() {
     SetPopupShown(false);
     UIScreen::Setup();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     _itemService = services::GetService<IItemService>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     if (!services::EventBus::Current() || !_userDatabaseService || !_itemService ||
@@ -103,7 +103,7 @@ void StorePopUp::Setup() {
                 std::static_pointer_cast<StorePopUp>(shared_from_this());
             AddButtonSounds::SetupButtonAudio(_buyButton, UIAudioNames::ConfirmButtonClick, [weak] {
                 if (auto self = weak.lock(); self && !self->IsDestroyed())
-                    self->HandleBuyButtonClick().Forget();
+                    self->Spawn(self->HandleBuyButtonClick());
             });
         }
     }
@@ -229,8 +229,6 @@ tasks::Task<void> StorePopUp::HandleBuyButtonClick() {
         success = answer.Success;
     }
     _buying = false;
-    if (IsDestroyed())
-        co_return;
     if (_buyButton)
         _buyButton->SetInteractable(true);
     SetPopupShown(false);

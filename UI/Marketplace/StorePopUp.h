@@ -25,7 +25,7 @@ namespace gorvane {
 
 class IGlobalDatabaseService;
 class IItemService;
-class IUserDatabaseService;
+class IWalletData;
 struct DisposePopupEvent;
 struct OpenPopupEvent;
 
@@ -87,7 +87,7 @@ private:
     void FinishLoadingEvent();
     void SetPopupShown(bool shown);
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<IItemService> _itemService;
     services::ListenerSet _eventHandles;

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IAccountData.h"
+#include "Backend/Services/IProgressData.h"
+#include "Backend/Services/IWalletData.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -34,8 +36,10 @@ void MissionScreen::Setup() {
 
 tasks::Task<void> MissionScreen::SetupAsync() {
     _eventService = services::EventBus::Current();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
-    if (!_eventService || !_userDatabaseService)
+    _userDatabaseService = services::GetService<IProgressData>();
+    _accountData = services::GetService<IAccountData>();
+    _walletData = services::GetService<IWalletData>();
+    if (!_eventService || !_userDatabaseService || !_accountData || !_walletData)
         co_return;
     AddButtonSounds::SetupButtonAudio(_closeButton, UIAudioNames::CommonButtonClick,
                                       WeakCall<UIScreen>(*this, &UIScreen::CloseSelf));
@@ -72,8 +76,9 @@ tasks::Task<void> MissionScreen::ReadFirstTime() {
 }
 
 tasks::Task<void> MissionScreen::FetchMissionsScreenInfo() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
-    tasks::Task<void> account = service->UpdateAccountAsync();
+    std::shared_ptr<IProgressData> service = _userDatabaseService;
+    std::shared_ptr<IAccountData> accountData = _accountData;
+    tasks::Task<void> account = accountData->UpdateAccountAsync();
     co_await account;
     if (Closed())
         co_return;
@@ -128,7 +133,7 @@ tasks::Task<void> MissionScreen::InstantiateMissionsAsync(std::vector<MissionDbo
 }
 
 tasks::Task<void> MissionScreen::FetchCoins() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IWalletData> service = _walletData;
     tasks::Task<std::shared_ptr<WalletDbo>> read = service->FetchWalletAsync();
     const std::shared_ptr<WalletDbo> wallet = co_await read;
     if (!Closed() && wallet && _playerMissionCoinText)

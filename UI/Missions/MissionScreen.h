@@ -21,7 +21,9 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IAccountData;
+class IProgressData;
+class IWalletData;
 
 class MissionScreen : public UIScreen {
 public:
@@ -70,7 +72,9 @@ private:
     bool Closed() const;
 
     services::EventBus* _eventService = nullptr;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
+    std::shared_ptr<IAccountData> _accountData;
+    std::shared_ptr<IWalletData> _walletData;
     std::vector<MissionDbo> _missionsDbo;
     std::vector<std::shared_ptr<MissionInfoTemplate>> _currentMissionsSlots;
     std::shared_ptr<tasks::CancellationTokenSource> _cancellationTokenSource;

@@ -8,7 +8,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Log/Log.h"
@@ -178,7 +178,7 @@ void AttributeController::HandleSelectDnaClick() {
     if (auto detail = _dnaDetail.lock(); detail && !detail->IsDestroyed()) {
         auto self = std::static_pointer_cast<AttributeController>(shared_from_this());
         detail->SetSelectedCard(self);
-        detail->SetInfos(_danData, _addPoints, _attribute, self).Forget();
+        detail->Spawn(detail->SetInfos(_danData, _addPoints, _attribute, self));
     }
     AttributeSelected().Invoke();
     if (_selectedDna)
@@ -292,7 +292,7 @@ tasks::Task<void> DnaDetail::SetInfos(std::optional<DnaDbo> dnaData, int addedPo
         log::Warning("DnaDetail: the icon '{}' did not load: {}", *key, e.what());
     }
     // A later selection (or the panel's end) takes over.
-    if (IsDestroyed() || selection != _selection || !sprite)
+    if (selection != _selection || !sprite)
         co_return;
 
     const auto& effects = dnaData->Effects;
@@ -401,7 +401,7 @@ int MonsterAttributesHud::FreePoints(const IMonster& monster) {
 }
 
 void MonsterAttributesHud::Setup() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     std::shared_ptr<IEditDnaScreen> screen = services::GetService<IEditDnaScreen>();
     _editDnaScreen = screen;
     _monsterPersistence = services::GetService<IMonsterPersistence>();
@@ -470,7 +470,7 @@ void MonsterAttributesHud::HandleConfirmed() {
     if (!_applyRequested)
         return;
     _applyRequested = false;
-    IncreaseAttributeAsync().Forget();
+    Spawn(IncreaseAttributeAsync());
 }
 
 tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
@@ -483,7 +483,7 @@ tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
     for (const auto& card : _attributeControllers)
         if (card)
             payload.AttributeIncreaseValues.push_back(card->Attribute());
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> service = _userDatabaseService;
     bool saved = false;
     try {
         tasks::Task<IncreaseAttributeResponse> increase =
@@ -500,8 +500,6 @@ tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
     } catch (const std::exception& e) {
         log::Error("MonsterAttributesHud: the attributes could not be saved: {}", e.what());
     }
-    if (IsDestroyed())
-        co_return;
     if (saved) {
         std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;
         try {
@@ -510,8 +508,6 @@ tasks::Task<void> MonsterAttributesHud::IncreaseAttributeAsync() {
         } catch (const std::exception& e) {
             log::Error("MonsterAttributesHud: the monster could not be read again: {}", e.what());
         }
-        if (IsDestroyed())
-            co_return;
     }
     // Saved or not, the cards show the monster as the roster now holds it, so nothing committed
     // locally outlives a refusal.

@@ -32,7 +32,7 @@ namespace gorvane {
 
 class ConfirmationPopoverButton;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IMonsterGrowthData;
 class MonsterAttributesHud;
 class DnaDetail;
 
@@ -223,7 +223,7 @@ private:
 
     std::shared_ptr<IMonster> _monster;
     services::ListenerSet _listeners;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> _userDatabaseService;
     // Held weakly: the screen holds this HUD.
     std::weak_ptr<IEditDnaScreen> _editDnaScreen;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;

@@ -5,7 +5,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -38,7 +38,7 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
         _selectRightButton, UIAudioNames::CommonButtonClick,
         WeakCall<EditDnaScreen>(*this, &EditDnaScreen::HandleSelectRightButtonClick));
 
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _audioService = services::GetService<IAudioService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();

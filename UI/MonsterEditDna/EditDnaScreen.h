@@ -24,7 +24,7 @@ namespace gorvane {
 class IAudioService;
 class IIntroDialogueProgressService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IProgressData;
 class ScreenIntroTextSO;
 class TutorialScreen;
 struct CloseScreenEvent;
@@ -85,7 +85,7 @@ private:
 
     std::shared_ptr<IMonster> _monster;
     services::ListenerSet _listeners;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;

@@ -6,7 +6,10 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterCreationData.h"
+#include "Backend/Services/IMonsterRosterData.h"
+#include "Backend/Services/IProgressData.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Json/Enum.h"
@@ -161,12 +164,16 @@ MonsterDbo MonsterGeneratorScreen::SetupBlackMonster() const {
 void MonsterGeneratorScreen::Setup() {
     UIScreen::Setup();
     _monsterSpawnService = services::GetService<IMonsterSpawnService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterRosterData>();
+    _monsterCreation = services::GetService<IMonsterCreationData>();
+    _walletData = services::GetService<IWalletData>();
+    _progressData = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _audioService = services::GetService<IAudioService>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_monsterSpawnService || !_userDatabaseService ||
-        !_monsterPersistence || !_audioService || !_introDialogueProgressService) {
+        !_monsterCreation || !_walletData || !_monsterPersistence || !_audioService ||
+        !_introDialogueProgressService) {
         SetupFailed();
         return;
     }
@@ -195,7 +202,7 @@ void MonsterGeneratorScreen::Setup() {
         [weak = weak_from_this()](const ItemStacksChangedEvent&) {
             auto self = std::static_pointer_cast<MonsterGeneratorScreen>(weak.lock());
             if (self && !self->IsDestroyed() && self->_loaded)
-                self->RefreshWallet().Forget();
+                self->Spawn(self->RefreshWallet());
         });
 
     if (_monsterGeneratorInfoPanelScreen)
@@ -234,8 +241,8 @@ void MonsterGeneratorScreen::Setup() {
 
     if (_introDialogueData && _introDialogueScreenData)
         _introDialogueProgressService
-            ->PlayIntroDialogue(_introDialogueData, _userDatabaseService,
-                                services::EventBus::Current(), _introDialogueScreenData)
+            ->PlayIntroDialogue(_introDialogueData, _progressData, services::EventBus::Current(),
+                                _introDialogueScreenData)
             .Forget();
 }
 
@@ -267,10 +274,10 @@ tasks::Task<void> MonsterGeneratorScreen::SetupMonsters() {
 
 tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
     std::shared_ptr<engine::Object> keep = shared_from_this();
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
-    tasks::Task<IUserDatabaseService::ReadOnlyList<std::string>> reading =
+    std::shared_ptr<IMonsterRosterData> database = _userDatabaseService;
+    tasks::Task<IMonsterRosterData::ReadOnlyList<std::string>> reading =
         database->GetFreeToPlayIDs();
-    IUserDatabaseService::ReadOnlyList<std::string> ids = co_await reading;
+    IMonsterRosterData::ReadOnlyList<std::string> ids = co_await reading;
     if (_disposed)
         co_return;
     std::vector<std::string> list = ids ? *ids : std::vector<std::string>{};
@@ -286,9 +293,9 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
         }
     }
     if (!_freeToPlayMonsters.empty()) {
-        tasks::Task<IUserDatabaseService::ReadOnlyList<MonsterDbo>> fetching =
+        tasks::Task<IMonsterRosterData::ReadOnlyList<MonsterDbo>> fetching =
             database->FetchMonstersAsync(list, false, false);
-        IUserDatabaseService::ReadOnlyList<MonsterDbo> monsters = co_await fetching;
+        IMonsterRosterData::ReadOnlyList<MonsterDbo> monsters = co_await fetching;
         if (_disposed)
             co_return;
         bool missing = false;
@@ -303,7 +310,7 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
         if (missing && _monsterPersistence)
             _monsterPersistence->HandleUpdateMonsters({}).Forget();
     }
-    tasks::Task<std::shared_ptr<WalletDbo>> walletRead = database->FetchWalletAsync();
+    tasks::Task<std::shared_ptr<WalletDbo>> walletRead = _walletData->FetchWalletAsync();
     std::shared_ptr<WalletDbo> wallet = co_await walletRead;
     if (wallet)
         _wallet = *wallet;
@@ -311,7 +318,7 @@ tasks::Task<void> MonsterGeneratorScreen::FetchFreeToPlayInfo() {
 
 tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
     std::shared_ptr<engine::Object> keep = shared_from_this();
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IWalletData> database = _walletData;
     std::shared_ptr<WalletDbo> wallet;
     try {
         tasks::Task<std::shared_ptr<WalletDbo>> reading = database->FetchWalletAsync();
@@ -320,7 +327,7 @@ tasks::Task<void> MonsterGeneratorScreen::RefreshWallet() {
         log::Error("MonsterGeneratorScreen: the wallet could not be read again: {}", e.what());
         co_return;
     }
-    if (_disposed || IsDestroyed() || !wallet)
+    if (_disposed || !wallet)
         co_return;
     _wallet = *wallet;
     const bool newSlot = _monsterSelected >= static_cast<int>(_freeToPlayMonsters.size());
@@ -413,14 +420,14 @@ void MonsterGeneratorScreen::GenerateMonster() {
     if (!HasSlotAvailable())
         return;
     SetInfoButtons(false);
-    GenerateAsync().Forget();
+    Spawn(GenerateAsync());
 }
 
 // The player data service announces a success with MonsterCompleteReloadEvent during the call
 // and reports a failure itself; after a failure (no announcement) the buttons come back on.
 tasks::Task<void> MonsterGeneratorScreen::GenerateAsync() {
     std::shared_ptr<engine::Object> keep = shared_from_this();
-    std::shared_ptr<IUserDatabaseService> database = _userDatabaseService;
+    std::shared_ptr<IMonsterCreationData> database = _monsterCreation;
     const int reloadsBefore = _reloadsSeen;
     ++_generating;
     try {
@@ -430,7 +437,7 @@ tasks::Task<void> MonsterGeneratorScreen::GenerateAsync() {
         log::Error("MonsterGeneratorScreen: the generation failed: {}", e.what());
     }
     --_generating;
-    if (_disposed || IsDestroyed())
+    if (_disposed)
         co_return;
     if (_reloadsSeen != reloadsBefore)
         co_return;

@@ -30,7 +30,10 @@ class IMonster;
 class IIntroDialogueProgressService;
 class IMonsterPersistence;
 class IMonsterSpawnService;
-class IUserDatabaseService;
+class IMonsterCreationData;
+class IMonsterRosterData;
+class IProgressData;
+class IWalletData;
 class PopupBuyMonsterSlot;
 class ScreenIntroTextSO;
 
@@ -160,7 +163,10 @@ private:
     WalletDbo _wallet{};
     services::ListenerSet _eventHandles;
     std::shared_ptr<IMonsterSpawnService> _monsterSpawnService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _userDatabaseService;
+    std::shared_ptr<IMonsterCreationData> _monsterCreation;
+    std::shared_ptr<IWalletData> _walletData;
+    std::shared_ptr<IProgressData> _progressData;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;

@@ -6,7 +6,7 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Payloads/BuyItemPayload.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
@@ -35,7 +35,7 @@ void PopupBuyMonsterSlot::Setup() {
     AddButtonSounds::SetupButtonAudio(_increase, UIAudioNames::CommonButtonClick, step(+1));
     SetQuantity(DefaultQuantitySelectItem);
     SetPopupState(false);
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     if (!_userDatabaseService || !_globalDatabaseService)
         return;
@@ -96,7 +96,7 @@ void PopupBuyMonsterSlot::HandleConfirmButtonClick() {
 // told here (the generator follows the wallet on its own).
 tasks::Task<void> PopupBuyMonsterSlot::BuyAsync(BuyItemPayload payload) {
     std::shared_ptr<engine::Object> keep = shared_from_this();
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IWalletData> service = _userDatabaseService;
     tasks::Task<BuyItemResponse> buying = service->BuyItemAsync(std::move(payload));
     const BuyItemResponse answer = co_await buying;
     if (!answer.Success)

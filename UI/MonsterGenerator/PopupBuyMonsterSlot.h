@@ -19,7 +19,7 @@
 namespace gorvane {
 
 class IGlobalDatabaseService;
-class IUserDatabaseService;
+class IWalletData;
 
 class PopupBuyMonsterSlot : public engine::Component {
 public:
@@ -61,7 +61,7 @@ private:
     std::optional<ItemShopDbo> _item;
     int _price = 1;
     int _qnty = DefaultQuantitySelectItem;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<engine::Sprite> _icon;
     std::string _itemName;

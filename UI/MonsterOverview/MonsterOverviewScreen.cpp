@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -26,7 +26,7 @@ tasks::Task<void> MonsterOverviewScreen::SetupAsync() {
     UIScreen::Setup();
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IProgressData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_userDatabaseService || !_monsterPersistence ||

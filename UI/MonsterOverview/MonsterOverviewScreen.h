@@ -20,7 +20,7 @@ namespace gorvane {
 
 class IIntroDialogueProgressService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IProgressData;
 class ScreenIntroTextSO;
 class TutorialScreen;
 struct CloseScreenEvent;
@@ -69,7 +69,7 @@ private:
     void HandleUpdateMonster(const UpdateMonsterEvent& e);
 
     services::ListenerSet _eventHandles;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     bool _disposed = false;

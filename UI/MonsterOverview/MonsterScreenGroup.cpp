@@ -53,7 +53,7 @@ void SetupTutorialAndIntro(const std::shared_ptr<TutorialScreen>& tutorial,
                            const std::shared_ptr<ScreenIntroTextSO>& introData,
                            const std::shared_ptr<ScreenData>& introScreen,
                            const std::shared_ptr<IIntroDialogueProgressService>& intros,
-                           const std::shared_ptr<IUserDatabaseService>& userDatabase) {
+                           const std::shared_ptr<IProgressData>& userDatabase) {
     if (tutorial) {
         tutorial->Setup();
         if (tutorialButton)

@@ -15,7 +15,7 @@
 namespace gorvane {
 
 class IIntroDialogueProgressService;
-class IUserDatabaseService;
+class IProgressData;
 class ScreenIntroTextSO;
 class TutorialScreen;
 
@@ -38,7 +38,7 @@ void SetupTutorialAndIntro(const std::shared_ptr<TutorialScreen>& tutorial,
                            const std::shared_ptr<ScreenIntroTextSO>& introData,
                            const std::shared_ptr<ScreenData>& introScreen,
                            const std::shared_ptr<IIntroDialogueProgressService>& intros,
-                           const std::shared_ptr<IUserDatabaseService>& userDatabase);
+                           const std::shared_ptr<IProgressData>& userDatabase);
 
 // The ability's client data; none without the ability service or when the look-up fails
 // (logged under `who`).

@@ -6,7 +6,8 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
+#include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
@@ -129,7 +130,7 @@ double GeneralInfosUI::XpFraction(std::uint32_t xp, std::uint32_t nextLevel) {
 }
 
 void GeneralInfosUI::Setup(int maxLevel) {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInventoryData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_monsterPersistence)
         return;
@@ -194,12 +195,12 @@ void GeneralInfosUI::ShowXp(const IMonster& monster) {
 }
 
 tasks::Task<void> GeneralInfosUI::RefreshRenameData() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IInventoryData> service = _userDatabaseService;
     if (!service || !_popupRename)
         co_return;
     int tags = 0;
     try {
-        tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> read =
+        tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> read =
             service->FetchItemStacks();
         const auto stacks = co_await read;
         if (stacks)
@@ -231,7 +232,7 @@ void GeneralInfosUI::Dispose() {
 
 void ButtonsMonsterOverviewUI::Setup(int maxLevel) {
     _maxLevel = maxLevel;
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     _popoverService = services::GetService<IPopoverService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (_wired)
@@ -269,13 +270,13 @@ void ButtonsMonsterOverviewUI::SetMonster(const MonsterDbo& monster) {
 
 void ButtonsMonsterOverviewUI::HandleUpgradeAnswer(bool confirmed) {
     if (confirmed)
-        BuyLevelAsync().Forget();
+        Spawn(BuyLevelAsync());
 }
 
 tasks::Task<void> ButtonsMonsterOverviewUI::BuyLevelAsync() {
     if (_upgradeLevelButton)
         _upgradeLevelButton->SetInteractable(false);
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> service = _userDatabaseService;
     if (!service)
         co_return;
     const std::string monsterId = _monster.NftId.Str();
@@ -292,8 +293,6 @@ tasks::Task<void> ButtonsMonsterOverviewUI::BuyLevelAsync() {
     } catch (const std::exception& e) {
         log::Error("ButtonsMonsterOverviewUI: the level could not be bought: {}", e.what());
     }
-    if (IsDestroyed())
-        co_return;
     if (_upgradeLevelButton && !_upgradeLevelButton->IsDestroyed())
         _upgradeLevelButton->SetInteractable(true);
     // A bought level shows at once: the roster reads the monster again, and the overview

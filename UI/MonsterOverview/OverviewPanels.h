@@ -28,7 +28,8 @@ namespace gorvane {
 class ConfirmationPopoverButton;
 class IMonsterPersistence;
 class IPopoverService;
-class IUserDatabaseService;
+class IInventoryData;
+class IMonsterGrowthData;
 class RenameMonsterPopup;
 struct StaminaPotionEvent;
 
@@ -117,7 +118,7 @@ private:
 
     std::shared_ptr<IMonster> _monster;
     int _maxLevel = 0;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInventoryData> _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     services::ListenerSet _eventHandles;
     bool _specialAttackWired = false;
@@ -147,7 +148,7 @@ private:
 
     MonsterDbo _monster{};
     int _maxLevel = 0;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> _userDatabaseService;
     std::shared_ptr<IPopoverService> _popoverService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     bool _wired = false;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/EventBus.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -15,7 +15,7 @@
 namespace gorvane {
 
 void RenameMonsterPopup::Setup(const MonsterDbo& monsterDbo) {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterRosterData>();
     if (!_userDatabaseService || !services::EventBus::Current())
         return;
     if (!_wired) {
@@ -32,7 +32,7 @@ void RenameMonsterPopup::Setup(const MonsterDbo& monsterDbo) {
             _confirmBttn->Setup(
                 [weak] {
                     if (auto self = weak.lock(); self && !self->IsDestroyed())
-                        self->ConfirmRename().Forget();
+                        self->Spawn(self->ConfirmRename());
                 },
                 UIAudioNames::ConfirmButtonClick);
         if (_monsterNameField)
@@ -75,7 +75,7 @@ void RenameMonsterPopup::SetState(bool on) {
 }
 
 tasks::Task<void> RenameMonsterPopup::ConfirmRename() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> service = _userDatabaseService;
     if (!service)
         co_return;
     const MonsterDbo monster = _monsterDbo;
@@ -91,8 +91,6 @@ tasks::Task<void> RenameMonsterPopup::ConfirmRename() {
     } catch (const std::exception& e) {
         log::Error("RenameMonsterPopup: the monster could not be renamed: {}", e.what());
     }
-    if (IsDestroyed())
-        co_return;
     if (renamed && _monsterName)
         _monsterName->SetText(ui::rich_text::Escape(name));
     services::Raise(UpdateMonsterEvent(monster));

@@ -17,7 +17,7 @@
 namespace gorvane {
 
 class ButtonWithText;
-class IUserDatabaseService;
+class IMonsterRosterData;
 
 class RenameMonsterPopup : public engine::Component {
 public:
@@ -46,7 +46,7 @@ private:
     void CheckName(const std::string& name);
 
     MonsterDbo _monsterDbo{};
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _userDatabaseService;
     bool _wired = false;
 };
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
@@ -167,7 +167,7 @@ tasks::Task<void> ShowAbilityTexts::SetAbilityDataInfosAsync(std::string id) {
 // ---- viewer --------------------------------------------------------------------------------
 
 void SpecialAttacksCardsViewerController::Setup() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     if (!services::EventBus::Current() || !_userDatabaseService)
         return;
     _specialAttackCards.clear();
@@ -195,7 +195,7 @@ bool SpecialAttacksCardsViewerController::Offered(const AbilityDbo& ability,
 
 tasks::Task<void> SpecialAttacksCardsViewerController::SetAbilitys(
     std::shared_ptr<const AbilityMap> abilities, MonsterDbo monster) {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> service = _userDatabaseService;
     if (!service || !abilities)
         co_return;
     std::shared_ptr<UnlockedAbilities> unlocked;

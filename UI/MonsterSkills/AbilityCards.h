@@ -24,7 +24,7 @@
 namespace gorvane {
 
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IMonsterGrowthData;
 
 // The player selected an ability (a card's equip button, or an equipped slot).
 struct SelectSpecialAbilityEvent {
@@ -158,7 +158,7 @@ public:
 private:
     std::vector<std::shared_ptr<SpecialAttackCard>> _specialAttackCards;
     std::vector<Genesis> _genesisActive;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> _userDatabaseService;
     services::ListenerSet _listeners;
 };
 

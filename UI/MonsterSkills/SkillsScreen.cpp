@@ -5,7 +5,8 @@
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterGrowthData.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Log/Log.h"
@@ -199,7 +200,7 @@ void SpecialAttackSlot::ShowAbilityName(const std::string& name) {
 // ---- slot controller -----------------------------------------------------------------------
 
 void SpecialAttacksSlotsController::Setup() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IMonsterGrowthData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
 }
 
@@ -284,7 +285,7 @@ void SpecialAttacksSlotsController::SetEmptySlot(std::size_t index) {
 }
 
 tasks::Task<void> SpecialAttacksSlotsController::ChangeAbilityAsync() {
-    std::shared_ptr<IUserDatabaseService> service = _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> service = _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;
     if (!service || !roster)
         co_return;
@@ -317,7 +318,7 @@ void SpecialAttacksScreen::Setup() {
     UIScreen::Setup();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IProgressData>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_globalDatabaseService || !_monsterPersistence ||
         !_userDatabaseService || !_introDialogueProgressService)

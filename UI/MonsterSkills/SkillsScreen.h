@@ -26,7 +26,8 @@ class ButtonWithText;
 class IGlobalDatabaseService;
 class IIntroDialogueProgressService;
 class IMonsterPersistence;
-class IUserDatabaseService;
+class IMonsterGrowthData;
+class IProgressData;
 class ScreenIntroTextSO;
 class SpecialAttacksSlotsController;
 class TutorialScreen;
@@ -125,7 +126,7 @@ private:
     void SetSlots(const AbilityMap& abilities, std::uint32_t level);
 
     MonsterDbo _monster{};
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IMonsterGrowthData> _userDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     bool _slotsWired = false;
 };
@@ -179,7 +180,7 @@ private:
     std::string _abilitySelectedName;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     services::Subscription _afterChange;
     bool _disposed = false;

@@ -4,7 +4,7 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Json/Json.h"
@@ -160,7 +160,7 @@ void MyMonsterScreen::Setup() {
     services::RegisterService<IMyMonsterScreen>(
         std::static_pointer_cast<MyMonsterScreen>(shared_from_this()));
     _monsterPersistence = services::GetService<IMonsterPersistence>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IProgressData>();
     _introDialogueProgressService = services::GetService<IIntroDialogueProgressService>();
     if (!services::EventBus::Current() || !_monsterPersistence || !_userDatabaseService ||
         !_introDialogueProgressService)

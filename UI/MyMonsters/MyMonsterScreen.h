@@ -26,7 +26,7 @@ class CameraDeaphRendering;
 class IIntroDialogueProgressService;
 class IMonsterPersistence;
 class IMonsterSpawnService;
-class IUserDatabaseService;
+class IProgressData;
 class ScreenIntroTextSO;
 class TutorialScreen;
 struct CloseSceneEvent;
@@ -136,7 +136,7 @@ private:
     void ToggleSortOptions();
 
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IProgressData> _userDatabaseService;
     std::shared_ptr<IIntroDialogueProgressService> _introDialogueProgressService;
     services::ListenerSet _eventHandles;
     bool _loaded = false;

@@ -9,8 +9,8 @@
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IInboxData.h"
 #include "Backend/Services/INotificationService.h"
-#include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Types/CoinType.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Json/Enum.h"
@@ -56,7 +56,7 @@ tasks::Task<void> NotificationScreen::SetupAsync() {
     _notificationService = services::GetService<INotificationService>();
     if (!_notificationService)
         co_return;
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IInboxData>();
     if (!_userDatabaseService)
         co_return;
     // Only the rows' item icons need the item service; without it they show none.
@@ -369,7 +369,7 @@ void NotificationScreen::ActivateNotifierOnNewChangeLog() {
 tasks::Task<void> NotificationScreen::OpenChangeLogAsync(std::string version) {
     if (version.empty())
         co_return;
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabaseService;
+    std::shared_ptr<IInboxData> userDatabase = _userDatabaseService;
     if (!userDatabase)
         co_return;
     tasks::Task<std::shared_ptr<ChangeLogDbo>> fetch = userDatabase->FetchChangeLog(version);

@@ -31,7 +31,7 @@ namespace gorvane {
 class IItemService;
 class INotificationContentTemplate;
 class INotificationService;
-class IUserDatabaseService;
+class IInboxData;
 class ItemData;
 struct NotificationAcceptedEvent;
 struct ReceivedNotificationEvent;
@@ -99,7 +99,7 @@ private:
     std::uint64_t _busGeneration = 0;  // the bus above, told apart from a later one
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<INotificationService> _notificationService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IInboxData> _userDatabaseService;
     std::vector<std::shared_ptr<engine::Sprite>> _icons;
     int _rowsMade = 0;
     bool _disposed = false;

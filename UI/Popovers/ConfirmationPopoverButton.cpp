@@ -59,7 +59,7 @@ void ConfirmationPopoverButton::OnClick() {
         if (buttonDelay)
             return;
         buttonDelay = true;
-        ClearDelayAsync().Forget();
+        Spawn(ClearDelayAsync());
     }
     if (!popovers) {
         log::Error("ConfirmationPopoverButton: no popover service to ask '{}'", _tittle);

@@ -71,7 +71,7 @@ void ItemPopoverScreen::Setup() {
     UIScreen::Setup();
     _busGeneration = CurrentBus();
     _globalDatabase = services::GetService<IGlobalDatabaseService>();
-    _userDatabase = services::GetService<IUserDatabaseService>();
+    _userDatabase = services::GetService<IInventoryData>();
     _itemService = services::GetService<IItemService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_busGeneration || !_globalDatabase || !_userDatabase || !_itemService ||
@@ -125,8 +125,8 @@ tasks::Task<void> ItemPopoverScreen::LoadLookAsync(std::string id) {
 
 tasks::Task<void> ItemPopoverScreen::LoadStockAsync(std::string id) {
     _itemId = id;
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
-    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
+    std::shared_ptr<IInventoryData> userDatabase = _userDatabase;
+    tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
         userDatabase->FetchItemStacks();
     auto stacks = co_await fetching;
     auto items = _globalDatabase->FetchItems();
@@ -137,7 +137,7 @@ tasks::Task<void> ItemPopoverScreen::LoadStockAsync(std::string id) {
         throw std::out_of_range("The item \"" + id + "\" is not owned or not in the catalogue");
     const std::uint32_t quantity = stack->Quantity;
     const std::string name = item->Name.Str();
-    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> again =
+    tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> again =
         userDatabase->FetchItemStacks();
     co_await again;
     if (Closed())
@@ -158,7 +158,7 @@ void ItemPopoverScreen::OnConfirm(bool answer) {
 tasks::Task<void> ItemPopoverScreen::UseAsync(std::string monsterId, std::string itemId) {
     if (_confirmButton && !Closed())
         _confirmButton->SetInteractable(false);
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    std::shared_ptr<IInventoryData> userDatabase = _userDatabase;
     if (!userDatabase)
         co_return;
     const std::uint64_t bus = _busGeneration;
@@ -216,7 +216,7 @@ void ItemPopoverScreen::Dispose() {
 void SelectItemPopoverScreen::Setup() {
     UIScreen::Setup();
     _busGeneration = CurrentBus();
-    _userDatabase = services::GetService<IUserDatabaseService>();
+    _userDatabase = services::GetService<IInventoryData>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!_busGeneration || !_userDatabase || !_monsterPersistence)
         return;
@@ -234,8 +234,8 @@ void SelectItemPopoverScreen::Setup() {
 }
 
 tasks::Task<void> SelectItemPopoverScreen::BuildIconsAsync() {
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
-    tasks::Task<IUserDatabaseService::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
+    std::shared_ptr<IInventoryData> userDatabase = _userDatabase;
+    tasks::Task<IInventoryData::ReadOnlyMap<std::string, ItemStackDbo>> fetching =
         userDatabase->FetchItemStacks();
     auto stacks = co_await fetching;
     if (Closed())
@@ -284,7 +284,7 @@ void SelectItemPopoverScreen::Use() {
 
 tasks::Task<void> SelectItemPopoverScreen::UseAsync(std::string monsterId,
                                                     std::shared_ptr<ItemData> item) {
-    std::shared_ptr<IUserDatabaseService> userDatabase = _userDatabase;
+    std::shared_ptr<IInventoryData> userDatabase = _userDatabase;
     const std::uint64_t bus = _busGeneration;
     UseItemPayload payload;
     payload.MonsterId = monsterId;
@@ -425,7 +425,7 @@ void ItemPopoverButton::SetInteractable(bool value) {
 
 void PopupShowNewItems::Setup() {
     if (!services::EventBus::Current() || !services::GetService<IGlobalDatabaseService>() ||
-        !services::GetService<IUserDatabaseService>() ||
+        !services::GetService<IInventoryData>() ||
         !services::GetService<IAuthenticationService>() || !services::GetService<IItemService>())
         return;
     SetPopupState(false);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Engine/GameObject.h"
@@ -80,7 +80,7 @@ private:
     std::shared_ptr<engine::Sprite> _itemSprite;
     std::uint64_t _busGeneration = 0;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabase;
-    std::shared_ptr<IUserDatabaseService> _userDatabase;
+    std::shared_ptr<IInventoryData> _userDatabase;
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     services::ListenerSet _listeners;
@@ -159,7 +159,7 @@ private:
     std::shared_ptr<ItemData> _itemData;
     std::vector<std::shared_ptr<ItemIconReference>> _iconReferences;
     std::uint64_t _busGeneration = 0;
-    std::shared_ptr<IUserDatabaseService> _userDatabase;
+    std::shared_ptr<IInventoryData> _userDatabase;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;
     services::ListenerSet _listeners;
     bool _closed = false;

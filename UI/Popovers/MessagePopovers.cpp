@@ -122,7 +122,7 @@ void ErrorPopoverScreen::Dispose() {
 
 void SimplePopoverScreen::Setup() {
     UIScreen::Setup();
-    AutoCloseAsync().Forget();
+    Spawn(AutoCloseAsync());
     if (!_wired) {
         _wired = true;
         const std::function<void()> close = Call(*this, &SimplePopoverScreen::CloseSelf);
@@ -141,8 +141,7 @@ tasks::Task<void> SimplePopoverScreen::AutoCloseAsync() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (!IsDestroyed())
-        CloseSelf();
+    CloseSelf();
 }
 
 void SimplePopoverScreen::OnRelay(const OpenSimplePopoverEvent& relay) {
@@ -178,7 +177,7 @@ void CornerPopoverScreen::Setup() {
         _mission->SetActive(false);
     if (_popupContainer)
         _popupContainer->SetActive(false);
-    AutoCloseAsync().Forget();
+    Spawn(AutoCloseAsync());
 }
 
 tasks::Task<void> CornerPopoverScreen::AutoCloseAsync() {
@@ -187,8 +186,7 @@ tasks::Task<void> CornerPopoverScreen::AutoCloseAsync() {
     } catch (const tasks::OperationCanceledException&) {
         co_return;
     }
-    if (!IsDestroyed())
-        CloseSelf();
+    CloseSelf();
 }
 
 void CornerPopoverScreen::OnRelay(const OpenCornerPopoverEvent& relay) {

@@ -17,7 +17,7 @@ void PregameLoadMonsters::Setup() {
     _monsterPersistence = services::GetService<IMonsterPersistence>();
     if (!services::EventBus::Current() || !_monsterPersistence)
         return;
-    LoadAsync().Forget();
+    Spawn(LoadAsync());
 }
 
 tasks::Task<void> PregameLoadMonsters::LoadAsync() {
@@ -33,14 +33,12 @@ tasks::Task<void> PregameLoadMonsters::LoadAsync() {
     } catch (...) {
         failure = "Your Gorvanes could not be loaded.";
     }
-    if (IsDestroyed())
-        co_return;
     if (!failure.empty()) {
         std::weak_ptr<PregameLoadMonsters> weak =
             std::static_pointer_cast<PregameLoadMonsters>(shared_from_this());
         ReportPregameFailure(std::move(failure), [weak] {
             if (auto self = weak.lock(); self && !self->IsDestroyed())
-                self->LoadAsync().Forget();
+                self->Spawn(self->LoadAsync());
         }).Forget();
         co_return;
     }

@@ -94,7 +94,7 @@ void PregameScreen::Setup() {
         _downloadKeys.push_back(label.RuntimeKey());
         log::Info(logtexts::PregameSetupKey + label.RuntimeKey());
     }
-    DownloadContentAsync().Forget();
+    Spawn(DownloadContentAsync());
 }
 
 void PregameScreen::Open() {
@@ -111,12 +111,12 @@ tasks::Task<void> PregameScreen::DownloadContentAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || IsDestroyed())
+    if (!failure)
         co_return;
     std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
     ReportPregameFailure(FailureText("The game files could not be downloaded", failure), [weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
-            self->DownloadContentAsync().Forget();
+            self->Spawn(self->DownloadContentAsync());
     }).Forget();
 }
 
@@ -126,7 +126,7 @@ void PregameScreen::OnFinishDownload() {
     _finishingDownload = true;
     if (_loadingInfoText)
         _loadingInfoText->SetText(std::string(LOADING_MONSTERS_ASSETS_TEXT));
-    PreloadMonsterAssetsAsync().Forget();
+    Spawn(PreloadMonsterAssetsAsync());
 }
 
 tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
@@ -139,15 +139,13 @@ tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (IsDestroyed())
-        co_return;
     if (failure) {
         std::weak_ptr<PregameScreen> weak =
             std::static_pointer_cast<PregameScreen>(shared_from_this());
         ReportPregameFailure(FailureText("The monster assets could not be loaded", failure),
                              [weak] {
                                  if (auto self = weak.lock(); self && !self->IsDestroyed())
-                                     self->PreloadMonsterAssetsAsync().Forget();
+                                     self->Spawn(self->PreloadMonsterAssetsAsync());
                              })
             .Forget();
         co_return;

@@ -183,7 +183,7 @@ void Roulette::Spin(std::function<void(const RoulettePieceData&)> callback,
         Fail("Roulette: there is no game server to spin with");
         return;
     }
-    StartSpinAnimation(std::static_pointer_cast<Roulette>(shared_from_this()), service).Forget();
+    Spawn(StartSpinAnimation(std::static_pointer_cast<Roulette>(shared_from_this()), service));
 }
 
 void Roulette::Fail(const std::string& message) {
@@ -198,8 +198,6 @@ tasks::Task<void> Roulette::StartSpinAnimation(std::weak_ptr<Roulette> weak,
     tasks::Task<json::Text> request = service->WheelOfFortuneRpc();
     auto answer = co_await tasks::Try(request);
     auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     if (!answer) {
         self->Fail("Roulette: the spin failed: " + answer.Message());
         co_return;

@@ -10,7 +10,8 @@
 #include "Backend/Events/PopoverEvents.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
+#include "Backend/Services/IWalletData.h"
 #include "Backend/Systems/Roulette/RouletteSystem.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/SpawnPoints.h"
@@ -29,8 +30,7 @@ namespace gorvane {
 namespace {
 
 // The player's wallet as the server has it now; fails when it cannot be read.
-tasks::Task<std::shared_ptr<WalletDbo>> ReadWalletAsync(
-    std::shared_ptr<IUserDatabaseService> userDatabase) {
+tasks::Task<std::shared_ptr<WalletDbo>> ReadWalletAsync(std::shared_ptr<IWalletData> userDatabase) {
     if (!userDatabase)
         throw std::logic_error("There is no player data service");
     tasks::Task<std::shared_ptr<WalletDbo>> read = userDatabase->FetchWalletAsync();
@@ -50,10 +50,10 @@ struct OwnerAndWallet {
 // read. Gives the owner again with the wallet: no owner when it has gone or closed meanwhile, no
 // wallet when the read failed (logged under `who`).
 template <class Owner>
-tasks::Task<OwnerAndWallet<Owner>> ReadWalletFor(
-    std::weak_ptr<Owner> weak, std::shared_ptr<IUserDatabaseService> Owner::*userDatabase,
-    const char* who) {
-    std::shared_ptr<IUserDatabaseService> service;
+tasks::Task<OwnerAndWallet<Owner>> ReadWalletFor(std::weak_ptr<Owner> weak,
+                                                 std::shared_ptr<IWalletData> Owner::*userDatabase,
+                                                 const char* who) {
+    std::shared_ptr<IWalletData> service;
     if (auto self = weak.lock())
         service = (*self).*userDatabase;
     else
@@ -141,7 +141,7 @@ void RouletteTimer::Update(float) {
 
 void RouletteBuyWindow::Setup(const std::vector<OfferDbo>& offers) {
     _authenticationService = services::GetService<IAuthenticationService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     _audioService = services::GetService<IAudioService>();
     if (!_authenticationService || !_userDatabaseService || !services::EventBus::Current())
         return;
@@ -245,7 +245,7 @@ void RouletteBuyWindow::HandleBuyButtonClick() {
         services::Raise(CornerPopoverEvent{NotEnoughCredits, false});
         return;
     }
-    Buy(std::static_pointer_cast<RouletteBuyWindow>(shared_from_this()), offer).Forget();
+    Spawn(Buy(std::static_pointer_cast<RouletteBuyWindow>(shared_from_this()), offer));
 }
 
 tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, OfferDbo offer) {
@@ -258,8 +258,6 @@ tasks::Task<void> RouletteBuyWindow::Buy(std::weak_ptr<RouletteBuyWindow> weak, 
     tasks::Task<json::Text> buying = service->BuyWheelTicketsRpc(offer.Id);
     auto bought = co_await tasks::Try(buying);
     self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     self->_buying = false;
     if (!bought) {
         log::Error("RouletteBuyWindow: offer {} could not be bought: {}", offer.Id,
@@ -313,7 +311,8 @@ std::vector<RoulettePieceData> RouletteScreen::PiecesFor(
 void RouletteScreen::Setup() {
     UIScreen::Setup();
     _disposed = false;
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
+    _progressData = services::GetService<IProgressData>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     _audioService = services::GetService<IAudioService>();
     _monsterPersistence = services::GetService<IMonsterPersistence>();
@@ -399,7 +398,7 @@ tasks::Task<void> RouletteScreen::SetupAsync(std::weak_ptr<RouletteScreen> weak)
     if (self->_introDialogueData && self->_introDialogueScreenData) {
         if (auto intro = services::GetService<IIntroDialogueProgressService>())
             intro
-                ->PlayIntroDialogue(self->_introDialogueData, self->_userDatabaseService,
+                ->PlayIntroDialogue(self->_introDialogueData, self->_progressData,
                                     services::EventBus::Current(), self->_introDialogueScreenData)
                 .Forget();
     }

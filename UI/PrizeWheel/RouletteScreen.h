@@ -35,7 +35,8 @@ class IAuthenticationService;
 class IGlobalDatabaseService;
 class IMonsterPersistence;
 class IRouletteService;
-class IUserDatabaseService;
+class IProgressData;
+class IWalletData;
 class MonsterSpawnSystemSettings;
 class ScreenIntroTextSO;
 class SpawnPoints;
@@ -113,7 +114,7 @@ private:
 
     std::shared_ptr<WalletDbo> _userWallet;
     std::shared_ptr<IAuthenticationService> _authenticationService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IRouletteService> _rouletteSystem;
     services::ListenerSet _eventHandles;
@@ -180,7 +181,8 @@ private:
     int _casinoTickets = 0;
     bool _disposed = false;
     bool _wired = false;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
+    std::shared_ptr<IProgressData> _progressData;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<IAudioService> _audioService;
     std::shared_ptr<IMonsterPersistence> _monsterPersistence;

@@ -5,9 +5,10 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IAccountData.h"
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IMonsterRosterData.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Client.h"
 #include "Platform/GameServer/Session.h"
@@ -119,9 +120,10 @@ void ProfileHome::Setup() {
 
 tasks::Task<void> ProfileHome::SetupAsync() {
     _authenticationService = services::GetService<IAuthenticationService>();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IAccountData>();
+    _monsterRoster = services::GetService<IMonsterRosterData>();
     _eventService = services::EventBus::Current();
-    if (!_authenticationService || !_userDatabaseService || !_eventService)
+    if (!_authenticationService || !_userDatabaseService || !_monsterRoster || !_eventService)
         co_return;
 
     if (_referralContainer)
@@ -151,7 +153,7 @@ tasks::Task<void> ProfileHome::SetupAsync() {
             history = *list;
         if (auto list = _userDatabaseService->GetRecords())
             records = *list;
-        if (auto map = _userDatabaseService->GetMonsters())
+        if (auto map = _monsterRoster->GetMonsters())
             monsters = map->size();
     } catch (const std::exception& e) {
         log::Error("ProfileHome: the stats could not be read: {}", e.what());

@@ -33,7 +33,8 @@ class ISession;
 class IAudioService;
 class IAuthenticationService;
 class IGlobalDatabaseService;
-class IUserDatabaseService;
+class IAccountData;
+class IMonsterRosterData;
 class ProfileAvatarPopup;
 class ProfileHome;
 
@@ -135,7 +136,8 @@ private:
     tasks::Task<void> ShowCopiedAsync();
 
     std::shared_ptr<IAuthenticationService> _authenticationService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IAccountData> _userDatabaseService;
+    std::shared_ptr<IMonsterRosterData> _monsterRoster;
     services::EventBus* _eventService = nullptr;
     services::ListenerSet _eventHandles;
     std::shared_ptr<ui::Button> _referralButton;

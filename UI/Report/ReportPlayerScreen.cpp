@@ -101,7 +101,7 @@ void ReportPlayerScreen::HandleReceivedNotification(const gameserver::Notificati
 }
 
 void ReportPlayerScreen::HandleSubmitButtonClick() {
-    SubmitAsync().Forget();
+    Spawn(SubmitAsync());
 }
 
 tasks::Task<void> ReportPlayerScreen::SubmitAsync() {
@@ -114,8 +114,7 @@ tasks::Task<void> ReportPlayerScreen::SubmitAsync() {
         log::Error("ReportPlayerScreen: the report was not sent: {}", e.what());
         co_return;
     }
-    if (!IsDestroyed())
-        CloseSelf();
+    CloseSelf();
 }
 
 tasks::Task<void> ReportPlayerScreen::ReportUser() {

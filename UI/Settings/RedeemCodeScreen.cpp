@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IAccountData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Core/WeakCall.h"
@@ -13,7 +13,7 @@ namespace gorvane {
 void RedeemCodeScreen::Setup() {
     UIScreen::Setup();
     _eventService = services::EventBus::Current();
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IAccountData>();
     if (!_eventService || !_userDatabaseService)
         return;
     if (_closeButton)
@@ -39,7 +39,7 @@ void RedeemCodeScreen::HandleOnValueChanged(const std::string& value) {
 }
 
 void RedeemCodeScreen::HandleConfirmButtonClick() {
-    RedeemAsync().Forget();
+    Spawn(RedeemAsync());
 }
 
 tasks::Task<void> RedeemCodeScreen::RedeemAsync() {
@@ -62,8 +62,6 @@ tasks::Task<void> RedeemCodeScreen::RedeemAsync() {
         log::Error("RedeemCodeScreen: the coupon answer failed: {}", e.what());
         answer.Success = false;
     }
-    if (IsDestroyed())
-        co_return;
     if (_closeButton)
         _closeButton->SetInteractable(true);
     if (_responseText)

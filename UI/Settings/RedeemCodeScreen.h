@@ -15,7 +15,7 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IAccountData;
 
 class RedeemCodeScreen : public UIScreen {
 public:
@@ -40,7 +40,7 @@ private:
     tasks::Task<void> RedeemAsync();
 
     services::EventBus* _eventService = nullptr;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IAccountData> _userDatabaseService;
     std::string _couponID;
 };
 

@@ -6,7 +6,7 @@
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
 #include "Backend/Events/SessionEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IAccountData.h"
 #include "Backend/Struct/ScreenResolutions.h"
 #include "Backend/Struct/SettingsInfo.h"
 #include "Kavrin/Scripts/UI/KavrinWindowManager.h"
@@ -22,7 +22,7 @@ void SettingsScreen::Setup() {
     _eventKey = std::make_unique<services::EventKey>();
     _eventService = services::EventBus::Current();
     _audioService = services::GetService<IAudioService>();
-    _userDatabaseManager = services::GetService<IUserDatabaseService>();
+    _userDatabaseManager = services::GetService<IAccountData>();
     if (!_eventService || !_audioService || !_userDatabaseManager)
         return;
 

@@ -28,7 +28,7 @@ class KavrinWindowManager;
 namespace gorvane {
 
 class IAudioService;
-class IUserDatabaseService;
+class IAccountData;
 struct SettingsChangedEvent;
 
 class SettingsScreen : public UIScreen {
@@ -92,7 +92,7 @@ private:
 
     services::EventBus* _eventService = nullptr;
     std::shared_ptr<IAudioService> _audioService;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseManager;
+    std::shared_ptr<IAccountData> _userDatabaseManager;
     std::unique_ptr<services::EventKey> _eventKey;
     services::ListenerSet _eventHandles;
     services::Subscription _vibrationHandler, _notificationHandler;

@@ -268,7 +268,7 @@ std::shared_ptr<BundlePopover> BundlePopover::Create(engine::GameObject& parent,
 void BundlePopover::Setup() {
     if (_wired)
         return;
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     _globalDatabaseService = services::GetService<IGlobalDatabaseService>();
     _itemService = services::GetService<IItemService>();
     if (!_userDatabaseService || !_globalDatabaseService || !_itemService)

@@ -19,7 +19,7 @@
 #include "Backend/Dbos/BundleDbo.h"
 #include "Backend/Dbos/ItemShopDbo.h"
 #include "Backend/Services/IGlobalDatabaseService.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Gameplay/Items/IItemService.h"
 #include "Platform/Engine/Assets.h"
 #include "Platform/Engine/GameObject.h"
@@ -203,7 +203,7 @@ private:
         std::shared_ptr<BundlePopover> self, std::string assetReference);
 
     std::string _bundleId;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     std::shared_ptr<IGlobalDatabaseService> _globalDatabaseService;
     std::shared_ptr<IItemService> _itemService;
     std::shared_ptr<ItemData> _bundleItemData;

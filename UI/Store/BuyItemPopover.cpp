@@ -43,7 +43,7 @@ void BuyItemPopover::Setup() {
                                 [](BuyItemPopover& p) { p.SetQuantity(p._qnty + 1); });
     }
     SetQuantity(DefaultQuantitySelectItem);
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
 }
 
 void BuyItemPopover::SetPopupState(bool on) {

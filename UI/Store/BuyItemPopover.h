@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Backend/Dbos/ItemShopDbo.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Tasks/Task.h"
 #include "Platform/UI/Canvas.h"
@@ -63,7 +63,7 @@ private:
     int _price = 1;
     std::shared_ptr<ui::CanvasGroup> _cGroup;
     int _qnty = 1;
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     std::optional<ItemShopDbo> _item;
     IconHold _iconHold;
     std::uint64_t _load = 0;

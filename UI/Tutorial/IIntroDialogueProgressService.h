@@ -7,7 +7,7 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IProgressData;
 class ScreenData;
 class ScreenIntroTextSO;
 
@@ -19,13 +19,13 @@ public:
     // is not 1 and the player's progress on the server holds no done entry for it.
     virtual tasks::Task<bool> IsPlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-        std::shared_ptr<IUserDatabaseService> userdatabaseService) = 0;
+        std::shared_ptr<IProgressData> userdatabaseService) = 0;
     // Shows the intro when it has to be shown: opens the dialogue screen additively (no loading
     // overlay, the screen below stays as it is) and hands it the texts through `eventService`.
     // Callers start it and do not wait.
     virtual tasks::Task<void> PlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-        std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+        std::shared_ptr<IProgressData> userdatabaseService, services::EventBus* eventService,
         std::shared_ptr<ScreenData> introDialogueScreenData) = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 #include "UI/Tutorial/IntroDialogueDataEvent.h"
@@ -23,7 +23,7 @@ std::shared_ptr<IntroDialogueProgressSystem> IntroDialogueProgressSystem::Provid
 
 tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
     std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-    std::shared_ptr<IUserDatabaseService> userdatabaseService) {
+    std::shared_ptr<IProgressData> userdatabaseService) {
     if (!introDialogueData)
         co_return false;
     const std::string screenName = introDialogueData->ScreenName();
@@ -37,10 +37,9 @@ tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
         co_return false;
     }
 
-    tasks::Task<std::shared_ptr<const IUserDatabaseService::SceneIntroDialoguesProgress>> fetch =
+    tasks::Task<std::shared_ptr<const IProgressData::SceneIntroDialoguesProgress>> fetch =
         userdatabaseService->FetchIntroDialoguesProgress();
-    std::shared_ptr<const IUserDatabaseService::SceneIntroDialoguesProgress> progress =
-        co_await fetch;
+    std::shared_ptr<const IProgressData::SceneIntroDialoguesProgress> progress = co_await fetch;
     if (progress) {
         for (const auto& entry : *progress) {
             if (entry && entry->SceneName == screenName && entry->IsDone) {
@@ -54,7 +53,7 @@ tasks::Task<bool> IntroDialogueProgressSystem::IsPlayIntroDialogue(
 
 tasks::Task<void> IntroDialogueProgressSystem::PlayIntroDialogue(
     std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-    std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+    std::shared_ptr<IProgressData> userdatabaseService, services::EventBus* eventService,
     std::shared_ptr<ScreenData> introDialogueScreenData) {
     if (!introDialogueData)
         co_return;

@@ -22,10 +22,10 @@ public:
 
     tasks::Task<bool> IsPlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-        std::shared_ptr<IUserDatabaseService> userdatabaseService) override;
+        std::shared_ptr<IProgressData> userdatabaseService) override;
     tasks::Task<void> PlayIntroDialogue(
         std::shared_ptr<ScreenIntroTextSO> introDialogueData,
-        std::shared_ptr<IUserDatabaseService> userdatabaseService, services::EventBus* eventService,
+        std::shared_ptr<IProgressData> userdatabaseService, services::EventBus* eventService,
         std::shared_ptr<ScreenData> introDialogueScreenData) override;
 
     // Dispose() clears the service's locator entry (if it still holds this service).

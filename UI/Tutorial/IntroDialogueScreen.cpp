@@ -1,6 +1,6 @@
 #include "UI/Tutorial/IntroDialogueScreen.h"
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IProgressData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "UI/Tutorial/IntroDialogueDataEvent.h"
@@ -9,7 +9,7 @@ namespace gorvane {
 
 void IntroDialogueScreen::Setup() {
     _eventService = services::EventBus::Current();
-    _userdatabaseService = services::GetService<IUserDatabaseService>();
+    _userdatabaseService = services::GetService<IProgressData>();
     if (!_eventService || !_userdatabaseService)
         return;
 
@@ -87,7 +87,7 @@ void IntroDialogueScreen::CloseSelf() {
     _closing = true;
     // A dialogue on its way out (its progress being stored) takes no more taps.
     SetVisibility(VisibilityState::Visible);
-    CloseSelfAsync().Forget();
+    Spawn(CloseSelfAsync());
 }
 
 tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
@@ -103,8 +103,7 @@ tasks::Task<void> IntroDialogueScreen::CloseSelfAsync() {
             log::Warning("IntroDialogueScreen: storing the intro progress failed: {}", e.what());
         }
     }
-    if (!IsDestroyed())
-        UIScreen::CloseSelf();
+    UIScreen::CloseSelf();
     _closing = false;
 }
 

@@ -12,7 +12,7 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IProgressData;
 struct IntroDialogueDataEvent;
 
 class IntroDialogueScreen : public UIScreen {
@@ -51,7 +51,7 @@ private:
     int _currentIndexText = 0;
     bool _closing = false;
     services::EventBus* _eventService = nullptr;
-    std::shared_ptr<IUserDatabaseService> _userdatabaseService;
+    std::shared_ptr<IProgressData> _userdatabaseService;
     services::ListenerSet _eventHandles;
 };
 

@@ -4,14 +4,14 @@
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Backend/Events/CatalogueEvents.h"
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IWalletData.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "core/UI/IUIService.h"
 
 namespace gorvane {
 
 void WalletCoins::Awake() {
-    _userDatabaseService = services::GetService<IUserDatabaseService>();
+    _userDatabaseService = services::GetService<IWalletData>();
     if (!_userDatabaseService || !services::EventBus::Current())
         return;
     _eventHandles.Listen<UpdateWalletEvent>(*this, &WalletCoins::HandleUpdateWalletEvent);

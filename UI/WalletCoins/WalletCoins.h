@@ -13,7 +13,7 @@
 
 namespace gorvane {
 
-class IUserDatabaseService;
+class IWalletData;
 struct UpdateWalletEvent;
 
 class WalletCoins : public engine::Component {
@@ -41,7 +41,7 @@ private:
     static tasks::Task<void> OpenMarketplaceAsync(std::shared_ptr<WalletCoins> self);
     static tasks::Task<void> OpenOver(std::shared_ptr<ScreenData> data, bool overlay);
 
-    std::shared_ptr<IUserDatabaseService> _userDatabaseService;
+    std::shared_ptr<IWalletData> _userDatabaseService;
     services::ListenerSet _eventHandles;
 };
 

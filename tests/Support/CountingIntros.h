@@ -14,11 +14,11 @@ public:
     int plays = 0;
 
     tasks::Task<bool> IsPlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                          std::shared_ptr<IUserDatabaseService>) override {
+                                          std::shared_ptr<IProgressData>) override {
         return tasks::FromResult(pending);
     }
     tasks::Task<void> PlayIntroDialogue(std::shared_ptr<ScreenIntroTextSO>,
-                                        std::shared_ptr<IUserDatabaseService>, services::EventBus*,
+                                        std::shared_ptr<IProgressData>, services::EventBus*,
                                         std::shared_ptr<ScreenData>) override {
         ++plays;
         return tasks::CompletedTask();

@@ -9,6 +9,7 @@
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Gameplay/Monsters/MonsterLook.h"
+#include "tests/Support/UserDataFakes.h"
 
 namespace gorvane::testing {
 
@@ -168,7 +169,7 @@ public:
 
 // A player data service that answers the roster's calls from memory: the monsters, the
 // favourites and the last team as set; default-monster choices are recorded.
-class RosterDatabase : public IUserDatabaseService {
+class RosterDatabase : public FakeMonsterRoster, public FakeBattleTeam {
 public:
     std::vector<MonsterDbo> monsters;
     std::vector<MonsterReferenceDbo> favorites;

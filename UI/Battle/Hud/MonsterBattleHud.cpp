@@ -60,12 +60,10 @@ void EffectIndicator::Refresh(std::shared_ptr<IAbilityService> abilityService,
     _abilityEffectSpec = abilityEffectSpec;
     if (!_abilityService)
         return;
-    SetIconSpritesAsync(_abilityService->GetAbilityEffectId(abilityEffectSpec)).Forget();
+    Spawn(SetIconSpritesAsync(_abilityService->GetAbilityEffectId(abilityEffectSpec)));
 }
 
 tasks::Task<void> EffectIndicator::SetIconSpritesAsync(std::string id) {
-    std::weak_ptr<EffectIndicator> weak =
-        std::static_pointer_cast<EffectIndicator>(shared_from_this());
     std::shared_ptr<IAbilityService> service = _abilityService;
     if (!service)
         co_return;
@@ -75,12 +73,11 @@ tasks::Task<void> EffectIndicator::SetIconSpritesAsync(std::string id) {
         co_return;
     tasks::Task<std::shared_ptr<engine::Sprite>> loading = LoadIconImage(data->IconReference());
     std::shared_ptr<engine::Sprite> sprite = co_await loading;
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed() || !sprite)
+    if (!sprite)
         co_return;
-    self->_iconSprite = sprite;
-    if (self->_iconImage)
-        self->_iconImage->SetSprite(std::move(sprite));
+    _iconSprite = sprite;
+    if (_iconImage)
+        _iconImage->SetSprite(std::move(sprite));
 }
 
 tasks::Task<std::shared_ptr<engine::Sprite>> EffectIndicator::LoadIconImage(

@@ -57,7 +57,7 @@ void MonsterHealthTextFeedback_FloatingNumbers::Setup(float magnitude, bool isCr
     }
     _text->SetRichText(true);
     _text->SetText(std::move(text));
-    DoMovement().Forget();
+    Spawn(DoMovement());
 }
 
 tasks::Task<void> MonsterHealthTextFeedback_FloatingNumbers::DoMovement() {
@@ -73,7 +73,7 @@ tasks::Task<void> MonsterHealthTextFeedback_FloatingNumbers::DoMovement() {
     tasks::Task<void> rising = rise->Completion();
     // Cut short when the text's object is destroyed: nothing more to do.
     auto risen = co_await tasks::Try(rising);
-    if (!risen || object->IsDestroyed())
+    if (!risen)
         co_return;
     object->SetActive(false);
     tween::Kill(*object);

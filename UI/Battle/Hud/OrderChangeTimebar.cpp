@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Backend/Services/IUserDatabaseService.h"
+#include "Backend/Services/IInventoryData.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
@@ -134,7 +134,7 @@ void RoundMonsterCard::HandleBeginRound(const BeginRoundMessageReceivedEvent& e)
 // ---- the bar ----
 
 void OrderChangeTimebar::Setup() {
-    if (!services::GetService<IUserDatabaseService>())
+    if (!services::GetService<IInventoryData>())
         return;
     for (const auto& card : _roundMovementMonsterCards)
         if (card)

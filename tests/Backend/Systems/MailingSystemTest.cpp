@@ -2,6 +2,7 @@
 // a mail's notification leaves the server only after its claim succeeded.
 #include "Backend/Events/ChatEvents.h"
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Backend/Systems/MailingSystem.h"
 #include "Backend/Systems/NotificationSystem.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -25,7 +26,7 @@ protected:
     // The login's services: player data, notifications and mail, as AfterLoginEvent makes them.
     void Login() {
         StartServiceSettled();
-        locator().Register<IUserDatabaseService>(service);
+        RegisterUserData(locator(), service);
         auto account = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
         notifications = std::dynamic_pointer_cast<NotificationSystem>(
             NotificationSystem::Provide(client, session, nullptr, account));

@@ -1,6 +1,8 @@
 // The player data service's lifetime, its RPC core and the shared error path.
 #include <functional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/GameServer/Wire.h"
@@ -32,6 +34,18 @@ protected:
         };
     }
 
+    // The service each area's slot holds (null for an empty slot), area by area.
+    std::vector<IUserDatabaseService*> AreaSlots() {
+        std::vector<IUserDatabaseService*> slots;
+        ForEachUserDataArea<IUserDatabaseService>([&]<class Area>() {
+            slots.push_back(dynamic_cast<IUserDatabaseService*>(locator().Get<Area>().get()));
+        });
+        return slots;
+    }
+    static std::vector<IUserDatabaseService*> Every(IUserDatabaseService* service) {
+        return std::vector<IUserDatabaseService*>(std::tuple_size_v<UserDataAreas>, service);
+    }
+
     std::string userId;
 };
 
@@ -41,6 +55,7 @@ TEST_F(UserDatabaseCoreTest, LoginRegistersTheServiceAndStartsItsFirstLoadsBefor
 
     auto service = locator().Get<IUserDatabaseService>();
     ASSERT_NE(service, nullptr);
+    EXPECT_EQ(AreaSlots(), Every(service.get()));
     EXPECT_EQ(transport->Count(ops::kStorageList, "BattleTeams"), 1u);
     EXPECT_EQ(transport->Count(ops::kStorageList, "ItemStacks"), 1u);
     EXPECT_EQ(transport->Count(ops::kStorageList, "reserveLootPot"), 1u);
@@ -74,6 +89,7 @@ TEST_F(UserDatabaseCoreTest, WhicheverEndingEventComesFirstDisposesTheServiceOnc
         endings[i](bus());
         EXPECT_TRUE(service->IsDisposed());
         EXPECT_EQ(locator().Get<IUserDatabaseService>(), nullptr);
+        EXPECT_EQ(AreaSlots(), Every(nullptr));
         EXPECT_FALSE(bus().IsLocked<MonstersChangedEvent>());
         EXPECT_FALSE(bus().IsLocked<BattleTeamsChangedEvent>());
         // The caches other than the item stacks keep what they held.
@@ -98,6 +114,7 @@ TEST_F(UserDatabaseCoreTest, ASecondLoginReplacesTheEntryAndTheFirstInstanceLive
         std::dynamic_pointer_cast<UserDatabaseSystem>(locator().Get<IUserDatabaseService>());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
+    EXPECT_EQ(AreaSlots(), Every(second.get()));
     EXPECT_FALSE(first->IsDisposed());
 
     // The new instance holds the roster event: its announcement is delivered.
@@ -108,6 +125,7 @@ TEST_F(UserDatabaseCoreTest, ASecondLoginReplacesTheEntryAndTheFirstInstanceLive
     EXPECT_TRUE(first->IsDisposed());
     EXPECT_TRUE(second->IsDisposed());
     EXPECT_EQ(locator().Get<IUserDatabaseService>(), nullptr);
+    EXPECT_EQ(AreaSlots(), Every(nullptr));
 }
 
 TEST_F(UserDatabaseCoreTest, WithoutAnEventBusNothingIsHeardOrLoadedButCallsAreAnswered) {
@@ -277,14 +295,14 @@ TEST_F(UserDatabaseCoreTest, PayloadsAreRecordJsonTextsAsJsonStringsAndNoneAsThe
     EXPECT_EQ(payloadOf("setBattleMonstersRpc"), R"({"monstersId":["7","3"],"battleMode":2})");
 }
 
-TEST_F(UserDatabaseCoreTest, AnOperationATestDoubleLeavesOutFailsClearly) {
-    struct Bare : IUserDatabaseService {};
-    Bare bare;
-    EXPECT_NE(FailureOf(bare.BuyItemAsync({})).find("BuyItemAsync is not implemented yet"),
-              std::string::npos);
-    EXPECT_NE(FailureOf(bare.LeaderboardCall("x")).find("not implemented yet"), std::string::npos);
-    EXPECT_THROW(bare.FetchWallet(), NotImplementedYetException);
-    EXPECT_THROW(bare.GetRecords(), NotImplementedYetException);
+// Every area is pure, so a double that leaves an operation out does not compile; the service and
+// the shared fakes give them all.
+TEST_F(UserDatabaseCoreTest, EveryAreaIsAbstractAndTheServiceImplementsThemAll) {
+    []<class... Area>(std::tuple<Area...>*) {
+        static_assert((std::is_abstract_v<Area> && ...));
+        static_assert((std::is_base_of_v<Area, UserDatabaseSystem> && ...));
+        static_assert(!std::is_abstract_v<UserDatabaseSystem>);
+    }(static_cast<UserDataAreas*>(nullptr));
 }
 
 // ---- shared error path -----------------------------------------------------------------

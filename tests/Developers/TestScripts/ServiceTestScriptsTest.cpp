@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Backend/Services/IMatchService.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Developers/TestScripts/BattleDebugHudManager.h"
 #include "Developers/TestScripts/ServiceTestScripts.h"
 #include "Platform/Json/Json.h"
@@ -12,12 +13,13 @@
 #include "tests/Developers/DevToolsTestSupport.h"
 #include "tests/Platform/Http/HttpTestSupport.h"
 #include "tests/Support/IdleAuthenticationService.h"
+#include "tests/Support/UserDataFakes.h"
 
 namespace gorvane {
 namespace {
 
 // Answers the roster and the saved teams from memory and records every team it is asked to save.
-class FakePlayerData : public IUserDatabaseService {
+class FakePlayerData : public testing::FakeMonsterRoster, public testing::FakeBattleTeam {
 public:
     json::OrderedMap<std::string, MonsterDbo> roster;
     std::vector<BattleTeamDbo> teams;
@@ -65,7 +67,7 @@ class ServiceTestScriptsTest : public testing::KeyWorldTest {};
 
 TEST_F(ServiceTestScriptsTest, TheTeamKeysSaveTeamsFromTheRosterAndTheSavedTeams) {
     auto data = std::make_shared<FakePlayerData>();
-    locator().Register<IUserDatabaseService>(data);
+    RegisterUserData(locator(), data);
     engine::GameObject::Create("Teams")->AddComponent<SetBattleTeamTest>();
     Step();
     struct Case {

@@ -24,6 +24,7 @@
 #include "Platform/Tasks/Scheduler.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -105,7 +106,7 @@ private:
 
 using FakeCatalogue = CatalogueDouble;
 
-class FakeUserDatabase : public IUserDatabaseService {
+class FakeUserDatabase : public testing::FakeMonsterRoster, public testing::FakeProgress {
 public:
     std::optional<std::vector<MissionDbo>> missions;
     tasks::Task<std::vector<MonsterDbo>> SetupMonstersBodyDbo(
@@ -259,7 +260,7 @@ public:
 
     void RegisterDoubles() {
         services::RegisterService<IGlobalDatabaseService>(catalogue);
-        services::RegisterService<IUserDatabaseService>(userDatabase);
+        RegisterUserData(userDatabase);
         services::RegisterService<IAbilityService>(abilities);
         services::RegisterService<IVfxControllerService>(vfx);
         services::RegisterService<IBattleVisualEffectsService>(effects);

@@ -290,7 +290,7 @@ TEST_F(BattlePlaybackTest, AForcedEndIsALossAndTheEnemyWins) {
 }
 
 TEST_F(BattlePlaybackTest, RecordsThatArriveWithoutTheBattleServicesAreIgnored) {
-    services::ClearServiceIfMine<IUserDatabaseService>(userDatabase.get());
+    services::ClearServiceIfMine<IMonsterRosterData>(userDatabase.get());
     auto bare = BattleSystem::Provide();
     NewRoundMessage round;
     round.SelfMonsters = json::List<MonsterDbo>{testing::Monster("s1", 1)};

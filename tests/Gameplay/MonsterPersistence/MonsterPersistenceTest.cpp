@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Backend/Events/SessionEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/MonsterPersistence/MonsterPersistence.h"
 #include "tests/Backend/Systems/PlayerDataTestSupport.h"
 #include "tests/Support/MonsterDoubles.h"
@@ -167,7 +168,7 @@ TEST_F(RosterRulesTest, TheFirstRecordOfAnIdWinsAndAnEmptyIdIsNeverAFavourite) {
         favorite.Id = id;
         data->favorites.push_back(favorite);
     }
-    locator().Register<IUserDatabaseService>(data);
+    RegisterUserData(locator(), data);
     auto roster =
         engine::GameObject::Create("MonsterPersistence")->AddComponent<MonsterPersistence>();
     Await(roster->SetupAsync());

@@ -74,7 +74,7 @@ class MonsterRosterLayoutTest : public testing::WorldTest {
 protected:
     void Start(bool spawnFirst = true) {
         data->monsters = {Mon("A"), Mon("B"), Mon("C")};
-        locator().Register<IUserDatabaseService>(data);
+        RegisterUserData(locator(), data);
         if (spawnFirst)
             locator().Register<IMonsterSpawnService>(spawner);
         roster = engine::GameObject::Create("Roster")->AddComponent<MonsterPersistence>();

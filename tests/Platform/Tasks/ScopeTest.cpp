@@ -103,15 +103,32 @@ TEST_F(ScopeTest, AChildAwaitedThroughTryIsHeldToTheScope) {
     EXPECT_TRUE(run.IsCanceled());
 }
 
-TEST_F(ScopeTest, AFailureAfterTheOwnerWentStillReachesItsHandler) {
-    Task<void> run = worker->Run();
-    worker->Spawn(run);
-    engine::GameObject::Destroy(object);
-    worker->inner.TrySetException(std::make_exception_ptr(std::runtime_error("late")));
-    EXPECT_EQ(worker->trace, (std::vector<std::string>{"run", "catch"}))
-        << "the failure is delivered as it would have been; only success paths end early";
-    EXPECT_TRUE(run.IsCompleted());
-    EXPECT_FALSE(run.IsCanceled());
+TEST_F(ScopeTest, AFailureAfterTheOwnerWentIsReportedOnceInsteadOfResumingItsHandler) {
+    struct Case {
+        const char* name;
+        Task<void> (Worker::*start)();
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {"a catch block", &Worker::Run, {"run"}},
+        {"a Try", &Worker::RunWithTry, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> reported;
+        SetUnobservedFailureHook([&](const std::string& what) { reported.push_back(what); });
+        auto owner = engine::GameObject::Create("owner");
+        auto gone = owner->AddComponent<Worker>();
+        Task<void> run = (gone.get()->*c.start)();
+        gone->Spawn(run);
+        engine::GameObject::Destroy(owner);
+        gone->inner.TrySetException(std::make_exception_ptr(std::runtime_error("late")));
+        EXPECT_EQ(gone->trace, c.trace) << "no code after the wait runs for an owner that went";
+        EXPECT_EQ(reported, std::vector<std::string>{"late"})
+            << "the failure is not lost: it is reported once, not again by the outer frame";
+        EXPECT_TRUE(run.IsCanceled());
+        SetUnobservedFailureHook({});
+    }
 }
 
 TEST_F(ScopeTest, LiveOwnerRunsOnAndAnotherOwnersCoroutineIsNotHeldToTheScope) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/Tasks/Awaitables.h"
@@ -58,6 +59,29 @@ TEST_F(TasksTest, CancelingADelayResumesWithOperationCanceled) {
     Task<void> late = AwaitDelay(1000, source.Token(), &canceledFirst);
     EXPECT_TRUE(canceledFirst) << "an already canceled token fails the wait at once";
     EXPECT_TRUE(late.IsCompleted());
+}
+
+// A server's ended matches cancel thousands of long delays: their entries leave the timer queue
+// at once instead of when they would have come due, and the live timers keep their order.
+TEST_F(TasksTest, CanceledDelaysLeaveTheTimerQueueAndLiveOnesKeepTheirOrder) {
+    CancellationTokenSource source;
+    std::vector<Task<void>> canceled;
+    bool flags[200] = {};
+    std::vector<int> trace;
+    Task<int> later = DelayThenReturn(1000, 2, &trace);
+    for (int i = 0; i < 200; ++i)
+        canceled.push_back(AwaitDelay(60000 + i, source.Token(), &flags[i]));
+    Task<int> sooner = DelayThenReturn(500, 1, &trace);
+    source.Cancel();
+    Step(1);
+    EXPECT_EQ(engine().scheduler().PendingTimerCount(), 2u) << "only the live delays stay";
+    EXPECT_TRUE(std::all_of(std::begin(flags), std::end(flags), [](bool f) { return f; }));
+    Step(30);
+    EXPECT_TRUE(sooner.IsCompleted());
+    EXPECT_FALSE(later.IsCompleted());
+    Step(30);
+    EXPECT_TRUE(later.IsCompleted());
+    EXPECT_EQ(engine().scheduler().PendingTimerCount(), 0u);
 }
 
 Task<void> CountFrames(int* frames) {

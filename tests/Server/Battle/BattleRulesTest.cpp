@@ -217,6 +217,24 @@ TEST(BattleRulesTest, ASideWithoutMonstersOrAMonsterTwiceIsRefused) {
     EXPECT_THROW(
         Battle({std::vector{Monster("a", 1, 1)}, std::vector{Monster("a", 1, 1)}}, {}, {}, 1),
         std::invalid_argument);
+    EXPECT_THROW(Battle({std::vector{Monster("a", 1, 1)}, std::vector{Monster("b", 1, 1)}},
+                        std::shared_ptr<const BattleCatalogues>(), 1),
+                 std::invalid_argument);
+}
+
+// A world's battles read one copy of its catalogues: a battle holds them, it does not copy them.
+TEST(BattleRulesTest, BattlesShareOneCopyOfTheCatalogues) {
+    const auto catalogues = std::make_shared<const BattleCatalogues>(BattleCatalogues{Catalogue()});
+    const std::array<std::vector<MonsterDbo>, 2> teams{std::vector{Monster("a", 30, 20)},
+                                                       std::vector{Monster("b", 10, 20)}};
+    Battle first(teams, catalogues, 7);
+    Battle second(teams, catalogues, 8);
+    EXPECT_EQ(catalogues.use_count(), 3);
+    for (Battle* battle : {&first, &second}) {
+        const auto result = battle->Act(0, Use("a", "jab", {"b"}));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_LT(battle->Find("b")->Health, battle->Find("b")->MaxHealth);
+    }
 }
 
 // The sample world's monsters can all fight: each has an equipped ability that deals damage

@@ -20,6 +20,7 @@
 #include "UI/Battle/BattleHudEvents.h"
 #include "tests/Support/CatalogueDoubles.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -39,7 +40,7 @@ public:
     }
 };
 
-class HudEquipment : public IUserDatabaseService {
+class HudEquipment : public testing::FakeInventory {
 public:
     std::shared_ptr<ItemSlotMap> equipped = std::make_shared<ItemSlotMap>();
 
@@ -223,7 +224,7 @@ protected:
         locator().Register<IAbilityService>(abilities);
         locator().Register<IItemService>(items);
         locator().Register<IGlobalDatabaseService>(catalogue);
-        locator().Register<IUserDatabaseService>(equipment);
+        RegisterUserData(locator(), equipment);
         locator().Register<IMatchService>(match);
         locator().Register<IBattleService>(battle);
         picking = std::make_shared<std::vector<bool>>();

@@ -21,13 +21,14 @@
 #include "tests/Support/IdleAuthenticationService.h"
 #include "tests/Support/IdleMatchmakingService.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
 namespace {
 
 // Stores teams on request; each answer waits until the test gives it.
-class TeamDatabase : public IUserDatabaseService {
+class TeamDatabase : public testing::FakeBattleTeam, public testing::FakeWallet {
 public:
     std::vector<SetBattleMonstersPayload> stored;
     std::vector<std::shared_ptr<tasks::CompletionSource<SetBattleMonstersResponse>>> pending;
@@ -80,7 +81,7 @@ public:
 class LobbyTablesTest : public testing::WorldTest {
 protected:
     LobbyTablesTest() {
-        services::ServiceLocator::Current()->Register<IUserDatabaseService>(database);
+        RegisterUserData(database);
         lobby = scene_parts::AddScreenRoot<BattleLobbyScreen>("BattleLobbyScreen");
         auto& root = *lobby->gameObject();
         lobby->_battleModeOutdatedNumber = scene_parts::AddLabel(root, "Outdated");

@@ -121,7 +121,7 @@ public:
     }
 };
 
-class LevelRewards : public testing::RosterDatabase {
+class LevelRewards : public testing::RosterDatabase, public testing::FakeMonsterGrowth {
 public:
     tasks::Task<std::shared_ptr<LevelRewardMap>> FetchMonsterLevelRewards() override {
         return tasks::FromResult(std::make_shared<LevelRewardMap>());
@@ -132,7 +132,7 @@ class BattleResultScreenTest : public testing::WorldTest {
 protected:
     BattleResultScreenTest() {
         auto* locator = services::ServiceLocator::Current();
-        locator->Register<IUserDatabaseService>(database);
+        RegisterUserData(*locator, database);
         locator->Register<IMonsterPersistence>(persistence);
         locator->Register<IAudioService>(audio);
         locator->Register<IBattleService>(battle);

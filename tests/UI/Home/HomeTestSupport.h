@@ -31,6 +31,7 @@
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/ScreenTestKit.h"
 #include "tests/Support/TestSubscriptions.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -101,7 +102,9 @@ public:
     }
 };
 
-class HomeUserDatabase : public IUserDatabaseService {
+class HomeUserDatabase : public testing::FakeAccount,
+                         public testing::FakeInbox,
+                         public testing::FakeInventory {
 public:
     int matchHistoryReads = 0;
     int recordReads = 0;
@@ -230,7 +233,7 @@ protected:
         services.Register<IAuthenticationService>(auth);
         services.Register<IMonsterPersistence>(roster);
         services.Register<IMatchmakingService>(std::make_shared<IdleMatchmakingService>());
-        services.Register<IUserDatabaseService>(userDatabase);
+        RegisterUserData(services, userDatabase);
         services.Register<IIntroDialogueProgressService>(intros);
         services.Register<IGlobalDatabaseService>(catalogue);
         services.Register<IAnalyticsService>(analytics);

@@ -16,6 +16,7 @@
 #include "UI/Widgets/ToggleForPanels.h"
 #include "tests/Backend/Analytics/AnalyticsTestSupport.h"
 #include "tests/Support/IdleAuthenticationService.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane {
@@ -35,7 +36,7 @@ public:
 };
 
 // Boards by name; each read is counted, may be held back until released, or fails.
-class FakeBoards : public IUserDatabaseService {
+class FakeBoards : public ILeaderboardData {
 public:
     struct Rows {
         LeaderboardObject self;
@@ -148,7 +149,7 @@ protected:
                 }
         });
         locator().Register<IAuthenticationService>(auth);
-        locator().Register<IUserDatabaseService>(boards);
+        RegisterUserData(locator(), boards);
         locator().Register<IGlobalDatabaseService>(catalogue);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IItemService>(items);

@@ -3,6 +3,7 @@
 // after a saved or refused save, the confirm button's state and the health record's level term.
 #include <gtest/gtest.h>
 
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Content/ContentSystem.h"
 #include "UI/Popovers/ConfirmationPopoverButton.h"
 #include "tests/Support/WorldFixture.h"
@@ -53,7 +54,7 @@ protected:
         content::ContentSystem::Install(
             content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
         locator().Register<IGlobalDatabaseService>(catalogue);
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IEditDnaScreen>(screen);
         auto scene = engine().scenes().activeScene();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
@@ -47,7 +48,7 @@ protected:
         content::ContentSystem::Install(
             content::ContentSystem::Create(content::ContentSettings::FromEnvironment()));
         locator().Register<IGlobalDatabaseService>(std::make_shared<testing::DnaCatalogue>());
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IAudioService>(audio);
         locator().Register<IIntroDialogueProgressService>(intros);
@@ -108,7 +109,7 @@ TEST_F(EditDnaScreenTest, AConfirmationKeepsTheScreenBusyUntilTheSavedMonsterIsB
     };
     auto slow = std::make_shared<Slow>();
     slow->pending = answer;
-    locator().Register<IUserDatabaseService>(slow);
+    RegisterUserData(locator(), slow);
     screen->_monsterAttributesHud->Setup();
     screen->_dnaDetail->HandleConfirmDNAButtonClick(true);
     EXPECT_TRUE(screen->IsBusy());

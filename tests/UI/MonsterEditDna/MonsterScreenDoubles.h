@@ -17,6 +17,7 @@
 #include "tests/Support/CountingIntros.h"
 #include "tests/Support/IdleCatalogue.h"
 #include "tests/Support/MonsterDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 
 namespace gorvane::testing {
 
@@ -113,7 +114,10 @@ public:
     }
 };
 
-class MonsterChangesDatabase : public IUserDatabaseService {
+class MonsterChangesDatabase : public FakeMonsterGrowth,
+                               public FakeMonsterRoster,
+                               public FakeInventory,
+                               public FakeProgress {
 public:
     std::vector<IncreaseAttributePayload> increases;
     IncreaseAttributeResponse increaseAnswer{true, nullptr};

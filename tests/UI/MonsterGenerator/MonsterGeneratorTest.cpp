@@ -7,12 +7,14 @@
 #include <stdexcept>
 
 #include "Backend/Events/CatalogueEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "UI/MonsterGenerator/MonsterGeneratorScene.h"
 #include "UI/MonsterGenerator/MonsterGeneratorScreen.h"
 #include "UI/MonsterGenerator/PopupBuyMonsterSlot.h"
 #include "core/UI/FinishedLoadingEvent.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -24,7 +26,9 @@ using testing::MonsterRecord;
 // The server's side as the generator reads it: the account's free-to-play ids, their monsters
 // and the wallet. A generation either adds a monster and announces the reload, is refused (the
 // service reports it and announces nothing) or fails outright.
-class GeneratorDatabase : public IUserDatabaseService {
+class GeneratorDatabase : public testing::FakeMonsterRoster,
+                          public testing::FakeMonsterCreation,
+                          public testing::FakeWallet {
 public:
     enum class Generation { Succeeds, Refused, Throws };
     std::vector<std::string> ids;
@@ -119,7 +123,7 @@ public:
 class MonsterGeneratorTest : public testing::WorldTest {
 protected:
     MonsterGeneratorTest() {
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IMonsterSpawnService>(roster);
         locator().Register<IAudioService>(audio);

@@ -6,6 +6,7 @@
 
 #include "Backend/Events/CatalogueEvents.h"
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/MonsterOverview/MonsterOverviewScene.h"
@@ -64,7 +65,7 @@ public:
 class OverviewTest : public testing::WorldTest {
 protected:
     OverviewTest() {
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IIntroDialogueProgressService>(intros);
         locator().Register<IAnalyticsService>(analytics);

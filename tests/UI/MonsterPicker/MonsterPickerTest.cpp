@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Backend/Events/PopoverEvents.h"
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Monsters/IMonsterSpawnService.h"
 #include "Platform/Render2D/RenderTexture.h"
 #include "Rendering/CameraDeaphRendering.h"
@@ -20,6 +21,7 @@
 #include "tests/Support/CountingIntros.h"
 #include "tests/Support/MonsterDoubles.h"
 #include "tests/Support/TestSubscriptions.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 #include "tests/UI/MonsterEditDna/MonsterScreenDoubles.h"
 
@@ -144,7 +146,7 @@ protected:
     MyMonstersTest() {
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IMonsterSpawnService>(roster);
-        locator().Register<IUserDatabaseService>(std::make_shared<testing::RosterDatabase>());
+        RegisterUserData(locator(), std::make_shared<testing::FakeProgress>());
         locator().Register<IIntroDialogueProgressService>(intros);
         listeners.Add<FinishLoadingMonstersEvent>(
             [this](const FinishLoadingMonstersEvent&) { ++finished; });

@@ -3,6 +3,7 @@
 // unequip, the cards offered and their genesis filter, and a card dropped on a slot.
 #include <gtest/gtest.h>
 
+#include "Backend/Services/IUserDatabaseService.h"
 #include "Gameplay/Abilities/IAbilityService.h"
 #include "UI/MonsterOverview/MonsterScreenEvents.h"
 #include "UI/MonsterSkills/SkillsScene.h"
@@ -74,7 +75,7 @@ class SkillsScreenTest : public testing::WorldTest {
 protected:
     SkillsScreenTest() {
         locator().Register<IGlobalDatabaseService>(catalogue);
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         locator().Register<IMonsterPersistence>(roster);
         locator().Register<IIntroDialogueProgressService>(
             std::make_shared<testing::CountingIntros>());

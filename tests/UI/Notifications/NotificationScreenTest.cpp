@@ -23,6 +23,7 @@
 #include "UI/Notifications/NotificationRows.h"
 #include "UI/Notifications/NotificationScene.h"
 #include "UI/Notifications/NotificationScreen.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/UI/Popovers/ItemPopoverFixture.h"
 
 namespace gorvane {
@@ -50,7 +51,7 @@ public:
     void Dispose() override {}
 };
 
-class FakeUserDatabase : public IUserDatabaseService {
+class FakeUserDatabase : public testing::FakeInbox {
 public:
     std::vector<std::string> removed;
     std::map<std::string, std::string> changeLogs;
@@ -81,7 +82,7 @@ protected:
         });
         testing::RegisterScreenScene<TestChangeLogScreen>("ChangeLogs");
         locator().Register<INotificationService>(notifications);
-        locator().Register<IUserDatabaseService>(userDatabase);
+        RegisterUserData(locator(), userDatabase);
         locator().Register<IItemService>(items);
         locator().Register<IItemIconLoader>(icons);
         listeners.Add<NotificationAcceptedEvent>(

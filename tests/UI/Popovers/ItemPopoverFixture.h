@@ -136,7 +136,7 @@ protected:
         auto fetched =
             std::make_shared<gameserver::Account>(Await(client->GetAccountAsync(session)));
         userDatabase = std::make_shared<UserDatabaseSystem>(client, session, fetched);
-        locator().Register<IUserDatabaseService>(userDatabase);
+        RegisterUserData(locator(), userDatabase);
         locator().Register<IGlobalDatabaseService>(catalogue);
         locator().Register<IItemService>(itemService);
         locator().Register<IItemIconLoader>(icons);

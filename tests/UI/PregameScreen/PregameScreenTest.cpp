@@ -182,7 +182,7 @@ TEST_F(PregameTest, AFailedStepShowsTheErrorWithARetryInsteadOfLeavingTheScreenS
         download = std::make_shared<testing::FakeDownloadService>();
         atlases = std::make_shared<testing::FakeAtlasLoader>();
         materials = std::make_shared<testing::FakeMaterialLoader>();
-        roster = std::make_shared<testing::FakeRoster>();
+        roster = std::make_shared<testing::PregameRoster>();
         locator().Register<IDownloadService>(download);
         locator().Register<IMonsterSpriteAtlasLoader>(atlases);
         locator().Register<IMonsterMaterialLoader>(materials);

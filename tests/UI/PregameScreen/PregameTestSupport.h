@@ -75,7 +75,7 @@ public:
 using FakeAtlasLoader = FakePreloader<IMonsterSpriteAtlasLoader>;
 using FakeMaterialLoader = FakePreloader<IMonsterMaterialLoader>;
 
-class FakeRoster : public testing::IdleMonsterPersistence {
+class PregameRoster : public testing::IdleMonsterPersistence {
 public:
     Pending<bool> reloads;
     std::vector<bool> optimize;
@@ -86,7 +86,7 @@ public:
     }
 };
 
-class RecordingAudio : public IAudioService {
+class PregameAudio : public IAudioService {
 public:
     struct Play {
         std::shared_ptr<AudioData> data;
@@ -106,7 +106,7 @@ public:
     void ClearSFX() override {}
 };
 
-class FakeCatalogue : public IdleCatalogue {
+class PregameCatalogue : public IdleCatalogue {
 public:
     std::shared_ptr<json::OrderedMap<std::string, TipDbo>> tips;
 
@@ -180,12 +180,12 @@ protected:
     ui::HeadlessDriver driver;
     std::shared_ptr<UISystem> ui;
     std::shared_ptr<AudioData> music;
-    std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
+    std::shared_ptr<PregameAudio> audio = std::make_shared<PregameAudio>();
     std::shared_ptr<FakeDownloadService> download = std::make_shared<FakeDownloadService>();
     std::shared_ptr<FakeAtlasLoader> atlases = std::make_shared<FakeAtlasLoader>();
     std::shared_ptr<FakeMaterialLoader> materials = std::make_shared<FakeMaterialLoader>();
-    std::shared_ptr<FakeRoster> roster = std::make_shared<FakeRoster>();
-    std::shared_ptr<FakeCatalogue> catalogue = std::make_shared<FakeCatalogue>();
+    std::shared_ptr<PregameRoster> roster = std::make_shared<PregameRoster>();
+    std::shared_ptr<PregameCatalogue> catalogue = std::make_shared<PregameCatalogue>();
     std::shared_ptr<PregameScreen> screen;
     services::ListenerSet listeners;
     std::vector<ResponseErrorEvent> errors;

@@ -24,7 +24,8 @@ protected:
     }
 
     std::shared_ptr<TipsContainer> tips;
-    std::shared_ptr<testing::FakeCatalogue> catalogue = std::make_shared<testing::FakeCatalogue>();
+    std::shared_ptr<testing::PregameCatalogue> catalogue =
+        std::make_shared<testing::PregameCatalogue>();
 };
 
 TEST_F(TipsContainerTest, WithoutEnabledTipsThePanelKeepsItsTexts) {

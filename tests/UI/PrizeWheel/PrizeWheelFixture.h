@@ -76,7 +76,7 @@ protected:
         auto fetched = std::make_shared<gameserver::Account>(Run(client->GetAccountAsync(session)));
         userDatabase = std::make_shared<UserDatabaseSystem>(client, session, fetched);
         locator().Register<IAuthenticationService>(authentication);
-        locator().Register<IUserDatabaseService>(userDatabase);
+        RegisterUserData(locator(), userDatabase);
         locator().Register<IGlobalDatabaseService>(catalogue);
         locator().Register<IMonsterPersistence>(roster);
     }

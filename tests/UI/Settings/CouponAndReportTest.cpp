@@ -3,6 +3,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "UI/Report/ReportPlayerScreen.h"
 #include "UI/Settings/RedeemCodeScreen.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/UI/Settings/SettingsFixture.h"
 
 namespace gorvane {
@@ -82,7 +83,7 @@ TEST_F(CouponAndReportTest, ACouponIsRedeemedOnceAndEachAnswerClearsTheInput) {
 }
 
 // A player data service whose coupon answer does not read.
-class UnreadableCoupons : public IUserDatabaseService {
+class UnreadableCoupons : public testing::FakeAccount {
 public:
     tasks::Task<RedeemCouponResponse> RedeemCodeCouponAsync(CouponPayload) override {
         return tasks::Task<RedeemCouponResponse>::FromException(
@@ -91,7 +92,7 @@ public:
 };
 
 TEST_F(CouponAndReportTest, AnUnreadableCouponAnswerLeavesTheWayOut) {
-    locator().Register<IUserDatabaseService>(std::make_shared<UnreadableCoupons>());
+    RegisterUserData(locator(), std::make_shared<UnreadableCoupons>());
     auto popup = OpenPopup<RedeemCodeScreen>("RedeemCode", false);
     ASSERT_TRUE(popup);
     ASSERT_TRUE(Do(driver.Type(kInput, "ANY")));

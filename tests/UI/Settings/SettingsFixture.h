@@ -108,7 +108,7 @@ protected:
     // Signs the player in, starts the player data service and connects a socket.
     void SignIn() {
         StartServiceSettled();
-        locator().Register<IUserDatabaseService>(service);
+        RegisterUserData(locator(), service);
         authentication->client = client;
         authentication->session = session;
         authentication->socket = client->NewSocket();

@@ -165,7 +165,7 @@ TEST_F(SettingsScreenTest, LinksOpenTheirAddressesAndAnEmptyAddressOpensNothing)
 }
 
 TEST_F(SettingsScreenTest, WithoutThePlayerDataServiceNothingIsWiredOrRaised) {
-    locator().Clear<IUserDatabaseService>();
+    locator().Clear<IAccountData>();
     auto settings = OpenSettings();
     ASSERT_TRUE(settings);
     EXPECT_TRUE(raised.empty());

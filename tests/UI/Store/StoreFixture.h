@@ -16,6 +16,7 @@
 #include "Platform/Tasks/CompletionSource.h"
 #include "UI/Store/MarketItemSlot.h"
 #include "tests/Support/CatalogueDoubles.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane::testing {
@@ -97,7 +98,7 @@ public:
     void ClearSFX() override {}
 };
 
-class RecordingPurchases : public IUserDatabaseService {
+class RecordingPurchases : public testing::FakeWallet {
 public:
     std::vector<BuyItemPayload> items;
     std::vector<BuyBundlePayload> bundles;
@@ -152,7 +153,7 @@ protected:
         locator().Register<IItemIconLoader>(icons);
         locator().Register<IAudioService>(audio);
         locator().Register<IGlobalDatabaseService>(catalogue);
-        locator().Register<IUserDatabaseService>(purchases);
+        RegisterUserData(locator(), purchases);
     }
 
     std::shared_ptr<StoreItemService> items = std::make_shared<StoreItemService>();

@@ -12,6 +12,7 @@
 #include "UI/Tutorial/IntroDialogueScene.h"
 #include "UI/Tutorial/IntroDialogueScreen.h"
 #include "tests/Support/ScreenTestKit.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -19,7 +20,7 @@ namespace {
 
 using testing::MakeScreenData;
 using testing::ShownVisibility;
-using Progress = IUserDatabaseService::SceneIntroDialoguesProgress;
+using Progress = IProgressData::SceneIntroDialoguesProgress;
 
 std::shared_ptr<SceneIntroDialogueProgressDbo> Entry(const std::string& scene, bool done) {
     auto entry = std::make_shared<SceneIntroDialogueProgressDbo>();
@@ -29,7 +30,7 @@ std::shared_ptr<SceneIntroDialogueProgressDbo> Entry(const std::string& scene, b
 }
 
 // The player data service's intro progress, with the game server's stored list.
-class FakeUserDatabase : public IUserDatabaseService {
+class FakeUserDatabase : public testing::FakeProgress {
 public:
     Progress server;  // what the game server stores
     std::shared_ptr<Progress> cache = std::make_shared<Progress>();
@@ -74,7 +75,7 @@ protected:
         testing::RegisterScreenScene("Home");
         engine().scenes().Register(kIntroDialogueScene, BuildIntroDialogueScene);
         ui = engine::GameObject::Create("UISystem")->AddComponent<UISystem>();
-        locator().Register<IUserDatabaseService>(database);
+        RegisterUserData(locator(), database);
         IntroDialogueProgressSystem::Setup();
         service = services::GetService<IIntroDialogueProgressService>();
         intro->_screenName = "HomeScreen";
@@ -261,7 +262,7 @@ TEST_F(IntroDialogueTest, CloseRequestsWhileOneIsPendingAreIgnored) {
 }
 
 TEST_F(IntroDialogueTest, WithoutTheDialogueServicesTheScreenReactsToNothing) {
-    locator().Clear<IUserDatabaseService>();
+    locator().Clear<IProgressData>();
     Await(ui->OpenScreenAsync(ScreenSpec{dialogueData, true, false}, false, LoadingType::Default,
                               true));
     bus().Invoke(IntroDialogueDataEvent{intro});

@@ -25,6 +25,7 @@
 #include "core/UI/FinishedLoadingEvent.h"
 #include "tests/Backend/Analytics/AnalyticsTestSupport.h"
 #include "tests/Platform/Analytics/EventFileSupport.h"
+#include "tests/Support/UserDataFakes.h"
 #include "tests/Support/WorldFixture.h"
 
 namespace gorvane {
@@ -117,7 +118,7 @@ TEST_F(MainJobAnalyticsTest, WithoutConsentNothingIsRecorded) {
 }
 
 // Remembers the progress it is given, as the player's stored list.
-class StoredProgress : public IUserDatabaseService {
+class StoredProgress : public testing::FakeProgress {
 public:
     std::shared_ptr<SceneIntroDialoguesProgress> list =
         std::make_shared<SceneIntroDialoguesProgress>();
@@ -135,7 +136,7 @@ public:
 TEST_F(MainJobAnalyticsTest, AScreensIntroDialogueOpensOverItOnceAndIsLeftBySkip) {
     RunMainJob(false);
     auto progress = std::make_shared<StoredProgress>();
-    locator().Register<IUserDatabaseService>(progress);
+    RegisterUserData(locator(), progress);
     auto intro = LoadScreenIntroText("Home");
     auto dialogue = app::LoadScreenData("IntroDialogue");
     ASSERT_TRUE(intro && dialogue);

@@ -18,7 +18,7 @@ namespace gorvane {
 namespace {
 
 // The roster's records, and the statistics reads home starts.
-class Roster : public testing::RosterDatabase {
+class Roster : public testing::RosterDatabase, public testing::FakeAccount {
 public:
     Roster() { monsters = {testing::DressedRecord("101"), testing::DressedRecord("102")}; }
     tasks::Task<void> FetchMatchHistory() override { return tasks::CompletedTask(); }
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(HomeMonsterTest, HomeShowsTheDefaultMonsterAndTheStateListsIt) {
     EXPECT_EQ(app::FrontEnd::MonsterState(), (std::vector<std::string>{"none"}));
-    locator().Register<IUserDatabaseService>(std::make_shared<Roster>());
+    RegisterUserData(locator(), std::make_shared<Roster>());
     locator().Register<IIntroDialogueProgressService>(std::make_shared<testing::CountingIntros>());
     locator().Register<IGlobalDatabaseService>(std::make_shared<testing::IdleCatalogue>());
     locator().Register<IMatchmakingService>(std::make_shared<testing::IdleMatchmakingService>());
