@@ -1,32 +1,25 @@
 #include "Audio/SoundManager.h"
 
-#include "Platform/Engine/World.h"
-
 #include <algorithm>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Tasks/Awaitables.h"
 #include "Platform/UI/Selectable.h"
 
 namespace gorvane {
 
-namespace {
-std::weak_ptr<SoundManager> g_current;
-}
-
 std::shared_ptr<SoundManager> SoundManager::Current() {
-    std::shared_ptr<SoundManager> current = g_current.lock();
+    std::shared_ptr<SoundManager> current = context::RecordedInstance<SoundManager>();
     return current && !current->IsDestroyed() ? current : nullptr;
 }
 
 void SoundManager::Awake() {
-    g_current = std::static_pointer_cast<SoundManager>(shared_from_this());
-    engine::World::ResetWithEveryWorld("SoundManager", [] { g_current.reset(); });
+    context::RecordInstance(std::static_pointer_cast<SoundManager>(shared_from_this()));
 }
 
 void SoundManager::OnEnable() {
-    g_current = std::static_pointer_cast<SoundManager>(shared_from_this());
-    engine::World::ResetWithEveryWorld("SoundManager", [] { g_current.reset(); });
+    context::RecordInstance(std::static_pointer_cast<SoundManager>(shared_from_this()));
     _clipsPool.clear();
     for (const auto& clip : clips) {
         if (!clip)

@@ -1,26 +1,42 @@
 #include "Rendering/CameraVFX.h"
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Tween/Tweens.h"
 
 namespace gorvane {
 
-std::weak_ptr<CameraVFX> CameraVFX::_instance;
-std::weak_ptr<Camera> CameraVFX::_camera;
-engine::Vector3 CameraVFX::_originalPos;
+namespace {
+// The camera and position of the world's most recently enabled component.
+struct EnabledCamera {
+    std::weak_ptr<Camera> camera;
+    engine::Vector3 originalPos;
+};
+const EnabledCamera* Enabled() {
+    context::WorldContext* world = context::WorldContext::Current();
+    return world ? world->Find<EnabledCamera>() : nullptr;
+}
+}  // namespace
 
 std::shared_ptr<CameraVFX> CameraVFX::instance() {
-    auto current = _instance.lock();
+    auto current = context::RecordedInstance<CameraVFX>();
     return current && !current->IsDestroyed() ? current : nullptr;
 }
 
 std::shared_ptr<Camera> CameraVFX::camera() {
-    return _camera.lock();
+    const EnabledCamera* enabled = Enabled();
+    return enabled ? enabled->camera.lock() : nullptr;
+}
+
+engine::Vector3 CameraVFX::originalPos() {
+    const EnabledCamera* enabled = Enabled();
+    return enabled ? enabled->originalPos : engine::Vector3{};
 }
 
 void CameraVFX::OnEnable() {
-    _camera = GetComponent<Camera>();
-    _instance = std::static_pointer_cast<CameraVFX>(shared_from_this());
-    _originalPos = transform().position();
+    auto& enabled = context::WorldContext::Running().GetOrEmplace<EnabledCamera>();
+    enabled.camera = GetComponent<Camera>();
+    enabled.originalPos = transform().position();
+    context::RecordInstance(std::static_pointer_cast<CameraVFX>(shared_from_this()));
 }
 
 void CameraVFX::Shake(int) {

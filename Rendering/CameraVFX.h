@@ -24,18 +24,14 @@ public:
     // Shakes this component's object (the strength is `_force`; the argument is not used).
     void Shake(int force);
 
-    // The most recently enabled component, its camera and its world position when enabled.
+    // The world's most recently enabled component, its camera and its world position when
+    // enabled.
     static std::shared_ptr<CameraVFX> instance();
     static std::shared_ptr<Camera> camera();
-    static engine::Vector3 originalPos() { return _originalPos; }
+    static engine::Vector3 originalPos();
 
 protected:
     void OnEnable() override;
-
-private:
-    static std::weak_ptr<CameraVFX> _instance;
-    static std::weak_ptr<Camera> _camera;
-    static engine::Vector3 _originalPos;
 };
 
 GORVANE_JSON_ENUM(CTOType, ScreenVFXStart = 0, CameraShake = 1)

@@ -1,12 +1,9 @@
 #include "Rendering/MainCamera.h"
 
-#include "Platform/Engine/World.h"
-
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Engine/Engine.h"
 
 namespace gorvane {
-
-std::weak_ptr<MainCamera> MainCamera::_instance;
 
 namespace {
 
@@ -21,11 +18,10 @@ std::shared_ptr<MainCamera> FindIn(const engine::Scene& scene) {
 }  // namespace
 
 std::shared_ptr<MainCamera> MainCamera::Instance() {
-    if (auto cached = _instance.lock(); cached && !cached->IsDestroyed())
+    if (auto cached = context::RecordedInstance<MainCamera>(); cached && !cached->IsDestroyed())
         return cached;
-    _instance.reset();
     engine::Engine* engine = engine::Engine::Current();
-    if (!engine)
+    if (!engine || !context::WorldContext::Current())
         return nullptr;
     auto& scenes = engine->scenes();
     std::shared_ptr<MainCamera> found;
@@ -34,9 +30,8 @@ std::shared_ptr<MainCamera> MainCamera::Instance() {
             break;
     if (!found)
         found = FindIn(*scenes.dontDestroyOnLoadScene());
-    _instance = found;
     // The cache is the world's: the next world finds its own camera.
-    engine::World::ResetWithEveryWorld("MainCamera", [] { _instance.reset(); });
+    context::RecordInstance(found);
     return found;
 }
 

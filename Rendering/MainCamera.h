@@ -15,7 +15,7 @@ public:
     std::shared_ptr<Camera> _camera;
 
     // The cached instance while it is alive; otherwise the first active one
-    // in the loaded scenes, which is then cached; none when there is none.
+    // in the loaded scenes, which is then cached (by the world); none when there is none.
     static std::shared_ptr<MainCamera> Instance();
 
     // Makes `_camera` the canvas's render (world) camera.
@@ -25,9 +25,6 @@ public:
 protected:
     // A main camera needs a camera on its object.
     void Awake() override;
-
-private:
-    static std::weak_ptr<MainCamera> _instance;
 };
 
 }  // namespace gorvane

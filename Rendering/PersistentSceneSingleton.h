@@ -1,11 +1,12 @@
 #pragma once
-// A component of which one instance should exist: found in the loaded scenes or created on
-// demand and, while CanDestroyOnLoad is true, kept across scene loads. T derives from
+// A component of which one instance should exist in a world: found in the loaded scenes or created
+// on demand and, while CanDestroyOnLoad is true, kept across scene loads. T derives from
 // PersistentSceneSingleton<T>.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Log/Log.h"
@@ -16,12 +17,11 @@ namespace gorvane {
 template <class T>
 class PersistentSceneSingleton : public engine::Component {
 public:
-    inline static bool CanDestroyOnLoad = true;
+    static constexpr bool CanDestroyOnLoad = true;
 
     static std::shared_ptr<T> Instance() {
-        if (auto recorded = _instance.lock(); recorded && !recorded->IsDestroyed())
+        if (auto recorded = context::RecordedInstance<T>(); recorded && !recorded->IsDestroyed())
             return recorded;
-        _instance.reset();
         std::vector<std::shared_ptr<T>> found;
         if (engine::Engine* engine = engine::Engine::Current()) {
             auto collect = [&found](const engine::Scene& scene) {
@@ -37,7 +37,7 @@ public:
         if (found.size() > 1)
             log::Error("There is more than one " + services::TypeNameOf<T>() + " in the scene.");
         if (!found.empty()) {
-            _instance = found.front();
+            context::RecordInstance(found.front());
             return found.front();
         }
         if (!engine::Engine::Current())
@@ -45,7 +45,7 @@ public:
         // Made on demand: an object of its own that no scene saves.
         auto object = engine::GameObject::Create("T");
         auto made = object->template AddComponent<T>();
-        _instance = made;
+        context::RecordInstance(made);
         if (CanDestroyOnLoad)
             object->DontDestroyOnLoad();
         return made;
@@ -53,18 +53,15 @@ public:
 
 protected:
     void Awake() override {
-        if (auto recorded = _instance.lock();
+        if (auto recorded = context::RecordedInstance<T>();
             recorded && !recorded->IsDestroyed() && recorded.get() != static_cast<T*>(this)) {
             engine::GameObject::Destroy(gameObject());
             return;
         }
-        _instance = std::static_pointer_cast<T>(shared_from_this());
+        context::RecordInstance(std::static_pointer_cast<T>(shared_from_this()));
         if (CanDestroyOnLoad && gameObject() && !gameObject()->parent())
             gameObject()->DontDestroyOnLoad();
     }
-
-private:
-    inline static std::weak_ptr<T> _instance;
 };
 
 }  // namespace gorvane

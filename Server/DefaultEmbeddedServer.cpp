@@ -1,7 +1,9 @@
 #include "Server/DefaultEmbeddedServer.h"
 
 #include <exception>
+#include <utility>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
@@ -19,22 +21,40 @@
 namespace gorvane {
 
 namespace {
-std::shared_ptr<battle::BattleServer>& Battles() {
-    static std::shared_ptr<battle::BattleServer> battles;
-    return battles;
+// The world's server: made on first use, with its battles (and their seed), and dropped with
+// the world.
+struct DefaultServer {
+    bool tried = false;
+    std::shared_ptr<gameserver::embedded::EmbeddedServer> server;
+    std::shared_ptr<battle::BattleServer> battles;
+};
+// The running world's (none outside a world).
+DefaultServer* Slot() {
+    context::WorldContext* world = context::WorldContext::Current();
+    return world ? &world->GetOrEmplace<DefaultServer>() : nullptr;
 }
 }  // namespace
 
 std::shared_ptr<battle::BattleServer> DefaultBattleServer() {
-    return DefaultEmbeddedServer() ? Battles() : nullptr;
+    return DefaultEmbeddedServer() ? Slot()->battles : nullptr;
+}
+
+void UseDefaultEmbeddedServer(std::shared_ptr<gameserver::embedded::EmbeddedServer> server,
+                              std::shared_ptr<battle::BattleServer> battles) {
+    auto& slot = context::WorldContext::Running().GetOrEmplace<DefaultServer>();
+    slot.tried = true;
+    slot.server = std::move(server);
+    slot.battles = std::move(battles);
 }
 
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
-    static std::shared_ptr<gameserver::embedded::EmbeddedServer> server;
-    static bool tried = false;
-    if (tried)
-        return server;
-    tried = true;
+    DefaultServer* found = Slot();
+    if (!found)
+        return nullptr;
+    DefaultServer& slot = *found;
+    if (slot.tried)
+        return slot.server;
+    slot.tried = true;
     try {
         const auto world = data::DataAssets::DefaultRoot() / "ServerWorld";
         auto created = gameserver::embedded::CreateEmbeddedServer(world / "Default.json");
@@ -43,16 +63,16 @@ std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
         InventoryRpcs::Install(*created);
         PurchaseRpcs::Install(*created);
         AccountRpcs::Install(*created);
-        Battles() = battle::BattleServer::Install(*created);
+        slot.battles = battle::BattleServer::Install(*created);
         MonsterAnimationRpcs::Install(*created);
         ChatRpcs::Install(*created);
         WheelRpcs::Install(*created);
         ChatRpcs::LoadSamples(*created, world / "Default" / "Chat.json");
-        server = std::move(created);
+        slot.server = std::move(created);
     } catch (const std::exception& e) {
         log::Error("DefaultEmbeddedServer: the sample world could not be loaded: {}", e.what());
     }
-    return server;
+    return slot.server;
 }
 
 }  // namespace gorvane

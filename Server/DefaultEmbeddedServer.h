@@ -13,10 +13,15 @@ class BattleServer;
 
 namespace gorvane {
 
-// Created on first use and kept for the run; none (logged) when the sample world cannot be
-// loaded. Main thread.
+// Created on first use in the running world and kept until that world is torn down (every
+// world has its own); none (logged) when the sample world cannot be loaded, and none outside a
+// world. Main thread.
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer();
 // The battles of that server (their faults are the front end's to switch); none without it.
 std::shared_ptr<battle::BattleServer> DefaultBattleServer();
+// Makes `server` and its `battles` the running world's default ones: a server that outlives one
+// run of the client and serves the next, as a real one does.
+void UseDefaultEmbeddedServer(std::shared_ptr<gameserver::embedded::EmbeddedServer> server,
+                              std::shared_ptr<battle::BattleServer> battles);
 
 }  // namespace gorvane

@@ -18,11 +18,8 @@
 #include "Platform/Content/ContentSystem.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
-#include "Platform/Engine/World.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Prefs/Preferences.h"
-#include "Platform/Prefs/SecureStore.h"
 #include "Rendering/CameraVFX.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "UI/Tutorial/IntroDialogueProgressSystem.h"
@@ -107,15 +104,7 @@ void UseEmbeddedServer() {
         });
 }
 
-void ResetSharedStateWithEveryWorld() {
-    engine::World::ResetWithEveryWorld("Preferences", [] { prefs::Preferences::ResetInstance(); });
-    engine::World::ResetWithEveryWorld("SecureStore", [] { prefs::SecureStore::ResetInstance(); });
-    engine::World::ResetWithEveryWorld("SettingsRegistry",
-                                       [] { data::SettingsRegistry::Shared().Clear(); });
-}
-
 void Boot(engine::Engine& engine) {
-    ResetSharedStateWithEveryWorld();
     PreloadSettingsAssets();
     UseEmbeddedServer();
     RegisterScenes(engine.scenes());

@@ -35,9 +35,6 @@ void AddStartupSteps(engine::Engine& engine);
 // Makes the embedded in-process game server (its sample world, created on first use) the
 // transport of every login that was given no other.
 void UseEmbeddedServer();
-// The process-wide preferences, secure store and settings registry reset with every world, so
-// two worlds in one process never see each other's state.
-void ResetSharedStateWithEveryWorld();
 // Preloads the settings assets, chooses the embedded server, registers the scenes, adds the
 // start-up steps and boots the first scene.
 void Boot(engine::Engine& engine);

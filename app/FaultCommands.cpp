@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Backend/Services/IAuthenticationService.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Device/Device.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Session.h"
@@ -26,18 +27,26 @@ ui::HeadlessResult Error(std::string text) {
     return {false, "error: fault: " + std::move(text)};
 }
 
-// How far the server's clock runs ahead of the real time, in milliseconds.
+// The world's server clock: how far it runs ahead of the real time, in milliseconds, and
+// whether the world's server reads it yet.
+struct OffsetClock {
+    std::shared_ptr<std::atomic<std::int64_t>> offset =
+        std::make_shared<std::atomic<std::int64_t>>(0);
+    bool installed = false;
+};
+OffsetClock& Clock() {
+    return context::WorldContext::Running().GetOrEmplace<OffsetClock>();
+}
 std::shared_ptr<std::atomic<std::int64_t>> ClockOffset() {
-    static auto offset = std::make_shared<std::atomic<std::int64_t>>(0);
-    return offset;
+    return Clock().offset;
 }
 
 void InstallOffsetClock(gameserver::embedded::EmbeddedServer& server) {
-    static bool installed = false;
-    if (installed)
+    OffsetClock& clock = Clock();
+    if (clock.installed)
         return;
-    installed = true;
-    auto offset = ClockOffset();
+    clock.installed = true;
+    auto offset = clock.offset;
     server.SetClock([offset] {
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())

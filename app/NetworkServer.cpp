@@ -2,15 +2,19 @@
 
 #include "Backend/Settings/ServerSettings.h"
 #include "Backend/Systems/AuthenticationSystem.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Net/NetworkTransport.h"
 
 namespace gorvane::app {
 
 namespace {
+// The world's choice of a server over the network.
+struct NetworkChoice {
+    bool networked = false;
+};
 bool& Networked() {
-    static bool networked = false;
-    return networked;
+    return context::WorldContext::Running().GetOrEmplace<NetworkChoice>().networked;
 }
 }  // namespace
 

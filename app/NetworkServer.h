@@ -10,7 +10,7 @@ namespace gorvane::app {
 // Selects the Local host type and makes the network transport the default of every login.
 // "local" keeps the settings' host and port. False (and `error`) for a malformed address.
 bool UseNetworkServer(const std::string& address, std::string& error);
-// Whether UseNetworkServer chose the network in this process.
+// Whether UseNetworkServer chose the network in the running world.
 bool UsesNetworkServer();
 
 }  // namespace gorvane::app

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Json/Types.h"
 #include "Platform/Log/Log.h"
@@ -27,21 +28,25 @@ struct ScreenDataFile {
     }
 };
 
+// The world's failed loads, for its front end.
 struct Problems {
     std::mutex mutex;
     std::vector<std::string> texts;
 };
 
-Problems& GetProblems() {
-    static Problems problems;
-    return problems;
+// The running world's list (none outside a world).
+Problems* GetProblems() {
+    context::WorldContext* world = context::WorldContext::Current();
+    return world ? &world->GetOrEmplace<Problems>() : nullptr;
 }
 
 void Report(std::string text) {
     log::Error("{}", text);
-    Problems& problems = GetProblems();
-    std::lock_guard lock(problems.mutex);
-    problems.texts.push_back(std::move(text));
+    Problems* problems = GetProblems();
+    if (!problems)
+        return;
+    std::lock_guard lock(problems->mutex);
+    problems->texts.push_back(std::move(text));
 }
 
 }  // namespace
@@ -67,9 +72,11 @@ std::shared_ptr<ScreenData> LoadScreenData(std::string_view name) {
 }
 
 std::vector<std::string> TakeScreenDataProblems() {
-    Problems& problems = GetProblems();
-    std::lock_guard lock(problems.mutex);
-    return std::exchange(problems.texts, {});
+    Problems* problems = GetProblems();
+    if (!problems)
+        return {};
+    std::lock_guard lock(problems->mutex);
+    return std::exchange(problems->texts, {});
 }
 
 }  // namespace gorvane::app

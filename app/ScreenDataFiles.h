@@ -13,8 +13,8 @@ namespace gorvane::app {
 // such asset or it cannot be read.
 std::shared_ptr<ScreenData> LoadScreenData(std::string_view name);
 
-// What went wrong in the loads that failed since the last call (one text each, oldest first),
-// for the front end to report; the list is emptied.
+// What went wrong in the running world's loads that failed since the last call (one text each,
+// oldest first), for the front end to report; the list is emptied.
 std::vector<std::string> TakeScreenDataProblems();
 
 }  // namespace gorvane::app

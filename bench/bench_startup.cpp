@@ -53,11 +53,10 @@ void BM_LoadSampleWorldHashingTheSeedPassword(benchmark::State& state) {
 BENCHMARK(BM_LoadSampleWorldHashingTheSeedPassword)->Unit(benchmark::kMillisecond);
 
 // A fresh world booted to the login screen through the front end (as `--script` runs it); the
-// process-wide sample server is loaded before the loop.
+// world's sample server is loaded when the login screen first needs it.
 void BM_BootToLoginScreen(benchmark::State& state) {
     log::SetConsoleEnabled(false);
     prefs::TemporaryUserData userData;
-    benchmark::DoNotOptimize(DefaultEmbeddedServer());
     for (auto _ : state) {
         engine::World world;
         app::FrontEnd frontEnd(world);

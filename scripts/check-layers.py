@@ -41,9 +41,10 @@ RANK = {
 # The Platform layers, lowest first, ranked by what their code includes: each
 # includes only folders of a lower rank.
 PLATFORM_RANK = {
-    # The bottom: the log, and texts (formatting, collation, hex digits).
+    # The bottom: the log, texts (formatting, collation, hex digits), the world's context.
     "Log": 0,
     "Text": 0,
+    "Context": 0,
     # On the log: coroutines and the scheduler, the device, the JSON records.
     "Tasks": 1,
     "Device": 1,

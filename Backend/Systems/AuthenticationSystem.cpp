@@ -16,6 +16,7 @@
 #include "Backend/Responses/GetServerVersionResponse.h"
 #include "Backend/Rpc/SessionRpcs.h"
 #include "Backend/Settings/ServerSettings.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/SettingsRegistry.h"
 #include "Platform/Device/Device.h"
 #include "Platform/Engine/Engine.h"
@@ -46,13 +47,13 @@ using gameserver::TransportException;
 // What LinkWallet gives when the server answered without a payload.
 constexpr const char* kNoAnswerPlaceholder = "\"\"";
 
-std::shared_ptr<gameserver::ITransportFactory>& TransportFactorySlot() {
-    static std::shared_ptr<gameserver::ITransportFactory> factory;
-    return factory;
-}
-AuthenticationSystem::TransportProvider& DefaultTransportSlot() {
-    static AuthenticationSystem::TransportProvider provider;
-    return provider;
+// The world's transport choice: the one the composition set, and the default it chose.
+struct TransportChoice {
+    std::shared_ptr<gameserver::ITransportFactory> factory;
+    AuthenticationSystem::TransportProvider provider;
+};
+TransportChoice& Transport() {
+    return context::WorldContext::Running().GetOrEmplace<TransportChoice>();
 }
 
 // A text as a JSON string value (quoted and escaped).
@@ -77,20 +78,20 @@ std::shared_ptr<AuthenticationSystem> AuthenticationSystem::Provide() {
 
 void AuthenticationSystem::SetTransportFactory(
     std::shared_ptr<gameserver::ITransportFactory> factory) {
-    TransportFactorySlot() = std::move(factory);
+    Transport().factory = std::move(factory);
 }
 
 std::shared_ptr<gameserver::ITransportFactory> AuthenticationSystem::TransportFactory() {
-    if (auto factory = TransportFactorySlot())
+    if (auto factory = Transport().factory)
         return factory;
     if (auto factory = services::GetService<gameserver::ITransportFactory>())
         return factory;
-    const TransportProvider& provider = DefaultTransportSlot();
+    const TransportProvider& provider = Transport().provider;
     return provider ? provider() : nullptr;
 }
 
 void AuthenticationSystem::SetDefaultTransport(TransportProvider provider) {
-    DefaultTransportSlot() = std::move(provider);
+    Transport().provider = std::move(provider);
 }
 
 AuthenticationSystem::AuthenticationSystem()

@@ -53,7 +53,7 @@ public:
     // The transport new clients are built on. The composition sets it; when it sets none, the
     // ITransportFactory registered in the locator, else the default transport the composition
     // root chose (app: the embedded in-process server). A change takes effect at the next
-    // login.
+    // login. The choice is the running world's: a new world starts with none.
     static void SetTransportFactory(std::shared_ptr<gameserver::ITransportFactory> factory);
     using TransportProvider = std::function<std::shared_ptr<gameserver::ITransportFactory>()>;
     static void SetDefaultTransport(TransportProvider provider);

@@ -6,6 +6,7 @@
 #include "Gameplay/VFX/VfxBehaviorController.h"
 #include "Gameplay/VFX/VfxJson.h"
 #include "Platform/Content/ContentSystem.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Log/Log.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::map<std::string, std::shared_ptr<const engine::Prefab>, std::less<>>& Templates() {
-    static std::map<std::string, std::shared_ptr<const engine::Prefab>, std::less<>> templates;
-    return templates;
-}
+// The world's effect templates, by name.
+struct VfxTemplates {
+    std::map<std::string, std::shared_ptr<const engine::Prefab>, std::less<>> byName;
+};
 
 const data::DataAssets& Data() {
     static const data::DataAssets assets;
@@ -144,13 +145,17 @@ engine::Prefab ItemUseEffectTemplate() {
 
 void RegisterVfxTemplate(engine::Prefab prefab) {
     std::string name = prefab.name;
-    Templates()[std::move(name)] = std::make_shared<const engine::Prefab>(std::move(prefab));
+    context::WorldContext::Running().GetOrEmplace<VfxTemplates>().byName[std::move(name)] =
+        std::make_shared<const engine::Prefab>(std::move(prefab));
 }
 
 std::shared_ptr<const engine::Prefab> FindVfxTemplate(std::string_view name) {
-    const auto& templates = Templates();
-    auto found = templates.find(name);
-    return found == templates.end() ? nullptr : found->second;
+    context::WorldContext* world = context::WorldContext::Current();
+    const VfxTemplates* templates = world ? world->Find<VfxTemplates>() : nullptr;
+    if (!templates)
+        return nullptr;
+    auto found = templates->byName.find(name);
+    return found == templates->byName.end() ? nullptr : found->second;
 }
 
 void RegisterVfxContent(content::ContentSystem& content, CameraShakeDecorator cameraShake) {

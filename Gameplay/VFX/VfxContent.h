@@ -60,7 +60,8 @@ engine::Prefab MakeVfxTemplate(VfxTemplateSettings settings, CameraShakeDecorato
 inline constexpr std::string_view ItemUseEffectKey = "VFX_ItemUse";
 engine::Prefab ItemUseEffectTemplate();
 
-// Files a template under its name for the descriptions (replaces one of the same name).
+// Files a template under its name for the descriptions (replaces one of the same name); the
+// templates are the running world's.
 void RegisterVfxTemplate(engine::Prefab prefab);
 // The template filed under `name`, or none.
 std::shared_ptr<const engine::Prefab> FindVfxTemplate(std::string_view name);

@@ -1,10 +1,11 @@
 #include "Platform/Data/SettingsRegistry.h"
 
+#include "Platform/Context/WorldContext.h"
+
 namespace gorvane::data {
 
 SettingsRegistry& SettingsRegistry::Shared() {
-    static SettingsRegistry registry;
-    return registry;
+    return context::WorldContext::Running().GetOrEmplace<SettingsRegistry>();
 }
 
 }  // namespace gorvane::data

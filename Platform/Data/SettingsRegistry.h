@@ -14,7 +14,8 @@ namespace gorvane::data {
 
 class SettingsRegistry {
 public:
-    // The process-wide registry.
+    // The running world's registry, empty when the world is made and dropped with
+    // it (outside a world: std::logic_error).
     static SettingsRegistry& Shared();
 
     // The registered instance of T, or nullptr.

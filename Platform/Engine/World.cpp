@@ -1,30 +1,11 @@
 #include "Platform/Engine/World.h"
 
-#include <map>
-#include <utility>
-
 #include "Platform/Tasks/Task.h"
 
 namespace gorvane::engine {
 
-namespace {
-std::map<std::string, std::function<void()>>& ResetHooks() {
-    static std::map<std::string, std::function<void()>> hooks;
-    return hooks;
-}
-void RunResetHooks() {
-    auto hooks = ResetHooks();  // a hook may register another
-    for (auto& [name, reset] : hooks)
-        reset();
-}
-}  // namespace
-
-void World::ResetWithEveryWorld(const std::string& name, std::function<void()> reset) {
-    ResetHooks()[name] = std::move(reset);
-}
-
 World::World() {
-    RunResetHooks();
+    _context.Install();
     _scheduler.Install();
     _locator.Install();
     _bus.Install();
@@ -44,7 +25,7 @@ void World::Teardown() {
     tasks::DestroySuspendedFrames();
     _locator.Reset();
     _bus.Reset();
-    RunResetHooks();
+    _context.Clear();
     _engine.Uninstall();
     _bus.Uninstall();
     _locator.Uninstall();

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Device/AtomicFile.h"
 #include "Platform/Device/UserData.h"
 #include "Platform/Log/Log.h"
@@ -16,15 +17,11 @@ namespace {
 constexpr const char* kFileName = "prefs.json";
 constexpr int kFormat = 1;
 
-struct Shared {
+// The world's instance, opened on first use.
+struct PreferencesSlot {
     std::mutex mutex;
     std::shared_ptr<Preferences> instance;
 };
-
-Shared& GetShared() {
-    static Shared shared;
-    return shared;
-}
 
 }  // namespace
 
@@ -33,7 +30,7 @@ Preferences::Preferences(std::filesystem::path file) : _file(std::move(file)) {
 }
 
 std::shared_ptr<Preferences> Preferences::Instance() {
-    Shared& shared = GetShared();
+    auto& shared = context::WorldContext::Running().GetOrEmplace<PreferencesSlot>();
     std::lock_guard lock(shared.mutex);
     if (!shared.instance) {
         shared.instance = std::make_shared<Preferences>(device::UserDataFolder() / kFileName);
@@ -42,9 +39,12 @@ std::shared_ptr<Preferences> Preferences::Instance() {
 }
 
 void Preferences::ResetInstance() {
-    Shared& shared = GetShared();
-    std::lock_guard lock(shared.mutex);
-    shared.instance.reset();
+    context::WorldContext* world = context::WorldContext::Current();
+    PreferencesSlot* shared = world ? world->Find<PreferencesSlot>() : nullptr;
+    if (!shared)
+        return;
+    std::lock_guard lock(shared->mutex);
+    shared->instance.reset();
 }
 
 void Preferences::Load() {

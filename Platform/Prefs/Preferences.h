@@ -29,11 +29,12 @@ public:
     // Reads the preferences kept in `file` (none yet is fine).
     explicit Preferences(std::filesystem::path file);
 
-    // The process-wide preferences, in the user data folder; opened on first use.
+    // The running world's preferences, in the user data folder; opened on first use in the
+    // world and dropped with it (outside a world: std::logic_error).
     static std::shared_ptr<Preferences> Instance();
-    // Drops the process-wide preferences; the next Instance() opens them again from the current
-    // user data folder (tests point that at a temporary folder). Holders of the old instance
-    // keep a working object.
+    // Drops the world's preferences (none outside a world); the next Instance() opens them
+    // again from the current user data folder (tests point that at a temporary folder).
+    // Holders of the old instance keep a working object.
     static void ResetInstance();
 
     // The stored value, or `defaultValue` when the key is absent or holds another kind of value.

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Device/AtomicFile.h"
 #include "Platform/Device/UserData.h"
 #include "Platform/Log/Log.h"
@@ -23,15 +24,11 @@ static_assert(kMagic.size() == kHeaderSize);
 
 constexpr auto kPrivate = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-struct Shared {
+// The world's instance, opened on first use.
+struct SecureStoreSlot {
     std::mutex mutex;
     std::shared_ptr<SecureStore> instance;
 };
-
-Shared& GetShared() {
-    static Shared shared;
-    return shared;
-}
 
 // Wipes a buffer that held secrets before it is released.
 void Wipe(std::string& text) {
@@ -66,7 +63,7 @@ SecureStore::~SecureStore() {
 }
 
 std::shared_ptr<SecureStore> SecureStore::Instance() {
-    Shared& shared = GetShared();
+    auto& shared = context::WorldContext::Running().GetOrEmplace<SecureStoreSlot>();
     std::lock_guard lock(shared.mutex);
     if (!shared.instance)
         shared.instance = std::make_shared<SecureStore>(device::UserDataFolder());
@@ -74,9 +71,12 @@ std::shared_ptr<SecureStore> SecureStore::Instance() {
 }
 
 void SecureStore::ResetInstance() {
-    Shared& shared = GetShared();
-    std::lock_guard lock(shared.mutex);
-    shared.instance.reset();
+    context::WorldContext* world = context::WorldContext::Current();
+    SecureStoreSlot* shared = world ? world->Find<SecureStoreSlot>() : nullptr;
+    if (!shared)
+        return;
+    std::lock_guard lock(shared->mutex);
+    shared->instance.reset();
 }
 
 std::optional<SecureStore::Key> SecureStore::ReadKey(bool quiet, KeyProblem* problem) {

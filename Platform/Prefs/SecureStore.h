@@ -33,10 +33,11 @@ public:
     SecureStore(const SecureStore&) = delete;
     SecureStore& operator=(const SecureStore&) = delete;
 
-    // The process-wide store, in the user data folder; opened on first use.
+    // The running world's store, in the user data folder; opened on first use in the world
+    // and dropped with it (outside a world: std::logic_error).
     static std::shared_ptr<SecureStore> Instance();
-    // Drops the process-wide store; the next Instance() opens it again from the current user
-    // data folder. Holders of the old instance keep a working object.
+    // Drops the world's store (none outside a world); the next Instance() opens it again from
+    // the current user data folder. Holders of the old instance keep a working object.
     static void ResetInstance();
 
     // The stored text, or `defaultValue` when the key is absent.

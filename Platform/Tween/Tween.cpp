@@ -1,10 +1,9 @@
 #include "Platform/Tween/Tween.h"
 
-#include "Platform/Engine/World.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
 
@@ -12,7 +11,6 @@ namespace gorvane::tween {
 
 namespace {
 constexpr double kEpsilon = 1e-6;
-std::weak_ptr<TweenManager> g_manager;
 }  // namespace
 
 TweenPtr Tween::SetDelay(float seconds) {
@@ -201,7 +199,7 @@ void Tween::Restart() {
 // ---- manager ------------------------------------------------------------------
 
 std::shared_ptr<TweenManager> TweenManager::Existing() {
-    auto manager = g_manager.lock();
+    auto manager = context::RecordedInstance<TweenManager>();
     if (!manager || manager->IsDestroyed())
         return nullptr;
     return manager;
@@ -213,9 +211,8 @@ TweenManager& TweenManager::Instance() {
     auto object = engine::GameObject::Create("[Tweens]");
     object->DontDestroyOnLoad();
     auto manager = object->AddComponent<TweenManager>();
-    g_manager = manager;
     // The manager is the world's: the next world makes its own.
-    engine::World::ResetWithEveryWorld("TweenManager", [] { g_manager.reset(); });
+    context::RecordInstance(manager);
     return *manager;
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/ScrollRect.h"
@@ -123,9 +124,12 @@ TweenPtr Punch(std::function<engine::Vector3()> getter, std::function<void(engin
     return detail::Launch<Tween>(tween);
 }
 
+// The shakes' random sequence: the world's, so every world shakes the same way.
+struct ShakeRandom {
+    std::mt19937 random{20240611u};
+};
 std::mt19937& Random() {
-    static std::mt19937 random(20240611u);
-    return random;
+    return context::WorldContext::Running().GetOrEmplace<ShakeRandom>().random;
 }
 
 TweenPtr Shake(std::function<engine::Vector3()> getter, std::function<void(engine::Vector3)> setter,

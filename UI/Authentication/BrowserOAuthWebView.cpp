@@ -119,7 +119,7 @@ void BrowserOAuthWebView::HandleRedirect(std::uint64_t flow, std::string state, 
         return;
     }
     _exchanging = true;
-    ExchangeCodeAsync(flow, std::move(code)).Forget();
+    Spawn(ExchangeCodeAsync(flow, std::move(code)));
 }
 
 tasks::Task<void> BrowserOAuthWebView::ExchangeCodeAsync(std::uint64_t flow, std::string code) {
@@ -138,7 +138,7 @@ tasks::Task<void> BrowserOAuthWebView::ExchangeCodeAsync(std::uint64_t flow, std
     } catch (const std::exception& e) {
         log::Warning("BrowserOAuthWebView: the token service did not answer: {}", e.what());
     }
-    if (IsDestroyed() || flow != _flow)
+    if (flow != _flow)
         co_return;
     if (!response) {
         Fail(flow, TokenExchangeError, "The sign-in could not reach its token service");

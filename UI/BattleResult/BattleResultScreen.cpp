@@ -511,20 +511,15 @@ tasks::Task<void> BattleResultScreen::OpenBattleLobbyAsync() {
     if (!ui || _opening)
         co_return;
     _opening = true;
-    std::weak_ptr<BattleResultScreen> weak =
-        std::static_pointer_cast<BattleResultScreen>(shared_from_this());
     tasks::Task<std::shared_ptr<IUIScreen>> opening = ui->OpenScreenAsync(
         ScreenSpec{_battleLobbyData, true, false}, true, LoadingType::Splash, false);
     auto opened = co_await tasks::Try(opening);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     if (!opened) {
         log::Error("BattleResultScreen: the lobby did not open: {}", opened.Message());
-        self->_opening = false;
+        _opening = false;
         co_return;
     }
-    self->CloseSelf();
+    CloseSelf();
 }
 
 tasks::Task<void> BattleResultScreen::OpenReportPlayerAsync() {

@@ -198,8 +198,6 @@ tasks::Task<void> BattleSelectScreen::OpenAsync(std::shared_ptr<ScreenData> data
     auto ui = services::GetService<IUIService>();
     if (!ui || _opening)
         co_return;
-    std::weak_ptr<BattleSelectScreen> weak =
-        std::static_pointer_cast<BattleSelectScreen>(shared_from_this());
     engine::Engine* engine = engine::Engine::Current();
     if (!data || !engine || !engine->scenes().IsRegistered(data->SceneName())) {
         // A screen this build does not have: the picker stays and says so.
@@ -214,15 +212,12 @@ tasks::Task<void> BattleSelectScreen::OpenAsync(std::shared_ptr<ScreenData> data
     tasks::Task<std::shared_ptr<IUIScreen>> opening =
         ui->OpenScreenAsync(ScreenSpec{data, true, false}, true, type, false);
     auto opened = co_await tasks::Try(opening);
-    auto self = weak.lock();
-    if (!self || self->IsDestroyed())
-        co_return;
     if (!opened) {
         log::Error("BattleSelectScreen: opening '{}' failed: {}", data->name(), opened.Message());
-        self->_opening = false;
+        _opening = false;
         co_return;
     }
-    self->CloseSelf();
+    CloseSelf();
 }
 
 tasks::Task<void> BattleSelectScreen::OpenBattleAsync() {

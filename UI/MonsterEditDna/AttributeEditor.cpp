@@ -11,6 +11,7 @@
 #include "Backend/Services/IMonsterGrowthData.h"
 #include "Gameplay/MonsterPersistence/IMonsterPersistence.h"
 #include "Platform/Content/ContentSystem.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
@@ -102,9 +103,15 @@ void DnaEffectView::Show() {
 
 // ---- card ----------------------------------------------------------------------------------
 
+namespace {
+// The world's "an attribute was selected" signal, heard by every card.
+struct AttributeSelection {
+    services::Action<> selected;
+};
+}  // namespace
+
 services::Action<>& AttributeController::AttributeSelected() {
-    static services::Action<> selected;
-    return selected;
+    return context::WorldContext::Running().GetOrEmplace<AttributeSelection>().selected;
 }
 
 void AttributeController::Setup() {

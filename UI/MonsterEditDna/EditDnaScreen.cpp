@@ -54,9 +54,7 @@ tasks::Task<void> EditDnaScreen::SetupAsync() {
     _listeners.Listen<UpdateMonsterEvent>(*this, &EditDnaScreen::HandleResetMonsterDnaEvent);
     _listeners.Listen<MonsterCardSelectedEvent>(*this, &EditDnaScreen::HandleMonsterCardSelected);
 
-    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false, weak_from_this(),
-                          "EditDnaScreen")
-        .Forget();
+    Spawn(OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false, "EditDnaScreen"));
     if (_monsterAttributesHud)
         _monsterAttributesHud->Setup();
     if (_dnaDetail)

@@ -44,9 +44,8 @@ tasks::Task<void> MonsterOverviewScreen::SetupAsync() {
     _eventHandles.Listen<CloseScreenEvent>(*this, &MonsterOverviewScreen::HandleCloseScreen);
     _eventHandles.Listen<UpdateMonsterEvent>(*this, &MonsterOverviewScreen::HandleUpdateMonster);
 
-    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, true, weak_from_this(),
-                          "MonsterOverviewScreen")
-        .Forget();
+    Spawn(OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, true,
+                                "MonsterOverviewScreen"));
 
     try {
         std::shared_ptr<IMonsterPersistence> roster = _monsterPersistence;

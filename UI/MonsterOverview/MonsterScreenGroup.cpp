@@ -16,8 +16,7 @@ namespace gorvane {
 
 tasks::Task<void> OpenMonsterCompanions(std::shared_ptr<ScreenData> sideMenu,
                                         std::shared_ptr<ScreenData> carousel,
-                                        bool sideMenuDoubleScene,
-                                        std::weak_ptr<engine::Object> owner, std::string who) {
+                                        bool sideMenuDoubleScene, std::string who) {
     std::shared_ptr<IUIService> ui = services::GetService<IUIService>();
     if (!ui)
         co_return;
@@ -25,10 +24,6 @@ tasks::Task<void> OpenMonsterCompanions(std::shared_ptr<ScreenData> sideMenu,
         tasks::Task<std::shared_ptr<IUIScreen>> menu = ui->OpenScreenAsync(
             ScreenSpec{sideMenu, true, false}, false, LoadingType::Default, sideMenuDoubleScene);
         co_await menu;
-        auto alive = owner.lock();
-        if (!alive || alive->IsDestroyed())
-            co_return;
-        alive.reset();
         tasks::Task<std::shared_ptr<IUIScreen>> shown = ui->OpenScreenAsync(
             ScreenSpec{carousel, true, false}, false, LoadingType::Default, true);
         co_await shown;

@@ -20,12 +20,12 @@ class ScreenIntroTextSO;
 class TutorialScreen;
 
 // Opens the side menu, then the carousel, additively and without the loading overlay (the
-// carousel with doubleScene true); stops after the first when `owner` has gone. Nothing without
-// a screen manager; a failed open is logged under `who`.
+// carousel with doubleScene true). The screen that asks spawns it in its scope, so it stops
+// after the first when that screen has gone. Nothing without a screen manager; a failed open is
+// logged under `who`.
 tasks::Task<void> OpenMonsterCompanions(std::shared_ptr<ScreenData> sideMenu,
                                         std::shared_ptr<ScreenData> carousel,
-                                        bool sideMenuDoubleScene,
-                                        std::weak_ptr<engine::Object> owner, std::string who);
+                                        bool sideMenuDoubleScene, std::string who);
 
 // The button raises CloseScreenEvent {click_button, its object's name} before it opens its
 // target.

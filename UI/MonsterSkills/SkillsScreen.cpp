@@ -354,9 +354,8 @@ void SpecialAttacksScreen::Setup() {
     FetchAbilities();
     if (auto camera = MainCamera::Instance(); camera && _rootCanvas)
         camera->SetupCanvas(_rootCanvas);
-    OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false, weak_from_this(),
-                          "SpecialAttacksScreen")
-        .Forget();
+    Spawn(OpenMonsterCompanions(_sideMenuScreenData, _carouselScreenData, false,
+                                "SpecialAttacksScreen"));
     UpdateSelectedMonster();
     SetupTutorialAndIntro(_tutorialScreen, _tutorialButton, _introDialogueData,
                           _introDialogueScreenData, _introDialogueProgressService,

@@ -8,6 +8,7 @@
 
 #include "Backend/Services/IAuthenticationService.h"
 #include "Backend/Systems/Roulette/RouletteSystem.h"
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Try.h"
@@ -17,8 +18,14 @@ namespace gorvane {
 
 namespace {
 
+// The world's sequence for the wheel.
+struct WheelRandom {
+    std::mt19937 generator{std::random_device{}()};
+};
+
 float DefaultRandomRange(float low, float high) {
-    static std::mt19937 generator{std::random_device{}()};
+    std::mt19937& generator =
+        context::WorldContext::Running().GetOrEmplace<WheelRandom>().generator;
     // Both bounds included.
     return std::uniform_real_distribution<float>(
         low, std::nextafter(high, std::numeric_limits<float>::max()))(generator);

@@ -6,16 +6,12 @@
 
 namespace gorvane::SceneExtensions {
 
-// The one list every lookup reuses. Main thread only; not re-entrant.
-std::vector<std::shared_ptr<engine::GameObject>>& SharedRootList();
-
 // The first root object's component of type T (an interface is allowed), in
 // the engine's root order. Components on child objects are not considered.
 template <class T>
 bool TryFindRootObjectOfType(const engine::Scene& scene, std::shared_ptr<T>& result) {
-    auto& roots = SharedRootList();
-    roots.clear();
-    roots.insert(roots.end(), scene.GetRootGameObjects().begin(), scene.GetRootGameObjects().end());
+    // A copy: a lookup may run while the scene's roots change.
+    const std::vector<std::shared_ptr<engine::GameObject>> roots = scene.GetRootGameObjects();
     result = nullptr;
     bool found = false;
     for (const auto& root : roots) {
@@ -25,7 +21,6 @@ bool TryFindRootObjectOfType(const engine::Scene& scene, std::shared_ptr<T>& res
             break;
         }
     }
-    roots.clear();
     return found;
 }
 

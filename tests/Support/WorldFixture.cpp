@@ -9,7 +9,6 @@ WorldTest::WorldTest() : _world(std::make_unique<engine::World>()) {
     log::SetConsoleLevel(log::Level::Warning);
     // The tests compose the client as the app does: the embedded server is the default.
     app::UseEmbeddedServer();
-    app::ResetSharedStateWithEveryWorld();
 }
 
 WorldTest::~WorldTest() {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Tasks/Try.h"
 #include "Platform/Tween/Tweens.h"
 
@@ -9,10 +10,14 @@ namespace gorvane {
 
 namespace {
 
+// The world's sequence for the floating texts.
+struct FeedbackRandom {
+    std::mt19937 generator{std::random_device{}()};
+};
+
 // Uniform in [lo, hi], both ends included.
 float RandomBetween(float lo, float hi) {
-    static std::mt19937 generator{std::random_device{}()};
-    const auto draw = generator();
+    const auto draw = context::WorldContext::Running().GetOrEmplace<FeedbackRandom>().generator();
     const float unit = static_cast<float>(draw) / static_cast<float>(std::mt19937::max());
     return lo + (hi - lo) * unit;
 }

@@ -89,7 +89,7 @@ tasks::Task<void> RoundMonsterCard::StartAnimationAllMovements(
     }
     tasks::Task<void> hop = self->MoveUp();
     co_await hop;
-    if (self->IsDestroyed() || !final || !self->gameObject())
+    if (!final || !self->gameObject())
         co_return;
     tween::Move(*self->gameObject(), final->transform().position(), MoveAnimationTime);
 }
@@ -205,7 +205,8 @@ tasks::Task<void> OrderChangeTimebar::MoveMonstersAsync(MonsterSpots spots) {
     for (std::size_t k = 0; k < slots; ++k)
         for (std::size_t s = 0; s < spots.size(); ++s)
             if (spots[s] && spots[s]->MonsterId.Str() == sorted[k]->MonsterID())
-                sorted[k]->StartAnimationAllMovements(_positions[k], spots[s]->Position).Forget();
+                sorted[k]->Spawn(
+                    sorted[k]->StartAnimationAllMovements(_positions[k], spots[s]->Position));
 
     co_await tasks::Delay(ReseatDelay);
     auto self = weak.lock();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Backend/Systems/Analytics/MissionsAnalytics.h"
+#include "Platform/Engine/World.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 #include "testing/Prefs/TemporaryUserData.h"
@@ -41,6 +42,7 @@ protected:
     }
 
     prefs::TemporaryUserData userData;
+    engine::World world;
     log::Capture logs;
     std::vector<std::string> reported;
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Backend/Auth/SessionTokens.h"
+#include "Platform/Engine/World.h"
 #include "Platform/Prefs/Preferences.h"
 #include "Platform/Prefs/SecureStore.h"
 #include "testing/Prefs/TemporaryUserData.h"
@@ -13,6 +14,7 @@ namespace {
 
 TEST(SessionTokensTest, TokensLiveInTheSecureStoreOnly) {
     prefs::TemporaryUserData data;
+    engine::World world;
     EXPECT_EQ(SessionTokens::AuthToken(), "");
     ASSERT_TRUE(SessionTokens::Store("auth-secret-1", "refresh-secret-1"));
     EXPECT_EQ(SessionTokens::AuthToken(), "auth-secret-1");

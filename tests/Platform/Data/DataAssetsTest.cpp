@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Data/DataAssets.h"
 #include "Platform/Data/SettingsRegistry.h"
 
@@ -126,6 +128,10 @@ TEST_F(DataAssetsTest, RegistryHoldsOneInstancePerTypeReplacedOnRegister) {
     EXPECT_EQ(registry.Get<Sample>(), second);
     registry.Clear();
     EXPECT_FALSE(registry.Get<Sample>());
+    // The shared registry is the running world's.
+    EXPECT_THROW(SettingsRegistry::Shared(), std::logic_error);
+    context::WorldContext world;
+    world.Install();
     EXPECT_EQ(&SettingsRegistry::Shared(), &SettingsRegistry::Shared());
 }
 

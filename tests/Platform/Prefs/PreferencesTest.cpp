@@ -8,6 +8,7 @@
 #include <csignal>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Log/Log.h"
 #include "PrefsTestSupport.h"
 #include "testing/Prefs/TemporaryUserData.h"
@@ -20,9 +21,13 @@ namespace fs = std::filesystem;
 
 class PreferencesTest : public ::testing::Test {
 protected:
+    // Instance() is the running world's.
+    PreferencesTest() { _world.Install(); }
+
     fs::path File() const { return _data.Folder() / "prefs.json"; }
 
     TemporaryUserData _data;
+    context::WorldContext _world;
 };
 
 TEST_F(PreferencesTest, ValuesSurviveReopeningWithTheirKinds) {

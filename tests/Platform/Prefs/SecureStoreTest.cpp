@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "Platform/Context/WorldContext.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Prefs/Preferences.h"
 #include "PrefsTestSupport.h"
@@ -26,6 +27,9 @@ fs::perms PermissionsOf(const fs::path& path) {
 
 class SecureStoreTest : public ::testing::Test {
 protected:
+    // Instance() is the running world's.
+    SecureStoreTest() { _world.Install(); }
+
     fs::path Folder() const { return _data.Folder(); }
 
     // A store in the test folder holding the three secrets.
@@ -37,6 +41,7 @@ protected:
     }
 
     TemporaryUserData _data;
+    context::WorldContext _world;
 };
 
 TEST_F(SecureStoreTest, ValuesSurviveReopeningAndAreEncipheredAtRest) {

@@ -201,7 +201,7 @@ TEST_F(BattleRoadTest, ADroppedBattleIsRejoinedFromTheLobbyAfterSigningInAgain) 
     {
         app::FrontEnd first{world()};
         first.Boot();
-        // The main job's road with a name of this player's own (the server is the process's).
+        // The main job's road with a name of this player's own.
         std::string out = RoadToTheFirstTurn(first, "Rejoiner");
         ASSERT_FALSE(out.empty());
         out += Run(first, "fault drop-socket\nwait 1s\nstate\n");
@@ -210,9 +210,12 @@ TEST_F(BattleRoadTest, ADroppedBattleIsRejoinedFromTheLobbyAfterSigningInAgain) 
         ASSERT_TRUE(Has(dropped, "history: Battle (additive)")) << out;
         EXPECT_TRUE(Has(dropped, "There was a problem with your connection")) << dropped;
     }
-    // The player starts the client again on the same device.
+    // The player starts the client again on the same device; the server goes on.
+    auto server = DefaultEmbeddedServer();
+    auto battles = DefaultBattleServer();
     TeardownWorld();
     engine::World second;
+    UseDefaultEmbeddedServer(server, battles);
     app::FrontEnd frontEnd{second};
     frontEnd.Boot();
     const std::string out =
