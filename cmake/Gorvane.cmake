@@ -49,3 +49,31 @@ function(gorvane_library target)
     target_link_libraries(${target} INTERFACE gorvane_options ${ARG_DEPS})
   endif()
 endfunction()
+
+# gorvane_link_static(<imported targets...>): with GORVANE_STATIC_LIBS, the targets link the
+# static archive (libx.a) installed beside each shared library they name. Every shared library a
+# process needs costs its start the loader's mapping and symbol relocations: the client's
+# process loads only the C library, libm and md4c (the C++ runtime: app/CMakeLists.txt).
+function(gorvane_link_static)
+  if(NOT GORVANE_STATIC_LIBS)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    foreach(property IMPORTED_LOCATION IMPORTED_LOCATION_RELEASE IMPORTED_LOCATION_DEBUG
+                     INTERFACE_LINK_LIBRARIES)
+      get_target_property(items ${target} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      set(changed "")
+      foreach(item ${items})
+        string(REGEX REPLACE "\\.so(\\.[0-9.]+)?$" ".a" archive "${item}")
+        if(NOT archive STREQUAL item AND EXISTS "${archive}")
+          set(item "${archive}")
+        endif()
+        list(APPEND changed "${item}")
+      endforeach()
+      set_target_properties(${target} PROPERTIES ${property} "${changed}")
+    endforeach()
+  endforeach()
+endfunction()

@@ -71,6 +71,26 @@ std::uint32_t Whole32(const Json& entry, const char* name, std::uint32_t fallbac
     return static_cast<std::uint32_t>(detail::WholeNumber(entry, name, fallback, 0, UINT32_MAX));
 }
 
+// The member `name` of `entry`, or `fallback` when it has none: `Json::value` without the copy
+// (a section of a world file is read in place). Throws as `value` does when `entry` is not an
+// object.
+const Json& MemberOr(const Json& entry, const char* name, const Json& fallback) {
+    if (!entry.is_object())
+        static_cast<void>(entry.value(name, fallback));
+    const auto found = entry.find(name);
+    return found == entry.end() ? fallback : *found;
+}
+
+const Json& NoEntries() {
+    static const Json none = Json::array();
+    return none;
+}
+
+const Json& EmptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
 Json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -88,7 +108,7 @@ using SeedStorageWriter =
     std::function<void(const std::string& ownerId, const WriteStorageObject&, bool valueChecked)>;
 
 void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWriter& write) {
-    for (const auto& entry : world.value("accounts", Json::array())) {
+    for (const auto& entry : MemberOr(world, "accounts", NoEntries())) {
         NewAccount account;
         account.UserId = entry.value("userId", std::string());
         account.Username = entry.value("username", std::string());
@@ -98,11 +118,11 @@ void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWr
         account.Password = entry.value("password", std::string());
         account.DeviceIds = entry.value("deviceIds", std::vector<std::string>());
         account.CustomId = entry.value("customId", std::string());
-        account.Wallet = TextOf(entry.value("wallet", Json::object()));
-        account.Metadata = TextOf(entry.value("metadata", Json::object()));
+        account.Wallet = TextOf(MemberOr(entry, "wallet", EmptyObject()));
+        account.Metadata = TextOf(MemberOr(entry, "metadata", EmptyObject()));
         server.AddAccount(account);
     }
-    for (const auto& entry : world.value("storage", Json::array())) {
+    for (const auto& entry : MemberOr(world, "storage", NoEntries())) {
         WriteStorageObject object;
         object.Collection = entry.at("collection").get<std::string>();
         object.Key = entry.at("key").get<std::string>();
@@ -114,15 +134,15 @@ void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWr
             static_cast<WritePermission>(detail::WholeNumber(entry, "permissionWrite", 0, 0, 1));
         write(entry.value("userId", std::string(kSystemUserId)), object, value.is_object());
     }
-    for (const auto& entry : world.value("leaderboards", Json::array())) {
+    for (const auto& entry : MemberOr(world, "leaderboards", NoEntries())) {
         const std::string id = entry.at("id").get<std::string>();
         server.CreateLeaderboard(id, Ascending(entry), OperatorOf(entry));
-        for (const auto& record : entry.value("records", Json::array()))
+        for (const auto& record : MemberOr(entry, "records", NoEntries()))
             server.WriteLeaderboardRecord(id, record.at("ownerId").get<std::string>(),
                                           record.value("username", std::string()),
                                           Whole64(record, "score"), Whole64(record, "subscore"));
     }
-    for (const auto& entry : world.value("tournaments", Json::array())) {
+    for (const auto& entry : MemberOr(world, "tournaments", NoEntries())) {
         Tournament tournament;
         tournament.Id = entry.at("id").get<std::string>();
         tournament.Title = entry.value("title", std::string());
@@ -144,15 +164,15 @@ void LoadSections(EmbeddedServer& server, const Json& world, const SeedStorageWr
                                       : 0;
         }
         server.CreateTournament(tournament, OperatorOf(entry));
-        for (const auto& record : entry.value("records", Json::array()))
+        for (const auto& record : MemberOr(entry, "records", NoEntries()))
             server.WriteTournamentRecord(tournament.Id, record.at("ownerId").get<std::string>(),
                                          record.value("username", std::string()),
                                          Whole64(record, "score"), Whole64(record, "subscore"));
     }
-    for (const auto& entry : world.value("notifications", Json::array()))
+    for (const auto& entry : MemberOr(world, "notifications", NoEntries()))
         server.SendNotification(
             entry.at("userId").get<std::string>(), entry.value("subject", std::string()),
-            detail::Dump(entry.value("content", Json::object())), entry.value("code", 0),
+            detail::Dump(MemberOr(entry, "content", EmptyObject())), entry.value("code", 0),
             entry.value("senderId", std::string()), true);
 }
 
