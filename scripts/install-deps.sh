@@ -21,6 +21,7 @@ packages=(
   libboost-dev libssl-dev # the network transport and server (Beast, Asio; TLS)
   openssl                 # the TLS test makes its certificate
   time                    # peak memory of the process benchmarks (scripts/bench-process.py)
+  heaptrack               # what the server's heap holds after a load (scripts/heap-after-load.sh)
   python3 git             # the layering and content-catalogue checks, the format check's file list
 )
 

@@ -15,7 +15,10 @@ Figures:
                IDLE and RSS_WAIT in the environment choose the run, `--quick` a short one)
   load-same-accounts
                the server's memory after a load against its idle figure once it holds that load's
-               accounts (the same load run first and waited out; SAME_ACCOUNTS_CLIENTS, default 100)
+               accounts (the same load run first and waited out; SAME_ACCOUNTS_CLIENTS, default
+               "100 500"), and the resident memory per account it holds
+  load-heap    what the server's heap holds 30 s after a load, by kind, beside a fresh server's
+               (scripts/heap-after-load.sh under heaptrack; HEAP_CLIENTS, default 500)
 """
 import io
 import json
@@ -107,7 +110,7 @@ def load_figures(quick, same_accounts=False):
     env = dict(os.environ, IDLE=os.environ.get("IDLE", "2000 10000"),
                RSS_WAIT=os.environ.get("RSS_WAIT", "30 60"))
     if same_accounts:
-        clients = os.environ.get("SAME_ACCOUNTS_CLIENTS", "100").split()
+        clients = os.environ.get("SAME_ACCOUNTS_CLIENTS", "100 500").split()
         env.update(IDLE="0", SAME_ACCOUNTS=seconds)
     out = subprocess.run([str(ROOT / "scripts/run-load-bench.sh"), seconds, *clients], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
@@ -161,18 +164,31 @@ def load_figures(quick, same_accounts=False):
     return "\n".join(lines)
 
 
+def heap_figures(quick):
+    """The server's heap by kind after a load (scripts/heap-after-load.sh), as a table."""
+    seconds = os.environ.get("LOAD_SECONDS", "5" if quick else "15")
+    clients = os.environ.get("HEAP_CLIENTS", "500")
+    return subprocess.run([str(ROOT / "scripts/heap-after-load.sh"), seconds, clients, "30"],
+                          check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          text=True).stdout.rstrip()
+
+
 def memory_table(memory, caption):
     """The "server rss:" figures of run-load-bench.sh, a row per client count."""
     names = [name for name, _ in memory[0][1]]
     heads = ["fresh server" if n == "fresh" else "idle (before)" if n == "before" else
              "at the end" if n == "at_end" else n.replace("s_later", " s after") for n in names]
-    lines = [caption, "", "| N | " + " | ".join(heads) + " | last / idle |",
-             "|---|" + "---|" * (len(heads) + 1)]
+    # A server that holds the load's accounts: what it holds over the fresh figure, per account.
+    held = "fresh" in names
+    lines = [caption, "", "| N | " + " | ".join(heads) + " | last / idle |" +
+             (" held per account |" if held else ""),
+             "|---|" + "---|" * (len(heads) + 1 + held)]
     for n, values in memory:
         kib = dict((name, int(v)) for name, v in values)
         last = int(values[-1][1])
         lines.append(f"| {n} | " + " | ".join(f"{int(v) / 1024:.1f}" for _, v in values) +
-                     f" | {last / kib['before']:.2f}x |")
+                     f" | {last / kib['before']:.2f}x |" +
+                     (f" {(kib['before'] - kib['fresh']) / int(n):.1f} KiB |" if held else ""))
     return "\n".join(lines)
 
 
@@ -215,6 +231,8 @@ def main():
                 out.append(load_figures(quick))
             elif name == "load-same-accounts":
                 out.append(load_figures(quick, same_accounts=True))
+            elif name == "load-heap":
+                out.append(heap_figures(quick))
             else:
                 out.append(bench_table(build / "bench" / name))
         else:

@@ -112,6 +112,14 @@ void Shutdown(TlsStream& stream) {
     beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+// A connection the server's live list tracks, made apart from its reference counts: the list's
+// entry of a finished connection (until the list next drops such entries) then keeps only those
+// counts, not the connection's memory.
+template <class Connection, class... Args>
+std::shared_ptr<Connection> MakeTracked(Args&&... args) {
+    return std::shared_ptr<Connection>(new Connection(std::forward<Args>(args)...));
+}
+
 // What the handlers hold of a socket: a weak reference, so that no session (and none of its
 // I/O objects) outlives the server's I/O context.
 template <class Session>
@@ -482,8 +490,8 @@ private:
         }
         bhttp::request<bhttp::string_body> request = _parser->release();
         if (websocket::is_upgrade(request)) {
-            auto socket = std::make_shared<SocketSession<Stream>>(
-                std::move(_stream), std::move(request), _shared, _peer);
+            auto socket = MakeTracked<SocketSession<Stream>>(std::move(_stream), std::move(request),
+                                                             _shared, _peer);
             _track(socket);
             socket->Start();
             return;
@@ -598,12 +606,12 @@ struct WebServer::Impl {
                 }
                 auto track = [this](std::shared_ptr<Abortable> c) { Track(std::move(c)); };
                 if (ssl) {
-                    auto session = std::make_shared<HttpSession<TlsStream>>(
+                    auto session = MakeTracked<HttpSession<TlsStream>>(
                         TlsStream(std::move(socket), *ssl), shared, track);
                     Track(session);
                     session->Run();
                 } else {
-                    auto session = std::make_shared<HttpSession<PlainStream>>(
+                    auto session = MakeTracked<HttpSession<PlainStream>>(
                         PlainStream(std::move(socket)), shared, track);
                     Track(session);
                     session->Run();

@@ -151,6 +151,9 @@ void UnregisterFrame(FrameLink* link) {
     link->prev = link->next = nullptr;
     r.promises.erase(link->address);
     --r.count;
+    // The table's buckets grown under a burst of live coroutines go once most have ended.
+    if (r.promises.bucket_count() > 1024 && r.promises.size() < r.promises.bucket_count() / 8)
+        r.promises.rehash(0);
 }
 
 TaskStateBase::~TaskStateBase() {

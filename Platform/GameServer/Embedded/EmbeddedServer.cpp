@@ -209,7 +209,7 @@ std::optional<StorageObject> EmbeddedServer::ReadStorage(const std::string& coll
     auto found = _state->storage.find({collection, ownerId, key});
     if (found == _state->storage.end())
         return std::nullopt;
-    return found->second.object;
+    return found->second.ObjectOf(found->first);
 }
 
 std::vector<StorageObject> EmbeddedServer::ListStorage(const std::string& collection,
@@ -220,7 +220,7 @@ std::vector<StorageObject> EmbeddedServer::ListStorage(const std::string& collec
          it != _state->storage.end() && std::get<0>(it->first) == collection &&
          std::get<1>(it->first) == ownerId;
          ++it)
-        objects.push_back(it->second.object);
+        objects.push_back(it->second.ObjectOf(it->first));
     return objects;
 }
 

@@ -89,7 +89,9 @@ public:
             return _pendingConnect->GetTask();
         }
 
-        auto queue = std::make_shared<detail::ConnectionQueue>(_open);
+        // Made apart from its reference counts: the server's weak entry of a closed connection's
+        // queue keeps only those counts until the list drops it.
+        auto queue = std::shared_ptr<detail::ConnectionQueue>(new detail::ConnectionQueue(_open));
         if (_inline)
             queue->SetSink([callbacks = _callbacks](detail::ConnectionQueue::Item item) {
                 Deliver(callbacks, item);
@@ -107,6 +109,9 @@ public:
         _queue = queue;
         {
             detail::StateLock lock(state);
+            // The closed connections' entries go before the list would grow.
+            if (state.queues.size() == state.queues.capacity())
+                std::erase_if(state.queues, [](const auto& weak) { return weak.expired(); });
             state.queues.push_back(queue);
         }
         if (!_inline)

@@ -51,11 +51,37 @@ std::vector<T> Page(const std::vector<T>& items, std::uint64_t offset, int limit
 
 // ---- storage ------------------------------------------------------------------------------
 
-bool EmbeddedServer::State::CanRead(const StorageObject& object,
+StorageObject detail::StorageRecord::ObjectOf(const StorageKey& id) const {
+    StorageObject object;
+    object.Collection = std::get<0>(id);
+    object.Key = std::get<2>(id);
+    object.UserId = std::get<1>(id);
+    object.Value = value;
+    object.Version = version;
+    object.PermissionRead = permissionRead;
+    object.PermissionWrite = permissionWrite;
+    object.CreateTime = createTime;
+    object.UpdateTime = updateTime;
+    return object;
+}
+
+detail::StorageRecord detail::StorageRecord::Of(StorageObject object) {
+    StorageRecord record;
+    record.value = std::move(object.Value);
+    record.version = std::move(object.Version);
+    record.permissionRead = object.PermissionRead;
+    record.permissionWrite = object.PermissionWrite;
+    record.createTime = std::move(object.CreateTime);
+    record.updateTime = std::move(object.UpdateTime);
+    return record;
+}
+
+bool EmbeddedServer::State::CanRead(const detail::StorageKey& id,
+                                    const detail::StorageRecord& record,
                                     const std::string& callerId) const {
-    if (object.PermissionRead == ReadPermission::PublicRead)
+    if (record.permissionRead == ReadPermission::PublicRead)
         return true;
-    return object.PermissionRead == ReadPermission::OwnerRead && object.UserId == callerId;
+    return record.permissionRead == ReadPermission::OwnerRead && std::get<1>(id) == callerId;
 }
 
 std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
@@ -66,17 +92,14 @@ std::string EmbeddedServer::State::WriteObject(const std::string& ownerId,
           detail::Dump(Json::array({object.Collection, ownerId, object.Key})));
     auto& record = storage[{object.Collection, ownerId, object.Key}];
     const std::string now = Now();
-    if (record.object.CreateTime.empty())
-        record.object.CreateTime = now;
-    record.object.Collection = object.Collection;
-    record.object.Key = object.Key;
-    record.object.UserId = ownerId;
-    record.object.Value = object.Value;
-    record.object.Version = VersionOf(object.Value);
-    record.object.PermissionRead = object.PermissionRead;
-    record.object.PermissionWrite = object.PermissionWrite;
-    record.object.UpdateTime = now;
-    return record.object.Version;
+    if (record.createTime.empty())
+        record.createTime = now;
+    record.value = object.Value;
+    record.version = VersionOf(object.Value);
+    record.permissionRead = object.PermissionRead;
+    record.permissionWrite = object.PermissionWrite;
+    record.updateTime = now;
+    return record.version;
 }
 
 void EmbeddedServer::State::RequireClientWritable(const std::string& collection,
@@ -97,11 +120,10 @@ Json EmbeddedServer::State::ListStorage(const Caller& caller, const Json& body) 
     std::vector<StorageObject> readable;
     for (auto it = storage.lower_bound({collection, "", ""});
          it != storage.end() && std::get<0>(it->first) == collection; ++it) {
-        const StorageObject& object = it->second.object;
-        if (!owner.empty() && object.UserId != owner)
+        if (!owner.empty() && std::get<1>(it->first) != owner)
             continue;
-        if (CanRead(object, caller.userId))
-            readable.push_back(object);
+        if (CanRead(it->first, it->second, caller.userId))
+            readable.push_back(it->second.ObjectOf(it->first));
     }
     StorageObjectList list;
     list.Objects = Page(readable, offset, limit, list.Cursor, "st");
@@ -113,8 +135,8 @@ Json EmbeddedServer::State::ReadStorage(const Caller& caller, const Json& body) 
     for (const auto& id : body.value("ObjectIds", std::vector<StorageObjectId>())) {
         const std::string owner = id.UserId.empty() ? caller.userId : id.UserId;
         auto found = storage.find({id.Collection, owner, id.Key});
-        if (found != storage.end() && CanRead(found->second.object, caller.userId))
-            objects.push_back(found->second.object);
+        if (found != storage.end() && CanRead(found->first, found->second, caller.userId))
+            objects.push_back(found->second.ObjectOf(found->first));
     }
     return Json{{"Objects", objects}};
 }
@@ -132,12 +154,12 @@ Json EmbeddedServer::State::WriteStorage(const Caller& caller, const Json& body)
         RequireClientWritable(object.Collection, "write");
         auto existing = storage.find({object.Collection, caller.userId, object.Key});
         const bool exists = existing != storage.end();
-        if (exists && existing->second.object.PermissionWrite == WritePermission::NoWrite)
+        if (exists && existing->second.permissionWrite == WritePermission::NoWrite)
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Storage write rejected - not permitted.");
         if ((object.Version == "*" && exists) ||
             (!object.Version.empty() && object.Version != "*" &&
-             (!exists || existing->second.object.Version != object.Version)))
+             (!exists || existing->second.version != object.Version)))
             throw ApiResponseException(ErrorKind::Aborted,
                                        "Storage write rejected - version check failed.");
     }
@@ -159,10 +181,10 @@ Json EmbeddedServer::State::DeleteStorage(const Caller& caller, const Json& body
         auto existing = storage.find({id.Collection, caller.userId, id.Key});
         if (existing == storage.end())
             continue;
-        if (existing->second.object.PermissionWrite == WritePermission::NoWrite)
+        if (existing->second.permissionWrite == WritePermission::NoWrite)
             throw ApiResponseException(ErrorKind::PermissionDenied,
                                        "Storage delete rejected - not permitted.");
-        if (!id.Version.empty() && id.Version != existing->second.object.Version)
+        if (!id.Version.empty() && id.Version != existing->second.version)
             throw ApiResponseException(ErrorKind::Aborted,
                                        "Storage delete rejected - version check failed.");
     }

@@ -24,7 +24,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FriendEdge, state, updateMs, seq
 namespace {
 
 namespace kinds = detail::kinds;
-using StorageKey = std::tuple<std::string, std::string, std::string>;
+using detail::StorageKey;
 // A stored chat message past this place in its channel is not read (a damaged index).
 constexpr std::size_t kMaxReplayedIndex = std::size_t{1} << 24;
 
@@ -69,7 +69,7 @@ bool EmbeddedServer::State::CommitChanges() noexcept {
             } else if (kind == kinds::kStorage) {
                 const auto id = Json::parse(key).get<StorageKey>();
                 if (auto found = storage.find(id); found != storage.end())
-                    value = Json(found->second.object);
+                    value = Json(found->second.ObjectOf(found->first));
             } else if (kind == kinds::kBoard) {
                 if (auto found = boards.find(key); found != boards.end())
                     value = BoardDefinition(found->second);
@@ -156,7 +156,7 @@ void EmbeddedServer::State::Replay(const std::vector<WorldEntry>& stored) {
                 if (deleted)
                     storage.erase(id);
                 else
-                    storage[id].object = value.get<StorageObject>();
+                    storage[id] = detail::StorageRecord::Of(value.get<StorageObject>());
             } else if (kind == kinds::kBoard) {
                 if (deleted) {
                     boards.erase(key);

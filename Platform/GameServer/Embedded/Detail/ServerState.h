@@ -50,8 +50,20 @@ struct SessionRecord {
     std::int64_t expiresAt = 0;  // seconds
 };
 
+// (collection, owner, key) of a stored object.
+using StorageKey = std::tuple<std::string, std::string, std::string>;
+
+// A stored object without its collection, owner and key, which are its key in State::storage.
 struct StorageRecord {
-    StorageObject object;
+    std::string value;  // JSON text
+    std::string version;
+    ReadPermission permissionRead = ReadPermission::OwnerRead;
+    WritePermission permissionWrite = WritePermission::OwnerWrite;
+    std::string createTime;
+    std::string updateTime;
+
+    StorageObject ObjectOf(const StorageKey& id) const;
+    static StorageRecord Of(StorageObject object);
 };
 
 struct BoardRecord {
@@ -233,7 +245,7 @@ struct EmbeddedServer::State {
     std::unordered_map<std::string, detail::SessionRecord> refreshes;  // TokenDigest(refresh) ->
 
     // (collection, owner, key) -> object
-    std::map<std::tuple<std::string, std::string, std::string>, detail::StorageRecord> storage;
+    std::map<detail::StorageKey, detail::StorageRecord> storage;
     std::map<std::string, detail::Board> boards;  // leaderboards and tournaments
 
     std::uint64_t nextSeq = 0;
@@ -298,7 +310,8 @@ struct EmbeddedServer::State {
     Json ValidatePurchase(const detail::Caller& caller, const Json& body);
 
     // ---- storage, leaderboards, notifications, friends (ServerData.cpp) ----
-    bool CanRead(const StorageObject& object, const std::string& callerId) const;
+    bool CanRead(const detail::StorageKey& id, const detail::StorageRecord& record,
+                 const std::string& callerId) const;
     // `valueChecked`: the value is known to be a JSON object (written out from one, or checked
     // already), so it is not read again.
     std::string WriteObject(const std::string& ownerId, const WriteStorageObject& object,
