@@ -202,6 +202,7 @@ GameServerHost::GameServerHost(std::shared_ptr<gameserver::embedded::EmbeddedSer
     _webOptions.maxMessageBytes = net::kMaxMessageBytes;
     _webOptions.certificateFile = options.certificateFile;
     _webOptions.privateKeyFile = options.privateKeyFile;
+    _webOptions.threadIdle = options.ioThreadIdle;
 }
 
 std::unique_ptr<net::WebServer> GameServerHost::MakeWeb() const {

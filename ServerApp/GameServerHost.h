@@ -10,6 +10,7 @@
 // socket). Refusals (malformed or
 // oversized input, bad credentials, forged tokens) are answered with an error and logged with
 // the peer and the reason, never with a credential.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
         int threads = 2;
         std::string certificateFile;  // PEM; with the key, every connection speaks TLS
         std::string privateKeyFile;
+        // Called on an I/O thread once it has been quiet for a second (net::WebServer).
+        std::function<void()> ioThreadIdle;
     };
 
     // Main thread of a running world.

@@ -35,7 +35,8 @@ void OnPauseSignal(int) {
     ++pauseToggles;
 }
 
-// Gives the system back the heap pages a load spike grew and no longer uses.
+// Gives the system back the heap pages a load spike grew and no longer uses (mimalloc: those of
+// the calling thread's heap, and the blocks other threads freed into it).
 void ReturnFreedMemory() {
 #if GORVANE_SERVER_MIMALLOC
     mi_collect(true);
@@ -131,6 +132,9 @@ int main(int argc, char** argv) {
         std::cerr << "gorvane-server: " << e.what() << "\n";
         return 1;
     }
+    // An I/O thread's heap keeps what the main thread frees of its blocks until the thread
+    // itself collects: each collects once it is quiet after a load.
+    options.ioThreadIdle = ReturnFreedMemory;
     serverapp::GameServerHost host(server, options);
     try {
         host.Start();

@@ -675,9 +675,18 @@ void WebServer::Start() {
     impl.runningThreads = count;
     for (int i = 0; i < count; ++i)
         impl.threads.emplace_back([&impl] {
+            const std::function<void()>& idle = impl.shared->options.threadIdle;
+            bool worked = false;
             for (;;) {
                 try {
-                    impl.ioc.run();
+                    while (!impl.ioc.stopped()) {
+                        if (impl.ioc.run_for(std::chrono::seconds(1)) > 0) {
+                            worked = true;
+                        } else if (worked && idle) {
+                            worked = false;
+                            idle();
+                        }
+                    }
                     break;
                 } catch (const std::exception& e) {
                     log::Error("WebServer: a connection handler failed: {}", e.what());

@@ -79,6 +79,9 @@ public:
         // PEM files: when both are set every connection speaks TLS.
         std::string certificateFile;
         std::string privateKeyFile;
+        // Called on an I/O thread that has handled nothing for a second, once per such quiet
+        // spell (e.g. to give back what the thread's allocator keeps).
+        std::function<void()> threadIdle;
     };
     using RequestHandler = std::function<void(ServerRequest request, Respond respond)>;
     using UpgradeHandler =

@@ -1,6 +1,7 @@
 // The web server's sockets under peers that misbehave: resets while answers are queued, a
 // server stopped with answers queued, a peer that never reads, messages never finished, and
-// an upgrade the handler lets go of. Real loopback sockets, every wait bounded.
+// an upgrade the handler lets go of; and the hook of a quiet I/O thread. Real loopback sockets,
+// every wait bounded.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -276,6 +277,37 @@ TEST(WebServerUpgradeTest, AnUpgradeTheHandlerLetsGoIsRefused) {
     }
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 503") << answer;
     EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+}
+
+TEST(WebServerThreadIdleTest, AThreadCallsTheIdleHookOncePerQuietSpellAfterWork) {
+    std::mutex mutex;
+    std::condition_variable called;
+    int calls = 0;
+    WebServer::Options options;
+    options.threads = 1;
+    options.threadIdle = [&] {
+        std::lock_guard lock(mutex);
+        ++calls;
+        called.notify_all();
+    };
+    SocketServer server(options);
+    auto echo = [&] {
+        Client client(server.Port());
+        client.Open();
+        client.Send("hello");
+        EXPECT_EQ(client.Receive(), "hello");
+    };
+    auto callsAfter = [&](int expected, double seconds) {
+        std::unique_lock lock(mutex);
+        called.wait_for(lock, std::chrono::duration<double>(seconds),
+                        [&] { return calls > expected; });
+        return calls;
+    };
+    echo();
+    EXPECT_EQ(callsAfter(0, 5), 1);
+    EXPECT_EQ(callsAfter(1, 1.5), 1) << "called again while nothing happened";
+    echo();
+    EXPECT_EQ(callsAfter(1, 5), 2);
 }
 
 }  // namespace
