@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the client, the server and the benchmarks (RelWithDebInfo) and regenerates
 # docs/PERFORMANCE.md from docs/PERFORMANCE.md.in with the figures of this one run
-# (scripts/make-performance-doc.py), the network load included (scripts/run-load-bench.sh:
-# about 15 minutes; `--quick` runs each load count for 5 s instead of 15, the memory waits and
-# idle sockets as in the full run).
+# (scripts/make-performance-doc.py), the network load included (scripts/run-load-bench.sh and
+# scripts/heap-after-load.sh: about 20 minutes; `--quick` runs each load count for 5 s instead of
+# 15, the memory waits and idle sockets as in the full run).
 #   scripts/make-performance-doc.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
