@@ -159,7 +159,7 @@ void WheelRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, rpcs::DailyTicket, DailyTicket, session);
     // The offer id is a bare number; any other payload is refused in the answer.
     Register(server, rpcs::BuyWheelTickets, BuyTickets,
-             {RequireSession, {}, gameserver::embedded::DocumentPayload::AnyValue});
+             {RequireSession, {}, gameserver::embedded::PayloadReading::AnyValue});
     // Each server draws from a generator of its own.
     auto random = std::make_shared<std::mt19937_64>(std::random_device{}());
     Register(

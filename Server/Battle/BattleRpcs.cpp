@@ -49,7 +49,7 @@ void InstallBattleRpcs(EmbeddedServer& server, const std::shared_ptr<BattleServe
                       throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
               },
               {},
-              gameserver::embedded::DocumentPayload::ObjectOrEmpty});
+              gameserver::embedded::PayloadReading::ObjectOrEmpty});
 
     Register(server, rpcs::GetMatchStillActive, [battles](const RpcContext& context) {
         std::string active = battles->ActiveMatch(context.UserId);

@@ -11,9 +11,14 @@
 // response record's JSON; a NoPayload response answers without payload, a PlainText one with
 // its text. Throw ApiResponseException to answer with an error.
 //
-// A handler that works on stored JSON documents may take the payload as a Document instead (a
-// JSON object; anything else answers InvalidArgument "The payload must be a JSON object.",
-// unless RpcOptions::Payload says otherwise) and answer a Document.
+// RpcOptions::Payload may read the request record member by member instead, as handlers that
+// treat a missing or mistyped member as not given do: the payload must then be a JSON object
+// (anything else answers InvalidArgument "The payload must be a JSON object."), and each member
+// of the record is taken under its exact name when it reads as the member's type; a member that
+// is absent or of another type keeps the record's default (an optional member stays empty).
+//
+// A handler that works on stored JSON documents may take the payload as a Document instead
+// (read as RpcOptions::Payload says, a JSON object by default) and answer a Document.
 //
 // `options` may add checks that run before the payload is read (a session or sender check
 // shared by the handlers of one area) and the message of an unreadable payload.
@@ -23,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -30,6 +36,8 @@
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Rpc.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Json/Record.h"
+#include "Platform/Json/Value.h"
 
 namespace gorvane::gameserver::embedded {
 
@@ -38,10 +46,11 @@ namespace gorvane::gameserver::embedded {
 // as the descriptor's response record.
 using Document = nlohmann::json;
 
-enum class DocumentPayload {
-    Object,         // a JSON object; anything else answers InvalidArgument
+enum class PayloadReading {
+    Record,         // the payload reads as the request record as a whole (a Document: Object)
+    Object,         // a JSON object, members taken as found; anything else answers InvalidArgument
     ObjectOrEmpty,  // the same, the empty payload read as {}
-    AnyValue,       // any JSON value; a payload that is no JSON as a discarded value
+    AnyValue,       // any JSON value taken as found; a payload that is no JSON as a discarded value
 };
 
 struct RpcOptions {
@@ -50,8 +59,8 @@ struct RpcOptions {
     // The InvalidArgument message of a payload that does not read; empty: "The request body
     // does not read: " and why.
     std::string UnreadableMessage;
-    // What a handler that takes a Document is given.
-    DocumentPayload Payload = DocumentPayload::Object;
+    // How the payload is read.
+    PayloadReading Payload = PayloadReading::Record;
 };
 
 // The request record of `payload`; InvalidArgument when it does not read.
@@ -68,14 +77,50 @@ TRequest ReadRequest(const std::string& payload, const std::string& unreadableMe
 }
 
 // The payload as `kind` says; InvalidArgument when it is not.
-inline Document ReadDocument(const std::string& payload, DocumentPayload kind) {
-    if (kind == DocumentPayload::ObjectOrEmpty && payload.empty())
+inline Document ReadDocument(const std::string& payload, PayloadReading kind) {
+    if (kind == PayloadReading::ObjectOrEmpty && payload.empty())
         return Document::object();
+    if (kind == PayloadReading::Record)
+        kind = PayloadReading::Object;
     Document parsed = Document::parse(payload, nullptr, false);
-    if (kind != DocumentPayload::AnyValue && !parsed.is_object())
+    if (kind != PayloadReading::AnyValue && !parsed.is_object())
         throw ApiResponseException(ErrorKind::InvalidArgument,
                                    "The payload must be a JSON object.");
     return parsed;
+}
+
+namespace detail {
+template <class T>
+void TakeIfReadable(T& target, const Document& value) {
+    try {
+        target = json::FromValue<T>(value);
+    } catch (const json::JsonError&) {
+        // not given: the default stays
+    }
+}
+template <class C, class M>
+void TakeMember(C& record, const Document& object, const json::Field<C, M>& field) {
+    if (auto found = object.find(std::string(field.name)); found != object.end())
+        TakeIfReadable(record.*field.member, *found);
+}
+template <class C, class R>
+void TakeMember(C&, const Document&, const json::Computed<C, R>&) {}
+}  // namespace detail
+
+// The request record of `value`, each member taken as found (the whole value for a request that
+// is no record).
+template <class TRequest>
+TRequest ReadFound(const Document& value) {
+    TRequest request{};
+    if constexpr (json::JsonRecord<TRequest>) {
+        if (value.is_object())
+            std::apply(
+                [&](const auto&... entries) { (detail::TakeMember(request, value, entries), ...); },
+                TRequest::JsonMembers());
+    } else {
+        detail::TakeIfReadable(request, value);
+    }
+    return request;
 }
 
 namespace detail {
@@ -101,6 +146,9 @@ void Register(EmbeddedServer& server, const Rpc<TRequest, TResponse>& rpc, Handl
                     return handler(context);
                 else if constexpr (detail::TakesDocument<Handler>)
                     return handler(context, ReadDocument(payload, options.Payload));
+                else if (options.Payload != PayloadReading::Record)
+                    return handler(context,
+                                   ReadFound<TRequest>(ReadDocument(payload, options.Payload)));
                 else
                     return handler(context,
                                    ReadRequest<TRequest>(payload, options.UnreadableMessage));

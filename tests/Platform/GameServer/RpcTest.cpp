@@ -148,7 +148,7 @@ TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandle
         [](const embedded::RpcContext&, const embedded::Document& body) {
             return embedded::Document{{"success", body.contains("itemId")}, {"price", 5}};
         },
-        {{}, {}, embedded::DocumentPayload::ObjectOrEmpty});
+        {{}, {}, embedded::PayloadReading::ObjectOrEmpty});
 
     const PriceAnswer answer = Run(rpc::CallAsync(*socket, kPrice, PriceRequest{"potion", 3}));
     EXPECT_TRUE(answer.Success);
