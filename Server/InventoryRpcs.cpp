@@ -449,25 +449,14 @@ std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     return Price{gvt ? "gvt" : "credits", each * quantity};
 }
 
-// The answer of a purchase (of an item, a bundle or a loot pot).
-struct Bought {
-    bool success = false;
-    std::string message;
-
-    template <class Response>
-    operator Response() const {
-        return Response{success, json::Text(message)};
-    }
-};
-
-Bought BuyRefusal(const std::string& message) {
-    return Bought{false, message};
+Reply BuyRefusal(const std::string& message) {
+    return Reply{false, message};
 }
 
 // Takes the price and grants `contents`, updating a limited offer's stock.
-Bought Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEntry,
-           const std::vector<std::pair<std::string, std::int64_t>>& contents,
-           std::int64_t quantity) {
+Reply Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEntry,
+          const std::vector<std::pair<std::string, std::int64_t>>& contents,
+          std::int64_t quantity) {
     const auto price = PriceOf(shopEntry.value, quantity);
     if (!price)
         return BuyRefusal("This offer has no price.");
@@ -487,7 +476,7 @@ Bought Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopE
         options["quantityLeft"] = left - quantity;
         WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);
     }
-    return Bought{true, ""};
+    return Reply{true, ""};
 }
 
 BuyItemResponse BuyItem(const RpcContext& context, BuyItemPayload request) {
@@ -541,7 +530,7 @@ BuyBundleResponse BuyBundle(const RpcContext& context, BuyBundlePayload request)
 std::shared_ptr<LootPotReserverResponse> ReserveLootPot(const RpcContext& context,
                                                         LootPotReserverPayload request) {
     EmbeddedServer& server = *context.Server;
-    auto answer = [](const Bought& bought) {
+    auto answer = [](const Reply& bought) {
         return std::make_shared<LootPotReserverResponse>(bought);
     };
     const std::optional<std::int64_t> pot = request.lootPot;
@@ -551,7 +540,7 @@ std::shared_ptr<LootPotReserverResponse> ReserveLootPot(const RpcContext& contex
         return answer(BuyRefusal("Not enough GVT."));
     WriteServerOwned(server, context.UserId, InventoryRpcs::ReserveLootPotCollection,
                      InventoryRpcs::ReserveLootPotKey, Json{{"value", *pot}});
-    return answer(Bought{true, ""});
+    return answer(Reply{true, ""});
 }
 
 }  // namespace

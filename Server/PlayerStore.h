@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/Json/Text.h"
 
 namespace gorvane::playerstore {
 
@@ -35,6 +36,18 @@ Json ReadPayload(const std::string& payload);
 std::optional<std::string> TextMember(const Json& object, const char* name);
 // The answer text of a JSON value.
 std::string Answer(const Json& answer);
+
+// The answer of a handler whose response record holds whether it worked and a text, in that
+// order ({"success", "errorMessage"}, {"success", "response"}, ...): converts to such a record.
+struct Reply {
+    bool Success = false;
+    std::string Text;
+
+    template <class Response>
+    operator Response() const {
+        return Response{Success, json::Text(Text)};
+    }
+};
 
 // The wallet member of a CoinType number ("gvt", "credits", ...); none for a coin the wallet
 // does not hold.
