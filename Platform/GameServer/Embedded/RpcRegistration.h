@@ -24,10 +24,13 @@
 // shared by the handlers of one area) and the message of an unreadable payload.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -61,6 +64,9 @@ struct RpcOptions {
     std::string UnreadableMessage;
     // How the payload is read.
     PayloadReading Payload = PayloadReading::Record;
+    // Members taken as found are found under their name in any letter case (the first in name
+    // order), not only under their exact name.
+    bool AnyLetterCase = false;
 };
 
 // The request record of `payload`; InvalidArgument when it does not read.
@@ -98,24 +104,43 @@ void TakeIfReadable(T& target, const Document& value) {
         // not given: the default stays
     }
 }
+inline const Document* FindMember(const Document& object, std::string_view name,
+                                  bool anyLetterCase) {
+    if (!anyLetterCase) {
+        auto found = object.find(std::string(name));
+        return found == object.end() ? nullptr : &*found;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::equal(key.begin(), key.end(), name.begin(), name.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return &it.value();
+    }
+    return nullptr;
+}
 template <class C, class M>
-void TakeMember(C& record, const Document& object, const json::Field<C, M>& field) {
-    if (auto found = object.find(std::string(field.name)); found != object.end())
+void TakeMember(C& record, const Document& object, const json::Field<C, M>& field,
+                bool anyLetterCase) {
+    if (const Document* found = FindMember(object, field.name, anyLetterCase))
         TakeIfReadable(record.*field.member, *found);
 }
 template <class C, class R>
-void TakeMember(C&, const Document&, const json::Computed<C, R>&) {}
+void TakeMember(C&, const Document&, const json::Computed<C, R>&, bool) {}
 }  // namespace detail
 
 // The request record of `value`, each member taken as found (the whole value for a request that
 // is no record).
 template <class TRequest>
-TRequest ReadFound(const Document& value) {
+TRequest ReadFound(const Document& value, bool anyLetterCase = false) {
     TRequest request{};
     if constexpr (json::JsonRecord<TRequest>) {
         if (value.is_object())
             std::apply(
-                [&](const auto&... entries) { (detail::TakeMember(request, value, entries), ...); },
+                [&](const auto&... entries) {
+                    (detail::TakeMember(request, value, entries, anyLetterCase), ...);
+                },
                 TRequest::JsonMembers());
     } else {
         detail::TakeIfReadable(request, value);
@@ -148,7 +173,8 @@ void Register(EmbeddedServer& server, const Rpc<TRequest, TResponse>& rpc, Handl
                     return handler(context, ReadDocument(payload, options.Payload));
                 else if (options.Payload != PayloadReading::Record)
                     return handler(context,
-                                   ReadFound<TRequest>(ReadDocument(payload, options.Payload)));
+                                   ReadFound<TRequest>(ReadDocument(payload, options.Payload),
+                                                       options.AnyLetterCase));
                 else
                     return handler(context,
                                    ReadRequest<TRequest>(payload, options.UnreadableMessage));
