@@ -6,19 +6,18 @@
 //       [](const RpcContext& context, RenameMonsterPayload body) -> RenameMonsterResponse {..});
 //
 // A handler takes the context and the request record, or the context alone when the request
-// is NoPayload (the payload is then not read). A payload that does not read as the request
-// record answers InvalidArgument ("The request body does not read: ..."). The answer is the
-// response record's JSON; a NoPayload response answers without payload, a PlainText one with
-// its text. Throw ApiResponseException to answer with an error.
+// is NoPayload (the payload is then not read), and answers the response record. A payload that
+// does not read as the request record answers InvalidArgument ("The request body does not
+// read: ..."). The answer is the response record's JSON; a NoPayload response answers without
+// payload, a PlainText one with its text. Throw ApiResponseException to answer with an error.
 //
-// RpcOptions::Payload may read the request record member by member instead, as handlers that
-// treat a missing or mistyped member as not given do: the payload must then be a JSON object
-// (anything else answers InvalidArgument "The payload must be a JSON object."), and each member
-// of the record is taken under its exact name when it reads as the member's type; a member that
-// is absent or of another type keeps the record's default (an optional member stays empty).
-//
-// A handler that works on stored JSON documents may take the payload as a Document instead
-// (read as RpcOptions::Payload says, a JSON object by default) and answer a Document.
+// RpcOptions::Payload may read the request member by member instead, for handlers that treat
+// a missing or mistyped member as not given: the payload must then be a JSON object (anything
+// else answers InvalidArgument "The payload must be a JSON object."; ObjectOrEmpty reads the
+// empty payload as {}), and each member of the record is taken under its exact name when it
+// reads as the member's type; a member that is absent or of another type keeps the record's
+// default (an optional member stays empty). AnyValue takes a request that is no record (a bare
+// number) the same way from any payload.
 //
 // `options` may add checks that run before the payload is read (a session or sender check
 // shared by the handlers of one area) and the message of an unreadable payload.
@@ -44,16 +43,11 @@
 
 namespace gorvane::gameserver::embedded {
 
-// The answer of a handler that keeps its data as JSON documents (stored objects passed on as
-// they are stored): written as it is, with its members in name order. It reads on the client
-// as the descriptor's response record.
-using Document = nlohmann::json;
-
 enum class PayloadReading {
-    Record,         // the payload reads as the request record as a whole (a Document: Object)
+    Record,         // the payload reads as the request record as a whole
     Object,         // a JSON object, members taken as found; anything else answers InvalidArgument
     ObjectOrEmpty,  // the same, the empty payload read as {}
-    AnyValue,       // any JSON value taken as found; a payload that is no JSON as a discarded value
+    AnyValue,       // any payload, taken as found (a payload that is no JSON: nothing found)
 };
 
 struct RpcOptions {
@@ -82,30 +76,29 @@ TRequest ReadRequest(const std::string& payload, const std::string& unreadableMe
     }
 }
 
+namespace detail {
+using Parsed = nlohmann::json;
+
 // The payload as `kind` says; InvalidArgument when it is not.
-inline Document ReadDocument(const std::string& payload, PayloadReading kind) {
+inline Parsed ParsePayload(const std::string& payload, PayloadReading kind) {
     if (kind == PayloadReading::ObjectOrEmpty && payload.empty())
-        return Document::object();
-    if (kind == PayloadReading::Record)
-        kind = PayloadReading::Object;
-    Document parsed = Document::parse(payload, nullptr, false);
+        return Parsed::object();
+    Parsed parsed = Parsed::parse(payload, nullptr, false);
     if (kind != PayloadReading::AnyValue && !parsed.is_object())
         throw ApiResponseException(ErrorKind::InvalidArgument,
                                    "The payload must be a JSON object.");
     return parsed;
 }
 
-namespace detail {
 template <class T>
-void TakeIfReadable(T& target, const Document& value) {
+void TakeIfReadable(T& target, const Parsed& value) {
     try {
         target = json::FromValue<T>(value);
     } catch (const json::JsonError&) {
         // not given: the default stays
     }
 }
-inline const Document* FindMember(const Document& object, std::string_view name,
-                                  bool anyLetterCase) {
+inline const Parsed* FindMember(const Parsed& object, std::string_view name, bool anyLetterCase) {
     if (!anyLetterCase) {
         auto found = object.find(std::string(name));
         return found == object.end() ? nullptr : &*found;
@@ -121,40 +114,39 @@ inline const Document* FindMember(const Document& object, std::string_view name,
     return nullptr;
 }
 template <class C, class M>
-void TakeMember(C& record, const Document& object, const json::Field<C, M>& field,
+void TakeMember(C& record, const Parsed& object, const json::Field<C, M>& field,
                 bool anyLetterCase) {
-    if (const Document* found = FindMember(object, field.name, anyLetterCase))
+    if (const Parsed* found = FindMember(object, field.name, anyLetterCase))
         TakeIfReadable(record.*field.member, *found);
 }
 template <class C, class R>
-void TakeMember(C&, const Document&, const json::Computed<C, R>&, bool) {}
-}  // namespace detail
+void TakeMember(C&, const Parsed&, const json::Computed<C, R>&, bool) {}
 
 // The request record of `value`, each member taken as found (the whole value for a request that
 // is no record).
 template <class TRequest>
-TRequest ReadFound(const Document& value, bool anyLetterCase = false) {
+TRequest ReadFound(const Parsed& value, bool anyLetterCase) {
     TRequest request{};
     if constexpr (json::JsonRecord<TRequest>) {
         if (value.is_object())
             std::apply(
                 [&](const auto&... entries) {
-                    (detail::TakeMember(request, value, entries, anyLetterCase), ...);
+                    (TakeMember(request, value, entries, anyLetterCase), ...);
                 },
                 TRequest::JsonMembers());
     } else {
-        detail::TakeIfReadable(request, value);
+        TakeIfReadable(request, value);
     }
     return request;
 }
 
-namespace detail {
-// Converts to a Document and to nothing else: a handler that takes one takes a Document.
-struct DocumentOnly {
-    operator const Document&() const;
-};
-template <class Handler>
-constexpr bool TakesDocument = std::is_invocable_v<Handler&, const RpcContext&, DocumentOnly>;
+// The request of `payload`, read as `options` say.
+template <class TRequest>
+TRequest ReadPayload(const std::string& payload, const RpcOptions& options) {
+    if (options.Payload == PayloadReading::Record)
+        return ReadRequest<TRequest>(payload, options.UnreadableMessage);
+    return ReadFound<TRequest>(ParsePayload(payload, options.Payload), options.AnyLetterCase);
+}
 }  // namespace detail
 
 template <class TRequest, class TResponse, class Handler>
@@ -169,19 +161,12 @@ void Register(EmbeddedServer& server, const Rpc<TRequest, TResponse>& rpc, Handl
             auto answer = [&]() {
                 if constexpr (std::is_same_v<TRequest, NoPayload>)
                     return handler(context);
-                else if constexpr (detail::TakesDocument<Handler>)
-                    return handler(context, ReadDocument(payload, options.Payload));
-                else if (options.Payload != PayloadReading::Record)
-                    return handler(context,
-                                   ReadFound<TRequest>(ReadDocument(payload, options.Payload),
-                                                       options.AnyLetterCase));
                 else
-                    return handler(context,
-                                   ReadRequest<TRequest>(payload, options.UnreadableMessage));
+                    return handler(context, detail::ReadPayload<TRequest>(payload, options));
             };
             using Answer = decltype(answer());
-            static_assert(std::is_same_v<Answer, TResponse> || std::is_same_v<Answer, Document>,
-                          "a handler answers the descriptor's response record or a Document");
+            static_assert(std::is_same_v<Answer, TResponse>,
+                          "a handler answers the descriptor's response record");
             if constexpr (std::is_same_v<Answer, NoPayload>) {
                 answer();
                 return std::nullopt;
