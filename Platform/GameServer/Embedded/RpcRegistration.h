@@ -19,12 +19,17 @@
 // default (an optional member stays empty). AnyValue takes a request that is no record (a bare
 // number) the same way from any payload.
 //
+// A request with a static `FromPayload(payload)` reads itself (a payload of two forms; it throws
+// ApiResponseException for one it refuses), and an answer with `ToPayload()` writes itself
+// (an answer of two forms).
+//
 // `options` may add checks that run before the payload is read (a session or sender check
 // shared by the handlers of one area) and the message of an unreadable payload.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -140,12 +145,25 @@ TRequest ReadFound(const Parsed& value, bool anyLetterCase) {
     return request;
 }
 
+template <class TRequest>
+concept ReadsItself = requires(const std::string& payload) {
+    { TRequest::FromPayload(payload) } -> std::same_as<TRequest>;
+};
+template <class TResponse>
+concept WritesItself = requires(const TResponse& answer) {
+    { answer.ToPayload() } -> std::convertible_to<std::string>;
+};
+
 // The request of `payload`, read as `options` say.
 template <class TRequest>
 TRequest ReadPayload(const std::string& payload, const RpcOptions& options) {
-    if (options.Payload == PayloadReading::Record)
-        return ReadRequest<TRequest>(payload, options.UnreadableMessage);
-    return ReadFound<TRequest>(ParsePayload(payload, options.Payload), options.AnyLetterCase);
+    if constexpr (ReadsItself<TRequest>) {
+        return TRequest::FromPayload(payload);
+    } else {
+        if (options.Payload == PayloadReading::Record)
+            return ReadRequest<TRequest>(payload, options.UnreadableMessage);
+        return ReadFound<TRequest>(ParsePayload(payload, options.Payload), options.AnyLetterCase);
+    }
 }
 }  // namespace detail
 
@@ -172,6 +190,8 @@ void Register(EmbeddedServer& server, const Rpc<TRequest, TResponse>& rpc, Handl
                 return std::nullopt;
             } else if constexpr (std::is_same_v<Answer, PlainText>) {
                 return answer().Text;
+            } else if constexpr (detail::WritesItself<Answer>) {
+                return answer().ToPayload();
             } else {
                 return json::ToJson(answer());
             }
