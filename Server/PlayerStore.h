@@ -1,7 +1,8 @@
 #pragma once
-// What the embedded server's player-data RPC handlers share: reading payloads, the player's
-// wallet and item stacks, catalogue look-ups and granting rewards. Every function runs inside
-// an RPC handler, under the server's lock, so a read followed by a write is one step.
+// What the embedded server's player-data RPC handlers share: reading stored members, answers of
+// a success and a text, the player's wallet and item stacks, catalogue look-ups and granting
+// rewards. Every function runs inside an RPC handler, under the server's lock, so a read
+// followed by a write is one step.
 //
 // Item stacks are the player's "ItemStacks" objects, one per item ({"targetId", "quantity"}),
 // readable by the player and written only by the server. Catalogue entries are objects of the
@@ -30,8 +31,6 @@ inline constexpr const char* MonsterKeyPrefix = "nftId-";
 
 // Throws ApiResponseException (Unauthenticated) for a call without a session.
 void RequireSession(const RpcContext& context);
-// The payload as a JSON object; throws ApiResponseException (InvalidArgument) otherwise.
-Json ReadPayload(const std::string& payload);
 // A text member, or none when it is absent or not a text.
 std::optional<std::string> TextMember(const Json& object, const char* name);
 // The answer text of a JSON value.
