@@ -174,33 +174,38 @@ struct Codec<std::optional<E>> : TolerantEnumReader<E, OptionalEnumSlot<E>> {
     }
 };
 
-template <>
-struct Codec<LooseText> : CodecBase<Codec<LooseText>, LooseText> {
-    static constexpr std::string_view Expected = "a string, number, boolean or null";
-    static void OnNull(void* target, ReadContext&) { static_cast<LooseText*>(target)->SetNull(); }
-    static void OnBool(void* target, bool value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(value ? "true" : "false");
-    }
+// Reads a text (T, a Text) from a string, a number as written, or null.
+template <class Self, class T>
+struct NumberOrStringReader : CodecBase<Self, T> {
+    static void OnNull(void* target, ReadContext&) { static_cast<T*>(target)->SetNull(); }
     static void OnInt(void* target, std::int64_t value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::to_string(value));
+        *static_cast<T*>(target) = T(std::to_string(value));
     }
     static void OnUInt(void* target, std::uint64_t value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::to_string(value));
+        *static_cast<T*>(target) = T(std::to_string(value));
     }
     static void OnFloat(void* target, double value, std::string_view lexeme, ReadContext&) {
         std::string text(lexeme);
         if (text.empty()) {
             AppendDouble(text, value);
         }
-        *static_cast<LooseText*>(target) = LooseText(std::move(text));
+        *static_cast<T*>(target) = T(std::move(text));
     }
     static void OnString(void* target, std::string& value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::move(value));
+        *static_cast<T*>(target) = T(std::move(value));
+    }
+    static bool IsNull(const T& value) noexcept { return value.IsNull(); }
+};
+
+template <>
+struct Codec<LooseText> : NumberOrStringReader<Codec<LooseText>, LooseText> {
+    static constexpr std::string_view Expected = "a string, number, boolean or null";
+    static void OnBool(void* target, bool value, ReadContext&) {
+        *static_cast<LooseText*>(target) = LooseText(value ? "true" : "false");
     }
     static void Write(std::string& out, const LooseText& value, const WriteOptions& options) {
         Codec<Text>::Write(out, value, options);
     }
-    static bool IsNull(const LooseText& value) noexcept { return value.IsNull(); }
 };
 
 // Whether `text` is one JSON number.
@@ -234,25 +239,8 @@ constexpr bool IsJsonNumber(std::string_view text) {
 }
 
 template <>
-struct Codec<NumberText> : CodecBase<Codec<NumberText>, NumberText> {
+struct Codec<NumberText> : NumberOrStringReader<Codec<NumberText>, NumberText> {
     static constexpr std::string_view Expected = "a number, a string or null";
-    static void OnNull(void* target, ReadContext&) { static_cast<NumberText*>(target)->SetNull(); }
-    static void OnInt(void* target, std::int64_t value, ReadContext&) {
-        *static_cast<NumberText*>(target) = NumberText(std::to_string(value));
-    }
-    static void OnUInt(void* target, std::uint64_t value, ReadContext&) {
-        *static_cast<NumberText*>(target) = NumberText(std::to_string(value));
-    }
-    static void OnFloat(void* target, double value, std::string_view lexeme, ReadContext&) {
-        std::string text(lexeme);
-        if (text.empty()) {
-            AppendDouble(text, value);
-        }
-        *static_cast<NumberText*>(target) = NumberText(std::move(text));
-    }
-    static void OnString(void* target, std::string& value, ReadContext&) {
-        *static_cast<NumberText*>(target) = NumberText(std::move(value));
-    }
     static void Write(std::string& out, const NumberText& value, const WriteOptions& options) {
         if (!value.IsNull() && IsJsonNumber(value.Str())) {
             out += value.Str();
@@ -260,7 +248,6 @@ struct Codec<NumberText> : CodecBase<Codec<NumberText>, NumberText> {
             Codec<Text>::Write(out, value, options);
         }
     }
-    static bool IsNull(const NumberText& value) noexcept { return value.IsNull(); }
 };
 
 }  // namespace gorvane::json::detail
