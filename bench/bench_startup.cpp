@@ -1,6 +1,6 @@
-// Start-up: loading the embedded server's sample world (what every boot pays once) beside the
-// same load plus one password hash at the server's default cost (what a boot paid while the
-// seed account's password was hashed as the world loaded), and the client's boot to the login
+// Start-up: loading the embedded server's sample world (what a run pays at its first sign-in)
+// beside the same load plus one password hash at the server's default cost (what a boot paid while
+// the seed account's password was hashed as the world loaded), and the client's boot to the login
 // screen, which does without the sample world.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
