@@ -47,6 +47,11 @@ void UseDefaultEmbeddedServer(std::shared_ptr<gameserver::embedded::EmbeddedServ
     slot.battles = std::move(battles);
 }
 
+std::shared_ptr<gameserver::embedded::EmbeddedServer> CreatedDefaultEmbeddedServer() {
+    DefaultServer* found = Slot();
+    return found ? found->server : nullptr;
+}
+
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer() {
     DefaultServer* found = Slot();
     if (!found)

@@ -15,8 +15,12 @@ namespace gorvane {
 
 // Created on first use in the running world and kept until that world is torn down (every
 // world has its own); none (logged) when the sample world cannot be loaded, and none outside a
-// world. Main thread.
+// world. The first use is the first sign-in (or whatever else asks for it first): the login
+// screen opens without it. Main thread.
 std::shared_ptr<gameserver::embedded::EmbeddedServer> DefaultEmbeddedServer();
+// The running world's server if it has been created, without creating it: what a frame waits
+// on (a world that was never loaded has sent nothing). Main thread.
+std::shared_ptr<gameserver::embedded::EmbeddedServer> CreatedDefaultEmbeddedServer();
 // The battles of that server (their faults are the front end's to switch); none without it.
 std::shared_ptr<battle::BattleServer> DefaultBattleServer();
 // Makes `server` and its `battles` the running world's default ones: a server that outlives one

@@ -191,9 +191,9 @@ void FrontEnd::Boot() {
 
 void FrontEnd::RunFrame(float delta) {
     // What the embedded game server's socket threads have sent reaches this frame, so a run of
-    // commands takes the same frames every time.
+    // commands takes the same frames every time (a server not yet created has sent nothing).
     if (!UsesNetworkServer())
-        if (auto server = DefaultEmbeddedServer())
+        if (auto server = CreatedDefaultEmbeddedServer())
             server->WaitForDelivery();
     _world.Frame(delta);
     if (!_realtime)

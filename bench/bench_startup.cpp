@@ -1,7 +1,7 @@
-// Start-up: loading the embedded server's sample world (what every boot pays once) beside the
-// same load plus one password hash at the server's default cost (what a boot paid while the
-// seed account's password was hashed as the world loaded), and the client's boot to the login
-// screen on a world that is already loaded.
+// Start-up: loading the embedded server's sample world (what a run pays at its first sign-in)
+// beside the same load plus one password hash at the server's default cost (what a boot paid while
+// the seed account's password was hashed as the world loaded), and the client's boot to the login
+// screen, which does without the sample world.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
@@ -53,7 +53,7 @@ void BM_LoadSampleWorldHashingTheSeedPassword(benchmark::State& state) {
 BENCHMARK(BM_LoadSampleWorldHashingTheSeedPassword)->Unit(benchmark::kMillisecond);
 
 // A fresh world booted to the login screen through the front end (as `--script` runs it); the
-// world's sample server is loaded when the login screen first needs it.
+// world's sample server is not loaded for it (the first sign-in loads it).
 void BM_BootToLoginScreen(benchmark::State& state) {
     log::SetConsoleEnabled(false);
     prefs::TemporaryUserData userData;

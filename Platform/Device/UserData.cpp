@@ -88,8 +88,11 @@ std::filesystem::path UserDataFolder() {
     if (state.override) {
         folder = *state.override;
     } else {
-        folder = ResolveUserDataFolder([](const char* name) { return std::getenv(name); },
-                                       AccountHome());
+        // The account's home (a query of the password database) only matters without HOME.
+        const char* home = std::getenv("HOME");
+        folder = ResolveUserDataFolder(
+            [](const char* name) { return std::getenv(name); },
+            home != nullptr && *home != '\0' ? std::filesystem::path() : AccountHome());
         if (folder.empty()) {
             std::error_code error;
             folder = std::filesystem::current_path(error) / ".gorvane";

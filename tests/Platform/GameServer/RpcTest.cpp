@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Rpc.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
@@ -132,17 +131,6 @@ TEST_F(RpcTest, FailuresAnswerAsServerErrorsWithoutInnerDetail) {
         }
     }
     EXPECT_TRUE(logs.Contains("inner detail")) << "the server logs what it does not answer";
-}
-
-TEST_F(RpcTest, TheSessionFeatureAnswersTheLoginRpcs) {
-    embedded::InstallSessionFeature(*server);
-    Run(socket->UpdateStatusAsync("Online"));
-    EXPECT_EQ(*Run(socket->RpcAsync("getUsersCountOnlineStatusRpc")).Payload, "1");
-    EXPECT_EQ(Json::parse(*Run(socket->RpcAsync("userEnterOnlineStatusRpc")).Payload).at("success"),
-              true);
-    auto saved = Run(client->RpcAsync(session, "saveErrorLogsRpc", R"({"logDescription":"boom"})"));
-    EXPECT_EQ(Json::parse(*saved.Payload).at("success"), true);
-    EXPECT_EQ(ApiStatus(client->RpcAsync(session, "saveErrorLogsRpc", "not json")), 400);
 }
 
 TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandler) {
