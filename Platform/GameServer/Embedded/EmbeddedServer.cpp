@@ -326,15 +326,18 @@ std::optional<std::string> EmbeddedServer::SignalMatch(const std::string& matchI
         strand = found->second.strand;
         handler = found->second.handler.get();
         if (strand->Inline())
-            return _state->SignalHandler(*handler, matchId, data);
+            return _state->SignalHandler(*handler, matchId, data, strand);
     }
-    // On the strand the handler lives until the strand's last work, after this; from anywhere
-    // else the signal goes to the strand.
+    // The handler lives until the strand's last work (EndMatch), after this: on the strand it
+    // answers at once, and from anywhere else the signal goes to the strand.
     if (strand->RunningHere())
-        return _state->SignalHandler(*handler, matchId, data);
-    strand->Post([weak = weak_from_this(), matchId, data] {
-        if (auto alive = weak.lock())
-            alive->SignalMatch(matchId, data);
+        return _state->SignalHandler(*handler, matchId, data, strand);
+    strand->Post([weak = weak_from_this(), handler, matchId, data,
+                  weakStrand = std::weak_ptr<IMatchStrand>(strand)] {
+        auto alive = weak.lock();
+        auto running = weakStrand.lock();
+        if (alive && running)
+            alive->_state->SignalHandler(*handler, matchId, data, std::move(running));
     });
     return std::string();
 }

@@ -695,15 +695,8 @@ void EmbeddedServer::State::RunHandler(
 }
 
 std::string EmbeddedServer::State::SignalHandler(IMatchHandler& handler, const std::string& matchId,
-                                                 const std::string& data) {
-    std::shared_ptr<IMatchStrand> strand;
-    {
-        detail::StateLock lock(*this);
-        if (auto found = matches.find(matchId); found != matches.end())
-            strand = found->second.strand;
-    }
-    if (!strand)
-        return {};
+                                                 const std::string& data,
+                                                 std::shared_ptr<IMatchStrand> strand) {
     MatchContextImpl context(*this, matchId, std::move(strand));
     return handler.OnSignal(context, data);
 }

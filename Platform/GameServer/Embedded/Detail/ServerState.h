@@ -381,7 +381,7 @@ struct EmbeddedServer::State {
                     std::function<void(IMatchHandler& handler, MatchContext& context)> call);
     // The handler's answer to a signal, called on its strand (the lock held inline only).
     std::string SignalHandler(IMatchHandler& handler, const std::string& matchId,
-                              const std::string& data);
+                              const std::string& data, std::shared_ptr<IMatchStrand> strand);
     void EndMatch(const std::string& matchId);
     void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
                         const std::vector<UserPresence>& to,
