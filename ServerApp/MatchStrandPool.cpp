@@ -42,6 +42,7 @@ struct MatchStrandPool::Core {
     std::deque<std::shared_ptr<Strand>> ready;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers;
     std::uint64_t timerOrder = 0;
+    int waiting = 0;  // workers waiting for work
     bool stopping = false;
 
     void Schedule(std::shared_ptr<Strand> strand);
@@ -135,13 +136,17 @@ private:
 }  // namespace
 
 void MatchStrandPool::Core::Schedule(std::shared_ptr<Strand> strand) {
+    bool idle = false;
     {
         std::lock_guard lock(mutex);
         if (stopping)
             return;
         ready.push_back(std::move(strand));
+        idle = waiting > 0;
     }
-    wake.notify_one();
+    // A busy worker takes the strand when it is done: no wake-up to pay for.
+    if (idle)
+        wake.notify_one();
 }
 
 void MatchStrandPool::Core::AddTimer(Clock::time_point due, std::weak_ptr<Strand> strand,
@@ -151,7 +156,8 @@ void MatchStrandPool::Core::AddTimer(Clock::time_point due, std::weak_ptr<Strand
         std::lock_guard lock(mutex);
         if (stopping)
             return;
-        earliest = timers.empty() || due < timers.top().due;
+        // Only a waiting worker may be waiting past it.
+        earliest = waiting > 0 && (timers.empty() || due < timers.top().due);
         timers.push(Timer{due, ++timerOrder, std::move(strand), std::move(work)});
     }
     if (earliest)
@@ -183,6 +189,7 @@ void MatchStrandPool::Core::Work() {
                 ready.push_back(std::move(strand));
             continue;
         }
+        ++waiting;
         if (timers.empty()) {
             wake.wait(lock);
         } else {
@@ -190,6 +197,7 @@ void MatchStrandPool::Core::Work() {
             const Clock::time_point due = timers.top().due;
             wake.wait_until(lock, due);
         }
+        --waiting;
     }
 }
 

@@ -220,11 +220,7 @@ private:
 
     // Signals the match `seconds` later on its strand (the timers end with the match).
     void After(MatchContext& match, double seconds, std::string signal) {
-        match.Strand().After(seconds,
-                             [server = _server, id = _matchId, signal = std::move(signal)] {
-                                 if (auto alive = server.lock())
-                                     alive->SignalMatch(id, signal);
-                             });
+        match.SignalLater(seconds, std::move(signal));
     }
 
     // Ends the match record later (never from inside one of its own callbacks).
@@ -259,7 +255,12 @@ private:
         return info;
     }
 
+    // The players' teams, items and names are read as one state of the world.
     void SetUp(MatchContext& match) {
+        match.Server().Atomically([&] { SetUpFromWorld(match); });
+    }
+
+    void SetUpFromWorld(MatchContext& match) {
         if (_phase != Phase::Loading || _battle)
             return;
         EmbeddedServer& server = match.Server();

@@ -133,6 +133,9 @@ public:
     virtual EmbeddedServer& Server() = 0;
     // The match's strand: its timers, its clock, and work for after the running callback.
     virtual IMatchStrand& Strand() = 0;
+    // Hands `data` to the handler's OnSignal `seconds` later (unscaled) on its strand, unless
+    // the match has ended by then.
+    virtual void SignalLater(double seconds, std::string data) = 0;
 };
 
 struct MatchmakerEntry {

@@ -20,8 +20,11 @@ namespace {
 class MatchContextImpl final : public MatchContext {
 public:
     MatchContextImpl(EmbeddedServer::State& state, std::string matchId,
-                     std::shared_ptr<IMatchStrand> strand)
-        : _state(state), _matchId(std::move(matchId)), _strand(std::move(strand)) {}
+                     std::shared_ptr<IMatchStrand> strand, IMatchHandler& handler)
+        : _state(state),
+          _matchId(std::move(matchId)),
+          _strand(std::move(strand)),
+          _handler(&handler) {}
 
     const std::string& MatchId() const override { return _matchId; }
 
@@ -51,10 +54,34 @@ public:
     EmbeddedServer& Server() override { return *_state.self; }
     IMatchStrand& Strand() override { return *_strand; }
 
+    // A pooled strand's timer never outlives the handler (the strand takes nothing after its
+    // last work), so it needs no look-up; inline, the timer runs under the lock and only while
+    // the match is there, as a signal from outside would.
+    void SignalLater(double seconds, std::string data) override {
+        _strand->After(
+            seconds,
+            [state = &_state, server = _state.self->weak_from_this(), handler = _handler,
+             id = _matchId, strand = std::weak_ptr<IMatchStrand>(_strand), data = std::move(data)] {
+                auto alive = server.lock();
+                auto running = strand.lock();
+                if (!alive || !running)
+                    return;
+                if (!running->Inline()) {
+                    state->SignalHandler(*handler, id, data, std::move(running));
+                    return;
+                }
+                detail::StateLock lock(*state);
+                auto found = state->matches.find(id);
+                if (found != state->matches.end() && found->second.handler.get() == handler)
+                    state->SignalHandler(*handler, id, data, std::move(running));
+            });
+    }
+
 private:
     EmbeddedServer::State& _state;
     std::string _matchId;
     std::shared_ptr<IMatchStrand> _strand;
+    IMatchHandler* _handler;
 };
 
 Json Envelope(const std::string& op, const Json& body) {
@@ -677,7 +704,7 @@ void EmbeddedServer::State::RunHandler(
     MatchRecord& match, const char* what,
     std::function<void(IMatchHandler& handler, MatchContext& context)> call) {
     if (match.strand->Inline()) {
-        MatchContextImpl context(*this, match.id, match.strand);
+        MatchContextImpl context(*this, match.id, match.strand, *match.handler);
         call(*match.handler, context);
         return;
     }
@@ -689,7 +716,7 @@ void EmbeddedServer::State::RunHandler(
         auto running = strand.lock();
         if (!alive || !running)
             return;
-        MatchContextImpl context(*alive->_state, id, std::move(running));
+        MatchContextImpl context(*alive->_state, id, std::move(running), *handler);
         Guarded(what, [&] { call(*handler, context); });
     });
 }
@@ -697,7 +724,7 @@ void EmbeddedServer::State::RunHandler(
 std::string EmbeddedServer::State::SignalHandler(IMatchHandler& handler, const std::string& matchId,
                                                  const std::string& data,
                                                  std::shared_ptr<IMatchStrand> strand) {
-    MatchContextImpl context(*this, matchId, std::move(strand));
+    MatchContextImpl context(*this, matchId, std::move(strand), handler);
     return handler.OnSignal(context, data);
 }
 
