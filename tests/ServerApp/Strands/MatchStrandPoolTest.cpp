@@ -1,7 +1,7 @@
 // The matches' strands on worker threads: one strand's work runs in order and never two pieces at
 // once while other strands run beside it; timers come on their strand and die with it; a match
 // ended from the main thread lets its handler go on its strand after the work handed over before,
-// and a signal from outside the strand is handed to it.
+// and a signal from outside the strand is handed to it, as are the ones it asks for later.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -147,6 +147,8 @@ public:
                                      if (auto alive = server.lock())
                                          alive->SignalMatch(id, "from its timer");
                                  });
+        if (data == "second")
+            match.SignalLater(0.04, "signalled later");
         return "answered " + data;
     }
 
