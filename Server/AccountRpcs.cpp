@@ -1,5 +1,6 @@
 #include "Server/AccountRpcs.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,8 +34,8 @@ std::optional<StoredObject> FindMail(EmbeddedServer& server, const std::string& 
     return std::nullopt;
 }
 
-Json UserAnswer(bool success, const std::string& response) {
-    return Json{{"success", success}, {"response", response}};
+UserResponse UserAnswer(bool success, const std::string& response) {
+    return UserResponse{success, json::Text(response)};
 }
 
 void NotifyReward(EmbeddedServer& server, const std::string& userId, const std::string& subject,
@@ -45,18 +46,16 @@ void NotifyReward(EmbeddedServer& server, const std::string& userId, const std::
     server.SendNotification(userId, subject, content.dump(), code, std::string(), true);
 }
 
-Json RetrieveMail(const RpcContext& context, const Json& body) {
+UserResponse RetrieveMail(const RpcContext& context, MailPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto mailId = TextMember(body, "id");
-    const auto accept = body.find("accept");
-    if (!mailId || accept == body.end() || !accept->is_boolean())
+    if (request.Id.IsNull() || !request.Accept)
         return UserAnswer(false, "A mail and an answer are needed.");
-    auto mail = FindMail(server, context.UserId, *mailId);
+    auto mail = FindMail(server, context.UserId, request.Id);
     if (!mail)
         return UserAnswer(false, "Mail not found.");
     if (mail->value.value("received", false))
         return UserAnswer(false, "This mail was already received.");
-    if (!accept->get<bool>()) {
+    if (!*request.Accept) {
         server.DeleteStorage(AccountRpcs::MailCollection, mail->key, context.UserId);
         return UserAnswer(true, "Mail declined.");
     }
@@ -71,18 +70,18 @@ Json RetrieveMail(const RpcContext& context, const Json& body) {
     return UserAnswer(true, "Mail rewards received.");
 }
 
-Json RedeemCoupon(const RpcContext& context, const Json& body) {
+RedeemCouponResponse RedeemCoupon(const RpcContext& context, CouponPayload request) {
     EmbeddedServer& server = *context.Server;
-    const Json refused{{"success", false}};
-    const auto code = TextMember(body, "couponId");
-    if (!code || code->empty() || code->size() > AccountRpcs::MaxCouponLength)
+    const RedeemCouponResponse refused{false};
+    const json::Text& code = request.CouponID;
+    if (code.empty() || code.size() > AccountRpcs::MaxCouponLength)
         return refused;
     // The code is compared with each coupon as data.
     std::optional<StoredObject> coupon;
     for (const auto& object :
          server.ListStorage(AccountRpcs::CouponsCollection, gameserver::kSystemUserId)) {
         Json value = Json::parse(object.Value, nullptr, false);
-        if (value.is_object() && TextMember(value, "code") == *code) {
+        if (value.is_object() && TextMember(value, "code") == code.Str()) {
             coupon = StoredObject{object.Key, std::move(value)};
             break;
         }
@@ -97,7 +96,7 @@ Json RedeemCoupon(const RpcContext& context, const Json& body) {
                      Json{{"redeemedAt", server.NowMilliseconds()}});
     NotifyReward(server, context.UserId, "Coupon redeemed", AccountRpcs::InfoNotificationCode,
                  Json{{"rewards", coupon->value.value("rewards", Json::array())}});
-    return Json{{"success", true}};
+    return RedeemCouponResponse{true};
 }
 
 // A display name: 1 to MaxDisplayNameLength UTF-16 units after trimming blanks, no control
@@ -116,10 +115,10 @@ std::optional<std::string> ValidDisplayName(const std::string& name) {
     return trimmed;
 }
 
-Json ChangeDisplayName(const RpcContext& context, const Json& body) {
+UserResponse ChangeDisplayName(const RpcContext& context, ChangeUserDisplayNamePayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto requested = TextMember(body, "displayName");
-    const auto name = requested ? ValidDisplayName(*requested) : std::nullopt;
+    const auto name =
+        request.displayName.IsNull() ? std::nullopt : ValidDisplayName(request.displayName);
     if (!name)
         return UserAnswer(false, "This name cannot be used.");
     // A player without a display name chooses the first one for free.
@@ -134,7 +133,7 @@ Json ChangeDisplayName(const RpcContext& context, const Json& body) {
     return UserAnswer(true, *name);
 }
 
-Json RequestDeletion(const RpcContext& context) {
+UserResponse RequestDeletion(const RpcContext& context) {
     EmbeddedServer& server = *context.Server;
     auto account = server.FindAccount(context.UserId);
     if (!account)
@@ -147,38 +146,36 @@ Json RequestDeletion(const RpcContext& context) {
     return UserAnswer(true, "Your account will be deleted.");
 }
 
-Json ChangeLogSeen(const RpcContext& context, const Json& body) {
-    return Json{{"success", TextMember(body, "version").has_value()}};
+std::shared_ptr<ChangeLogResponse> ChangeLogSeen(const RpcContext&, ChangeLogPayload request) {
+    return std::make_shared<ChangeLogResponse>(ChangeLogResponse{!request.Version.IsNull()});
 }
 
 // A report of the caller's opponent. The reporter is the session's user; the reported user
 // must exist and be someone else, and the reason one of the listed ones.
-Json ReportUser(const RpcContext& context, const Json& body) {
+SuccessResponse ReportUser(const RpcContext& context, ReportUserPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto userId = TextMember(body, "userId");
-    const auto matchId = TextMember(body, "matchId");
-    const auto reason = body.find("reason");
-    if (!userId || userId->empty() || reason == body.end() || !reason->is_number_integer())
+    const std::string& userId = request.UserId;
+    if (userId.empty() || !request.Reason)
         throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
                                                "A player and a reason are needed.");
-    const auto code = reason->get<std::int64_t>();
+    const std::int64_t code = *request.Reason;
     if (code < 0 || code > AccountRpcs::MaxReportReason)
         throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
                                                "Choose a reason for the report.");
-    if (*userId == context.UserId)
+    if (userId == context.UserId)
         throw gameserver::ApiResponseException(gameserver::ErrorKind::InvalidArgument,
                                                "You cannot report yourself.");
-    if (!server.FindAccount(*userId))
+    if (!server.FindAccount(userId))
         throw gameserver::ApiResponseException(gameserver::ErrorKind::NotFound, "User not found.");
     const std::string key =
         "report-" + std::to_string(server.NowMilliseconds()) + "-" +
         std::to_string(server.ListStorage(AccountRpcs::ReportsCollection, context.UserId).size());
     WriteServerOwned(server, context.UserId, AccountRpcs::ReportsCollection, key,
-                     Json{{"userId", *userId},
-                          {"matchId", matchId.value_or(std::string())},
+                     Json{{"userId", userId},
+                          {"matchId", request.MatchId.Str()},
                           {"reason", code},
                           {"reportedAt", server.NowMilliseconds()}});
-    return Json{{"success", true}};
+    return SuccessResponse{true};
 }
 
 }  // namespace
@@ -216,7 +213,9 @@ void AccountRpcs::GrantChangeLogNotices(gameserver::embedded::EmbeddedServer& se
 }
 
 void AccountRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
-    const gameserver::embedded::RpcOptions session{RequireSession};
+    // A member that is absent or of another type counts as not given.
+    const gameserver::embedded::RpcOptions session{
+        RequireSession, {}, gameserver::embedded::PayloadReading::Object};
     Register(server, rpcs::RetrieveMail, RetrieveMail, session);
     Register(server, rpcs::RedeemCoupon, RedeemCoupon, session);
     Register(server, rpcs::ChangeUserDisplayName, ChangeDisplayName, session);

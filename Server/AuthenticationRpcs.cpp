@@ -159,7 +159,10 @@ std::shared_ptr<AuthenticationRpcs> AuthenticationRpcs::Install(EmbeddedServer& 
 
     Register(
         server, rpcs::GetUsersCountOnlineStatus,
-        [](const RpcContext& context) { return Json(context.Server->OnlineUserCount()); }, session);
+        [](const RpcContext& context) {
+            return json::NumberText(std::to_string(context.Server->OnlineUserCount()));
+        },
+        session);
 
     Register(server, rpcs::SaveErrorLogs,
              [kept](const RpcContext& context, ErrorLogPayload report) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Records.h"
+#include "Platform/Json/Value.h"
 #include "Server/PlayerStore.h"
 
 namespace gorvane {
@@ -45,6 +47,13 @@ std::optional<double> NumberMember(const Json& object, const char* name) {
     return found->get<double>();
 }
 
+// The text of a request member; none when it was not given as a text.
+std::optional<std::string> TextOf(const json::Text& member) {
+    if (member.IsNull())
+        return std::nullopt;
+    return member.Str();
+}
+
 // ---- battle item slots ----
 
 // The level a player's strongest monster needs for each battle-item slot.
@@ -75,8 +84,23 @@ bool UsableInBattle(const Json& item) {
     return use == kUseInMatch || use == kUseAll;
 }
 
-Json EquipRefusal() {
-    return Json{{"success", false}, {"itemsEquipped", nullptr}};
+EquipItemResponse EquipRefusal() {
+    return EquipItemResponse{false, nullptr};
+}
+
+EquipItemResponse Equipped(const Json& equipment) {
+    return EquipItemResponse{
+        true, std::make_shared<EquipedItems>(json::FromValue<EquipedItems>(equipment))};
+}
+
+// The slot of a request, or none when it names no battle-item slot.
+std::optional<int> SlotOf(const EquipItemPayload& request) {
+    if (!request.SlotId)
+        return std::nullopt;
+    const auto slot = static_cast<int>(*request.SlotId);
+    if (slot < 0 || slot >= kSlotCount)
+        return std::nullopt;
+    return slot;
 }
 
 // The highest level among the player's monsters: a slot whose level restriction is above it is
@@ -91,11 +115,11 @@ std::int64_t HighestMonsterLevel(EmbeddedServer& server, const std::string& user
     return highest;
 }
 
-Json Equip(const RpcContext& context, const Json& body) {
+EquipItemResponse Equip(const RpcContext& context, EquipItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto itemId = TextMember(body, "itemId");
-    const auto slot = IntegerMember(body, "slotId");
-    if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
+    const auto slot = SlotOf(request);
+    if (!itemId || !slot)
         return EquipRefusal();
     const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
     if (!item || !UsableInBattle(item->value))
@@ -120,14 +144,14 @@ Json Equip(const RpcContext& context, const Json& body) {
     entry["remainingUses"] = owned;
     WriteServerOwned(server, context.UserId, InventoryRpcs::EquippedItemsCollection,
                      InventoryRpcs::EquippedItemsKey, equipment);
-    return Json{{"success", true}, {"itemsEquipped", equipment}};
+    return Equipped(equipment);
 }
 
-Json Unequip(const RpcContext& context, const Json& body) {
+EquipItemResponse Unequip(const RpcContext& context, EquipItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto itemId = TextMember(body, "itemId");
-    const auto slot = IntegerMember(body, "slotId");
-    if (!itemId || !slot || *slot < 0 || *slot >= kSlotCount)
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
+    const auto slot = SlotOf(request);
+    if (!itemId || !slot)
         return EquipRefusal();
     Json equipment = Equipment(server, context.UserId);
     Json& entry = equipment["items"][std::to_string(*slot)];
@@ -137,7 +161,7 @@ Json Unequip(const RpcContext& context, const Json& body) {
     entry["remainingUses"] = 0;
     WriteServerOwned(server, context.UserId, InventoryRpcs::EquippedItemsCollection,
                      InventoryRpcs::EquippedItemsKey, equipment);
-    return Json{{"success", true}, {"itemsEquipped", equipment}};
+    return Equipped(equipment);
 }
 
 // ---- using items ----
@@ -145,12 +169,10 @@ Json Unequip(const RpcContext& context, const Json& body) {
 const char* AddExperience(Json& monster, const Json& item);
 const char* RechargeEnergy(Json& monster, const Json& item);
 
-Json Use(const RpcContext& context, const Json& body) {
+UseItemResponse Use(const RpcContext& context, UseItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    auto refuse = [](const char* message) {
-        return Json{{"success", false}, {"message", message}};
-    };
-    const auto itemId = TextMember(body, "itemId");
+    auto refuse = [](const char* message) { return UseItemResponse{false, json::Text(message)}; };
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
     if (!itemId)
         return refuse("No item was given.");
     const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
@@ -158,7 +180,7 @@ Json Use(const RpcContext& context, const Json& body) {
         return refuse("This item does not exist.");
     if (OwnedQuantity(server, context.UserId, *itemId) == 0)
         return refuse("You don't have this item.");
-    const std::string monsterId = TextMember(body, "monsterId").value_or(std::string());
+    const std::string monsterId = request.MonsterId.Str();
     auto monster =
         monsterId.empty() ? std::nullopt : FindMonster(server, context.UserId, monsterId);
     if (!monsterId.empty() && !monster)
@@ -176,12 +198,14 @@ Json Use(const RpcContext& context, const Json& body) {
         WriteMonster(server, context.UserId, *monster);
     }
     AddItems(server, context.UserId, *itemId, -1);
-    return Json{{"success", true},
-                {"message", TextMember(item->value, "name").value_or(*itemId) + " used."}};
+    return UseItemResponse{
+        true, json::Text(TextMember(item->value, "name").value_or(*itemId) + " used.")};
 }
 
-Json OpenRefusal(const char* message) {
-    return Json{{"success", false}, {"errorMessage", message}, {"newItems", nullptr}};
+OpenItemResponse OpenRefusal(const char* message) {
+    OpenItemResponse answer;
+    answer.ErrorMessage = json::Text(message);
+    return answer;
 }
 
 // The stacks of a content list ({"targetId", "quantity"}), each a catalogue item; none when an
@@ -204,11 +228,19 @@ std::optional<std::vector<std::pair<std::string, std::int64_t>>> Contents(Embedd
     return contents;
 }
 
-Json StacksJson(const std::vector<std::pair<std::string, std::int64_t>>& stacks) {
-    Json list = Json::array();
+// An opened or crafted item's answer: what it gave.
+OpenItemResponse Opened(const std::vector<std::pair<std::string, std::int64_t>>& stacks,
+                        const std::string& itemId, std::int64_t rarity) {
+    OpenItemResponse answer;
+    answer.Success = true;
+    answer.ErrorMessage = json::Text("");
+    answer.NewItems = json::List<ItemStackDbo>(std::vector<ItemStackDbo>{});
     for (const auto& [target, quantity] : stacks)
-        list.push_back(Json{{"targetId", target}, {"quantity", quantity}});
-    return list;
+        answer.NewItems.push_back(
+            ItemStackDbo{json::Text(target), static_cast<std::uint32_t>(quantity)});
+    answer.ItemId = json::Text(itemId);
+    answer.ItemRarity = static_cast<RarityType>(rarity);
+    return answer;
 }
 
 std::int64_t RarityOf(EmbeddedServer& server, const std::string& itemId) {
@@ -216,8 +248,9 @@ std::int64_t RarityOf(EmbeddedServer& server, const std::string& itemId) {
     return shop ? IntegerMember(shop->value, "rarity").value_or(0) : 0;
 }
 
-Json Open(EmbeddedServer& server, const RpcContext& context, const Json& body) {
-    const auto itemId = TextMember(body, "itemId");
+OpenItemResponse Open(EmbeddedServer& server, const RpcContext& context,
+                      const UseItemPayload& request) {
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
     if (!itemId)
         return OpenRefusal("No item was given.");
     const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
@@ -236,16 +269,12 @@ Json Open(EmbeddedServer& server, const RpcContext& context, const Json& body) {
     AddItems(server, context.UserId, *itemId, -1);
     for (const auto& [target, quantity] : *contents)
         AddItems(server, context.UserId, target, quantity);
-    return Json{{"success", true},
-                {"errorMessage", ""},
-                {"newItems", StacksJson(*contents)},
-                {"itemId", *itemId},
-                {"rarity", RarityOf(server, *itemId)}};
+    return Opened(*contents, *itemId, RarityOf(server, *itemId));
 }
 
-Json Craft(const RpcContext& context, const Json& body) {
+OpenItemResponse Craft(const RpcContext& context, UseItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto itemId = TextMember(body, "itemId");
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
     if (!itemId)
         return OpenRefusal("No item was given.");
     const auto recipe = CatalogueEntry(server, InventoryRpcs::RecipesCollection, "itemId", *itemId);
@@ -259,11 +288,7 @@ Json Craft(const RpcContext& context, const Json& body) {
     for (const auto& [target, quantity] : *ingredients)
         AddItems(server, context.UserId, target, -quantity);
     AddItems(server, context.UserId, *itemId, 1);
-    return Json{{"success", true},
-                {"errorMessage", ""},
-                {"newItems", StacksJson({{*itemId, 1}})},
-                {"itemId", *itemId},
-                {"rarity", RarityOf(server, *itemId)}};
+    return Opened({{*itemId, 1}}, *itemId, RarityOf(server, *itemId));
 }
 
 // ---- fragments ----
@@ -289,7 +314,8 @@ RecipeUsing(EmbeddedServer& server, const std::string& fragmentId) {
 
 // Opening a fragment crafts the item of the recipe that takes it, once the player holds every
 // ingredient: the ingredients go and the crafted item comes, answered as an opened item.
-Json CraftFragment(EmbeddedServer& server, const RpcContext& context, const std::string& itemId) {
+OpenItemResponse CraftFragment(EmbeddedServer& server, const RpcContext& context,
+                               const std::string& itemId) {
     if (OwnedQuantity(server, context.UserId, itemId) == 0)
         return OpenRefusal("You don't have this item.");
     const auto recipe = RecipeUsing(server, itemId);
@@ -302,39 +328,37 @@ Json CraftFragment(EmbeddedServer& server, const RpcContext& context, const std:
     for (const auto& [target, quantity] : ingredients)
         AddItems(server, context.UserId, target, -quantity);
     AddItems(server, context.UserId, crafted, 1);
-    return Json{{"success", true},
-                {"errorMessage", ""},
-                {"newItems", StacksJson({{crafted, 1}})},
-                {"itemId", itemId},
-                {"rarity", RarityOf(server, crafted)}};
+    return Opened({{crafted, 1}}, itemId, RarityOf(server, crafted));
 }
 
 // "openItemRpc": a fragment (an item of effect "Fragment") is crafted; anything else is opened.
-Json OpenOrCraft(const RpcContext& context, const Json& body) {
+OpenItemResponse OpenOrCraft(const RpcContext& context, UseItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto itemId = TextMember(body, "itemId");
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
     const auto item =
         itemId ? CatalogueEntry(server, ItemsCollection, "id", *itemId) : std::nullopt;
     if (item && TextMember(item->value, "effect") == kFragmentEffect)
         return CraftFragment(server, context, *itemId);
-    return Open(server, context, body);
+    return Open(server, context, request);
 }
 
 // ---- items spent on a monster ----
 
 // A refusal of an item spent on a monster. The answer's monster is a record that cannot be
-// null, so a refusal leaves it out.
-Json MonsterRefusal(const char* message) {
-    return Json{{"success", false}, {"errorMessage", message}};
+// null: a refusal answers it empty.
+UpdateMonsterResponse MonsterRefusal(const char* message) {
+    UpdateMonsterResponse answer;
+    answer.ErrorMessage = json::Text(message);
+    return answer;
 }
 
 // Checks the item (its effect) and the monster; on success spends the item after `change`
 // has changed the monster, and answers with the changed monster.
-Json SpendOnMonster(EmbeddedServer& server, const RpcContext& context, const Json& body,
-                    const char* effect,
-                    const std::function<const char*(Json& monster, const Json& item)>& change) {
-    const auto itemId = TextMember(body, "itemId");
-    const auto monsterId = TextMember(body, "monsterId");
+UpdateMonsterResponse SpendOnMonster(
+    EmbeddedServer& server, const RpcContext& context, const UseItemPayload& request,
+    const char* effect, const std::function<const char*(Json& monster, const Json& item)>& change) {
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
+    const std::optional<std::string> monsterId = TextOf(request.MonsterId);
     if (!itemId || !monsterId)
         return MonsterRefusal("An item and a monster are needed.");
     const auto item = CatalogueEntry(server, ItemsCollection, "id", *itemId);
@@ -349,7 +373,7 @@ Json SpendOnMonster(EmbeddedServer& server, const RpcContext& context, const Jso
         return MonsterRefusal(refusal);
     AddItems(server, context.UserId, *itemId, -1);
     WriteMonster(server, context.UserId, *monster);
-    return Json{{"success", true}, {"monster", monster->value}, {"errorMessage", ""}};
+    return UpdateMonsterResponse{true, json::FromValue<MonsterDbo>(monster->value), json::Text("")};
 }
 
 const char* ResetAttributes(Json& monster, const Json&) {
@@ -425,13 +449,14 @@ std::optional<Price> PriceOf(const Json& shopEntry, std::int64_t quantity) {
     return Price{gvt ? "gvt" : "credits", each * quantity};
 }
 
-Json BuyRefusal(const std::string& message) {
-    return Json{{"success", false}, {"errorMessage", message}};
+Reply BuyRefusal(const std::string& message) {
+    return Reply{false, message};
 }
 
 // Takes the price and grants `contents`, updating a limited offer's stock.
-Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEntry,
-         const std::vector<std::pair<std::string, std::int64_t>>& contents, std::int64_t quantity) {
+Reply Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEntry,
+          const std::vector<std::pair<std::string, std::int64_t>>& contents,
+          std::int64_t quantity) {
     const auto price = PriceOf(shopEntry.value, quantity);
     if (!price)
         return BuyRefusal("This offer has no price.");
@@ -451,27 +476,27 @@ Json Buy(EmbeddedServer& server, const RpcContext& context, StoredObject shopEnt
         options["quantityLeft"] = left - quantity;
         WriteCatalogueEntry(server, ShopItemsCollection, shopEntry);
     }
-    return Json{{"success", true}, {"errorMessage", ""}};
+    return Reply{true, ""};
 }
 
-Json BuyItem(const RpcContext& context, const Json& body) {
+BuyItemResponse BuyItem(const RpcContext& context, BuyItemPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto itemId = TextMember(body, "itemId");
-    const auto quantity = IntegerMember(body, "quantity");
+    const std::optional<std::string> itemId = TextOf(request.ItemId);
+    const std::int64_t quantity = request.Quantity;
     if (!itemId)
         return BuyRefusal("No item was given.");
-    if (!quantity || *quantity < 1 || *quantity > InventoryRpcs::MaxPurchaseQuantity)
+    if (quantity < 1 || quantity > InventoryRpcs::MaxPurchaseQuantity)
         return BuyRefusal("Invalid quantity.");
     auto shopEntry = CatalogueEntry(server, ShopItemsCollection, "itemId", *itemId);
     if (!shopEntry || !CatalogueEntry(server, ItemsCollection, "id", *itemId))
         return BuyRefusal("This item is not sold.");
-    return Buy(server, context, std::move(*shopEntry), {{*itemId, *quantity}}, *quantity);
+    return Buy(server, context, std::move(*shopEntry), {{*itemId, quantity}}, quantity);
 }
 
 // A bundle is sold under its own id or under the id of a bundle item that names it.
-Json BuyBundle(const RpcContext& context, const Json& body) {
+BuyBundleResponse BuyBundle(const RpcContext& context, BuyBundlePayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto id = TextMember(body, "id");
+    const std::optional<std::string> id = TextOf(request.Id);
     if (!id)
         return BuyRefusal("No bundle was given.");
     auto bundle = CatalogueEntry(server, BundlesCollection, "id", *id);
@@ -502,16 +527,20 @@ Json BuyBundle(const RpcContext& context, const Json& body) {
 
 // ---- loot pot ----
 
-Json ReserveLootPot(const RpcContext& context, const Json& body) {
+std::shared_ptr<LootPotReserverResponse> ReserveLootPot(const RpcContext& context,
+                                                        LootPotReserverPayload request) {
     EmbeddedServer& server = *context.Server;
-    const auto pot = IntegerMember(body, "lootPot");
+    auto answer = [](const Reply& bought) {
+        return std::make_shared<LootPotReserverResponse>(bought);
+    };
+    const std::optional<std::int64_t> pot = request.lootPot;
     if (!pot || std::find(std::begin(kLootPots), std::end(kLootPots), *pot) == std::end(kLootPots))
-        return BuyRefusal("Invalid loot pot.");
+        return answer(BuyRefusal("Invalid loot pot."));
     if (Balance(Wallet(server, context.UserId), "gvt") < *pot)
-        return BuyRefusal("Not enough GVT.");
+        return answer(BuyRefusal("Not enough GVT."));
     WriteServerOwned(server, context.UserId, InventoryRpcs::ReserveLootPotCollection,
                      InventoryRpcs::ReserveLootPotKey, Json{{"value", *pot}});
-    return Json{{"success", true}, {"errorMessage", ""}};
+    return answer(Reply{true, ""});
 }
 
 }  // namespace
@@ -584,7 +613,9 @@ void InventoryRpcs::SpendEquippedItem(gameserver::embedded::EmbeddedServer& serv
 }
 
 void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
-    const gameserver::embedded::RpcOptions session{RequireSession};
+    // A member that is absent or of another type counts as not given.
+    const gameserver::embedded::RpcOptions session{
+        RequireSession, {}, gameserver::embedded::PayloadReading::Object};
     Register(server, rpcs::EquipBattleItem, Equip, session);
     Register(server, rpcs::UnequipBattleItem, Unequip, session);
     Register(server, rpcs::UseItem, Use, session);
@@ -592,13 +623,13 @@ void InventoryRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, rpcs::CraftItem, Craft, session);
     Register(
         server, rpcs::RedistributePoints,
-        [](const RpcContext& c, const Json& b) {
+        [](const RpcContext& c, UseItemPayload b) {
             return SpendOnMonster(*c.Server, c, b, kRedistributePointsEffect, ResetAttributes);
         },
         session);
     Register(
         server, rpcs::RechargeEnergy,
-        [](const RpcContext& c, const Json& b) {
+        [](const RpcContext& c, UseItemPayload b) {
             return SpendOnMonster(*c.Server, c, b, kRechargeEnergyEffect, RechargeEnergy);
         },
         session);

@@ -1,6 +1,7 @@
 #include "Server/MonsterAnimationRpcs.h"
 
 #include <string>
+#include <vector>
 
 #include "Backend/Rpc/PlayerDataRpcs.h"
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
@@ -13,14 +14,17 @@ void MonsterAnimationRpcs::Install(gameserver::embedded::EmbeddedServer& server)
     using namespace playerstore;
     gameserver::embedded::Register(
         server, rpcs::GetAnimationsRef,
-        [](const gameserver::embedded::RpcContext&, const Json& body) {
-            Json animations = Json::array();
+        [](const gameserver::embedded::RpcContext&, AnimReferenceRequestPayload request) {
+            PayloadAnimationReference answer;
+            answer.monsterId = json::Text(request.monsterId.Str());
+            answer.animations = json::List<AnimationSlot>(std::vector<AnimationSlot>{});
             for (const auto& [action, state] : Table)
-                animations.push_back({{"animationId", std::string(state)}, {"actionType", action}});
-            return Json{{"monsterId", TextMember(body, "monsterId").value_or("")},
-                        {"animations", std::move(animations)}};
+                answer.animations.push_back(
+                    AnimationSlot{json::Text(state), static_cast<AnimActionType>(action)});
+            return answer;
         },
-        {RequireSession});
+        // A member that is absent or of another type counts as not given.
+        {RequireSession, {}, gameserver::embedded::PayloadReading::Object});
 }
 
 }  // namespace gorvane

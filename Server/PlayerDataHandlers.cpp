@@ -340,32 +340,23 @@ struct Handlers {
         return answer;
     }
 
-    std::string SetInGame(const RpcContext& context, const std::string& payload) {
+    InGameMonstersAnswer SetInGame(const RpcContext& context, InGameMonstersPayload request) {
         EmbeddedServer& server = ServerOf(context);
-        const Json body = Json::parse(payload, nullptr, false);
-        const bool asMonsters = body.is_object() && body.contains("monsterIds");
-        if (!body.is_object() || (!asMonsters && !body.contains("monsterId")))
-            throw ApiResponseException(ErrorKind::InvalidArgument, "Expected monster ids.");
-        std::vector<std::string> ids;
-        for (const auto& id : body.at(asMonsters ? "monsterIds" : "monsterId")) {
-            if (!id.is_string())
-                throw ApiResponseException(ErrorKind::InvalidArgument, "A monster id is no text.");
-            ids.push_back(id.get<std::string>());
-        }
         std::vector<MonsterDbo> monsters;
-        for (const auto& id : ids) {
+        for (const auto& id : request.MonsterIds) {
             auto monster = FindMonster(server, context.UserId, id);
             if (!monster) {
-                if (asMonsters)
+                if (request.AsMonsters)
                     throw ApiResponseException(ErrorKind::InvalidArgument, "Unknown monster " + id);
-                return json::ToJson(UserResponse{false, json::Text("Unknown monster " + id)});
+                return InGameMonstersAnswer{
+                    std::nullopt, UserResponse{false, json::Text("Unknown monster " + id)}};
             }
             monsters.push_back(std::move(*monster));
         }
-        StoreInGameIds(server, context.UserId, ids);
-        if (asMonsters)
-            return json::ToJson(monsters);
-        return json::ToJson(UserResponse{true, json::Text("")});
+        StoreInGameIds(server, context.UserId, request.MonsterIds);
+        if (request.AsMonsters)
+            return InGameMonstersAnswer{std::move(monsters), {}};
+        return InGameMonstersAnswer{std::nullopt, UserResponse{true, json::Text("")}};
     }
 
     // A generation the player asks for spends one of the wallet's free generator slots.
@@ -731,11 +722,8 @@ void PlayerDataHandlers::Install(EmbeddedServer& server) {
                      });
     };
     add(rpcs::GetNftsFromWallet, &Handlers::GetNfts);
-    // Both forms of the in-game selection share the id; the handler tells them apart.
-    server.RegisterRpc(rpcs::SetInGameMonsters.IdText(),
-                       [handlers](const RpcContext& context, const std::string& payload) {
-                           return std::optional<std::string>(handlers->SetInGame(context, payload));
-                       });
+    // Both forms of the in-game selection share the id; the request tells them apart.
+    add(rpcs::InGameMonsters, &Handlers::SetInGame);
     add(rpcs::GenerateMonster, &Handlers::Generate);
     add(rpcs::RerollMonster, &Handlers::Reroll);
     add(rpcs::RenameMonster, &Handlers::Rename);

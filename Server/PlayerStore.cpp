@@ -16,14 +16,6 @@ void RequireSession(const RpcContext& context) {
         throw ApiResponseException(ErrorKind::Unauthenticated, "A session is required.");
 }
 
-Json ReadPayload(const std::string& payload) {
-    Json parsed = Json::parse(payload, nullptr, false);
-    if (!parsed.is_object())
-        throw ApiResponseException(ErrorKind::InvalidArgument,
-                                   "The payload must be a JSON object.");
-    return parsed;
-}
-
 std::optional<std::string> TextMember(const Json& object, const char* name) {
     auto found = object.find(name);
     if (found == object.end() || !found->is_string())

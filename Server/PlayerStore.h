@@ -1,7 +1,8 @@
 #pragma once
-// What the embedded server's player-data RPC handlers share: reading payloads, the player's
-// wallet and item stacks, catalogue look-ups and granting rewards. Every function runs inside
-// an RPC handler, under the server's lock, so a read followed by a write is one step.
+// What the embedded server's player-data RPC handlers share: reading stored members, answers of
+// a success and a text, the player's wallet and item stacks, catalogue look-ups and granting
+// rewards. Every function runs inside an RPC handler, under the server's lock, so a read
+// followed by a write is one step.
 //
 // Item stacks are the player's "ItemStacks" objects, one per item ({"targetId", "quantity"}),
 // readable by the player and written only by the server. Catalogue entries are objects of the
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
+#include "Platform/Json/Text.h"
 
 namespace gorvane::playerstore {
 
@@ -29,12 +31,22 @@ inline constexpr const char* MonsterKeyPrefix = "nftId-";
 
 // Throws ApiResponseException (Unauthenticated) for a call without a session.
 void RequireSession(const RpcContext& context);
-// The payload as a JSON object; throws ApiResponseException (InvalidArgument) otherwise.
-Json ReadPayload(const std::string& payload);
 // A text member, or none when it is absent or not a text.
 std::optional<std::string> TextMember(const Json& object, const char* name);
 // The answer text of a JSON value.
 std::string Answer(const Json& answer);
+
+// The answer of a handler whose response record holds whether it worked and a text, in that
+// order ({"success", "errorMessage"}, {"success", "response"}, ...): converts to such a record.
+struct Reply {
+    bool Success = false;
+    std::string Text;
+
+    template <class Response>
+    operator Response() const {
+        return Response{Success, json::Text(Text)};
+    }
+};
 
 // The wallet member of a CoinType number ("gvt", "credits", ...); none for a coin the wallet
 // does not hold.

@@ -6,6 +6,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Exceptions.h"
+#include "Platform/Json/Value.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Purchasing/LocalStore.h"
 #include "Server/PlayerStore.h"
@@ -85,7 +86,8 @@ void PurchaseRpcs::Install(EmbeddedServer& server) {
     gameserver::embedded::Register(
         server, rpcs::GetAvailableIAPProducts,
         [](const gameserver::embedded::RpcContext& context) {
-            Json answer = Json::object();
+            // The stored products are read as the answer's records.
+            Json products = Json::object();
             for (const auto& object :
                  context.Server->ListStorage(ProductsCollection, gameserver::kSystemUserId)) {
                 const Json value = Json::parse(object.Value, nullptr, false);
@@ -93,11 +95,11 @@ void PurchaseRpcs::Install(EmbeddedServer& server) {
                     value.is_object() ? TextMember(value, "productName") : std::nullopt;
                 if (!name)
                     continue;
-                answer[*name] = Json{{"products", value.value("products", Json::array())},
-                                     {"productName", *name},
-                                     {"currentPrice", value.value("currentPrice", 0.0)}};
+                products[*name] = Json{{"products", value.value("products", Json::array())},
+                                       {"productName", *name},
+                                       {"currentPrice", value.value("currentPrice", 0.0)}};
             }
-            return answer;
+            return json::FromValue<IAPPurchases>(products);
         },
         {RequireSession});
 }

@@ -27,12 +27,12 @@ constexpr const char* kCredits = "credits";
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 constexpr std::int64_t kMaxWeight = 1'000'000;
 
-Json Refusal(const char* message) {
-    return Json{{"success", false}, {"response", message}};
+Reply Refusal(const char* message) {
+    return Reply{false, message};
 }
 
-Json Success(const std::string& response) {
-    return Json{{"success", true}, {"response", response}};
+Reply Success(const std::string& response) {
+    return Reply{true, response};
 }
 
 std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
@@ -63,7 +63,7 @@ std::int64_t AddTickets(EmbeddedServer& server, const std::string& userId, std::
     return tickets;
 }
 
-Json DailyTicket(const RpcContext& context) {
+UserResponse DailyTicket(const RpcContext& context) {
     EmbeddedServer& server = *context.Server;
     const std::int64_t today = server.NowMilliseconds() / kMillisecondsPerDay;
     std::int64_t last = -1;
@@ -80,11 +80,11 @@ Json DailyTicket(const RpcContext& context) {
     return Success(std::to_string(AddTickets(server, context.UserId, 1)));
 }
 
-Json BuyTickets(const RpcContext& context, const Json& parsed) {
+BuyWheelTicketsResponse BuyTickets(const RpcContext& context, std::optional<std::int64_t> offer) {
     EmbeddedServer& server = *context.Server;
-    if (!parsed.is_number_integer())
+    if (!offer)
         return Refusal("No offer was given.");
-    const std::int64_t offerId = parsed.get<std::int64_t>();
+    const std::int64_t offerId = *offer;
     for (const Json& offer : Objects(server, WheelRpcs::OffersCollection)) {
         if (IntegerMember(offer, "id") != offerId)
             continue;
@@ -108,7 +108,7 @@ std::vector<Json> WheelOrder(EmbeddedServer& server) {
     return prizes;
 }
 
-Json Spin(const RpcContext& context, std::mt19937_64& random) {
+WheelOfFortuneResponse Spin(const RpcContext& context, std::mt19937_64& random) {
     EmbeddedServer& server = *context.Server;
     const std::vector<Json> prizes = WheelOrder(server);
     struct Candidate {
@@ -159,7 +159,7 @@ void WheelRpcs::Install(gameserver::embedded::EmbeddedServer& server) {
     Register(server, rpcs::DailyTicket, DailyTicket, session);
     // The offer id is a bare number; any other payload is refused in the answer.
     Register(server, rpcs::BuyWheelTickets, BuyTickets,
-             {RequireSession, {}, gameserver::embedded::DocumentPayload::AnyValue});
+             {RequireSession, {}, gameserver::embedded::PayloadReading::AnyValue});
     // Each server draws from a generator of its own.
     auto random = std::make_shared<std::mt19937_64>(std::random_device{}());
     Register(

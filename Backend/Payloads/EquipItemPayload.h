@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "Backend/Types/ItemSlotId.h"
@@ -13,7 +14,8 @@ struct EquipItemPayload {
     using Marker = IPayload;
 
     json::Text ItemId{};
-    gorvane::ItemSlotId SlotId{};
+    // Absent: no slot given.
+    std::optional<gorvane::ItemSlotId> SlotId{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

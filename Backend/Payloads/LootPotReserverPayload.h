@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "Platform/Json/Types.h"
@@ -10,7 +11,7 @@ namespace gorvane {
 // Reserves a loot pot. Shared record: held through std::shared_ptr, one instance for every holder.
 struct LootPotReserverPayload {
     // A LootPotType number.
-    std::int32_t lootPot = 0;
+    std::optional<std::int32_t> lootPot{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "Backend/Types/Markers.h"
@@ -13,7 +14,8 @@ struct MailPayload {
 
     // The mail.
     json::Text Id{};
-    bool Accept = false;
+    // Absent: no answer given.
+    std::optional<bool> Accept{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,6 +11,7 @@
 #include "Backend/Payloads/EquipItemPayload.h"
 #include "Backend/Payloads/ErrorLogPayload.h"
 #include "Backend/Payloads/IdPayload.h"
+#include "Backend/Payloads/InGameMonstersPayload.h"
 #include "Backend/Payloads/IncreaseAttributePayload.h"
 #include "Backend/Payloads/IncreaseLevelPayload.h"
 #include "Backend/Payloads/LootPotReserverPayload.h"

@@ -2,6 +2,7 @@
 // The body of "reportUserAfterMatchRpc": the reported opponent, the match and the reason (the
 // index of ReportPlayerScreen::ReportReason). Value record: copied when handed on.
 #include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "Backend/Types/Markers.h"
@@ -14,7 +15,8 @@ struct ReportUserPayload {
 
     json::Text MatchId{};
     json::Text UserId{};
-    std::int32_t Reason = 0;
+    // Absent: no reason given.
+    std::optional<std::int64_t> Reason{};
 
     static constexpr auto JsonMembers() {
         return std::tuple{

@@ -11,6 +11,7 @@
 #include "Backend/Responses/GetNFTsResponse.h"
 #include "Backend/Responses/GetRecentlyPlayedResponse.h"
 #include "Backend/Responses/GetServerVersionResponse.h"
+#include "Backend/Responses/InGameMonstersAnswer.h"
 #include "Backend/Responses/IncreaseAttributeResponse.h"
 #include "Backend/Responses/IncreaseLevelResponse.h"
 #include "Backend/Responses/LinkAccountAddressResponse.h"

@@ -18,6 +18,7 @@
 #include "Backend/Payloads/CouponPayload.h"
 #include "Backend/Payloads/EquipItemPayload.h"
 #include "Backend/Payloads/IdPayload.h"
+#include "Backend/Payloads/InGameMonstersPayload.h"
 #include "Backend/Payloads/IncreaseAttributePayload.h"
 #include "Backend/Payloads/IncreaseLevelPayload.h"
 #include "Backend/Payloads/LootPotReserverPayload.h"
@@ -38,6 +39,7 @@
 #include "Backend/Responses/EquipItemResponse.h"
 #include "Backend/Responses/GetLastBattleTeamResponse.h"
 #include "Backend/Responses/GetNFTsResponse.h"
+#include "Backend/Responses/InGameMonstersAnswer.h"
 #include "Backend/Responses/IncreaseAttributeResponse.h"
 #include "Backend/Responses/IncreaseLevelResponse.h"
 #include "Backend/Responses/LootPotReserverResponse.h"
@@ -69,6 +71,9 @@ inline constexpr Rpc<NoPayload, GetNFTsResponse> GetNftsFromWallet{"getNFTsFromW
 inline constexpr Rpc<SelectedMonsters, std::optional<std::vector<MonsterDbo>>> SetInGameMonsters{
     "setUserIngameMonstersRpc"};
 inline constexpr Rpc<SelectedMonstersInGamePayload, UserResponse> SelectInGameMonsters{
+    SetInGameMonsters.Id};
+// Both forms as the server reads and answers them.
+inline constexpr Rpc<InGameMonstersPayload, InGameMonstersAnswer> InGameMonsters{
     SetInGameMonsters.Id};
 inline constexpr Rpc<NoPayload, UserResponse> GenerateMonster{"generateMonsterForUserRpc"};
 inline constexpr Rpc<RerollPayload, UserResponse> RerollMonster{"rerollMonsterRpc"};

@@ -3,6 +3,7 @@
 // roulette service (Backend/Systems/Roulette/RouletteSystem.cpp) and the embedded server's
 // handlers (Server/WheelRpcs.cpp). See Platform/GameServer/Rpc.h.
 #include <cstdint>
+#include <optional>
 
 #include "Backend/Responses/BuyWheelTicketsResponse.h"
 #include "Backend/Responses/UserResponse.h"
@@ -16,8 +17,9 @@ using gameserver::Rpc;
 
 // A spin: the prize's slice index.
 inline constexpr Rpc<NoPayload, WheelOfFortuneResponse> WheelOfFortune{"wheelOfFortuneRpc"};
-// The offer id as a bare number: the ticket count after the purchase.
-inline constexpr Rpc<std::int32_t, BuyWheelTicketsResponse> BuyWheelTickets{"buyWheelTicketsRpc"};
+// The offer id as a bare number (none: no offer given): the ticket count after the purchase.
+inline constexpr Rpc<std::optional<std::int64_t>, BuyWheelTicketsResponse> BuyWheelTickets{
+    "buyWheelTicketsRpc"};
 // The day's free ticket: the ticket count.
 inline constexpr Rpc<NoPayload, UserResponse> DailyTicket{"dailyTicketRpc"};
 

@@ -208,30 +208,28 @@ tasks::Task<void> AuthenticationSystem::CustomOrDeviceLoginAsync(LoginKind kind,
         log::Error("CLIENT IS NULL");
     gameserver::Variables vars = GetDefaultAppVars();
 
+    tasks::Outcome<gameserver::SessionPtr> login =
+        co_await tasks::Try([&]() -> tasks::Task<gameserver::SessionPtr> {
+            if (!_client)
+                throw std::logic_error("No game-server client");
+            switch (kind) {
+                case LoginKind::Device:
+                    return _client->AuthenticateDeviceAsync(std::move(id), userName, true,
+                                                            std::move(vars));
+                case LoginKind::Kavrin:
+                    return _client->AuthenticateCustomAsync(std::move(id), {}, true,
+                                                            std::move(vars));
+                case LoginKind::Carv:
+                    return _client->AuthenticateCustomAsync(CarvPrefix + id, {}, true,
+                                                            std::move(vars));
+            }
+            return tasks::FromResult(gameserver::SessionPtr());
+        });
     std::shared_ptr<ISession> session;
-    std::exception_ptr failure;
-    try {
-        if (!_client)
-            throw std::logic_error("No game-server client");
-        switch (kind) {
-            case LoginKind::Device:
-                session = co_await _client->AuthenticateDeviceAsync(std::move(id), userName, true,
-                                                                    std::move(vars));
-                break;
-            case LoginKind::Kavrin:
-                session = co_await _client->AuthenticateCustomAsync(std::move(id), {}, true,
-                                                                    std::move(vars));
-                break;
-            case LoginKind::Carv:
-                session = co_await _client->AuthenticateCustomAsync(CarvPrefix + id, {}, true,
-                                                                    std::move(vars));
-                break;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        ErrorResponse(tasks::ErrorText(failure));
+    if (login)
+        session = std::move(*login);
+    else
+        ErrorResponse(login.Message());
     co_await AfterAuthenticateAsync(std::move(session), {});
 }
 
@@ -297,21 +295,16 @@ tasks::Task<void> AuthenticationSystem::AfterAuthenticateAsync(std::shared_ptr<I
 
     co_await socket->ConnectAsync(session, false, SocketTimeoutSeconds, LanguageTag);
 
-    std::shared_ptr<gameserver::Account> account;
-    std::exception_ptr failure;
-    try {
-        account = std::make_shared<gameserver::Account>(co_await _client->GetAccountAsync(session));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    tasks::Outcome<gameserver::Account> account =
+        co_await tasks::Try([&] { return _client->GetAccountAsync(session); });
+    if (!account) {
         // Nothing of this login is kept: its socket goes too.
         socket->CloseAsync().Forget();
-        std::rethrow_exception(failure);
+        account.Rethrow();
     }
 
     co_await ReplaceLoginAsync(socket);
-    _account = std::move(account);
+    _account = std::make_shared<gameserver::Account>(std::move(*account));
     _session = session;
     _socket = socket;
     SessionTokens::Store(session->AuthToken(), session->RefreshToken());
@@ -488,16 +481,11 @@ void AuthenticationSystem::HandleReconnectEvent() {
 
 tasks::Task<void> AuthenticationSystem::ReconnectAsync() {
     _reconnecting = true;
-    std::exception_ptr failure;
-    try {
-        co_await Logout();
-        co_await AutoLoginAsync();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    tasks::Outcome<void> reconnect = co_await tasks::Try([this] { return Logout(); });
+    if (reconnect)
+        reconnect = co_await tasks::Try(AutoLoginAsync());
     _reconnecting = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    reconnect.Rethrow();
 }
 
 tasks::Task<void> AuthenticationSystem::AutoLoginAsync() {

@@ -17,6 +17,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Tasks/Awaitables.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/Text/Strings.h"
 
 namespace gorvane {
@@ -188,23 +189,17 @@ template <class V>
 tasks::Task<bool> GlobalDatabaseSystem::LoadCollectionAsync(std::string collection, MapPtr<V> map,
                                                             KeyOf<V> keyOf, Insert mode,
                                                             const char* noListingLog) {
-    std::vector<gameserver::StorageObject> objects;
-    std::exception_ptr failure;
-    try {
-        auto listing = ListAllAsync(collection);
-        objects = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+    const tasks::Outcome<std::vector<gameserver::StorageObject>> objects =
+        co_await tasks::Try(ListAllAsync(collection));
+    if (!objects) {
+        ErrorResponse(objects.Message(kUnknownError));
         if (noListingLog)
             log::Info(noListingLog);
         co_return false;
     }
     json::OrderedMap<std::string, V> loaded;
     try {
-        for (const auto& object : objects) {
+        for (const auto& object : *objects) {
             V record = json::FromJson<V>(object.Value);
             std::optional<std::string> key = keyOf(record, object);
             if (!key)
@@ -284,19 +279,14 @@ tasks::Task<void> GlobalDatabaseSystem::LoadItemsAsync() {
     bool anyPage = false;
     int retries = 0;
     while (true) {
-        std::optional<gameserver::StorageObjectList> page;
-        std::exception_ptr failure;
-        try {
+        tasks::Outcome<gameserver::StorageObjectList> page = co_await tasks::Try([&] {
             if (!_client)
                 throw std::runtime_error("There is no game-server client");
-            auto listing = _client->ListStorageObjectsAsync(
-                _session, ItemsCollection, kSystemUser, DatabaseSettings::ObjectListLimit, cursor);
-            page = co_await listing;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+            return _client->ListStorageObjectsAsync(_session, ItemsCollection, kSystemUser,
+                                                    DatabaseSettings::ObjectListLimit, cursor);
+        });
+        if (!page) {
+            ErrorResponse(page.Message(kUnknownError));
             // Without a page held there is nothing to go on from.
             if (!anyPage || ++retries > ItemPageRetryLimit || IsDisposed())
                 co_return;
@@ -356,21 +346,16 @@ tasks::Task<void> GlobalDatabaseSystem::ReadTournamentExpireAsync() {
 }
 
 tasks::Task<void> GlobalDatabaseSystem::ReadServerVersionAsync() {
-    std::optional<gameserver::ApiRpc> answer;
-    std::exception_ptr failure;
-    try {
+    const tasks::Outcome<gameserver::ApiRpc> answer = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto rpc = gameserver::rpc::Send(*_client, _session, rpcs::GetServerVersion);
-        answer = co_await rpc;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return gameserver::rpc::Send(*_client, _session, rpcs::GetServerVersion);
+    });
+    if (!answer) {
+        ErrorResponse(answer.Message(kUnknownError));
         co_return;
     }
-    if (!answer || !answer->Payload)
+    if (!answer->Payload)
         co_return;
     // Not caught: an answer that does not read ends the start-up sequence. A null answer holds
     // no record.

@@ -136,15 +136,8 @@ tasks::Task<UserResponse> UserDatabaseSystem::RequestAccountDeletion() {
 
 tasks::Task<json::Text> UserDatabaseSystem::GetUsersCountOnlineStatus() {
     // The count may come as a JSON text or as a bare number; either is its text.
-    tasks::Task<nlohmann::json> call = RpcCallAsync(rpcs::GetUsersCountOnlineStatus);
-    const nlohmann::json answer = co_await call;
-    if (answer.is_null())
-        co_return json::Text();
-    if (answer.is_string())
-        co_return json::Text(answer.get<std::string>());
-    if (answer.is_number())
-        co_return json::Text(answer.dump());
-    throw std::runtime_error("The online count is neither a text nor a number");
+    tasks::Task<json::NumberText> call = RpcCallAsync(rpcs::GetUsersCountOnlineStatus);
+    co_return json::Text(co_await call);
 }
 
 }  // namespace gorvane

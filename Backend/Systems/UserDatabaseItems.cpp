@@ -4,8 +4,6 @@
 // The client only reads the player's "ItemStacks" and "EquippedItems" collections; the server
 // changes them when it handles the item requests, and none of the requests touches a cache.
 #include <algorithm>
-#include <exception>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -104,21 +102,16 @@ UserDatabaseSystem::ReturnItemStacks() {
 tasks::Task<std::shared_ptr<IUserDatabaseService::ItemSlotMap>>
 UserDatabaseSystem::FetchEquippedItemsAsync() {
     std::vector<ItemSlotDbo> slots;
-    std::optional<gameserver::StorageObjectList> page;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::StorageObjectList> page = co_await tasks::Try([&] {
         if (!_client || !_session)
             throw std::runtime_error("There is no game-server session");
-        tasks::Task<gameserver::StorageObjectList> listing =
-            _client->ListStorageObjectsAsync(_session, kEquippedItemsCollection, _session->UserId(),
-                                             kEquippedItemsListLimit, std::string());
-        page = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
-    if (page) {
+        return _client->ListStorageObjectsAsync(_session, kEquippedItemsCollection,
+                                                _session->UserId(), kEquippedItemsListLimit,
+                                                std::string());
+    });
+    if (!page) {
+        ErrorResponse(page.Message(kUnknownError));
+    } else {
         // Only the first object counts; an object that does not read fails the call here,
         // before the cache is touched.
         const EquipedItems equipment =

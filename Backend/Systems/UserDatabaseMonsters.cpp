@@ -101,22 +101,16 @@ std::vector<gameserver::StorageObjectId> UserDatabaseSystem::MonsterObjectIds(
 
 tasks::Task<std::vector<gameserver::StorageObject>> UserDatabaseSystem::ReadMonsterObjectsAsync(
     const char* collection, std::vector<std::string> nftIds) {
-    std::vector<gameserver::StorageObject> objects;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<std::vector<gameserver::StorageObject>> objects = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto reading =
-            _client->ReadStorageObjectsAsync(_session, MonsterObjectIds(collection, nftIds));
-        objects = co_await reading;
-    } catch (...) {
-        failure = std::current_exception();
+        return _client->ReadStorageObjectsAsync(_session, MonsterObjectIds(collection, nftIds));
+    });
+    if (!objects) {
+        ErrorResponse(objects.Message(kUnknownError));
+        objects.Rethrow();
     }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
-        std::rethrow_exception(failure);
-    }
-    co_return objects;
+    co_return std::move(*objects);
 }
 
 tasks::Task<std::vector<MonsterDbo>> UserDatabaseSystem::LoadMonstersFromDb(
@@ -450,20 +444,17 @@ tasks::Task<void> UserDatabaseSystem::FetchMonsterLevelRewardsAsync() {
 
     std::vector<gameserver::StorageObject> objects;
     if (!nftIds.empty()) {
-        std::exception_ptr failure;
-        try {
+        tasks::Outcome<std::vector<gameserver::StorageObject>> read = co_await tasks::Try([&] {
             if (!_client)
                 throw std::runtime_error("There is no game-server client");
-            auto reading = _client->ReadStorageObjectsAsync(
+            return _client->ReadStorageObjectsAsync(
                 _session, MonsterObjectIds(MonsterLevelRewardCollection, nftIds));
-            objects = co_await reading;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        });
+        if (!read) {
+            ErrorResponse(read.Message(kUnknownError));
             co_return;
         }
+        objects = std::move(*read);
     }
     // Only the first object's table is used; it is read whole before the cache changes.
     LevelRewardMap rewards;

@@ -1,8 +1,6 @@
 // The change log of a game version (a collection of the system user shared by every player)
 // and the player's intro-dialogue progress ("Progressions"/"SceneIntroProgress").
 #include <algorithm>
-#include <exception>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -23,20 +21,15 @@ constexpr const char* kChangeLogCollection = "ChangeLogCollection";
 // ---- change log ---------------------------------------------------------------------------
 
 tasks::Task<std::shared_ptr<ChangeLogDbo>> UserDatabaseSystem::FetchChangeLog(std::string version) {
-    std::optional<gameserver::StorageObjectList> page;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::StorageObjectList> page = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        tasks::Task<gameserver::StorageObjectList> listing = _client->ListStorageObjectsAsync(
-            _session, kChangeLogCollection, std::string(DatabaseSettings::SystemUserId), PageLimit,
-            std::string());
-        page = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return _client->ListStorageObjectsAsync(_session, kChangeLogCollection,
+                                                std::string(DatabaseSettings::SystemUserId),
+                                                PageLimit, std::string());
+    });
+    if (!page) {
+        ErrorResponse(page.Message(kUnknownError));
         co_return _changeLog;
     }
     // The version is compared with the object keys, exactly; it never names an object itself.
@@ -59,19 +52,14 @@ tasks::Task<std::shared_ptr<ChangeLogResponse>> UserDatabaseSystem::ChangeLogAsy
 
 tasks::Task<IUserDatabaseService::ReadOnlyList<std::shared_ptr<SceneIntroDialogueProgressDbo>>>
 UserDatabaseSystem::FetchIntroDialoguesProgress() {
-    std::optional<gameserver::StorageObjectList> page;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::StorageObjectList> page = co_await tasks::Try([&] {
         if (!_client || !_session)
             throw std::runtime_error("There is no game-server session");
-        tasks::Task<gameserver::StorageObjectList> listing = _client->ListStorageObjectsAsync(
-            _session, ProgressionCollection, _session->UserId(), PageLimit, std::string());
-        page = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return _client->ListStorageObjectsAsync(_session, ProgressionCollection, _session->UserId(),
+                                                PageLimit, std::string());
+    });
+    if (!page) {
+        ErrorResponse(page.Message(kUnknownError));
         co_return _sceneIntroDialoguesProgress;
     }
     // Read in full first: an object that does not read fails the call and keeps the cache.
@@ -104,16 +92,10 @@ tasks::Task<void> UserDatabaseSystem::UserIntroDialogueProgression(
     // The whole cache replaces the stored object; nothing is merged.
     IntroDialoguesProgressionDbo stored;
     stored.SceneIntroProgress = json::List<std::shared_ptr<SceneIntroDialogueProgressDbo>>(cache);
-    std::exception_ptr failure;
-    try {
-        tasks::Task<void> write =
-            WriteDatabaseObject(ProgressionCollection, SceneIntroProgressKey, std::move(stored));
-        co_await write;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+    const tasks::Outcome<void> written = co_await tasks::Try(
+        WriteDatabaseObject(ProgressionCollection, SceneIntroProgressKey, std::move(stored)));
+    if (!written)
+        ErrorResponse(written.Message(kUnknownError));
 }
 
 }  // namespace gorvane

@@ -1,12 +1,13 @@
 #pragma once
 // The protocol helpers of UserDatabaseSystem. Included only by its own source files.
-#include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "Backend/Logging/FixedLogTexts.h"
 #include "Backend/Systems/UserDatabaseSystem.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Tasks/Try.h"
 
 namespace gorvane {
 
@@ -14,24 +15,17 @@ template <class TRequest, class TResponse>
 tasks::Task<TResponse> UserDatabaseSystem::RpcCallAsync(gameserver::Rpc<TRequest, TResponse> rpc,
                                                         TRequest request) {
     const std::string rpcId = rpc.IdText();
-    std::optional<gameserver::ApiRpc> answer;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::ApiRpc> answer = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto call = _client->RpcAsync(_session, rpcId,
-                                      gameserver::rpc::PayloadOf(request).value_or(std::string()));
-        answer = co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+        return _client->RpcAsync(_session, rpcId,
+                                 gameserver::rpc::PayloadOf(request).value_or(std::string()));
+    });
+    if (!answer) {
         log::Info(logtexts::PlayerDataRpcCall + rpcId);
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        ErrorResponse(answer.Message(kUnknownError));
         co_return TResponse{};
     }
-    if (!answer)
-        co_return TResponse{};
     // Outside the guard: an answer that does not read fails the operation, unreported.
     co_return gameserver::rpc::Read(rpc, *answer);
 }
@@ -67,18 +61,14 @@ tasks::Task<void> UserDatabaseSystem::WriteDatabaseObject(std::string collection
     object.Value = json::ToJson(value);
     object.PermissionRead = gameserver::ReadPermission::OwnerRead;
     object.PermissionWrite = gameserver::WritePermission::OwnerWrite;
-    std::exception_ptr failure;
-    try {
+    const auto written = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
         std::vector<gameserver::WriteStorageObject> objects(1, std::move(object));
-        auto writing = _client->WriteStorageObjectsAsync(_session, std::move(objects));
-        co_await writing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return _client->WriteStorageObjectsAsync(_session, std::move(objects));
+    });
+    if (!written)
+        ErrorResponse(written.Message(kUnknownError));
 }
 
 }  // namespace gorvane

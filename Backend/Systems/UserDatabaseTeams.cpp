@@ -53,18 +53,13 @@ tasks::Task<void> UserDatabaseSystem::FetchBattleTeamsAsync() {
 
 tasks::Task<std::optional<std::vector<BattleTeamDbo>>>
 UserDatabaseSystem::FetchCurrentBattleTeamsAsync() {
-    std::optional<gameserver::Account> account;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::Account> account = co_await tasks::Try([&] {
         if (!_client)
             throw std::runtime_error("There is no game-server client");
-        auto accountRead = _client->GetAccountAsync(_session);
-        account = co_await accountRead;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return _client->GetAccountAsync(_session);
+    });
+    if (!account) {
+        ErrorResponse(account.Message(kUnknownError));
         co_return std::nullopt;
     }
     co_return CurrentTeamsOf(account->User.Metadata);
@@ -133,20 +128,15 @@ UserDatabaseSystem::FetchFavoritesMonsters() {
 }
 
 tasks::Task<void> UserDatabaseSystem::FetchFavoritesMonstersAsync() {
-    std::optional<gameserver::StorageObjectList> page;
-    std::exception_ptr failure;
-    try {
+    tasks::Outcome<gameserver::StorageObjectList> page = co_await tasks::Try([&] {
         if (!_client || !_session)
             throw std::runtime_error("There is no game-server session");
         // One page: the collection holds the one object this service writes.
-        auto listing = _client->ListStorageObjectsAsync(
-            _session, FavoritesCollection, _session->UserId(), PageLimit, std::string());
-        page = co_await listing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ErrorResponse(tasks::ErrorText(failure, kUnknownError));
+        return _client->ListStorageObjectsAsync(_session, FavoritesCollection, _session->UserId(),
+                                                PageLimit, std::string());
+    });
+    if (!page) {
+        ErrorResponse(page.Message(kUnknownError));
         co_return;
     }
     std::vector<MonsterReferenceDbo> favorites;

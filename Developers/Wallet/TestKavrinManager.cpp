@@ -6,6 +6,7 @@
 #include "Kavrin/Scripts/KavrinManager.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Tasks/Try.h"
 #include "Platform/UI/Canvas.h"
 #include "UI/Core/ScreenSceneParts.h"
 #include "UI/Core/WeakCall.h"
@@ -58,19 +59,14 @@ tasks::Task<void> RunOnCharge(
     std::shared_ptr<TestKavrinManager> bench, std::string chargeId, std::string prefix,
     tasks::Task<std::shared_ptr<Answer>> (KavrinManager::*operation)(std::string),
     std::string (*text)(const Answer&)) {
-    std::exception_ptr failure;
-    try {
-        tasks::Task<std::shared_ptr<Answer>> running = ((*WalletClient()).*operation)(chargeId);
-        const std::shared_ptr<Answer> answer = co_await running;
-        if (!answer) {
-            throw std::runtime_error("The answer is empty");
-        }
-        log::Info(text(*answer));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        LogPaymentFailure<OnrampError>(prefix, failure);
+    const tasks::Outcome<std::shared_ptr<Answer>> answer =
+        co_await tasks::Try([&] { return ((*WalletClient()).*operation)(chargeId); });
+    if (!answer) {
+        LogPaymentFailure<OnrampError>(prefix, answer.Error());
+    } else if (!*answer) {
+        log::Error(prefix + "The answer is empty");
+    } else {
+        log::Info(text(**answer));
     }
 }
 

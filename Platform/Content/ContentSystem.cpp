@@ -164,26 +164,22 @@ Task<void> ContentSystem::InitializeAsync() {
 }
 
 Task<void> ContentSystem::InitRoutine(std::shared_ptr<Signal> signal) {
-    std::exception_ptr error;
-    try {
+    const tasks::Outcome<void> loaded = co_await tasks::Try([&] {
         if (_remote)
-            co_await LoadRemoteCatalog();
-        else
-            LoadFolderCatalog();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        if (!tasks::IsCancellation(error))
-            log::Error("Content initialisation failed: {}",
-                       tasks::ErrorText(error, kUnknownFailure));
+            return LoadRemoteCatalog();
+        LoadFolderCatalog();
+        return tasks::CompletedTask();
+    });
+    if (!loaded) {
+        if (!loaded.Canceled())
+            log::Error("Content initialisation failed: {}", loaded.Message(kUnknownFailure));
         if (_init == signal)
             _init.reset();  // the next call tries again
     } else {
         log::Info("Content catalogue of {} read: {} assets", http::RedactUrl(_settings.location),
                   _catalog->entries().size());
     }
-    signal->Finish(error);
+    signal->Finish(loaded.Error());
 }
 
 void ContentSystem::LoadFolderCatalog() {

@@ -11,6 +11,9 @@
 //   Only an integer beyond 32 bits fails the document.
 // - LooseText: a text that also takes a number or a boolean as its text (as
 //   written in the document), for members that a service sends either way.
+// - NumberText: a number kept as its text, read from a number or from a text
+//   (as written in the document), written as the bare number when it holds
+//   one and as a text otherwise; null when absent.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -54,6 +57,12 @@ class LooseText : public Text {
 public:
     using Text::Text;
     LooseText(const Text& text) : Text(text) {}
+};
+
+class NumberText : public Text {
+public:
+    using Text::Text;
+    NumberText(const Text& text) : Text(text) {}
 };
 
 }  // namespace gorvane::json
@@ -165,33 +174,80 @@ struct Codec<std::optional<E>> : TolerantEnumReader<E, OptionalEnumSlot<E>> {
     }
 };
 
-template <>
-struct Codec<LooseText> : CodecBase<Codec<LooseText>, LooseText> {
-    static constexpr std::string_view Expected = "a string, number, boolean or null";
-    static void OnNull(void* target, ReadContext&) { static_cast<LooseText*>(target)->SetNull(); }
-    static void OnBool(void* target, bool value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(value ? "true" : "false");
-    }
+// Reads a text (T, a Text) from a string, a number as written, or null.
+template <class Self, class T>
+struct NumberOrStringReader : CodecBase<Self, T> {
+    static void OnNull(void* target, ReadContext&) { static_cast<T*>(target)->SetNull(); }
     static void OnInt(void* target, std::int64_t value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::to_string(value));
+        *static_cast<T*>(target) = T(std::to_string(value));
     }
     static void OnUInt(void* target, std::uint64_t value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::to_string(value));
+        *static_cast<T*>(target) = T(std::to_string(value));
     }
     static void OnFloat(void* target, double value, std::string_view lexeme, ReadContext&) {
         std::string text(lexeme);
         if (text.empty()) {
             AppendDouble(text, value);
         }
-        *static_cast<LooseText*>(target) = LooseText(std::move(text));
+        *static_cast<T*>(target) = T(std::move(text));
     }
     static void OnString(void* target, std::string& value, ReadContext&) {
-        *static_cast<LooseText*>(target) = LooseText(std::move(value));
+        *static_cast<T*>(target) = T(std::move(value));
+    }
+    static bool IsNull(const T& value) noexcept { return value.IsNull(); }
+};
+
+template <>
+struct Codec<LooseText> : NumberOrStringReader<Codec<LooseText>, LooseText> {
+    static constexpr std::string_view Expected = "a string, number, boolean or null";
+    static void OnBool(void* target, bool value, ReadContext&) {
+        *static_cast<LooseText*>(target) = LooseText(value ? "true" : "false");
     }
     static void Write(std::string& out, const LooseText& value, const WriteOptions& options) {
         Codec<Text>::Write(out, value, options);
     }
-    static bool IsNull(const LooseText& value) noexcept { return value.IsNull(); }
+};
+
+// Whether `text` is one JSON number.
+constexpr bool IsJsonNumber(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i < text.size() && text[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
+}
+
+template <>
+struct Codec<NumberText> : NumberOrStringReader<Codec<NumberText>, NumberText> {
+    static constexpr std::string_view Expected = "a number, a string or null";
+    static void Write(std::string& out, const NumberText& value, const WriteOptions& options) {
+        if (!value.IsNull() && IsJsonNumber(value.Str())) {
+            out += value.Str();
+        } else {
+            Codec<Text>::Write(out, value, options);
+        }
+    }
 };
 
 }  // namespace gorvane::json::detail

@@ -7,9 +7,21 @@
 //         co_return Report(count.Message());
 //     Use(*count);
 //
+// Where the call that makes the task may throw as well (a plain function that
+// checks its inputs, a virtual one), Try takes the call and gives its throw as
+// the outcome's failure too:
+//
+//     tasks::Outcome<Page> page = co_await tasks::Try([&] {
+//         if (!_client)
+//             throw std::runtime_error("There is no client");
+//         return _client->ListAsync(cursor);
+//     });
+//
 // An outcome must be read; a wait whose failure does not matter says so with
 // `co_await tasks::IgnoringFailure(task)`.
+#include <concepts>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +49,11 @@ public:
     explicit operator bool() const { return Ok(); }
     bool Canceled() const { return _error && IsCancellation(_error); }
     const std::exception_ptr& Error() const { return _error; }
-    // The failure's text (empty when it succeeded).
-    std::string Message() const { return _error ? ErrorText(_error) : std::string(); }
+    // The failure's text (empty when it succeeded); `unknown` words a failure that is no
+    // standard exception, as ErrorText does.
+    std::string Message(std::string_view unknown = "Unknown failure") const {
+        return _error ? ErrorText(_error, unknown) : std::string();
+    }
     // Throws the failure again (nothing when it succeeded).
     void Rethrow() const {
         if (_error)
@@ -126,6 +141,27 @@ template <class T>
                                  std::make_exception_ptr(std::logic_error("Try of an empty task")))
                                  .State());
     return TryAwaiter<T>(task.State());
+}
+
+// Calls `call` (at once, synchronously) and awaits the task it gives; a throw from
+// the call itself is the outcome's failure, as the task's own failure is. The call
+// has ended before the wait starts, so it may capture locals by reference.
+namespace detail {
+template <class>
+inline constexpr bool kIsTask = false;
+template <class T>
+inline constexpr bool kIsTask<Task<T>> = true;
+}  // namespace detail
+
+template <class F>
+requires std::invocable<F&> && detail::kIsTask<std::remove_cvref_t<std::invoke_result_t<F&>>>
+[[nodiscard]] auto Try(F&& call) {
+    using T = typename std::remove_cvref_t<std::invoke_result_t<F&>>::value_type;
+    try {
+        return Try(std::invoke(call));
+    } catch (...) {
+        return TryAwaiter<T>(Task<T>::FromException(std::current_exception()).State());
+    }
 }
 
 // Awaits `task` and lets its failure go, for a wait whose failure changes nothing

@@ -19,21 +19,14 @@ void InstallBattleRpcs(EmbeddedServer& server, const std::shared_ptr<BattleServe
 
     Register(server, rpcs::GetBotInfo, [](const RpcContext& context) {
         EmbeddedServer& self = *context.Server;
-        return Json{
-            {"trainingMatchEnabled", true},
-            {"botMatchEnabled", Setting(self, "botMatchEnabled", "true") == "true"},
-            {"botMatchMinWaitingPeriodInMiliseconds",
-             IntSetting(self, "botMatchMinWaitingMs", 10000)},
-            {"botMatchMaxWaitingPeriodInMiliseconds",
-             IntSetting(self, "botMatchMaxWaitingMs", 30000)},
-        };
+        return BotMatchInfoResponse{true, Setting(self, "botMatchEnabled", "true") == "true",
+                                    IntSetting(self, "botMatchMinWaitingMs", 10000),
+                                    IntSetting(self, "botMatchMaxWaitingMs", 30000)};
     });
 
     Register(server, rpcs::CreateMatchWithNpc,
-             [battles](const RpcContext& context, const Json& body) {
-                 const Json* training = MemberIgnoringCase(body, "IsTraining");
-                 const bool isTraining =
-                     training && training->is_boolean() && training->get<bool>();
+             [battles](const RpcContext& context, CreateMatchWithNpcPayload request) {
+                 const bool isTraining = request.IsTraining;
                  EmbeddedServer& self = *context.Server;
                  if (BattleTeam(self, context.UserId).empty())
                      throw ApiResponseException(ErrorKind::InvalidArgument,
@@ -49,7 +42,8 @@ void InstallBattleRpcs(EmbeddedServer& server, const std::shared_ptr<BattleServe
                       throw ApiResponseException(ErrorKind::Unauthenticated, "Sign in first.");
               },
               {},
-              gameserver::embedded::DocumentPayload::ObjectOrEmpty});
+              gameserver::embedded::PayloadReading::ObjectOrEmpty,
+              true});
 
     Register(server, rpcs::GetMatchStillActive, [battles](const RpcContext& context) {
         std::string active = battles->ActiveMatch(context.UserId);

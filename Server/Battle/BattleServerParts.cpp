@@ -7,21 +7,6 @@ std::string Dump(const Json& json) {
 }
 
 // A member of a JSON object, matched without regard to case.
-const Json* MemberIgnoringCase(const Json& object, const std::string& name) {
-    if (!object.is_object())
-        return nullptr;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string& key = it.key();
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
-            return &it.value();
-    }
-    return nullptr;
-}
-
 std::string Setting(EmbeddedServer& server, const std::string& name, const std::string& fallback) {
     const std::string value = server.Setting(name);
     return value.empty() ? fallback : value;

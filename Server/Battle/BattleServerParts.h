@@ -57,8 +57,6 @@ inline constexpr const char* kMissions = "PlayerMissions";
 inline constexpr std::size_t kTeamSize = 3;
 
 std::string Dump(const Json& json);
-// A member of a JSON object, matched without regard to case.
-const Json* MemberIgnoringCase(const Json& object, const std::string& name);
 std::string Setting(EmbeddedServer& server, const std::string& name, const std::string& fallback);
 int IntSetting(EmbeddedServer& server, const std::string& name, int fallback);
 std::optional<MonsterDbo> StoredMonster(EmbeddedServer& server, const std::string& userId,

@@ -63,20 +63,20 @@ std::string UserIdOf(const EmbeddedServer& server, const Json& entry, const char
 
 void ChatRpcs::Install(EmbeddedServer& server) {
     const gameserver::embedded::RpcOptions session{RequireSession};
-    Register(
-        server, rpcs::PartialSearch,
-        [](const RpcContext& context, const Json& body) {
-            const std::string text = TextMember(body, "user").value_or("");
-            Json ids = Json::array();
-            // One more than shown, as the caller may be among the found.
-            for (const auto& user : context.Server->SearchUsers(text, MaxSearchResults + 1)) {
-                if (user.Id == context.UserId || ids.size() >= MaxSearchResults)
-                    continue;
-                ids.push_back(Json{{"id", user.Id}});
-            }
-            return Json{{"success", true}, {"response", Answer(ids)}};
-        },
-        session);
+    Register(server, rpcs::PartialSearch,
+             [](const RpcContext& context, PartialSearchPayload request) {
+                 const std::string& text = request.User;
+                 Json ids = Json::array();
+                 // One more than shown, as the caller may be among the found.
+                 for (const auto& user : context.Server->SearchUsers(text, MaxSearchResults + 1)) {
+                     if (user.Id == context.UserId || ids.size() >= MaxSearchResults)
+                         continue;
+                     ids.push_back(Json{{"id", user.Id}});
+                 }
+                 return PartialSearchResponse{true, json::Text(Answer(ids))};
+             },
+             // A member that is absent or of another type counts as not given.
+             {RequireSession, {}, gameserver::embedded::PayloadReading::Object});
 
     Register(
         server, rpcs::GetRecentlyPlayed,
@@ -91,7 +91,7 @@ void ChatRpcs::Install(EmbeddedServer& server) {
                                        {"avatarUrl", account->User.AvatarUrl},
                                        {"online", account->User.Online}});
             }
-            return Json{{"success", true}, {"response", Answer(players)}};
+            return GetRecentlyPlayedResponse{true, json::Text(Answer(players))};
         },
         session);
 }

@@ -182,19 +182,15 @@ tasks::Task<void> HomeScreen::OpenTargetAsync(const HomeButtonTarget& target) {
     }
 
     const ScreenSpec screenSpec{data, target.isAdditive, false};
-    std::exception_ptr failure;
-    try {
-        tasks::Task<std::shared_ptr<IUIScreen>> opening = ui->OpenScreenAsync(
-            screenSpec, target.showLoadingScreen, target.loadingType, target.doubleScene);
-        co_await opening;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const tasks::Outcome<std::shared_ptr<IUIScreen>> opened = co_await tasks::Try([&] {
+        return ui->OpenScreenAsync(screenSpec, target.showLoadingScreen, target.loadingType,
+                                   target.doubleScene);
+    });
     if (IsDestroyed())
         co_return;
-    if (failure) {
+    if (!opened) {
         // Home stays open and takes input again; an overlay the open put up leaves.
-        log::Error("HomeScreen: opening '{}' failed: {}", data->name(), tasks::ErrorText(failure));
+        log::Error("HomeScreen: opening '{}' failed: {}", data->name(), opened.Message());
         if (!target.doubleScene)
             SetVisibility(VisibilityState::Interactable);
         if (target.showLoadingScreen)
@@ -224,17 +220,10 @@ void HomeScreen::Setup() {
 }
 
 tasks::Task<void> HomeScreen::SetupAsync() {
-    std::exception_ptr failure;
-    bool finished = false;
-    try {
-        tasks::Task<bool> running = RunSetupAsync();
-        finished = co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        ReportSetupFailure(tasks::ErrorText(failure));
-    else if (!finished)
+    const tasks::Outcome<bool> finished = co_await tasks::Try(RunSetupAsync());
+    if (!finished)
+        ReportSetupFailure(finished.Message());
+    else if (!*finished)
         ReportSetupFailure("a service it needs is not running");
 }
 

@@ -1,7 +1,6 @@
 #include "UI/PregameScreen/PregameScreen.h"
 
 #include <cmath>
-#include <exception>
 
 #include "Audio/ButtonAudioPlayer.h"
 #include "Audio/IAudioService.h"
@@ -32,8 +31,8 @@ namespace {
 constexpr float kBarTweenSeconds = 0.1f;
 
 // "<what>: <the failure's text>", or "<what>." for a failure without a text.
-std::string FailureText(std::string_view what, const std::exception_ptr& error) {
-    const std::string text = tasks::ErrorText(error, "");
+std::string FailureText(std::string_view what, const tasks::Outcome<void>& failed) {
+    const std::string text = failed.Message("");
     return std::string(what) + (text.empty() ? "." : ": " + text);
 }
 
@@ -105,16 +104,12 @@ void PregameScreen::Open() {
 tasks::Task<void> PregameScreen::DownloadContentAsync() {
     std::shared_ptr<IDownloadService> service = _downloadService;
     std::vector<std::string> keys = _downloadKeys;
-    std::exception_ptr failure;
-    try {
-        co_await service->DownloadAsync(std::move(keys));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    const tasks::Outcome<void> downloaded =
+        co_await tasks::Try([&] { return service->DownloadAsync(std::move(keys)); });
+    if (downloaded)
         co_return;
     std::weak_ptr<PregameScreen> weak = std::static_pointer_cast<PregameScreen>(shared_from_this());
-    ReportPregameFailure(FailureText("The game files could not be downloaded", failure), [weak] {
+    ReportPregameFailure(FailureText("The game files could not be downloaded", downloaded), [weak] {
         if (auto self = weak.lock(); self && !self->IsDestroyed())
             self->Spawn(self->DownloadContentAsync());
     }).Forget();
@@ -133,16 +128,11 @@ tasks::Task<void> PregameScreen::PreloadMonsterAssetsAsync() {
     std::vector<tasks::Task<void>> preloads;
     preloads.push_back(_monsterSpriteAtlasLoader->PreLoadConfiguredAssets());
     preloads.push_back(_monsterMaterialLoader->PreLoadConfiguredAssets());
-    std::exception_ptr failure;
-    try {
-        co_await tasks::WhenAll(std::move(preloads));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const tasks::Outcome<void> preloaded = co_await tasks::Try(tasks::WhenAll(std::move(preloads)));
+    if (!preloaded) {
         std::weak_ptr<PregameScreen> weak =
             std::static_pointer_cast<PregameScreen>(shared_from_this());
-        ReportPregameFailure(FailureText("The monster assets could not be loaded", failure),
+        ReportPregameFailure(FailureText("The monster assets could not be loaded", preloaded),
                              [weak] {
                                  if (auto self = weak.lock(); self && !self->IsDestroyed())
                                      self->Spawn(self->PreloadMonsterAssetsAsync());

@@ -46,7 +46,7 @@ tasks::Task<json::Text> RouletteSystem::WheelOfFortuneRpc() {
 }
 
 tasks::Task<json::Text> RouletteSystem::BuyWheelTicketsRpc(int offerId) {
-    return Call(_socket, rpcs::BuyWheelTickets, std::int32_t{offerId});
+    return Call(_socket, rpcs::BuyWheelTickets, std::optional<std::int64_t>{offerId});
 }
 
 tasks::Task<void> RouletteSystem::DailyTicketRpc() {

@@ -15,7 +15,7 @@
 // Typical set-up (the composition root):
 //   auto server = EmbeddedServer::Create();
 //   server->LoadWorld(dataFolder / "ServerWorld" / "Default.json");
-//   InstallFeatures(*server);                        // Features/Features.h
+//   AuthenticationRpcs::Install(*server);            // and the Server library's other areas
 //   locator.Register<ITransportFactory>(server->TransportFactory());
 #include <sodium.h>
 

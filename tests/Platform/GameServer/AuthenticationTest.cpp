@@ -272,8 +272,7 @@ TEST_F(AuthenticationTest, TheSampleWorldSignsInItsPlayerWithoutNetwork) {
 
     auto tips = Run(sample->ListStorageObjectsAsync(session, "Tips", kSystemUserId, 100));
     EXPECT_EQ(tips.Objects.size(), 2u) << "seed files beside the world load too";
-    auto version = Run(sample->RpcAsync(session, "getServerVersionRpc"));
-    EXPECT_EQ(Json::parse(*version.Payload).at("response"), "0.1.0");
+    EXPECT_EQ(world->Setting("serverVersion"), "0.1.0") << "the world's settings load";
     auto tournaments =
         Run(sample->ListTournamentsAsync(session, 0, 10, std::nullopt, std::nullopt, 1));
     ASSERT_EQ(tournaments.Tournaments.size(), 1u);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/GameServer/Embedded/RpcRegistration.h"
 #include "Platform/GameServer/Rpc.h"
 #include "tests/Platform/GameServer/GameServerFixture.h"
@@ -28,7 +27,17 @@ struct PriceAnswer {
 constexpr Rpc<PriceRequest, PriceAnswer> kPrice{"priceRpc"};
 constexpr Rpc<NoPayload, NoPayload> kPing{"pingRpc"};
 constexpr Rpc<NoPayload, PlainText> kMatchId{"matchIdRpc"};
-constexpr Rpc<PriceRequest, PriceAnswer> kStoredPrice{"storedPriceRpc"};
+// A request whose members may be missing: an absent quantity differs from 0.
+struct OfferRequest {
+    json::Text ItemId{};
+    std::optional<int> Quantity{};
+    static constexpr auto JsonMembers() {
+        return std::tuple{json::Field{&OfferRequest::ItemId, "itemId"},
+                          json::Field{&OfferRequest::Quantity, "quantity"}};
+    }
+};
+constexpr Rpc<OfferRequest, PriceAnswer> kOffer{"offerRpc"};
+constexpr Rpc<OfferRequest, PriceAnswer> kOfferAnyCase{"offerAnyCaseRpc"};
 
 class RpcTest : public GameServerTest {
 protected:
@@ -124,17 +133,6 @@ TEST_F(RpcTest, FailuresAnswerAsServerErrorsWithoutInnerDetail) {
     EXPECT_TRUE(logs.Contains("inner detail")) << "the server logs what it does not answer";
 }
 
-TEST_F(RpcTest, TheSessionFeatureAnswersTheLoginRpcs) {
-    embedded::InstallSessionFeature(*server);
-    Run(socket->UpdateStatusAsync("Online"));
-    EXPECT_EQ(*Run(socket->RpcAsync("getUsersCountOnlineStatusRpc")).Payload, "1");
-    EXPECT_EQ(Json::parse(*Run(socket->RpcAsync("userEnterOnlineStatusRpc")).Payload).at("success"),
-              true);
-    auto saved = Run(client->RpcAsync(session, "saveErrorLogsRpc", R"({"logDescription":"boom"})"));
-    EXPECT_EQ(Json::parse(*saved.Payload).at("success"), true);
-    EXPECT_EQ(ApiStatus(client->RpcAsync(session, "saveErrorLogsRpc", "not json")), 400);
-}
-
 TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandler) {
     embedded::Register(*server, kPrice, [](const embedded::RpcContext&, PriceRequest request) {
         return PriceAnswer{request.ItemId == "potion", 10 * request.Quantity};
@@ -142,13 +140,13 @@ TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandle
     embedded::Register(*server, kPing, [](const embedded::RpcContext&) { return NoPayload{}; });
     embedded::Register(*server, kMatchId,
                        [](const embedded::RpcContext&) { return PlainText{"match-7.node"}; });
-    // A handler on stored documents: the answer keeps the document's member order.
-    embedded::Register(
-        *server, kStoredPrice,
-        [](const embedded::RpcContext&, const embedded::Document& body) {
-            return embedded::Document{{"success", body.contains("itemId")}, {"price", 5}};
-        },
-        {{}, {}, embedded::DocumentPayload::ObjectOrEmpty});
+    // Requests read member by member: what is missing or mistyped is not given.
+    auto offer = [](const embedded::RpcContext&, OfferRequest request) {
+        return PriceAnswer{!request.ItemId.IsNull(), request.Quantity.value_or(-1)};
+    };
+    embedded::Register(*server, kOffer, offer, {{}, {}, embedded::PayloadReading::ObjectOrEmpty});
+    embedded::Register(*server, kOfferAnyCase, offer,
+                       {{}, {}, embedded::PayloadReading::Object, true});
 
     const PriceAnswer answer = Run(rpc::CallAsync(*socket, kPrice, PriceRequest{"potion", 3}));
     EXPECT_TRUE(answer.Success);
@@ -157,8 +155,25 @@ TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandle
               R"({"success":true,"price":10})");
     EXPECT_EQ(Run(rpc::Send(*socket, kPing)).Payload, std::nullopt);
     EXPECT_EQ(Run(rpc::CallAsync(*client, session, kMatchId)).Text, "match-7.node");
-    EXPECT_EQ(Run(socket->RpcAsync("storedPriceRpc", "")).Payload,
-              R"({"price":5,"success":false})");
+    struct Found {
+        const char* id;
+        const char* payload;
+        const char* answer;
+    };
+    for (const Found& c : {
+             Found{"offerRpc", "", R"({"success":false,"price":-1})"},
+             Found{"offerRpc", R"({"itemId":"potion","quantity":0})",
+                   R"({"success":true,"price":0})"},
+             Found{"offerRpc", R"({"itemId":7,"quantity":"three"})",
+                   R"({"success":false,"price":-1})"},
+             Found{"offerRpc", R"({"ItemId":"potion","quantity":2.5})",
+                   R"({"success":false,"price":-1})"},
+             Found{"offerAnyCaseRpc", R"({"ITEMID":"potion","Quantity":2})",
+                   R"({"success":true,"price":2})"},
+         }) {
+        SCOPED_TRACE(c.payload);
+        EXPECT_EQ(Run(socket->RpcAsync(c.id, c.payload)).Payload, c.answer);
+    }
 
     struct Refusal {
         const char* id;
@@ -168,7 +183,8 @@ TEST_F(RpcTest, ADescriptorCarriesItsRecordsBetweenTheCallAndTheRegisteredHandle
     for (const Refusal& c : {
              Refusal{"priceRpc", R"({"quantity":"three"})", "The request body does not read: "},
              Refusal{"priceRpc", std::nullopt, "The request body does not read: "},
-             Refusal{"storedPriceRpc", "[1]", "The payload must be a JSON object."},
+             Refusal{"offerRpc", "[1]", "The payload must be a JSON object."},
+             Refusal{"offerAnyCaseRpc", "", "The payload must be a JSON object."},
          }) {
         SCOPED_TRACE(c.payload.value_or("(none)"));
         try {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/Json/Json.h"
+#include "Platform/Json/Tolerant.h"
 #include "Platform/Json/Value.h"
 
 namespace gorvane::json {
@@ -238,6 +239,25 @@ TEST(JsonConventions, BareStringAndNumberDocuments) {
     EXPECT_EQ(ToJson(Text()), "null");
     EXPECT_THROW(FromJson<std::int32_t>(R"("5")"), JsonError);
     EXPECT_THROW(FromJson<std::int32_t>("null"), JsonError);
+}
+
+TEST(JsonConventions, NumberTextReadsANumberOrATextAndWritesANumberBare) {
+    struct Case {
+        const char* document;
+        const char* text;  // nullptr: null
+        const char* written;
+    };
+    for (const Case& c :
+         {Case{"3", "3", "3"}, Case{R"("3")", "3", "3"}, Case{"-2.50", "-2.50", "-2.50"},
+          Case{R"("three")", "three", R"("three")"}, Case{R"("1e")", "1e", R"("1e")"},
+          Case{"null", nullptr, "null"}}) {
+        SCOPED_TRACE(c.document);
+        const NumberText read = FromJson<NumberText>(c.document);
+        EXPECT_EQ(read, c.text);
+        EXPECT_EQ(ToJson(read), c.written);
+    }
+    EXPECT_THROW(FromJson<NumberText>("true"), JsonError);
+    EXPECT_THROW(FromJson<NumberText>("[3]"), JsonError);
 }
 
 TEST(JsonConventions, CopiesShareListsAndMaps) {

@@ -61,15 +61,48 @@ TEST_F(TryTest, VoidTasksAndForeignExceptionsHaveOneText) {
     Task<void> failing = Fails();
     Task<std::string> text = [](Task<void> t) -> Task<std::string> {
         Outcome<void> outcome = co_await Try(t);
-        co_return outcome.Ok() ? std::string("ok") : outcome.Message();
+        co_return outcome.Ok() ? std::string("ok")
+                               : outcome.Message() + " / " + outcome.Message("no text");
     }(failing);
-    EXPECT_EQ(Await(text), "Unknown failure");
+    EXPECT_EQ(Await(text), "Unknown failure / no text");
     EXPECT_EQ(ErrorText(std::make_exception_ptr(std::logic_error("bad"))), "bad");
     EXPECT_EQ(ErrorText(nullptr), "");
     try {
         throw std::runtime_error("inside");
     } catch (...) {
         EXPECT_EQ(CurrentErrorText(), "inside");
+    }
+}
+
+// Try of a call: what the call throws before it gives a task fails the outcome the
+// way the task's own failure does; the call runs before the wait starts.
+Task<std::string> SummariseCall(bool throwFirst, bool fail, std::string* log) {
+    Outcome<int> outcome = co_await Try([&] {
+        log->append("call ");
+        if (throwFirst)
+            throw std::invalid_argument("no client");
+        return Later(5, fail);
+    });
+    log->append("resumed");
+    co_return outcome ? "got " + std::to_string(*outcome) : "failed: " + outcome.Message();
+}
+
+TEST_F(TryTest, ACallThatThrowsFailsItsOutcome) {
+    const struct {
+        bool throwFirst;
+        bool fail;
+        std::string expected;
+    } cases[] = {
+        {false, false, "got 5"},
+        {false, true, "failed: the server said no"},
+        {true, false, "failed: no client"},
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        Task<std::string> summary = SummariseCall(c.throwFirst, c.fail, &log);
+        EXPECT_EQ(log, c.throwFirst ? "call resumed" : "call ");
+        EXPECT_EQ(Await(summary), c.expected);
+        EXPECT_EQ(log, "call resumed");
     }
 }
 

@@ -1,6 +1,7 @@
 // The player's items, wallet, monsters and purchases on the sample world's server: a client's
-// own storage writes reach only the collections it keeps itself, and a credit pack is granted
-// only for a receipt the local store signed, once per transaction on the server.
+// own storage writes reach only the collections it keeps itself, a credit pack is granted only
+// for a receipt the local store signed, once per transaction on the server, and a request
+// member not given as its type counts as not given.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "Platform/GameServer/Embedded/EmbeddedServer.h"
 #include "Platform/GameServer/Embedded/Features/Features.h"
 #include "Platform/GameServer/Wire.h"
+#include "Server/AccountRpcs.h"
 #include "Server/InventoryRpcs.h"
 #include "Server/PlayerDataHandlers.h"
 #include "Server/PlayerStore.h"
@@ -52,6 +54,7 @@ protected:
             gameserver::embedded::TestServerOptions());
         PlayerDataHandlers::Install(*server);
         InventoryRpcs::Install(*server);
+        AccountRpcs::Install(*server);
         PurchaseRpcs::Install(*server);
     }
 
@@ -80,6 +83,20 @@ protected:
         store->InitiatePurchase(kPack);
         EXPECT_EQ(listener->receipts.size(), 1u);
         return listener->receipts.empty() ? std::string() : listener->receipts[0];
+    }
+
+    // Calls RPC `id` and expects the answer `answer` (status 200) or the error message `answer`.
+    void ExpectAnswer(const std::string& token, const std::string& id, const std::string& payload,
+                      int status, const std::string& answer) {
+        SCOPED_TRACE(id + " " + payload);
+        const TransportResponse response =
+            Request(token, ops::kRpc, {{"Id", id}, {"Payload", payload}});
+        ASSERT_EQ(response.StatusCode, status) << response.Body;
+        const Json body = Json::parse(response.Body);
+        if (status == 200)
+            EXPECT_EQ(body.value("Payload", ""), answer);
+        else
+            EXPECT_EQ(body["Error"].value("Message", ""), answer);
     }
 
     std::int64_t Credits(const std::string& userId) {
@@ -162,6 +179,57 @@ TEST_F(ServerAuthorityTest, OnlyASignedReceiptGrantsItsPackOncePerServer) {
         EXPECT_EQ(Credits(first), step.firstCredits);
         EXPECT_EQ(Credits(second), step.secondCredits);
     }
+}
+
+TEST_F(ServerAuthorityTest, ARequestMemberNotGivenAsItsTypeIsNotGiven) {
+    const auto [userId, token] = SignIn("authority-device-0004");
+    playerstore::AddItems(*server, userId, "chowForNow", 2);
+    struct Case {
+        const char* id;
+        const char* payload;
+        int status;
+        // The answer's payload (status 200) or the error message.
+        const char* answer;
+    };
+    for (const Case& c : {
+             Case{"equipBattleItemRpc", R"({"itemId":"chowForNow"})", 200,
+                  R"({"success":false,"itemsEquipped":null})"},
+             Case{"equipBattleItemRpc", R"({"itemId":"chowForNow","slotId":0.5})", 200,
+                  R"({"success":false,"itemsEquipped":null})"},
+             Case{"retrieveMailRpc", R"({"id":"mail-none"})", 200,
+                  R"({"success":false,"response":"A mail and an answer are needed."})"},
+             Case{"retrieveMailRpc", R"({"id":"mail-none","accept":false})", 200,
+                  R"({"success":false,"response":"Mail not found."})"},
+             Case{"setLootPotReserverRpc", R"({"lootPot":"0"})", 200,
+                  R"({"success":false,"errorMessage":"Invalid loot pot."})"},
+             Case{"reportUserAfterMatchRpc", R"({"userId":"someone","reason":"1"})", 400,
+                  "A player and a reason are needed."},
+             Case{"useItemRpc", R"({"itemId":["chowForNow"]})", 200,
+                  R"({"success":false,"message":"No item was given."})"},
+             Case{"buyItemRpc", "[]", 400, "The payload must be a JSON object."},
+         })
+        ExpectAnswer(token, c.id, c.payload, c.status, c.answer);
+    EXPECT_EQ(playerstore::OwnedQuantity(*server, userId, "chowForNow"), 2u);
+}
+
+TEST_F(ServerAuthorityTest, TheInGameSelectionReadsEitherFormAndAnswersInIt) {
+    const std::string token = SignIn("authority-device-0005").second;
+    struct Case {
+        const char* payload;
+        int status;
+        const char* answer;
+    };
+    for (const Case& c : {
+             Case{R"({"monsterIds":null})", 200, "[]"},
+             Case{R"({"monsterId":[]})", 200, R"({"success":true,"response":""})"},
+             Case{R"({"monsterId":"nope"})", 200,
+                  R"({"success":false,"response":"Unknown monster nope"})"},
+             Case{R"({"monsterIds":["nope"]})", 400, "Unknown monster nope"},
+             Case{R"({"monsterIds":["a",5]})", 400, "A monster id is no text."},
+             Case{R"({"monsters":[]})", 400, "Expected monster ids."},
+             Case{"[1]", 400, "Expected monster ids."},
+         })
+        ExpectAnswer(token, "setUserIngameMonstersRpc", c.payload, c.status, c.answer);
 }
 
 }  // namespace
