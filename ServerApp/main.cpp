@@ -20,6 +20,7 @@
 #include "Platform/Net/NetWire.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "ServerApp/GameServerHost.h"
+#include "ServerApp/MatchStrandPool.h"
 #include "ServerApp/SqliteWorldStore.h"
 
 namespace {
@@ -44,6 +45,9 @@ void ReturnFreedMemory() {
     ::malloc_trim(0);
 #endif
 }
+
+// The worker threads of the matches' strands.
+constexpr std::size_t kMatchThreads = 2;
 
 const char* kUsage =
     "usage: gorvane-server [--host ADDRESS] [--port N] [--threads N] [--cert FILE --key FILE]\n"
@@ -135,6 +139,10 @@ int main(int argc, char** argv) {
     // An I/O thread's heap keeps what the main thread frees of its blocks until the thread
     // itself collects: each collects once it is quiet after a load.
     options.ioThreadIdle = ReturnFreedMemory;
+    // Each match's handler and timers run on a strand of its own on these workers; the shared
+    // world stays behind the server's lock.
+    auto strands = std::make_shared<serverapp::MatchStrandPool>(kMatchThreads);
+    server->UseMatchExecutor(strands);
     serverapp::GameServerHost host(server, options);
     try {
         host.Start();
@@ -187,6 +195,7 @@ int main(int argc, char** argv) {
         world.Frame(static_cast<float>(std::min(delta, 0.1)));
     }
     host.Stop();
+    strands->Stop();
     std::cout << "stopped" << std::endl;
     return 0;
 }

@@ -37,8 +37,6 @@ public:
             _players[i].side = static_cast<int>(i);
     }
 
-    ~BattleMatchHandler() override { _timers.Cancel(); }
-
     void OnJoin(MatchContext& match, const gameserver::UserPresence& presence) override {
         Player* player = Find(presence.UserId);
         if (!player)
@@ -58,9 +56,12 @@ public:
                         [](const Player& p) { return p.joined; })) {
             _phase = Phase::Loading;
             if (_players.size() == 2)
-                ChatRpcs::RecordOpponents(match.Server(), _players[0].userId, _players[1].userId);
+                match.Server().Atomically([&] {
+                    ChatRpcs::RecordOpponents(match.Server(), _players[0].userId,
+                                              _players[1].userId);
+                });
             // Later, so the players' clients hold the match before the set-up reaches them.
-            After(_battles->Timings().LoadingSetupDelay, "setup");
+            After(match, _battles->Timings().LoadingSetupDelay, "setup");
         }
     }
 
@@ -72,7 +73,7 @@ public:
         if (_phase == Phase::Ended) {
             if (std::none_of(_players.begin(), _players.end(),
                              [](const Player& p) { return p.connected; }))
-                Close();
+                Close(match);
             return;
         }
         const std::uint64_t absence = ++player->absence;
@@ -80,7 +81,7 @@ public:
         for (const auto& other : _players)
             if (other.connected)
                 Send(match, OpCode::PlayerDisconnected, json::ToJson(notice), other);
-        After(_battles->Timings().DisconnectWait,
+        After(match, _battles->Timings().DisconnectWait,
               "absent:" + player->userId + ":" + std::to_string(absence));
     }
 
@@ -103,11 +104,11 @@ public:
                     std::all_of(_players.begin(), _players.end(),
                                 [](const Player& p) { return p.loaded; })) {
                     _phase = Phase::Battle;
-                    _startTime = Now();
+                    _startTime = match.Strand().Now();
                     for (const auto& each : _players)
                         SendBeginMatch(match, each);
-                    After(_battles->Timings().FirstTurnDelay, "next:0");
-                    After(_battles->Timings().PingInterval, "ping");
+                    After(match, _battles->Timings().FirstTurnDelay, "next:0");
+                    After(match, _battles->Timings().PingInterval, "ping");
                 } else if (_phase == Phase::Battle && _turnOpen) {
                     SendBeginRound(match, *player);  // a rejoin: the turn now running
                 }
@@ -163,7 +164,7 @@ public:
                     for (const auto& player : _players)
                         if (player.connected)
                             Send(match, OpCode::Ping, "{}", player);
-                After(_battles->Timings().PingInterval, "ping");
+                After(match, _battles->Timings().PingInterval, "ping");
             }
         } else if (kind == "absent") {
             const auto split = argument.rfind(':');
@@ -176,7 +177,7 @@ public:
                 EndWith(match, 1 - player->side);
                 if (std::none_of(_players.begin(), _players.end(),
                                  [](const Player& p) { return p.connected; }))
-                    Close();
+                    Close(match);
             }
         } else if (kind == "opponent-disconnect") {
             if (_npc && !_npcGone && (_phase == Phase::Loading || _phase == Phase::Battle)) {
@@ -184,7 +185,7 @@ public:
                 UserDisconnectedMessage notice{
                     static_cast<float>(_battles->Timings().DisconnectWait), 0};
                 Send(match, OpCode::PlayerDisconnected, json::ToJson(notice), _players[0]);
-                After(_battles->Timings().DisconnectWait, "npc-gone");
+                After(match, _battles->Timings().DisconnectWait, "npc-gone");
                 return "disconnected";
             }
             return "";
@@ -193,7 +194,7 @@ public:
                 EndWith(match, 0);
         } else if (kind == "close") {
             if (_phase == Phase::Ended)
-                Close();
+                Close(match);
         }
         return "";
     }
@@ -217,24 +218,16 @@ private:
         return nullptr;
     }
 
-    static double Now() {
-        tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-        return scheduler ? scheduler->RealTime() : 0.0;
+    // Signals the match `seconds` later on its strand (the timers end with the match).
+    void After(MatchContext& match, double seconds, std::string signal) {
+        match.SignalLater(seconds, std::move(signal));
     }
 
-    void After(double seconds, std::string signal) {
-        if (!tasks::Scheduler::Current())
+    // Ends the match record later (never from inside one of its own callbacks).
+    void Close(MatchContext& match) {
+        if (_closing)
             return;
-        SignalLater(_server, _matchId, seconds, std::move(signal), _timers.Token()).Forget();
-    }
-
-    // Ends the match record on a later frame (never from inside one of its own callbacks).
-    void Close() {
-        tasks::Scheduler* scheduler = tasks::Scheduler::Current();
-        if (!scheduler || _closing)
-            return;
-        _closing = true;
-        scheduler->Post([server = _server, id = _matchId] {
+        _closing = match.Strand().Defer([server = _server, id = _matchId] {
             if (auto alive = server.lock())
                 alive->EndMatch(id);
         });
@@ -262,7 +255,12 @@ private:
         return info;
     }
 
+    // The players' teams, items and names are read as one state of the world.
     void SetUp(MatchContext& match) {
+        match.Server().Atomically([&] { SetUpFromWorld(match); });
+    }
+
+    void SetUpFromWorld(MatchContext& match) {
         if (_phase != Phase::Loading || _battle)
             return;
         EmbeddedServer& server = match.Server();
@@ -292,7 +290,7 @@ private:
         _sound = static_cast<int>(_seed % 2);
         for (const auto& player : _players)
             SendLoading(match, player);
-        After(_battles->Timings().PingInterval, "ping");
+        After(match, _battles->Timings().PingInterval, "ping");
     }
 
     // One side of the battle as `player` sees it, with its monsters as they are now.
@@ -334,7 +332,8 @@ private:
         message.SelfUserBattleInfo = SideInfo(player, player.side);
         message.EnemyUserBattleInfo = SideInfo(player, 1 - player.side);
         message.BattleTime = _battles->Timings().TurnSeconds;
-        message.MatchTime = _phase == Phase::Battle ? static_cast<float>(Now() - _startTime) : 0.0f;
+        message.MatchTime =
+            _phase == Phase::Battle ? static_cast<float>(match.Strand().Now() - _startTime) : 0.0f;
         message.BattleMode = MonstersPerSide();
         message.Presences = Presences(match);
         Send(match, OpCode::Reconnect, json::ToJson(message), player);
@@ -374,9 +373,10 @@ private:
             SendBeginRound(match, player);
         const std::string id = std::to_string(_turnId);
         if (_npc && _battle->ActingSide() == 1 && !_npcGone)
-            After(_battles->Timings().NpcThink, "npc:" + id);
+            After(match, _battles->Timings().NpcThink, "npc:" + id);
         else
-            After(_battles->Timings().TurnSeconds + _battles->Timings().TurnGrace, "turn:" + id);
+            After(match, _battles->Timings().TurnSeconds + _battles->Timings().TurnGrace,
+                  "turn:" + id);
     }
 
     void HandleInput(MatchContext& match, const Player& player, const std::string& body) {
@@ -400,10 +400,12 @@ private:
             SendBeginRound(match, player);
             return;
         }
-        for (const auto& output : result->Outputs)
-            if (output.Type == ActionType::Item && !output.Item.Id.IsNullOrEmpty())
-                InventoryRpcs::SpendEquippedItem(match.Server(), player.userId,
-                                                 output.Item.Id.Str());
+        match.Server().Atomically([&] {
+            for (const auto& output : result->Outputs)
+                if (output.Type == ActionType::Item && !output.Item.Id.IsNullOrEmpty())
+                    InventoryRpcs::SpendEquippedItem(match.Server(), player.userId,
+                                                     output.Item.Id.Str());
+        });
         Resolve(match, std::move(*result));
     }
 
@@ -420,7 +422,7 @@ private:
         const double animation =
             _battles->Timings().OutputDelay + 0.25 * static_cast<double>(message.Actions.size());
         if (!result.RoundOver) {
-            After(animation, "next:" + id);
+            After(match, animation, "next:" + id);
             return;
         }
         if (result.MatchOver) {
@@ -435,7 +437,7 @@ private:
             round.IsWinner = result.RoundWinner == player.side;
             Send(match, OpCode::NewRound, json::ToJson(round), player);
         }
-        After(animation + _battles->Timings().NextRoundDelay, "round:" + id);
+        After(match, animation + _battles->Timings().NextRoundDelay, "round:" + id);
     }
 
     void EndWith(MatchContext& match, int winner) {
@@ -445,14 +447,17 @@ private:
         _turnOpen = false;
         if (_battle)
             _battle->Forfeit(winner);
-        for (const auto& player : _players) {
-            _battles->ClearActive(player.userId, _matchId);
-            if (!_battle)
-                continue;
-            EndMatchMessage message = Results(match.Server(), player, winner == player.side);
-            Send(match, OpCode::EndMatch, json::ToJson(message), player);
-        }
-        After(_battles->Timings().CleanupDelay, "close");
+        // The results are read, written and sent as one step of the world.
+        match.Server().Atomically([&] {
+            for (const auto& player : _players) {
+                _battles->ClearActive(player.userId, _matchId);
+                if (!_battle)
+                    continue;
+                EndMatchMessage message = Results(match.Server(), player, winner == player.side);
+                Send(match, OpCode::EndMatch, json::ToJson(message), player);
+            }
+        });
+        After(match, _battles->Timings().CleanupDelay, "close");
     }
 
     // The player's results, written to their monsters and missions.
@@ -529,8 +534,6 @@ private:
     int _background = 0;
     int _sound = 0;
     double _startTime = 0;
-    // The match's pending signals: they end with the match record (nothing would take them).
-    tasks::CancellationTokenSource _timers;
 };
 
 }  // namespace

@@ -34,10 +34,18 @@ std::shared_ptr<BattleServer> BattleServer::Install(EmbeddedServer& server, Batt
 }
 
 std::shared_ptr<const BattleCatalogues> BattleServer::Catalogues(EmbeddedServer& server) {
+    {
+        std::lock_guard lock(_mutex);
+        if (_catalogues)
+            return _catalogues;
+    }
+    // Decoded outside this lock: the server's lock is taken before it (an RPC asking for a
+    // player's active battle), never after it.
+    auto decoded = std::make_shared<const BattleCatalogues>(BattleCatalogues{
+        Catalogue<AbilityDbo>(server, "Abilities"), Catalogue<ItemDbo>(server, "Items")});
     std::lock_guard lock(_mutex);
     if (!_catalogues)
-        _catalogues = std::make_shared<const BattleCatalogues>(BattleCatalogues{
-            Catalogue<AbilityDbo>(server, "Abilities"), Catalogue<ItemDbo>(server, "Items")});
+        _catalogues = std::move(decoded);
     return _catalogues;
 }
 

@@ -78,13 +78,6 @@ std::vector<MonsterDbo> MirrorTeam(const std::vector<MonsterDbo>& team, std::uin
     return mirror;
 }
 
-tasks::Task<void> SignalLater(std::weak_ptr<EmbeddedServer> server, std::string matchId,
-                              double seconds, std::string signal, tasks::CancellationToken token) {
-    co_await tasks::DelayUnscaled(seconds, std::move(token));
-    if (auto alive = server.lock())
-        alive->SignalMatch(matchId, signal);
-}
-
 UserPresence ToRecord(const gameserver::UserPresence& presence) {
     return UserPresence{presence.Persistence, presence.SessionId, presence.Status,
                         presence.Username, presence.UserId};

@@ -65,9 +65,6 @@ std::optional<MonsterDbo> StoredMonster(EmbeddedServer& server, const std::strin
 std::vector<MonsterDbo> BattleTeam(EmbeddedServer& server, const std::string& userId);
 // The computer's side: the player's team mirrored, each attribute moved by up to one point.
 std::vector<MonsterDbo> MirrorTeam(const std::vector<MonsterDbo>& team, std::uint64_t seed);
-// Signals the match `seconds` later, unless `token` is cancelled first.
-tasks::Task<void> SignalLater(std::weak_ptr<EmbeddedServer> server, std::string matchId,
-                              double seconds, std::string signal, tasks::CancellationToken token);
 UserPresence ToRecord(const gameserver::UserPresence& presence);
 
 template <class T>

@@ -77,6 +77,18 @@ void EmbeddedServer::UseWorldStore(std::shared_ptr<IWorldStore> store) {
     _state->journal.committedSeq = _state->nextSeq;
 }
 
+void EmbeddedServer::UseMatchExecutor(std::shared_ptr<IMatchExecutor> executor) {
+    if (!executor)
+        throw std::invalid_argument("UseMatchExecutor needs an executor");
+    Lock lock(*_state);
+    _state->matchExecutor = std::move(executor);
+}
+
+void EmbeddedServer::Atomically(const std::function<void()>& work) {
+    Lock lock(*_state);
+    work();
+}
+
 std::string EmbeddedServer::ServerKey() const {
     Lock lock(*_state);
     return _state->options.ServerKey;
@@ -294,14 +306,7 @@ std::string EmbeddedServer::CreateRelayedMatch() {
 
 void EmbeddedServer::EndMatch(const std::string& matchId) {
     Lock lock(*_state);
-    auto found = _state->matches.find(matchId);
-    if (found == _state->matches.end())
-        return;
-    for (const auto& [connectionId, presence] : found->second.presences)
-        if (auto connection = _state->connections.find(connectionId);
-            connection != _state->connections.end())
-            connection->second.matches.erase(matchId);
-    _state->matches.erase(found);
+    _state->EndMatch(matchId);
 }
 
 bool EmbeddedServer::MatchExists(const std::string& matchId) const {
@@ -311,8 +316,30 @@ bool EmbeddedServer::MatchExists(const std::string& matchId) const {
 
 std::optional<std::string> EmbeddedServer::SignalMatch(const std::string& matchId,
                                                        const std::string& data) {
-    Lock lock(*_state);
-    return _state->SignalMatch(matchId, data);
+    std::shared_ptr<IMatchStrand> strand;
+    IMatchHandler* handler = nullptr;
+    {
+        Lock lock(*_state);
+        auto found = _state->matches.find(matchId);
+        if (found == _state->matches.end() || !found->second.handler)
+            return std::nullopt;
+        strand = found->second.strand;
+        handler = found->second.handler.get();
+        if (strand->Inline())
+            return _state->SignalHandler(*handler, matchId, data, strand);
+    }
+    // The handler lives until the strand's last work (EndMatch), after this: on the strand it
+    // answers at once, and from anywhere else the signal goes to the strand.
+    if (strand->RunningHere())
+        return _state->SignalHandler(*handler, matchId, data, strand);
+    strand->Post([weak = weak_from_this(), handler, matchId, data,
+                  weakStrand = std::weak_ptr<IMatchStrand>(strand)] {
+        auto alive = weak.lock();
+        auto running = weakStrand.lock();
+        if (alive && running)
+            alive->_state->SignalHandler(*handler, matchId, data, std::move(running));
+    });
+    return std::string();
 }
 
 void EmbeddedServer::SendStreamState(const std::string& userId, const StreamState& state) {

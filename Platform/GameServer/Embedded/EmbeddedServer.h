@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GameServer/Embedded/MatchStrand.h"
 #include "Platform/GameServer/Embedded/WorldStore.h"
 #include "Platform/GameServer/Exceptions.h"
 #include "Platform/GameServer/Records.h"
@@ -99,9 +100,10 @@ using RpcHandler = std::function<std::optional<std::string>(const RpcContext& co
 
 class MatchContext;
 
-// A scripted match: the server runs one instance per authoritative match, on
-// the main thread with the server's lock held. A failure of OnJoin or OnLeave
-// is logged; a failure of OnState answers the sender with an error.
+// A scripted match: the server runs one instance per authoritative match, on the match's strand
+// (MatchStrand.h): inline, on the main thread with the server's lock held. A failure of OnJoin
+// or OnLeave is logged; a failure of OnState answers the sender with an error (on a pooled
+// strand, where the answer has gone already, it is logged).
 class IMatchHandler {
 public:
     virtual ~IMatchHandler() = default;
@@ -129,6 +131,11 @@ public:
                            std::optional<UserPresence> sender = std::nullopt) = 0;
     virtual void SetLabel(std::string label) = 0;
     virtual EmbeddedServer& Server() = 0;
+    // The match's strand: its timers, its clock, and work for after the running callback.
+    virtual IMatchStrand& Strand() = 0;
+    // Hands `data` to the handler's OnSignal `seconds` later (unscaled) on its strand, unless
+    // the match has ended by then.
+    virtual void SignalLater(double seconds, std::string data) = 0;
 };
 
 struct MatchmakerEntry {
@@ -222,6 +229,11 @@ public:
     // refused with 403 and only the server's own code writes it. Until this is called, a client
     // may write every collection (within the objects' permissions).
     void SetClientWritableCollections(std::set<std::string> collections);
+    // Where the authoritative matches made from now on run their handlers (inline by default).
+    void UseMatchExecutor(std::shared_ptr<IMatchExecutor> executor);
+    // Runs `work` with the server's lock held: the calls it makes see one state and commit
+    // together (a handler on a pooled strand reads and writes its players' records so).
+    void Atomically(const std::function<void()>& work);
 
     // ---- server-side data: no permission checks ----
     std::string AddAccount(const NewAccount& account);
@@ -278,8 +290,10 @@ public:
     std::string CreateRelayedMatch();
     void EndMatch(const std::string& matchId);
     bool MatchExists(const std::string& matchId) const;
-    // Hands `data` to the handler of an authoritative match (IMatchHandler::OnSignal, with the
-    // server's lock held) and gives its answer; none when there is no such match.
+    // Hands `data` to the handler of an authoritative match (IMatchHandler::OnSignal) and gives
+    // its answer; none when there is no such match. Inline, with the server's lock held; on a
+    // pooled strand, from the strand's own work (its timers) without it, and from anywhere else
+    // the signal is posted to the strand and the answer is "".
     std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
 
     void SendStreamState(const std::string& userId, const StreamState& state);

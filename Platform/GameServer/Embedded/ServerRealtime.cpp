@@ -16,14 +16,20 @@ using detail::MatchRecord;
 
 namespace {
 
+// A handler's calls take the server's lock themselves: on a pooled strand it runs without it.
 class MatchContextImpl final : public MatchContext {
 public:
-    MatchContextImpl(EmbeddedServer::State& state, std::string matchId)
-        : _state(state), _matchId(std::move(matchId)) {}
+    MatchContextImpl(EmbeddedServer::State& state, std::string matchId,
+                     std::shared_ptr<IMatchStrand> strand, IMatchHandler& handler)
+        : _state(state),
+          _matchId(std::move(matchId)),
+          _strand(std::move(strand)),
+          _handler(&handler) {}
 
     const std::string& MatchId() const override { return _matchId; }
 
     std::vector<UserPresence> Presences() const override {
+        detail::StateLock lock(_state);
         std::vector<UserPresence> presences;
         if (auto found = _state.matches.find(_matchId); found != _state.matches.end())
             for (const auto& [connection, presence] : found->second.presences)
@@ -34,20 +40,48 @@ public:
     void Broadcast(std::int64_t opCode, const std::string& state,
                    const std::vector<UserPresence>& to,
                    std::optional<UserPresence> sender) override {
+        detail::StateLock lock(_state);
         if (auto found = _state.matches.find(_matchId); found != _state.matches.end())
             _state.BroadcastMatch(found->second, opCode, state, to, sender, {});
     }
 
     void SetLabel(std::string label) override {
+        detail::StateLock lock(_state);
         if (auto found = _state.matches.find(_matchId); found != _state.matches.end())
             found->second.label = std::move(label);
     }
 
     EmbeddedServer& Server() override { return *_state.self; }
+    IMatchStrand& Strand() override { return *_strand; }
+
+    // A pooled strand's timer never outlives the handler (the strand takes nothing after its
+    // last work), so it needs no look-up; inline, the timer runs under the lock and only while
+    // the match is there, as a signal from outside would.
+    void SignalLater(double seconds, std::string data) override {
+        _strand->After(
+            seconds,
+            [state = &_state, server = _state.self->weak_from_this(), handler = _handler,
+             id = _matchId, strand = std::weak_ptr<IMatchStrand>(_strand), data = std::move(data)] {
+                auto alive = server.lock();
+                auto running = strand.lock();
+                if (!alive || !running)
+                    return;
+                if (!running->Inline()) {
+                    state->SignalHandler(*handler, id, data, std::move(running));
+                    return;
+                }
+                detail::StateLock lock(*state);
+                auto found = state->matches.find(id);
+                if (found != state->matches.end() && found->second.handler.get() == handler)
+                    state->SignalHandler(*handler, id, data, std::move(running));
+            });
+    }
 
 private:
     EmbeddedServer::State& _state;
     std::string _matchId;
+    std::shared_ptr<IMatchStrand> _strand;
+    IMatchHandler* _handler;
 };
 
 Json Envelope(const std::string& op, const Json& body) {
@@ -568,6 +602,7 @@ std::string EmbeddedServer::State::NewMatch(const std::string& handlerName,
         match.handler = factory->second(params);
         if (!match.handler)
             throw ApiResponseException(ErrorKind::Internal, "Match handler could not be made.");
+        match.strand = matchExecutor->NewStrand();
     }
     const std::string id = match.id;
     matches.emplace(id, std::move(match));
@@ -589,10 +624,11 @@ Json EmbeddedServer::State::JoinMatch(ConnectionRecord& connection, const Json& 
             Deliver(otherId, rt::kMatchPresence, MatchPresenceEvent{matchId, {self}, {}});
         presences.emplace_back(connectionId, self);
         connection.matches.insert(matchId);
-        if (found->second.handler) {
-            MatchContextImpl context(*this, matchId);
-            Guarded("OnJoin", [&] { found->second.handler->OnJoin(context, self); });
-        }
+        if (found->second.handler)
+            RunHandler(found->second, "OnJoin",
+                       [self](IMatchHandler& handler, MatchContext& context) {
+                           Guarded("OnJoin", [&] { handler.OnJoin(context, self); });
+                       });
     }
     found = matches.find(matchId);  // the handler may have ended it
     if (found == matches.end())
@@ -624,8 +660,10 @@ void EmbeddedServer::State::LeaveMatch(ConnectionRecord& connection, const std::
     for (const auto& [otherId, other] : presences)
         Deliver(otherId, rt::kMatchPresence, MatchPresenceEvent{matchId, {}, {presence}});
     if (found->second.handler) {
-        MatchContextImpl context(*this, matchId);
-        Guarded("OnLeave", [&] { found->second.handler->OnLeave(context, presence); });
+        RunHandler(found->second, "OnLeave",
+                   [presence](IMatchHandler& handler, MatchContext& context) {
+                       Guarded("OnLeave", [&] { handler.OnLeave(context, presence); });
+                   });
         found = matches.find(matchId);
         if (found == matches.end())
             return;
@@ -652,21 +690,57 @@ void EmbeddedServer::State::MatchData(ConnectionRecord& connection, MatchState s
     state.UserPresence = PresenceOf(connection);
     if (found->second.handler) {
         detail::RequireNesting(state.State, "The match state");
-        MatchContextImpl context(*this, state.MatchId);
-        found->second.handler->OnState(context, state);
+        RunHandler(found->second, "OnState",
+                   [state = std::move(state)](IMatchHandler& handler, MatchContext& context) {
+                       handler.OnState(context, state);
+                   });
     } else {
         BroadcastMatch(found->second, state.OpCode, state.State, to, state.UserPresence,
                        connection.id);
     }
 }
 
-std::optional<std::string> EmbeddedServer::State::SignalMatch(const std::string& matchId,
-                                                              const std::string& data) {
+void EmbeddedServer::State::RunHandler(
+    MatchRecord& match, const char* what,
+    std::function<void(IMatchHandler& handler, MatchContext& context)> call) {
+    if (match.strand->Inline()) {
+        MatchContextImpl context(*this, match.id, match.strand, *match.handler);
+        call(*match.handler, context);
+        return;
+    }
+    // The handler lives until the strand's last work (EndMatch), after this.
+    match.strand->Post([server = self->weak_from_this(), handler = match.handler.get(),
+                        id = match.id, strand = std::weak_ptr<IMatchStrand>(match.strand), what,
+                        call = std::move(call)] {
+        auto alive = server.lock();
+        auto running = strand.lock();
+        if (!alive || !running)
+            return;
+        MatchContextImpl context(*alive->_state, id, std::move(running), *handler);
+        Guarded(what, [&] { call(*handler, context); });
+    });
+}
+
+std::string EmbeddedServer::State::SignalHandler(IMatchHandler& handler, const std::string& matchId,
+                                                 const std::string& data,
+                                                 std::shared_ptr<IMatchStrand> strand) {
+    MatchContextImpl context(*this, matchId, std::move(strand), handler);
+    return handler.OnSignal(context, data);
+}
+
+void EmbeddedServer::State::EndMatch(const std::string& matchId) {
     auto found = matches.find(matchId);
-    if (found == matches.end() || !found->second.handler)
-        return std::nullopt;
-    MatchContextImpl context(*this, matchId);
-    return found->second.handler->OnSignal(context, data);
+    if (found == matches.end())
+        return;
+    for (const auto& [connectionId, presence] : found->second.presences)
+        if (auto connection = connections.find(connectionId); connection != connections.end())
+            connection->second.matches.erase(matchId);
+    std::shared_ptr<IMatchHandler> handler = std::move(found->second.handler);
+    std::shared_ptr<IMatchStrand> strand = std::move(found->second.strand);
+    matches.erase(found);
+    // The handler goes with the strand's last work: never inside one of its own callbacks.
+    if (strand)
+        strand->Close([handler = std::move(handler)]() mutable { handler.reset(); });
 }
 
 void EmbeddedServer::State::BroadcastMatch(MatchRecord& match, std::int64_t opCode,

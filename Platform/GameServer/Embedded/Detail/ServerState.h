@@ -124,6 +124,7 @@ struct MatchRecord {
     bool authoritative = false;
     std::string label;
     std::unique_ptr<IMatchHandler> handler;
+    std::shared_ptr<IMatchStrand> strand;  // where the handler runs (authoritative matches)
     std::vector<std::pair<std::string, UserPresence>> presences;  // by connection id, join order
 };
 
@@ -235,6 +236,7 @@ struct EmbeddedServer::State {
     CustomIdResolver customIdResolver;
     PurchaseValidator purchaseValidator;
     std::optional<std::set<std::string>> clientWritable;  // none: every collection
+    std::shared_ptr<IMatchExecutor> matchExecutor = InlineMatchExecutor();
 
     std::map<std::string, detail::AccountRecord> accounts;             // by user id
     std::map<std::string, std::string> usernames;                      // user name -> user id
@@ -385,7 +387,15 @@ struct EmbeddedServer::State {
     void MatchData(detail::ConnectionRecord& connection, const Json& body);
     void MatchData(detail::ConnectionRecord& connection, MatchState state,
                    const std::vector<UserPresence>& to);
-    std::optional<std::string> SignalMatch(const std::string& matchId, const std::string& data);
+    // Hands `call` to the match's handler on the match's strand. Inline it runs at once and what
+    // it throws goes on; on a pooled strand it runs later, without the lock, and a failure is
+    // logged as `what`'s.
+    void RunHandler(detail::MatchRecord& match, const char* what,
+                    std::function<void(IMatchHandler& handler, MatchContext& context)> call);
+    // The handler's answer to a signal, called on its strand (the lock held inline only).
+    std::string SignalHandler(IMatchHandler& handler, const std::string& matchId,
+                              const std::string& data, std::shared_ptr<IMatchStrand> strand);
+    void EndMatch(const std::string& matchId);
     void BroadcastMatch(detail::MatchRecord& match, std::int64_t opCode, const std::string& state,
                         const std::vector<UserPresence>& to,
                         const std::optional<UserPresence>& sender,

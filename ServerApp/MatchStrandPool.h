@@ -1,0 +1,36 @@
+#pragma once
+// The standalone server's match strands: every authoritative match runs its handler on a strand
+// of its own, and a small pool of worker threads runs the strands, each strand's work in order and
+// one piece at a time, different matches side by side. Timers wait in the pool's timer queue
+// (steady clock) and are handed to their strand when due; a closed strand's are dropped.
+// Everything shared (accounts, storage, presences, pairing, the active matches) stays behind the
+// embedded server's lock, which a handler's calls take (MatchStrand.h).
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Platform/GameServer/Embedded/MatchStrand.h"
+
+namespace gorvane::serverapp {
+
+class MatchStrandPool final : public gameserver::embedded::IMatchExecutor {
+public:
+    explicit MatchStrandPool(std::size_t threads);
+    ~MatchStrandPool() override;  // Stop()
+    MatchStrandPool(const MatchStrandPool&) = delete;
+    MatchStrandPool& operator=(const MatchStrandPool&) = delete;
+
+    std::shared_ptr<gameserver::embedded::IMatchStrand> NewStrand() override;
+    // Ends the workers once the pieces running now have returned; what waits is dropped and
+    // strands take nothing more.
+    void Stop();
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> _core;
+    std::vector<std::thread> _workers;
+};
+
+}  // namespace gorvane::serverapp
