@@ -46,15 +46,14 @@ void ReturnFreedMemory() {
 #endif
 }
 
-// The worker threads of the matches' strands.
-constexpr std::size_t kMatchThreads = 2;
-
 const char* kUsage =
     "usage: gorvane-server [--host ADDRESS] [--port N] [--threads N] [--cert FILE --key FILE]\n"
-    "                      [--data FILE]\n"
+    "                      [--data FILE] [--match-threads N]\n"
     "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
     "  --port N        the port (default 7350; 0 picks a free one)\n"
     "  --threads N     network I/O threads (default 2)\n"
+    "  --match-threads N  run each match on a strand of its own on N worker threads (default 0:\n"
+    "                  the matches run on the main thread)\n"
     "  --cert FILE     PEM certificate chain: every connection speaks TLS\n"
     "  --key FILE      PEM private key of the certificate\n"
     "  --data FILE     keep the world in this database (made when missing); without it the\n"
@@ -75,6 +74,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     serverapp::GameServerHost::Options options;
     std::string dataFile;
+    int matchThreads = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
                 if (port < 0 || port > 65535)
                     throw std::out_of_range("port");
                 options.port = static_cast<unsigned short>(port);
+            } else if (argument == "--match-threads" && hasValue) {
+                matchThreads = std::max(0, std::min(64, std::stoi(arguments[++i])));
             } else if (argument == "--threads" && hasValue) {
                 options.threads = std::max(1, std::min(64, std::stoi(arguments[++i])));
             } else if (argument == "--cert" && hasValue) {
@@ -141,8 +143,15 @@ int main(int argc, char** argv) {
     options.ioThreadIdle = ReturnFreedMemory;
     // Each match's handler and timers run on a strand of its own on these workers; the shared
     // world stays behind the server's lock.
-    auto strands = std::make_shared<serverapp::MatchStrandPool>(kMatchThreads);
-    server->UseMatchExecutor(strands);
+    // On request each match's handler and timers run on a strand of its own on worker threads,
+    // each giving back its heap as the I/O threads do. Off by default: a load's memory then
+    // stays resident long after the load (see docs/PERFORMANCE.md).
+    std::shared_ptr<serverapp::MatchStrandPool> strands;
+    if (matchThreads > 0) {
+        strands = std::make_shared<serverapp::MatchStrandPool>(
+            static_cast<std::size_t>(matchThreads), ReturnFreedMemory);
+        server->UseMatchExecutor(strands);
+    }
     serverapp::GameServerHost host(server, options);
     try {
         host.Start();
@@ -195,7 +204,8 @@ int main(int argc, char** argv) {
         world.Frame(static_cast<float>(std::min(delta, 0.1)));
     }
     host.Stop();
-    strands->Stop();
+    if (strands)
+        strands->Stop();
     std::cout << "stopped" << std::endl;
     return 0;
 }

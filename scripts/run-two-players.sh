@@ -5,7 +5,8 @@
 # search a match with the same options, the matchmaker pairs them, and they play the battle to
 # its end. The clients' outputs go to build/two-players/; the script fails when either client
 # fails or does not finish within LIMIT seconds (default 300).
-#   scripts/run-two-players.sh [LIMIT]
+#   scripts/run-two-players.sh [LIMIT]   (SERVER_ARGS="--match-threads 2" in the environment: extra
+#   options for the server)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=${1:-300}
@@ -22,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build/release/ServerApp/gorvane-server --port 0 > "$out/server.out" 2> "$out/server.log" &
+build/release/ServerApp/gorvane-server --port 0 ${SERVER_ARGS:-} > "$out/server.out" 2> "$out/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q '^listening on ' "$out/server.out" 2>/dev/null && break

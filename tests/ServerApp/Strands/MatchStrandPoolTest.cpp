@@ -115,6 +115,40 @@ TEST(MatchStrandPoolTest, TimersComeOnTheirStrandInDueOrderAndEndWithIt) {
     EXPECT_EQ(events, (std::vector<std::string>{"before close", "last", "early on time", "late"}));
 }
 
+TEST(MatchStrandPoolTest, AClosedStrandLetsGoOfItsTimersAtOnceAndAQuietWorkerGivesBackItsHeap) {
+    std::atomic<int> idles{0};
+    serverapp::MatchStrandPool pool(1, [&] { ++idles; });
+    // An ended match's clean-up timer is a minute away: what it holds goes with the strand.
+    std::vector<std::weak_ptr<int>> held;
+    std::vector<std::shared_ptr<embedded::IMatchStrand>> strands;
+    for (int i = 0; i < 100; ++i) {
+        auto state = std::make_shared<int>(i);
+        held.push_back(state);
+        strands.push_back(pool.NewStrand());
+        strands.back()->After(60, [state] { (void)state; });
+    }
+    for (auto& strand : strands)
+        strand->Close([] {});
+    for (const auto& each : held)
+        EXPECT_TRUE(each.expired()) << "a closed strand's timer keeps what it holds";
+
+    // Quiet for a second after work: the worker gives back its heap, once.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ran = false;
+    strands.push_back(pool.NewStrand());
+    strands.back()->Post([&] {
+        std::lock_guard lock(mutex);
+        ran = true;
+        changed.notify_all();
+    });
+    ASSERT_TRUE(WaitUntil(mutex, changed, [&] { return ran; }));
+    for (int i = 0; i < 40 && idles.load() == 0; ++i)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(idles.load(), 1);
+}
+
 // Notes where and in what order a match handler's callbacks run, and its end.
 struct Probe {
     std::mutex mutex;
