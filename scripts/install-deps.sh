@@ -22,6 +22,7 @@ packages=(
   openssl                 # the TLS test makes its certificate
   time                    # peak memory of the process benchmarks (scripts/bench-process.py)
   heaptrack               # what the server's heap holds after a load (scripts/heap-after-load.sh)
+  procps                  # pgrep: the heap script finds the server under heaptrack
   python3 git             # the layering and content-catalogue checks, the format check's file list
 )
 
