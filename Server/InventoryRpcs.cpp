@@ -33,13 +33,6 @@ constexpr const char* kAddExperienceEffect = "AddExperience";
 constexpr const char* kFragmentEffect = "Fragment";
 constexpr std::int64_t kLootPots[] = {0, 1000, 25000, 50000};
 
-std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
-    auto found = object.find(name);
-    if (found == object.end() || !found->is_number_integer())
-        return std::nullopt;
-    return found->get<std::int64_t>();
-}
-
 std::optional<double> NumberMember(const Json& object, const char* name) {
     auto found = object.find(name);
     if (found == object.end() || !found->is_number())

@@ -23,6 +23,13 @@ std::optional<std::string> TextMember(const Json& object, const char* name) {
     return found->get<std::string>();
 }
 
+std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<std::int64_t>();
+}
+
 std::string Answer(const Json& answer) {
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

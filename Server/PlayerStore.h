@@ -33,6 +33,8 @@ inline constexpr const char* MonsterKeyPrefix = "nftId-";
 void RequireSession(const RpcContext& context);
 // A text member, or none when it is absent or not a text.
 std::optional<std::string> TextMember(const Json& object, const char* name);
+// An integer member, or none when it is absent or not an integer.
+std::optional<std::int64_t> IntegerMember(const Json& object, const char* name);
 // The answer text of a JSON value.
 std::string Answer(const Json& answer);
 

@@ -35,13 +35,6 @@ Reply Success(const std::string& response) {
     return Reply{true, response};
 }
 
-std::optional<std::int64_t> IntegerMember(const Json& object, const char* name) {
-    auto found = object.find(name);
-    if (found == object.end() || !found->is_number_integer())
-        return std::nullopt;
-    return found->get<std::int64_t>();
-}
-
 std::vector<Json> Objects(EmbeddedServer& server, const char* collection) {
     std::vector<Json> values;
     for (const auto& object : server.ListStorage(collection, gameserver::kSystemUserId)) {
