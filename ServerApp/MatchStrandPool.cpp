@@ -45,6 +45,7 @@ struct MatchStrandPool::Core {
     std::uint64_t timerOrder = 0;
     std::size_t droppedTimers = 0;  // in `timers`, of strands that have closed since
     int waiting = 0;                // workers waiting for work
+    std::atomic<std::uint64_t> workDone{0};
     bool stopping = false;
     std::function<void()> threadIdle;
 
@@ -242,8 +243,10 @@ void MatchStrandPool::Core::Work() {
             lock.unlock();
             auto strand = timer.strand.lock();
             const bool closed = strand && strand->Closed();
-            if (strand && strand->TimerDue(timer.order))
+            if (strand && strand->TimerDue(timer.order)) {
                 worked = true;
+                workDone.fetch_add(1, std::memory_order_release);
+            }
             strand.reset();
             lock.lock();
             if (closed && droppedTimers > 0)
@@ -257,6 +260,7 @@ void MatchStrandPool::Core::Work() {
             lock.unlock();
             const bool more = strand->RunTurn();
             worked = true;
+            workDone.fetch_add(1, std::memory_order_release);
             lock.lock();
             if (more && !stopping)
                 ready.push_back(std::move(strand));
@@ -301,6 +305,10 @@ MatchStrandPool::~MatchStrandPool() {
 std::shared_ptr<gameserver::embedded::IMatchStrand> MatchStrandPool::NewStrand() {
     // Not one allocation with its count: a timer's handle in the queue keeps only the count.
     return std::shared_ptr<Strand>(new Strand(_core));
+}
+
+std::uint64_t MatchStrandPool::WorkDone() const {
+    return _core->workDone.load(std::memory_order_acquire);
 }
 
 void MatchStrandPool::Stop() {

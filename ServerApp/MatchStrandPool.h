@@ -6,6 +6,7 @@
 // Everything shared (accounts, storage, presences, pairing, the active matches) stays behind the
 // embedded server's lock, which a handler's calls take (MatchStrand.h).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -25,6 +26,8 @@ public:
     MatchStrandPool& operator=(const MatchStrandPool&) = delete;
 
     std::shared_ptr<gameserver::embedded::IMatchStrand> NewStrand() override;
+    // Grows whenever a worker has run work (a turn of a strand or a due timer); any thread.
+    std::uint64_t WorkDone() const;
     // Ends the workers once the pieces running now have returned; what waits is dropped and
     // strands take nothing more.
     void Stop();

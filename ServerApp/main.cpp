@@ -20,6 +20,7 @@
 #include "Platform/Net/NetWire.h"
 #include "Server/DefaultEmbeddedServer.h"
 #include "ServerApp/GameServerHost.h"
+#include "ServerApp/IdleTrim.h"
 #include "ServerApp/MatchStrandPool.h"
 #include "ServerApp/SqliteWorldStore.h"
 
@@ -165,8 +166,7 @@ int main(int argc, char** argv) {
     // The world's frames drive the server's timers (battle turns, pings, delays).
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
-    Clock::time_point lastWork = last;
-    bool trimmed = true;
+    serverapp::IdleTrim idleTrim(last);
     int toggles = 0;
     bool serving = true;
     while (!stopRequested) {
@@ -192,13 +192,8 @@ int main(int argc, char** argv) {
         const bool worked = world.scheduler().WaitForWork(std::chrono::milliseconds(10));
         const Clock::time_point now = Clock::now();
         // The heap a load spike grew goes back to the system once the load has ended.
-        if (worked) {
-            lastWork = now;
-            trimmed = false;
-        } else if (!trimmed && now - lastWork > std::chrono::seconds(2)) {
+        if (idleTrim.Turn(now, worked, strands ? strands->WorkDone() : 0))
             ReturnFreedMemory();
-            trimmed = true;
-        }
         const double delta = std::chrono::duration<double>(now - last).count();
         last = now;
         world.Frame(static_cast<float>(std::min(delta, 0.1)));

@@ -42,11 +42,14 @@ start() {
   [ -n "$address" ] || { echo "run-load-bench: $1 did not start" >&2; exit 1; }
 }
 
-# SERVER_PRELOAD (a library) runs the load's game server with it preloaded (another allocator).
+# SERVER_PRELOAD (a library) runs the load's game server with it preloaded (another allocator);
+# SERVER_ARGS are more options for every game server started here (e.g. "--match-threads 0").
 server_env=(env)
+read -r -a server_args <<< "${SERVER_ARGS:-}"
 [ -z "${SERVER_PRELOAD:-}" ] || server_env+=("LD_PRELOAD=$SERVER_PRELOAD")
 for n in "${counts[@]}"; do
-  start "${server_env[@]}" build/release/ServerApp/gorvane-server --port 0 --threads 4
+  start "${server_env[@]}" build/release/ServerApp/gorvane-server --port 0 --threads 4 \
+    "${server_args[@]}"
   server=$pid server_address=$address
   start build/release/bench/bench_reference_server --upstream "$server_address" --threads 4
   reference=$pid reference_address=$address
@@ -78,7 +81,7 @@ done
 
 for count in "${idle[@]}"; do
   [ "$count" -gt 0 ] || continue
-  start build/release/ServerApp/gorvane-server --port 0 --threads 4
+  start build/release/ServerApp/gorvane-server --port 0 --threads 4 "${server_args[@]}"
   server=$pid
   build/release/bench/bench_network_load --address "$address" --idle "$count" \
     --seconds "$seconds" --server-pid "$server"

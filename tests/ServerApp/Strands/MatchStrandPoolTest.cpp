@@ -147,6 +147,8 @@ TEST(MatchStrandPoolTest, AClosedStrandLetsGoOfItsTimersAtOnceAndAQuietWorkerGiv
         std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(idles.load(), 1);
+    // The main thread collects its own heap while this figure grows (the workers free its blocks).
+    EXPECT_GT(pool.WorkDone(), 0u);
 }
 
 // Notes where and in what order a match handler's callbacks run, and its end.
