@@ -6,7 +6,8 @@
 # (the load of scripts/run-load-bench.sh); each server is stopped WAIT seconds after (SIGKILL, so
 # that what it held is what heaptrack reports as not freed). Prints the table of
 # scripts/heap-by-kind.py. Everything stays on loopback and ends by itself.
-#   scripts/heap-after-load.sh [SECONDS] [N] [WAIT]      (defaults 15 500 30)
+#   scripts/heap-after-load.sh [SECONDS] [N] [WAIT]      (defaults 15 500 30; SERVER_ARGS in the
+#   environment: more options for both servers, e.g. "--match-threads 4")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
@@ -21,6 +22,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
   -DGORVANE_BUILD_TESTS=OFF -DGORVANE_BUILD_BENCH=ON >/dev/null
 cmake --build build/release --target bench_network_load >/dev/null
 ulimit -n 65536 2>/dev/null || true
+read -r -a server_args <<< "${SERVER_ARGS:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,7 +31,7 @@ trap 'rm -rf "$work"' EXIT
 profile() {
   local name=$1 n=$2 after=$3 out="$work/$1.out" heaptrack_pid server address
   heaptrack -o "$work/$name" build/release-system/ServerApp/gorvane-server --port 0 --threads 4 \
-    > "$out" 2>&1 &
+    "${server_args[@]}" > "$out" 2>&1 &
   heaptrack_pid=$!
   for _ in $(seq 200); do grep -q '^listening on ' "$out" && break; sleep 0.1; done
   address=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$out")
