@@ -1,8 +1,8 @@
 #pragma once
 // When the server's main thread gives back the heap a load grew: once it has been quiet for two
-// seconds after work, and again, at most once a second, while the match workers go on freeing
-// blocks the main thread made (a match's handler and the work handed to its strand are made here
-// and freed on a worker, and this thread's heap keeps them until it collects; the last matches
+// seconds after work, and again, at most every quarter of a second, while the match workers go on
+// freeing blocks the main thread made (a match's handler and the work handed to its strand are made
+// here and freed on a worker, and this thread's heap keeps them until it collects; the last matches
 // end half a minute after the load, their players' disconnect wait).
 #include <chrono>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
             _trimmed = false;
         }
         if (_trimmed || now - _lastWork <= std::chrono::seconds(2) ||
-            now - _lastTrim < std::chrono::seconds(1))
+            now - _lastTrim < std::chrono::milliseconds(250))
             return false;
         _trimmed = true;
         _lastTrim = now;

@@ -23,10 +23,10 @@ TEST(IdleTrimTest, CollectsOnceQuietAndAgainWhileTheMatchWorkersFreeWhatTheMainT
     const std::vector<Case> cases = {
         {"no workers: once, two seconds after the last work", 5000, 0, {7000}},
         {"workers done while the main thread works", 5000, 3000, {7000}},
-        {"workers on after it: every second, and once after their last work",
+        {"workers on after it: every quarter second, and once after their last work",
          5000,
-         10500,
-         {7000, 8000, 9000, 10000, 11000}},
+         8100,
+         {7000, 7250, 7500, 7750, 8000, 8250}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
