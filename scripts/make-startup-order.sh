@@ -48,8 +48,11 @@ for line in open(profile):
     elif current_object == binary:
         function = names["fn"][number]
         # A function without a symbol (a linker stub) is named by its address.
-        if function not in seen and not function.startswith("0x"):
+        if not function.startswith("0x"):
             seen.add(function)
-            print(function)
+# Sorted, so that a new list differs from the old one by what changed: within the list the
+# order does not matter, the functions all sit together.
+for function in sorted(seen):
+    print(function)
 EOF
 echo "app/startup-order.txt: $(wc -l <app/startup-order.txt) functions"
