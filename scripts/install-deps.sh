@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format  # toolchain
+  lld                     # release builds lay the client's start-up code out together
   nlohmann-json3-dev      # JSON records
   libspdlog-dev libfmt-dev # logging
   libcurl4-openssl-dev    # HTTP and remote content downloads
@@ -23,6 +24,7 @@ packages=(
   time                    # peak memory of the process benchmarks (scripts/bench-process.py)
   heaptrack               # what the server's heap holds after a load (scripts/heap-after-load.sh)
   procps                  # pgrep: the heap script finds the server under heaptrack
+  valgrind                # the list of start-up functions (scripts/make-startup-order.sh)
   python3 git             # the layering and content-catalogue checks, the format check's file list
 )
 

@@ -86,10 +86,9 @@ public:
     }
 
 private:
-    // type -> name -> file
+    // type -> name -> the file's path
     using Catalogue =
-        std::map<std::string, std::map<std::string, std::filesystem::path, std::less<>>,
-                 std::less<>>;
+        std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>>;
     static std::shared_ptr<const Catalogue> List(const std::filesystem::path& root);
 
     std::filesystem::path _root;

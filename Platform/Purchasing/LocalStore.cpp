@@ -202,12 +202,19 @@ std::string LocalStore::MakeReceipt(const Product& purchase) const {
                  {"productId", purchase.definition.id},
                  {"transactionId", purchase.transactionID},
                  {"purchaseTime", now}};
-    if (!_secretKey.empty()) {
+    if (!_signingSeed.empty()) {
+        // The key pair is made from the seed when a receipt is signed, not when the store
+        // starts: most runs sign none.
+        unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+        unsigned char secret[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_seed_keypair(publicKey, secret,
+                                 reinterpret_cast<const unsigned char*>(_signingSeed.data()));
         const std::string text = SignedText(payload);
         unsigned char signature[crypto_sign_BYTES];
         crypto_sign_detached(signature, nullptr,
                              reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                             reinterpret_cast<const unsigned char*>(_secretKey.data()));
+                             secret);
+        sodium_memzero(secret, sizeof secret);
         payload["signature"] = Base64(signature, sizeof signature);
     }
     return Json{{"Store", StoreName},
@@ -346,14 +353,10 @@ std::string LocalStore::LoadSigningKey(const data::DataAssets& assets, const std
 }
 
 bool LocalStore::SetSigningKey(const std::string& signingKey) {
-    const auto seed = KeyBytes(signingKey, crypto_sign_SEEDBYTES);
+    auto seed = KeyBytes(signingKey, crypto_sign_SEEDBYTES);
     if (!seed)
         return false;
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    std::string secret(crypto_sign_SECRETKEYBYTES, '\0');
-    crypto_sign_seed_keypair(publicKey, reinterpret_cast<unsigned char*>(secret.data()),
-                             reinterpret_cast<const unsigned char*>(seed->data()));
-    _secretKey = std::move(secret);
+    _signingSeed = std::move(*seed);
     return true;
 }
 

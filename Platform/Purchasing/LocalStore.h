@@ -101,7 +101,7 @@ private:
     std::vector<std::string> _initiated;
     std::uint64_t _nextTransaction = 0;
     std::string _transactionPrefix;
-    std::string _secretKey;  // crypto_sign secret key bytes; empty: unsigned receipts
+    std::string _signingSeed;  // crypto_sign seed bytes; empty: unsigned receipts
 };
 
 // The product and transaction ids of a receipt payload written by LocalStore and signed with

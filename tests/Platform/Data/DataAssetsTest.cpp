@@ -91,6 +91,18 @@ TEST_F(DataAssetsTest, AnInvalidAssetFailsWithItsNameAndTheMember) {
     }
 }
 
+TEST_F(DataAssetsTest, ALinkCountsAsWhatItNamesAndADanglingOneIsLeftOut) {
+    fs::create_directory_symlink(_root / "Other", _root / "Linked");
+    fs::create_symlink(_root / "Other/One.json", _root / "Sample/Alias.json");
+    fs::create_symlink(_root / "Sample/Gone.json", _root / "Sample/Dangling.json");
+    fs::create_symlink(_root / "Sample/Nested", _root / "Sample/Folder.json");
+    DataAssets assets(_root);
+    EXPECT_EQ(assets.Types(), (std::vector<std::string>{"Linked", "Other", "Sample"}));
+    EXPECT_EQ(assets.Names("Sample"), (std::vector<std::string>{"Alias", "Broken", "One"}));
+    EXPECT_EQ(assets.Load<Sample>("Linked", "One")->Title, "other");
+    EXPECT_EQ(assets.Load<Sample>("Alias")->Title, "other");
+}
+
 TEST_F(DataAssetsTest, RescanSeesNewFilesAndAMissingRootIsEmpty) {
     DataAssets assets(_root);
     Write("Sample/Two.json", R"({"level":2})");
