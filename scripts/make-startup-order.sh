@@ -33,7 +33,7 @@ profile, binary = sys.argv[1], sys.argv[2]
 names = {"ob": {}, "fn": {}}
 definition = re.compile(r"^(c?)(ob|fn)=\((\d+)\)(?: (.*))?$")
 current_object = None
-seen = set()
+functions = set()
 for line in open(profile):
     match = definition.match(line.rstrip("\n"))
     if not match:
@@ -49,10 +49,10 @@ for line in open(profile):
         function = names["fn"][number]
         # A function without a symbol (a linker stub) is named by its address.
         if not function.startswith("0x"):
-            seen.add(function)
+            functions.add(function)
 # Sorted, so that a new list differs from the old one by what changed: within the list the
 # order does not matter, the functions all sit together.
-for function in sorted(seen):
+for function in sorted(functions):
     print(function)
 EOF
 echo "app/startup-order.txt: $(wc -l <app/startup-order.txt) functions"
